@@ -1,0 +1,83 @@
+# Helpers every library and program of the project uses.
+option(QUILLERY_WERROR "Treat warnings in project code as errors" OFF)
+option(QUILLERY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(QUILLERY_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings apply to project code only; third-party code is built elsewhere.
+function(quillery_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+  if(QUILLERY_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A static library from every .cpp under src/ (Windows-only files are
+# compiled only on Windows), with src/ as its public include root.
+function(quillery_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
+  if(NOT WIN32)
+    list(FILTER sources EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    # A library whose first sources have not landed yet still carries its links.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  quillery_warnings(${name})
+endfunction()
+
+# A program built from one entry file, linking its libraries.
+function(quillery_program name main)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${name} "${main}")
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  quillery_warnings(${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest under one label
+# (unit, integration or ui).
+function(quillery_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS;ENV" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quillery_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+endfunction()
+
+# Adds every tests/<area>/ folder that has a CMakeLists.txt, so each area
+# keeps its own test definitions.
+function(quillery_test_areas)
+  file(GLOB areas LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/tests/*")
+  foreach(area IN LISTS areas)
+    if(EXISTS "${area}/CMakeLists.txt")
+      add_subdirectory("${area}")
+    endif()
+  endforeach()
+endfunction()
+
+# A Google Benchmark executable under bench/; built with the project, run by hand.
+function(quillery_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  quillery_warnings(${name})
+endfunction()
