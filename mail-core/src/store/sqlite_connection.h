@@ -1,0 +1,130 @@
+// A thin owner of one SQLite connection and its prepared statements. Values
+// from callers always travel as bound parameters; the SQL text is the
+// store's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillery::sql {
+
+struct Null {
+    bool operator==(const Null&) const = default;
+};
+
+// One SQL value as SQLite takes it: NULL, INTEGER, REAL or TEXT.
+using Value = std::variant<Null, std::int64_t, double, std::string>;
+using Params = std::vector<Value>;
+
+Value text(std::string_view value);
+Value integer(std::int64_t value);
+Value boolean(bool value);
+// An unsigned count (a limit) bound as SQLite's largest integer at most.
+Value capped(std::uint64_t value);
+template <class T>
+Value optional_text(const T& value) {
+    return value ? text(*value) : Value(Null{});
+}
+
+enum class ColumnType { integer, real, text, blob, null };
+
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    int parameter_count() const;
+    // Fails with the wrong-parameter-count error unless the statement has
+    // exactly as many "?" marks as values given.
+    Result<void> bind(const Params& params);
+    // True while a row is available.
+    Result<bool> step();
+    // Steps to the end; returns the rows changed by the statement.
+    Result<std::int64_t> run();
+
+    int column_count() const;
+    std::string_view column_name(int index) const;
+    ColumnType column_type(int index) const;
+    std::int64_t column_int64(int index) const;
+    double column_double(int index) const;
+    std::string_view column_text(int index) const;
+
+    // Typed reads that fail with the wrong-column-type error.
+    Result<std::string> text_at(int index) const;
+    Result<std::int64_t> integer_at(int index) const;
+
+private:
+    Error error() const;
+    Error column_type_error(int index) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+public:
+    // Opens with the given sqlite3_open_v2 flags (extended result codes on).
+    static Result<Connection> open(const std::string& path, int flags);
+
+    Connection() = default;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    sqlite3* raw() const { return db_; }
+
+    Result<void> set_busy_timeout(int milliseconds);
+    // Runs one or more statements separated by semicolons, without parameters.
+    Result<void> execute_batch(const std::string& sql);
+    Result<Statement> prepare(std::string_view sql);
+    // Prepares, binds and runs one statement; returns the rows it changed.
+    Result<std::int64_t> execute(std::string_view sql, const Params& params = {});
+    bool in_transaction() const;
+    Error last_error() const;
+
+private:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    sqlite3* db_ = nullptr;
+};
+
+// Runs body inside "BEGIN DEFERRED" ... "COMMIT". After a failed statement or
+// commit that leaves the connection inside the transaction, "ROLLBACK" is
+// executed (its own failure ignored) and the first error is returned.
+template <class Body>
+auto in_transaction(Connection& connection, Body&& body) -> decltype(body()) {
+    using R = decltype(body());
+    if (auto begun = connection.execute_batch("BEGIN DEFERRED"); !begun) {
+        return R(std::unexpected(begun.error()));
+    }
+    R result = body();
+    if (result) {
+        if (auto committed = connection.execute_batch("COMMIT"); !committed) {
+            result = R(std::unexpected(committed.error()));
+        }
+    }
+    if (connection.in_transaction()) (void)connection.execute_batch("ROLLBACK");
+    return result;
+}
+
+// Single-value helpers: bind, step to the first row, read its first column.
+// No row gives the no-rows error (is_no_rows tells it apart).
+Result<std::int64_t> query_count(Connection& connection, std::string_view sql, const Params& params);
+Result<bool> query_exists(Connection& connection, std::string_view sql, const Params& params);
+Result<std::string> query_text(Connection& connection, std::string_view sql, const Params& params);
+bool is_no_rows(const Error& error);
+
+}  // namespace quillery::sql

@@ -1,0 +1,270 @@
+#include "net/tls_stream.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <fmt/core.h>
+
+namespace quillery::net {
+namespace {
+
+std::string system_error_text(int code) { return std::strerror(code); }
+
+// The queued OpenSSL errors as one text (empty queue: `fallback`).
+std::string openssl_error_text(std::string fallback) {
+    std::string text;
+    while (unsigned long code = ERR_get_error()) {
+        char buffer[256];
+        ERR_error_string_n(code, buffer, sizeof buffer);
+        if (!text.empty()) text += "; ";
+        text += buffer;
+    }
+    return text.empty() ? std::move(fallback) : text;
+}
+
+bool is_ip_literal(const std::string& host) {
+    in6_addr v6{};
+    in_addr v4{};
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 || inet_pton(AF_INET6, host.c_str(), &v6) == 1;
+}
+
+timeval to_timeval(std::chrono::milliseconds timeout) {
+    auto count = timeout.count();
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(count / 1000);
+    value.tv_usec = static_cast<suseconds_t>((count % 1000) * 1000);
+    return value;
+}
+
+Result<void> set_socket_timeout(int fd, int option, std::chrono::milliseconds timeout) {
+    timeval value = to_timeval(timeout);
+    if (setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) != 0) return fail(system_error_text(errno));
+    return {};
+}
+
+Result<int> connect_with_timeout(const SocketAddress& address, std::chrono::milliseconds timeout) {
+    int fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(system_error_text(errno));
+    int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length);
+    if (rc != 0 && errno != EINPROGRESS) {
+        int code = errno;
+        ::close(fd);
+        return fail(system_error_text(code));
+    }
+    if (rc != 0) {
+        pollfd waiter{fd, POLLOUT, 0};
+        int ready = ::poll(&waiter, 1, static_cast<int>(timeout.count()));
+        int code = 0;
+        socklen_t length = sizeof code;
+        if (ready <= 0) {
+            ::close(fd);
+            return fail(ready == 0 ? "connection timed out" : system_error_text(errno));
+        }
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &length);
+        if (code != 0) {
+            ::close(fd);
+            return fail(system_error_text(code));
+        }
+    }
+    fcntl(fd, F_SETFL, flags);
+    return fd;
+}
+
+}  // namespace
+
+Result<std::vector<SocketAddress>> resolve(const std::string& host, unsigned short port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) return fail(gai_strerror(rc));
+    std::vector<SocketAddress> addresses;
+    for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        SocketAddress address;
+        std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
+        address.length = entry->ai_addrlen;
+        addresses.push_back(address);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+Connection::~Connection() {
+    if (ssl_ != nullptr) SSL_free(ssl_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::unique_ptr<Connection>> Connection::connect_first(const std::vector<SocketAddress>& addresses,
+                                                              std::size_t max_attempts,
+                                                              std::chrono::milliseconds timeout) {
+    Error last("no address to connect to");
+    for (std::size_t i = 0; i < addresses.size() && i < max_attempts; ++i) {
+        auto fd = connect_with_timeout(addresses[i], timeout);
+        if (fd) return std::unique_ptr<Connection>(new Connection(*fd));
+        last = fd.error();
+    }
+    return fail(last);
+}
+
+Result<void> Connection::set_read_timeout(std::chrono::milliseconds timeout) {
+    return set_socket_timeout(fd_, SO_RCVTIMEO, timeout);
+}
+
+Result<void> Connection::set_write_timeout(std::chrono::milliseconds timeout) {
+    return set_socket_timeout(fd_, SO_SNDTIMEO, timeout);
+}
+
+Result<TlsContext> TlsContext::client() {
+    ERR_clear_error();
+    SSL_CTX* raw = SSL_CTX_new(TLS_client_method());
+    if (raw == nullptr) return fail(openssl_error_text("cannot create the TLS context"));
+    TlsContext context;
+    context.context_ = std::shared_ptr<SSL_CTX>(raw, SSL_CTX_free);
+    if (SSL_CTX_set_min_proto_version(raw, TLS1_2_VERSION) != 1 || SSL_CTX_set_default_verify_paths(raw) != 1)
+        return fail(openssl_error_text("cannot configure the TLS context"));
+    SSL_CTX_set_verify(raw, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_purpose(raw, X509_PURPOSE_SSL_SERVER);
+    return context;
+}
+
+Result<void> Connection::start_tls(const TlsContext& context, const std::string& host) {
+    ERR_clear_error();
+    SSL* ssl = SSL_new(context.native());
+    if (ssl == nullptr) return fail(openssl_error_text("cannot create the TLS session"));
+    bool ip = is_ip_literal(host);
+    bool configured = SSL_set_fd(ssl, fd_) == 1 &&
+                      (ip ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1
+                          : SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1);
+    if (!configured) {
+        SSL_free(ssl);
+        return fail(openssl_error_text("cannot configure the TLS session"));
+    }
+    if (SSL_connect(ssl) != 1) {
+        long verify = SSL_get_verify_result(ssl);
+        std::string text = verify != X509_V_OK ? std::string("certificate verify failed: ") +
+                                                     X509_verify_cert_error_string(verify)
+                                               : openssl_error_text("TLS handshake failed");
+        SSL_free(ssl);
+        return fail(text);
+    }
+    ssl_ = ssl;
+    return {};
+}
+
+IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) {
+    if (capacity == 0) return std::size_t{0};
+    if (ssl_ == nullptr) {
+        for (;;) {
+            ssize_t got = ::recv(fd_, buffer, capacity, 0);
+            if (got > 0) return static_cast<std::size_t>(got);
+            if (got == 0) return io_fail(IoErrorKind::closed, "connection closed by the server");
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return io_fail(IoErrorKind::timed_out, "read timed out");
+            return io_fail(IoErrorKind::other, system_error_text(errno));
+        }
+    }
+    ERR_clear_error();
+    int want = capacity > 1 << 30 ? 1 << 30 : static_cast<int>(capacity);
+    for (;;) {
+        errno = 0;
+        int got = SSL_read(ssl_, buffer, want);
+        if (got > 0) return static_cast<std::size_t>(got);
+        int code = SSL_get_error(ssl_, got);
+        if (code == SSL_ERROR_ZERO_RETURN) return io_fail(IoErrorKind::closed, "connection closed by the server");
+        if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
+        if ((code == SSL_ERROR_SYSCALL || code == SSL_ERROR_WANT_READ) && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return io_fail(IoErrorKind::timed_out, "read timed out");
+        if (code == SSL_ERROR_SYSCALL && errno == 0)
+            return io_fail(IoErrorKind::closed, "connection closed by the server");
+        return io_fail(IoErrorKind::other, openssl_error_text(errno != 0 ? system_error_text(errno) : "TLS read failed"));
+    }
+}
+
+IoResult<void> Connection::write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::size_t chunk = bytes.size() > 1 << 20 ? 1 << 20 : bytes.size();
+        if (ssl_ == nullptr) {
+            ssize_t sent = ::send(fd_, bytes.data(), chunk, MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return io_fail(IoErrorKind::timed_out, "write timed out");
+                return io_fail(IoErrorKind::other, system_error_text(errno));
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        ERR_clear_error();
+        errno = 0;
+        int sent = SSL_write(ssl_, bytes.data(), static_cast<int>(chunk));
+        if (sent <= 0) {
+            int code = SSL_get_error(ssl_, sent);
+            if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return io_fail(IoErrorKind::timed_out, "write timed out");
+            return io_fail(IoErrorKind::other, openssl_error_text(errno != 0 ? system_error_text(errno) : "TLS write failed"));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return {};
+}
+
+void Connection::shutdown() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+IoResult<void> BufferedReader::fill() {
+    if (start_ == end_) start_ = end_ = 0;
+    auto got = connection_.read_some(buffer_ + end_, sizeof buffer_ - end_);
+    if (!got) return std::unexpected(got.error());
+    end_ += *got;
+    return {};
+}
+
+IoResult<std::string> BufferedReader::read_line(std::size_t max_bytes) {
+    std::string line;
+    while (line.size() < max_bytes) {
+        if (start_ == end_) {
+            if (auto filled = fill(); !filled) return std::unexpected(filled.error());
+        }
+        std::size_t room = max_bytes - line.size();
+        std::size_t available = end_ - start_;
+        std::size_t take = available < room ? available : room;
+        const char* begin = buffer_ + start_;
+        const void* newline = std::memchr(begin, '\n', take);
+        if (newline != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(newline) - begin) + 1;
+        line.append(begin, take);
+        start_ += take;
+        if (newline != nullptr) break;
+    }
+    return line;
+}
+
+IoResult<std::string> BufferedReader::read_exact(std::size_t count) {
+    std::string bytes;
+    bytes.reserve(count < (1u << 20) ? count : (1u << 20));
+    while (bytes.size() < count) {
+        if (start_ == end_) {
+            if (auto filled = fill(); !filled) return std::unexpected(filled.error());
+        }
+        std::size_t take = end_ - start_;
+        if (take > count - bytes.size()) take = count - bytes.size();
+        bytes.append(buffer_ + start_, take);
+        start_ += take;
+    }
+    return bytes;
+}
+
+}  // namespace quillery::net

@@ -1,0 +1,109 @@
+// A TCP connection with OS-level time-outs that can be secured with TLS:
+// implicit TLS for IMAP and SMTP on 465, an upgrade after STARTTLS on 587.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <vector>
+
+#include "core/error.h"
+
+namespace quillery::net {
+
+enum class IoErrorKind { timed_out, closed, invalid_data, invalid_input, other };
+
+// A failed read or write. Time-outs are told apart so that a wait can end
+// quietly when its deadline passes.
+struct IoError {
+    IoErrorKind kind = IoErrorKind::other;
+    std::string text;
+
+    Error to_error() const { return Error(text); }
+};
+
+template <class T>
+using IoResult = std::expected<T, IoError>;
+
+inline std::unexpected<IoError> io_fail(IoErrorKind kind, std::string text) {
+    return std::unexpected<IoError>(IoError{kind, std::move(text)});
+}
+
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+// Resolves host and port with the system resolver; the error carries its text.
+Result<std::vector<SocketAddress>> resolve(const std::string& host, unsigned short port);
+
+class TlsContext;
+
+class Connection {
+public:
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    // Tries at most `max_attempts` addresses in order, each with `timeout`;
+    // returns the first that connects, or the last attempt's error.
+    static Result<std::unique_ptr<Connection>> connect_first(const std::vector<SocketAddress>& addresses,
+                                                            std::size_t max_attempts,
+                                                            std::chrono::milliseconds timeout);
+
+    Result<void> set_read_timeout(std::chrono::milliseconds timeout);
+    Result<void> set_write_timeout(std::chrono::milliseconds timeout);
+
+    // Runs the TLS handshake over the connection, verifying the peer for `host`.
+    Result<void> start_tls(const TlsContext& context, const std::string& host);
+    bool secured() const { return ssl_ != nullptr; }
+
+    IoResult<std::size_t> read_some(char* buffer, std::size_t capacity);
+    IoResult<void> write_all(std::string_view bytes);
+    // Ends the TCP connection in both directions; the object stays usable only for destruction.
+    void shutdown();
+
+private:
+    explicit Connection(int fd) : fd_(fd) {}
+
+    int fd_ = -1;
+    struct ssl_st* ssl_ = nullptr;
+};
+
+// Client TLS settings: TLS 1.2 or later, the system trust store (OpenSSL's
+// default paths, so SSL_CERT_FILE applies), peer and host-name verification.
+class TlsContext {
+public:
+    static Result<TlsContext> client();
+    struct ssl_ctx_st* native() const { return context_.get(); }
+
+private:
+    std::shared_ptr<struct ssl_ctx_st> context_;
+};
+
+// A read buffer of 8,192 bytes over a connection.
+class BufferedReader {
+public:
+    explicit BufferedReader(Connection& connection) : connection_(connection) {}
+
+    // Reads up to and including the next line feed, taking at most `max_bytes`.
+    // A line cut off at `max_bytes` is returned as it is (without line feed).
+    IoResult<std::string> read_line(std::size_t max_bytes);
+    // Reads exactly `count` bytes.
+    IoResult<std::string> read_exact(std::size_t count);
+    bool has_buffered() const { return start_ < end_; }
+
+private:
+    IoResult<void> fill();
+
+    Connection& connection_;
+    char buffer_[8192];
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
+}  // namespace quillery::net
