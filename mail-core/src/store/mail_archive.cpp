@@ -1,0 +1,65 @@
+#include "store/mail_archive.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "store/migrations.h"
+
+namespace quillery {
+
+namespace {
+
+// URI file names stay off: the path comes from the environment, and a
+// "file:" name could open another file than the one made private.
+constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+
+bool is_memory_path(const std::filesystem::path& path) { return path == std::filesystem::path(":memory:"); }
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<MailArchive> migrate_store(sql::Connection connection) {
+    // The connection is closed with its owner on every early return.
+    if (auto configured = configure_connection(connection); !configured) return fail(configured.error());
+    if (auto migrated = apply_migrations(connection); !migrated) return fail(migrated.error());
+    return MailArchive(std::move(connection));
+}
+
+Result<MailArchive> open_store(const std::filesystem::path& path) {
+    const std::string shown = path.string();
+    if (is_memory_path(path)) {
+        auto connection = sql::Connection::open(":memory:", open_flags);
+        if (!connection) return fail(connection.error().context(fmt::format("Open {}", shown)));
+        return migrate_store(std::move(*connection));
+    }
+    if (shown.find('\0') != std::string::npos || !is_valid_utf8(shown)) {
+        return fail(Error("Invalid database path").context(fmt::format("Open {}", shown)));
+    }
+    auto connection = sql::Connection::open(shown, open_flags);
+    if (!connection) return fail(connection.error().context(fmt::format("Open {}", shown)));
+    if (auto timeout = connection->set_busy_timeout(5000); !timeout) {
+        return fail(timeout.error().context(fmt::format("Open {}", shown)));
+    }
+    return migrate_store(std::move(*connection));
+}
+
+Result<MailArchive> open_memory_store() {
+    auto connection = sql::Connection::open(":memory:", open_flags);
+    if (!connection) return fail(connection.error());
+    return migrate_store(std::move(*connection));
+}
+
+}  // namespace quillery
