@@ -5,12 +5,17 @@
 // holding it.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/error.h"
 #include "store/sqlite_connection.h"
@@ -19,8 +24,33 @@ namespace quillery {
 
 inline constexpr const char* lock_poisoned_text = "Mail archive connection lock was poisoned";
 
+// The flags a server reports for one message of a folder.
+struct ServerFlagState {
+    bool seen = false;
+    bool flagged = false;
+    bool answered = false;
+};
+// IMAP UID to its flags, for the messages of one folder.
+using ServerFlags = std::map<std::int64_t, ServerFlagState>;
+
+// The message flags the user sets directly.
+enum class FlagColumn { seen, flagged };
+
 class MailArchive {
 public:
+    // ---- settings ----
+    // Without a value the key is removed.
+    Result<void> set_setting(const std::string& key, const std::optional<std::string>& value) const;
+    Result<std::optional<std::string>> get_setting(const std::string& key) const;
+
+    // ---- message synchronisation writes (each call one transaction) ----
+    Result<void> apply_server_flags(const std::string& folder_id, const ServerFlags& flags) const;
+    // Deletes the folder's stored messages from from_uid on that the server no longer reports.
+    Result<void> remove_vanished_messages(const std::string& folder_id, const std::set<std::int64_t>& server_uids,
+                                          std::int64_t from_uid) const;
+    Result<void> delete_messages(const std::vector<std::string>& ids) const;
+    Result<void> set_flag_on_messages(FlagColumn column, bool value, const std::vector<std::string>& ids) const;
+
     // Takes over a freshly opened connection: configures it and applies the
     // missing migrations. On failure the connection is closed.
     friend Result<MailArchive> migrate_store(sql::Connection connection);

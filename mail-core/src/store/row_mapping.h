@@ -1,0 +1,81 @@
+// Records travel to and from their table rows through their JSON object
+// form: the keys are the column names, and a fixed table of column kinds
+// converts times, JSON-text columns and booleans. These routines work on a
+// connection the calling operation has already locked.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "store/sqlite_connection.h"
+
+namespace quillery {
+
+struct ColumnKinds {
+    std::vector<std::string_view> times;
+    std::vector<std::string_view> json_texts;
+    std::vector<std::string_view> booleans;
+};
+
+// A record table: its schema name (also the name in decoding errors) and kinds.
+struct RecordTable {
+    std::string_view name;
+    ColumnKinds kinds;
+};
+
+namespace tables {
+extern const RecordTable account;
+extern const RecordTable folder;
+extern const RecordTable message;
+extern const RecordTable task;
+extern const RecordTable label;
+extern const RecordTable agent_draft;
+extern const RecordTable agent_audit;
+}  // namespace tables
+
+using IdSet = std::set<std::string>;
+
+// `"name"` with inner double quotes doubled.
+std::string quote_identifier(std::string_view name);
+
+// No set: nothing; an empty set: " AND 0"; otherwise " AND column IN (?,..)"
+// with the ids bound in ascending byte order.
+void append_in_condition(std::string& sql, sql::Params& params, std::string_view column,
+                         const std::optional<IdSet>& ids);
+
+// Converts every value first (nothing runs when one fails), then inserts the
+// row or, on a conflict of id, updates every other column in place, so the
+// row keeps its rowid and its cascades.
+Result<void> upsert_record(sql::Connection& connection, const RecordTable& table, const Json& object);
+
+// Each result row as a JSON object keyed by column name, values converted by
+// the table's kinds.
+Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::string_view sql,
+                                          const sql::Params& params, const ColumnKinds& kinds);
+
+// Compact JSON text that never throws on text that is not UTF-8.
+std::string compact_json(const Json& value);
+
+template <class Record, class Decode>
+Result<std::vector<Record>> query_records(sql::Connection& connection, const RecordTable& table,
+                                          std::string_view sql, const sql::Params& params, Decode&& decode) {
+    auto rows = query_json_rows(connection, sql, params, table.kinds);
+    if (!rows) return fail(rows.error());
+    std::vector<Record> records;
+    records.reserve(rows->size());
+    for (const Json& row : *rows) {
+        Result<Record> record = decode(row);
+        if (!record) return fail(record.error().context(fmt::format("Decode {} record", table.name)));
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+}  // namespace quillery
