@@ -1,0 +1,14 @@
+// The part of a mail body its sender wrote: everything up to the first quoted
+// line, signature separator or reply/forward header, without the one-line
+// signatures phones and mail apps add, cut at the account signature if given.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillery {
+
+std::string strip_quoted_reply(std::string_view body, std::optional<std::string_view> signature);
+
+}  // namespace quillery

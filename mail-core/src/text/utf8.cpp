@@ -1,0 +1,79 @@
+#include "text/utf8.h"
+
+#include <unicode/utf8.h>
+
+namespace quillery {
+
+Utf8Char utf8_char_at(std::string_view text, std::size_t at) {
+    auto length = static_cast<int32_t>(text.size());
+    auto i = static_cast<int32_t>(at);
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
+    if (c < 0) {
+        return {U'\uFFFD', 1};
+    }
+    return {static_cast<char32_t>(c), static_cast<std::size_t>(i) - at};
+}
+
+Utf8Char utf8_char_before(std::string_view text, std::size_t end) {
+    auto i = static_cast<int32_t>(end);
+    UChar32 c = 0;
+    U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
+    if (c < 0) {
+        return {U'\uFFFD', 1};
+    }
+    return {static_cast<char32_t>(c), end - static_cast<std::size_t>(i)};
+}
+
+void append_utf8(std::string& out, char32_t value) {
+    uint8_t buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    UBool failed = false;
+    U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(value), failed);
+    if (failed) {
+        out += "\xEF\xBF\xBD";
+        return;
+    }
+    out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+std::size_t utf8_char_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += utf8_char_at(text, i).size) {
+        ++count;
+    }
+    return count;
+}
+
+std::string_view utf8_first_chars(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    for (; i < text.size() && count > 0; --count) {
+        i += utf8_char_at(text, i).size;
+    }
+    return text.substr(0, i);
+}
+
+std::string_view utf8_last_chars(std::string_view text, std::size_t count) {
+    std::size_t i = text.size();
+    for (; i > 0 && count > 0; --count) {
+        i -= utf8_char_before(text, i).size;
+    }
+    return text.substr(i);
+}
+
+std::string_view utf8_cut_to_bytes(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t next = i + utf8_char_at(text, i).size;
+        if (next > limit) {
+            break;
+        }
+        i = next;
+    }
+    return text.substr(0, i);
+}
+
+}  // namespace quillery

@@ -1,0 +1,31 @@
+// Character-level walking of UTF-8 text: counting, cutting and stepping by
+// Unicode scalar values. Malformed bytes count as one character each, so
+// every input has a well-defined walk.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillery {
+
+struct Utf8Char {
+    char32_t value;    // U+FFFD for a malformed byte
+    std::size_t size;  // bytes taken, at least 1
+};
+
+// The character that starts at byte offset `at` (which must be < text.size()).
+Utf8Char utf8_char_at(std::string_view text, std::size_t at);
+// The character that ends right before byte offset `end` (which must be > 0).
+Utf8Char utf8_char_before(std::string_view text, std::size_t end);
+
+void append_utf8(std::string& out, char32_t value);
+
+std::size_t utf8_char_count(std::string_view text);
+// The first / last `count` characters (the whole text when shorter).
+std::string_view utf8_first_chars(std::string_view text, std::size_t count);
+std::string_view utf8_last_chars(std::string_view text, std::size_t count);
+// The text cut at the largest character boundary not beyond `limit` bytes.
+std::string_view utf8_cut_to_bytes(std::string_view text, std::size_t limit);
+
+}  // namespace quillery
