@@ -1,6 +1,6 @@
 #include "text/html_text.h"
 
-#include "text/char_classes.h"
+#include "core/unicode.h"
 #include "text/patterns.h"
 #include "text/utf8.h"
 
@@ -138,7 +138,7 @@ std::string html_to_text(std::string_view html) {
     text = replace_all(p.blank_run, text, " ");
     text = replace_all(p.line_feed_spaces, text, "\n");
     text = replace_all(p.line_feed_run, text, "\n\n");
-    return std::string(trim_white_space(text));
+    return std::string(unicode::trim(text));
 }
 
 }  // namespace quillery

@@ -1,6 +1,6 @@
 #include "text/plain_text.h"
 
-#include "text/char_classes.h"
+#include "core/unicode.h"
 #include "text/html_text.h"
 #include "text/utf8.h"
 
@@ -24,7 +24,7 @@ std::string snippet(std::string_view body, std::size_t max_chars) {
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
-        line = trim_white_space(line);
+        line = unicode::trim(line);
         if (!line.empty() && !line.starts_with('>')) {
             if (!joined.empty()) {
                 joined.push_back(' ');
@@ -95,7 +95,7 @@ std::size_t word_count(std::string_view text) {
     bool in_word = false;
     for (std::size_t i = 0; i < text.size();) {
         auto ch = utf8_char_at(text, i);
-        bool blank = is_white_space(ch.value);
+        bool blank = unicode::is_white_space(ch.value);
         if (!blank && !in_word) {
             ++words;
         }

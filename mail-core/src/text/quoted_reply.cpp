@@ -1,6 +1,6 @@
 #include "text/quoted_reply.h"
 
-#include "text/char_classes.h"
+#include "core/unicode.h"
 #include "text/patterns.h"
 #include "text/plain_text.h"
 
@@ -63,7 +63,7 @@ bool starts_header_block(const std::vector<std::string_view>& lines, std::size_t
         }
         following.append(lines[j]);
     }
-    return contains_any(lower_case(following), kHeaderWords);
+    return contains_any(unicode::to_lower(following), kHeaderWords);
 }
 
 // A reply header whose "wrote:" half was wrapped onto the next line.
@@ -72,7 +72,7 @@ bool starts_wrapped_reply_header(const std::vector<std::string_view>& lines, std
     if (!(lower.starts_with("il giorno") || lower.starts_with("on ")) || i + 1 >= lines.size()) {
         return false;
     }
-    std::string next = lower_case(lines[i + 1]);
+    std::string next = unicode::to_lower(lines[i + 1]);
     return next.find("ha scritto") != std::string::npos || next.find("wrote") != std::string::npos;
 }
 
@@ -93,7 +93,7 @@ std::string strip_quoted_reply(std::string_view body, std::optional<std::string_
     std::string kept;
     bool first = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view trimmed = trim_white_space(lines[i]);
+        std::string_view trimmed = unicode::trim(lines[i]);
         if (trimmed.starts_with('>') || trimmed == "--") {
             break;
         }
@@ -101,7 +101,7 @@ std::string strip_quoted_reply(std::string_view body, std::optional<std::string_
                               reply_header_pattern())) {
             break;
         }
-        const std::string lower = lower_case(trimmed);
+        const std::string lower = unicode::to_lower(trimmed);
         if (lower.size() >= 3) {
             if (starts_header_block(lines, i, lower) || starts_wrapped_reply_header(lines, i, lower)) {
                 break;
@@ -117,7 +117,7 @@ std::string strip_quoted_reply(std::string_view body, std::optional<std::string_
         first = false;
     }
     if (signature) {
-        std::string_view trimmed_signature = trim_white_space(*signature);
+        std::string_view trimmed_signature = unicode::trim(*signature);
         if (!trimmed_signature.empty()) {
             std::size_t at = kept.find(trimmed_signature);
             if (at != std::string::npos) {
@@ -125,7 +125,7 @@ std::string strip_quoted_reply(std::string_view body, std::optional<std::string_
             }
         }
     }
-    return std::string(trim_white_space(kept));
+    return std::string(unicode::trim(kept));
 }
 
 }  // namespace quillery
