@@ -43,6 +43,11 @@ struct ProviderPreset {
 // None for `custom`.
 std::optional<ProviderPreset> provider_preset(MailProvider provider);
 
+// The last non-empty piece of the address cut at every "@": the text after
+// the last "@", or the piece before a trailing "@", or an address without
+// "@" whole; empty when there is none.
+std::string_view mail_domain_of(std::string_view address);
+
 // The domain after the last "@" (the last non-empty piece), unless it has no
 // dot or is a public mail service's domain, whose icon would not show the
 // sender.
