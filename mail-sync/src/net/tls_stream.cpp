@@ -188,8 +188,12 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
         if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
         if ((code == SSL_ERROR_SYSCALL || code == SSL_ERROR_WANT_READ) && (errno == EAGAIN || errno == EWOULDBLOCK))
             return io_fail(IoErrorKind::timed_out, "read timed out");
-        if (code == SSL_ERROR_SYSCALL && errno == 0)
+        bool unexpected_eof = code == SSL_ERROR_SSL &&
+                              ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+        if ((code == SSL_ERROR_SYSCALL && errno == 0) || unexpected_eof) {
+            ERR_clear_error();
             return io_fail(IoErrorKind::closed, "connection closed by the server");
+        }
         return io_fail(IoErrorKind::other, openssl_error_text(errno != 0 ? system_error_text(errno) : "TLS read failed"));
     }
 }

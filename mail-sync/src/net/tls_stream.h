@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <openssl/types.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -71,7 +72,7 @@ private:
     explicit Connection(int fd) : fd_(fd) {}
 
     int fd_ = -1;
-    struct ssl_st* ssl_ = nullptr;
+    SSL* ssl_ = nullptr;
 };
 
 // Client TLS settings: TLS 1.2 or later, the system trust store (OpenSSL's
@@ -79,10 +80,10 @@ private:
 class TlsContext {
 public:
     static Result<TlsContext> client();
-    struct ssl_ctx_st* native() const { return context_.get(); }
+    SSL_CTX* native() const { return context_.get(); }
 
 private:
-    std::shared_ptr<struct ssl_ctx_st> context_;
+    std::shared_ptr<SSL_CTX> context_;
 };
 
 // A read buffer of 8,192 bytes over a connection.

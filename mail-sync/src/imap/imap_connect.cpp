@@ -1,0 +1,12 @@
+#include "imap/imap_connect.h"
+
+#include "validate/server_address.h"
+
+namespace quillery::imap {
+
+Result<std::unique_ptr<ImapSession>> connect_imap(const Account& account, std::string_view password) {
+    if (auto valid = validate_server(account.imapHost, account.imapPort); !valid) return std::unexpected(valid.error());
+    return ImapSession::connect(account.imapHost, account.imapPort, account.username, password);
+}
+
+}  // namespace quillery::imap

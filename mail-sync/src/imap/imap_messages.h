@@ -1,0 +1,78 @@
+// The message commands of an open IMAP session: opening folders, fetching
+// headers, flags and whole messages, changing flags, copying, moving,
+// deleting, appending and looking a message up by its Message-ID.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "imap/imap_session.h"
+#include "models/message.h"
+#include "models/store_time.h"
+
+namespace quillery {
+class MailArchive;
+}
+
+namespace quillery::imap {
+
+inline constexpr std::size_t kHeaderBatch = 8;
+inline constexpr std::uint64_t kMaxMessageBytes = 52'428'800;
+
+struct FolderStatus {
+    std::uint32_t uid_validity = 0;
+    std::uint32_t exists = 0;
+};
+
+struct ServerFlags {
+    bool seen = false;
+    bool flagged = false;
+    bool answered = false;
+
+    bool operator==(const ServerFlags&) const = default;
+};
+
+struct FetchedHeader {
+    std::uint32_t uid = 0;
+    std::string header;
+    UtcTime internal_date;
+    bool seen = false;
+    bool flagged = false;
+    bool answered = false;
+};
+
+enum class MessageFlag { seen, flagged, answered };
+
+// The text escaped for a quoted string; control characters are refused.
+Result<std::string> check_mailbox_name(std::string_view text);
+
+Result<std::uint32_t> message_uid(const MailMessage& message);
+Result<std::vector<std::uint32_t>> message_uids(const std::vector<MailMessage>& messages);
+
+Result<FolderStatus> open_folder(ImapSession& session, std::string_view path, bool read_only);
+Result<std::vector<FetchedHeader>> fetch_new_headers(ImapSession& session, std::uint32_t last_uid, std::size_t limit);
+Result<std::vector<FetchedHeader>> fetch_last_headers(ImapSession& session, std::uint32_t exists, std::size_t count);
+Result<std::vector<FetchedHeader>> fetch_headers(ImapSession& session, const std::vector<std::uint32_t>& uids);
+Result<std::map<std::uint32_t, ServerFlags>> fetch_flags(ImapSession& session, const std::vector<std::uint32_t>& uids);
+Result<std::optional<std::string>> fetch_raw_message(ImapSession& session, std::uint32_t uid);
+Result<void> store_flag_on_uids(ImapSession& session, const std::vector<std::uint32_t>& uids, MessageFlag flag,
+                                bool set);
+Result<void> mark_deleted(ImapSession& session, const std::vector<std::uint32_t>& uids);
+Result<void> expunge_uids(ImapSession& session, const std::vector<std::uint32_t>& uids, bool server_has_uidplus);
+Result<void> copy_uids(ImapSession& session, const std::vector<std::uint32_t>& uids, std::string_view target);
+Result<void> move_uids(ImapSession& session, const std::vector<std::uint32_t>& uids, std::string_view target);
+Result<void> append_to_folder(ImapSession& session, std::string_view path, std::string_view message);
+Result<bool> folder_has_message_id(ImapSession& session, std::string_view path, std::string_view message_id);
+
+// Fails unless the store still holds the message as the caller saw it.
+Result<void> ensure_message_unchanged(const MailArchive& store, const MailMessage& message);
+
+// "%d-%b-%Y %H:%M:%S %z" in UTC, or none.
+std::optional<UtcTime> parse_internal_date(std::string_view text);
+
+}  // namespace quillery::imap

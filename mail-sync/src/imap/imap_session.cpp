@@ -1,0 +1,169 @@
+#include "imap/imap_session.h"
+
+#include <openssl/crypto.h>
+
+#include <charconv>
+#include <fmt/core.h>
+
+namespace quillery::imap {
+namespace {
+
+constexpr std::size_t kMaxAddressAttempts = 4;
+
+// The announced literal length when `line` ends with "{n}\r\n".
+std::optional<std::size_t> literal_length(std::string_view line) {
+    if (!line.ends_with("}\r\n")) return std::nullopt;
+    std::size_t open = line.rfind('{');
+    if (open == std::string_view::npos) return std::nullopt;
+    std::string_view digits = line.substr(open + 1, line.size() - open - 4);
+    if (digits.empty()) return std::nullopt;
+    std::size_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+net::IoError limit_exceeded() { return {net::IoErrorKind::invalid_data, "IMAP response limit exceeded"}; }
+
+// Wipes a buffer that held a password once it is no longer needed.
+struct WipeOnExit {
+    std::string& text;
+    ~WipeOnExit() {
+        if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    }
+};
+
+}  // namespace
+
+Error completion_error(std::string_view completion) {
+    std::string_view text = completion;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::size_t space = text.find(' ');
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    return Error(fmt::format("IMAP server replied {}", text));
+}
+
+ImapSession::ImapSession(std::unique_ptr<net::Connection> connection)
+    : connection_(std::move(connection)), reader_(*connection_) {}
+
+Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& host, unsigned short port,
+                                                          std::string_view username, std::string_view password) {
+    auto addresses = net::resolve(host, port);
+    if (!addresses) return fail(addresses.error().context("Risoluzione server IMAP fallita"));
+    auto connection = net::Connection::connect_first(*addresses, kMaxAddressAttempts, kSocketTimeout);
+    if (!connection) return fail("Connessione IMAP fallita");
+    if (auto set = (*connection)->set_read_timeout(kSocketTimeout); !set) return std::unexpected(set.error());
+    if (auto set = (*connection)->set_write_timeout(kSocketTimeout); !set) return std::unexpected(set.error());
+    auto tls = net::TlsContext::client();
+    if (!tls) return std::unexpected(tls.error());
+    if (auto secured = (*connection)->start_tls(*tls, host); !secured)
+        return fail(secured.error().context("Verifica TLS IMAP fallita"));
+
+    std::unique_ptr<ImapSession> session(new ImapSession(std::move(*connection)));
+    session->begin_response();
+    if (auto greeting = session->read_line_under_limit(); !greeting)
+        return fail(greeting.error().to_error().context("Risposta iniziale IMAP non valida"));
+
+    auto user = quote(username);
+    auto secret = quote(password);
+    if (!user || !secret) {
+        Error cause = !user ? user.error() : secret.error();
+        return fail(cause.context("Accesso IMAP fallito"));
+    }
+    std::string login = "LOGIN " + *user + " " + *secret;
+    WipeOnExit wipe_login{login};
+    WipeOnExit wipe_secret{*secret};
+    if (auto reply = session->command(login); !reply) return fail(reply.error().context("Accesso IMAP fallito"));
+    return session;
+}
+
+Result<void> ImapSession::set_read_timeout(std::chrono::milliseconds timeout) {
+    return connection_->set_read_timeout(timeout);
+}
+
+net::IoResult<std::string> ImapSession::send_tagged(std::string_view text) {
+    std::string tag = fmt::format("A{:04}", ++tag_counter_);
+    std::string line;
+    line.reserve(tag.size() + text.size() + 3);
+    line.append(tag).append(" ").append(text).append("\r\n");
+    WipeOnExit wipe{line};
+    if (auto sent = connection_->write_all(line); !sent) return std::unexpected(sent.error());
+    return tag;
+}
+
+net::IoResult<void> ImapSession::send_raw(std::string_view bytes) { return connection_->write_all(bytes); }
+
+net::IoResult<std::string> ImapSession::read_line_under_limit() {
+    std::size_t allowance = received_ > response_limit_ ? 1 : response_limit_ - received_ + 1;
+    auto line = reader_.read_line(allowance);
+    if (!line) return line;
+    received_ += line->size();
+    if (received_ > response_limit_) return std::unexpected(limit_exceeded());
+    if (!line->ends_with('\n')) return net::io_fail(net::IoErrorKind::invalid_data, "IMAP line without line end");
+    return line;
+}
+
+net::IoResult<ImapResponse> ImapSession::read_response() {
+    ImapResponse response;
+    for (;;) {
+        auto line = read_line_under_limit();
+        if (!line) return std::unexpected(line.error());
+        response.text += *line;
+        auto length = literal_length(*line);
+        if (!length) return response;
+        if (*length > response_limit_ || received_ + *length > response_limit_)
+            return std::unexpected(limit_exceeded());
+        auto bytes = reader_.read_exact(*length);
+        if (!bytes) return std::unexpected(bytes.error());
+        received_ += bytes->size();
+        response.literals.push_back(std::move(*bytes));
+    }
+}
+
+Result<CommandReply> ImapSession::read_until_tagged(const std::string& tag, CommandReply reply) {
+    for (;;) {
+        auto response = read_response();
+        if (!response) return fail(response.error().to_error());
+        if (response->text.starts_with(tag + " ")) {
+            std::string_view rest = std::string_view(response->text).substr(tag.size() + 1);
+            if (rest.size() >= 2 && iequals(rest.substr(0, 2), "OK")) {
+                reply.completion = std::move(response->text);
+                return reply;
+            }
+            return fail(completion_error(response->text));
+        }
+        if (response->is_continuation()) return fail("unexpected IMAP continuation request");
+        // Anything untagged, including unsolicited updates, belongs to the reply.
+        reply.untagged.push_back(std::move(*response));
+    }
+}
+
+Result<CommandReply> ImapSession::command(std::string_view text) {
+    begin_response();
+    auto tag = send_tagged(text);
+    if (!tag) return fail(tag.error().to_error());
+    return read_until_tagged(*tag);
+}
+
+Result<bool> server_has_capability(ImapSession& session, std::string_view name) {
+    auto reply = session.command("CAPABILITY");
+    if (!reply) return fail(reply.error().context("Capacità del server IMAP non disponibili"));
+    bool listed = false;
+    bool found = false;
+    auto scan = [&](const std::vector<ImapToken>& atoms) {
+        for (const auto& token : atoms)
+            if (token.kind == ImapToken::Kind::atom && token.text == name) found = true;
+    };
+    for (const auto& response : reply->untagged) {
+        auto tokens = tokenize(response);
+        if (!tokens) return fail(tokens.error().context("Capacità del server IMAP non disponibili"));
+        if (tokens->size() >= 2 && tokens->at(1).is_atom("CAPABILITY")) {
+            listed = true;
+            scan(*tokens);
+        }
+    }
+    if (!listed) return fail(Error("no CAPABILITY in the reply").context("Capacità del server IMAP non disponibili"));
+    return found;
+}
+
+}  // namespace quillery::imap

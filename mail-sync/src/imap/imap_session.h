@@ -1,0 +1,71 @@
+// A logged-in IMAP session over implicit TLS: command tagging, the response
+// reader with its per-command size limit, LOGIN and CAPABILITY.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "imap/imap_response.h"
+#include "net/tls_stream.h"
+
+namespace quillery::imap {
+
+inline constexpr std::size_t kResponseLimit = 1'048'576;
+inline constexpr std::size_t kWholeMessageResponseLimit = 67'108'864;
+inline constexpr std::chrono::milliseconds kSocketTimeout{30'000};
+
+// The untagged responses of one command and the text of its tagged completion.
+struct CommandReply {
+    std::vector<ImapResponse> untagged;
+    std::string completion;
+};
+
+class ImapSession {
+public:
+    // Opens the connection, verifies TLS, reads the greeting and logs in.
+    // The password is not kept.
+    static Result<std::unique_ptr<ImapSession>> connect(const std::string& host, unsigned short port,
+                                                        std::string_view username, std::string_view password);
+
+    std::size_t response_limit() const { return response_limit_; }
+    void set_response_limit(std::size_t limit) { response_limit_ = limit; }
+
+    // Sends one tagged command and reads up to its completion. Untagged
+    // responses that arrive meanwhile are all collected; NO or BAD fail.
+    Result<CommandReply> command(std::string_view text);
+
+    // Primitives for exchanges that are not one request and one reply
+    // (APPEND's literal, IDLE).
+    net::IoResult<std::string> send_tagged(std::string_view text);
+    net::IoResult<void> send_raw(std::string_view bytes);
+    // Starts a new accounting of the response size.
+    void begin_response() { received_ = 0; }
+    // Reads one response (a line with any literals it announces) under the limit.
+    net::IoResult<ImapResponse> read_response();
+    // Reads until the completion tagged `tag`, collecting untagged responses.
+    Result<CommandReply> read_until_tagged(const std::string& tag, CommandReply reply = {});
+    Result<void> set_read_timeout(std::chrono::milliseconds timeout);
+
+private:
+    explicit ImapSession(std::unique_ptr<net::Connection> connection);
+    net::IoResult<std::string> read_line_under_limit();
+
+    std::unique_ptr<net::Connection> connection_;
+    net::BufferedReader reader_;
+    std::size_t response_limit_ = kResponseLimit;
+    std::size_t received_ = 0;
+    unsigned tag_counter_ = 0;
+};
+
+// Sends CAPABILITY and looks the name up, compared byte for byte.
+Result<bool> server_has_capability(ImapSession& session, std::string_view name);
+
+// The error of a tagged NO or BAD completion, with the server's text.
+Error completion_error(std::string_view completion);
+
+}  // namespace quillery::imap

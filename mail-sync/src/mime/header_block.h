@@ -1,0 +1,28 @@
+// Reading a message's header block: its fields in order, unfolded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace quillery::mime {
+
+struct HeaderField {
+    std::string name;
+    std::string value;  // unfolded, not decoded
+};
+
+// The fields of a header block (parsing stops at the first empty line).
+Result<std::vector<HeaderField>> parse_header_block(std::string_view bytes);
+
+// The value of the first field of that name (compared without regard to ASCII case).
+std::optional<std::string> header_value(const std::vector<HeaderField>& fields, std::string_view name);
+Result<std::optional<std::string>> first_header_value(std::string_view bytes, std::string_view name);
+
+// The text without white space at both ends.
+std::string_view trim_blanks(std::string_view text);
+
+}  // namespace quillery::mime

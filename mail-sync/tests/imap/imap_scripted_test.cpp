@@ -1,0 +1,116 @@
+// Server behaviour a real server will not show on demand, played by a scripted TLS peer.
+#include <gtest/gtest.h>
+
+#include "imap/imap_idle.h"
+#include "imap/imap_messages.h"
+#include "imap/imap_session.h"
+#include "mail_peers.h"
+
+namespace quillery::imap {
+namespace {
+
+using quillery::testing::ScriptedPeer;
+
+const std::string kLogin = R"(["send", "* OK ready\r\n"], ["expect", "LOGIN"], ["send", "{tag} OK done\r\n"])";
+
+Result<std::unique_ptr<ImapSession>> connect(const ScriptedPeer& peer) {
+    return ImapSession::connect(peer.address(), peer.port(), "user", "pa\"ss\\word");
+}
+
+TEST(ImapScripted, PasswordIsSentQuotedWithEscapes) {
+    ScriptedPeer peer(R"([["send", "* OK ready\r\n"], ["expect", "LOGIN \"user\" \"pa\\\"ss\\\\word\""],
+                         ["send", "{tag} OK done\r\n"]])");
+    auto session = connect(peer);
+    EXPECT_TRUE(session) << session.error().full();
+}
+
+TEST(ImapScripted, ByeGreetingPassesButLoginFails) {
+    ScriptedPeer peer(R"([["send", "* BYE going away\r\n"], ["close"]])");
+    auto session = connect(peer);
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().message(), "Accesso IMAP fallito");
+}
+
+TEST(ImapScripted, ConnectionDroppedMidResponseIsAnError) {
+    ScriptedPeer peer("[" + kLogin + R"(, ["expect", "UID FETCH"],
+        ["send", "* 1 FETCH (UID 1 BODY[HEADER]<0> {100}\r\nSubject: cut"], ["close"]])");
+    auto session = connect(peer);
+    ASSERT_TRUE(session) << session.error().full();
+    auto headers = fetch_headers(**session, {1});
+    ASSERT_FALSE(headers);
+    EXPECT_NE(headers.error().full().find("closed"), std::string::npos) << headers.error().full();
+}
+
+TEST(ImapScripted, UnsolicitedFlagUpdateDuringHeaderFetchIsAccepted) {
+    ScriptedPeer peer("[" + kLogin + R"(, ["expect", "UID FETCH 7"],
+        ["send", "* 1 FETCH (FLAGS (\\Seen))\r\n* 4 EXISTS\r\n"],
+        ["send", "* 2 FETCH (UID 7 FLAGS (\\Flagged) INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {15}\r\nSubject: hi\r\n\r\n)\r\n"],
+        ["send", "{tag} OK done\r\n"]])");
+    auto session = connect(peer);
+    ASSERT_TRUE(session);
+    auto headers = fetch_headers(**session, {7});
+    ASSERT_TRUE(headers) << headers.error().full();
+    ASSERT_EQ(headers->size(), 1u);
+    EXPECT_EQ((*headers)[0].uid, 7u);
+    EXPECT_TRUE((*headers)[0].flagged);
+    EXPECT_EQ(format_store_datetime((*headers)[0].internal_date), "2023-01-02 09:00:00.000");
+}
+
+TEST(ImapScripted, ExistsBeforeIdleContinuationIsAChangeNotAFailure) {
+    ScriptedPeer peer("[" + kLogin + R"(, ["expect", "IDLE"], ["send", "* 5 EXISTS\r\n+ idling\r\n"],
+        ["expect", "DONE"], ["send", "A0002 OK idle done\r\n"]])");
+    auto session = connect(peer);
+    ASSERT_TRUE(session);
+    auto changed = wait_for_change(**session, "INBOX", true, std::chrono::seconds(10));
+    ASSERT_TRUE(changed) << changed.error().full();
+    EXPECT_TRUE(*changed);
+}
+
+TEST(ImapScripted, KeepAlivesDoNotStretchTheIdleDeadline) {
+    // Keep-alives every 0.2 s for 2 s, then new mail: a wait of 1 s must end
+    // with no change before the new mail arrives.
+    std::string steps = "[" + kLogin + R"(, ["expect", "IDLE"], ["send", "+ idling\r\n"])";
+    for (int i = 0; i < 10; ++i) steps += R"(, ["pause", 0.2], ["send", "* OK Still here\r\n"])";
+    steps += R"(, ["send", "* 9 EXISTS\r\n"], ["expect", "DONE"], ["send", "A0002 OK idle done\r\n"]])";
+    ScriptedPeer peer(steps);
+    auto session = connect(peer);
+    ASSERT_TRUE(session);
+    auto changed = wait_for_change(**session, "INBOX", true, std::chrono::seconds(1));
+    ASSERT_TRUE(changed) << changed.error().full();
+    EXPECT_FALSE(*changed);
+}
+
+TEST(ImapScripted, IdleRefusedWithNoIsTheClientsError) {
+    ScriptedPeer peer("[" + kLogin + R"(, ["expect", "IDLE"], ["send", "{tag} NO not now\r\n"]])");
+    auto session = connect(peer);
+    ASSERT_TRUE(session);
+    auto changed = wait_for_change(**session, "INBOX", true, std::chrono::seconds(5));
+    ASSERT_FALSE(changed);
+    EXPECT_NE(changed.error().full().find("not now"), std::string::npos);
+}
+
+std::string sized_reply_steps(std::size_t total) {
+    const std::string completion = "{tag} OK done\r\n";  // the tag A0002 has the same length as {tag}
+    std::size_t padding = total - completion.size() - 4;
+    return "[" + kLogin + R"(, ["expect", "CAPABILITY"], ["send", "* "], ["send_bytes", )" + std::to_string(padding) +
+           R"(, "x"], ["send", "\r\n{tag} OK done\r\n"]])";
+}
+
+TEST(ImapScripted, ResponseOfExactlyTheLimitIsAccepted) {
+    ScriptedPeer peer(sized_reply_steps(kResponseLimit));
+    auto session = connect(peer);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE((*session)->command("CAPABILITY"));
+}
+
+TEST(ImapScripted, ResponseOneByteOverTheLimitFails) {
+    ScriptedPeer peer(sized_reply_steps(kResponseLimit + 1));
+    auto session = connect(peer);
+    ASSERT_TRUE(session);
+    auto reply = (*session)->command("CAPABILITY");
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().message(), "IMAP response limit exceeded");
+}
+
+}  // namespace
+}  // namespace quillery::imap

@@ -1,0 +1,131 @@
+#include "mail_peers.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "core/json.h"
+
+extern char** environ;
+
+namespace quillery::testing {
+
+ScriptProcess ScriptProcess::start(const std::string& script, const std::vector<std::string>& args) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string path = std::string(QUILLERY_SOURCE_DIR) + "/scripts/testenv/" + script;
+    std::vector<std::string> argv_text{"/usr/bin/python3", path};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& text : argv_text) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    ScriptProcess process;
+    int rc = posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (rc != 0) throw std::runtime_error("cannot start " + path);
+    process.stdin_fd = in[1];
+    process.stdout_fd = out[0];
+    return process;
+}
+
+std::string ScriptProcess::read_line() const {
+    std::string line;
+    char c = 0;
+    while (read(stdout_fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+}
+
+void ScriptProcess::stop() {
+    if (stdin_fd >= 0) close(stdin_fd);
+    if (stdout_fd >= 0) close(stdout_fd);
+    stdin_fd = stdout_fd = -1;
+    if (pid > 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+}
+
+MailPeers::MailPeers(bool with_smtp) {
+    auto process = ScriptProcess::start("mail_peers.py", with_smtp ? std::vector<std::string>{"--smtp"}
+                                                                     : std::vector<std::string>{});
+    pid_ = process.pid;
+    stdin_fd_ = process.stdin_fd;
+    std::string line = process.read_line();
+    close(process.stdout_fd);
+    auto info = Json::parse(line, nullptr, false);
+    if (info.is_discarded() || !info.contains("address")) {
+        process.stdout_fd = -1;
+        process.stop();
+        throw std::runtime_error("mail peers did not start: " + line);
+    }
+    address_ = info["address"].get<std::string>();
+    ca_file_ = info["ca_file"].get<std::string>();
+    imap_port_ = info["imap_port"].get<std::uint16_t>();
+    if (with_smtp) {
+        smtps_port_ = info["smtps_port"].get<std::uint16_t>();
+        submission_port_ = info["submission_port"].get<std::uint16_t>();
+    }
+    setenv("SSL_CERT_FILE", ca_file_.c_str(), 1);
+}
+
+MailPeers::~MailPeers() {
+    ScriptProcess process{pid_, stdin_fd_, -1};
+    process.stop();
+    unsetenv("SSL_CERT_FILE");
+}
+
+Account MailPeers::account(const std::string& user) const {
+    Account account;
+    account.id = "acct-" + user;
+    account.displayName = user;
+    account.email = user + "@example.test";
+    account.senderName = user;
+    account.imapHost = address_;
+    account.imapPort = imap_port_;
+    account.smtpHost = address_;
+    account.smtpPort = smtps_port_ != 0 ? smtps_port_ : 465;
+    account.username = user;
+    return account;
+}
+
+ScriptedPeer::ScriptedPeer(const std::string& steps_json) {
+    char path[] = "/tmp/quillery-script-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, steps_json.data(), steps_json.size()) != static_cast<ssize_t>(steps_json.size()))
+        throw std::runtime_error("cannot write the peer script");
+    close(fd);
+    script_path_ = path;
+    process_ = ScriptProcess::start("scripted_peer.py", {script_path_});
+    auto info = Json::parse(process_.read_line(), nullptr, false);
+    if (info.is_discarded() || !info.contains("port")) {
+        process_.stop();
+        std::remove(script_path_.c_str());
+        throw std::runtime_error("scripted peer did not start");
+    }
+    address_ = info["address"].get<std::string>();
+    port_ = info["port"].get<std::uint16_t>();
+    setenv("SSL_CERT_FILE", info["ca_file"].get<std::string>().c_str(), 1);
+}
+
+ScriptedPeer::~ScriptedPeer() {
+    process_.stop();
+    std::remove(script_path_.c_str());
+    unsetenv("SSL_CERT_FILE");
+}
+
+}  // namespace quillery::testing
