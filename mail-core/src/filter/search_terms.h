@@ -1,5 +1,5 @@
-// Cutting typed filter and search texts into terms, and the query texts made
-// from them. Terms only ever reach SQL as bound parameters.
+// Cutting typed filter and search texts into terms, and the full-text query
+// texts made from them. Terms only ever reach SQL as bound parameters.
 #pragma once
 
 #include <string>
@@ -19,12 +19,5 @@ std::vector<std::string> word_terms(std::string_view field);
 // a prefix match), joined with `joiner` (" AND " or " OR ").
 std::string fts_expression(const std::vector<std::string>& terms, std::string_view suffix,
                            std::string_view joiner);
-
-// A LIKE pattern that matches the text anywhere and literally, for use with
-// ESCAPE '\'.
-std::string contains_pattern(std::string_view text);
-
-// The text without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view text);
 
 }  // namespace quillery

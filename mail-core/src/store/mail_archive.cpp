@@ -15,20 +15,6 @@ constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_O
 
 bool is_memory_path(const std::filesystem::path& path) { return path == std::filesystem::path(":memory:"); }
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 }  // namespace
 
 Result<MailArchive> migrate_store(sql::Connection connection) {
@@ -45,7 +31,7 @@ Result<MailArchive> open_store(const std::filesystem::path& path) {
         if (!connection) return fail(connection.error().context(fmt::format("Open {}", shown)));
         return migrate_store(std::move(*connection));
     }
-    if (shown.find('\0') != std::string::npos || !is_valid_utf8(shown)) {
+    if (shown.find('\0') != std::string::npos || !sql::is_valid_utf8(shown)) {
         return fail(Error("Invalid database path").context(fmt::format("Open {}", shown)));
     }
     auto connection = sql::Connection::open(shown, open_flags);

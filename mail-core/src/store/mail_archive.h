@@ -18,6 +18,15 @@
 #include <vector>
 
 #include "core/error.h"
+#include "models/account.h"
+#include "models/agent.h"
+#include "models/filter.h"
+#include "models/folder.h"
+#include "models/label.h"
+#include "models/message.h"
+#include "models/task.h"
+#include "outbox/outbox_item.h"
+#include "store/message_query.h"
 #include "store/sqlite_connection.h"
 
 namespace quillery {
@@ -36,20 +45,135 @@ using ServerFlags = std::map<std::int64_t, ServerFlagState>;
 // The message flags the user sets directly.
 enum class FlagColumn { seen, flagged };
 
+// Who put a label on a message: the user, the automatic cataloguing, or an
+// outside agent. Stored as "user", "local" or "agent".
+enum class LabelSource { user, local, agent };
+std::string_view to_string(LabelSource source);
+
+// Message id to the ids of the labels on it, in label order.
+using MessageLabels = std::map<std::string, std::vector<std::string>>;
+
+struct MessageWithLabels {
+    MailMessage message;
+    std::vector<std::string> labelIds;
+};
+
 class MailArchive {
 public:
-    // ---- settings ----
+    // ---- records written whole ----
+    Result<void> upsert_label(const MailLabel& label) const;
+    Result<void> upsert_folder(const Folder& folder) const;
+    Result<void> upsert_account(const Account& account) const;
+    Result<void> upsert_agent_draft(const AgentDraft& draft) const;
+
+    // ---- message queries ----
+    // Newest first, at most query.limit.
+    Result<std::vector<MailMessage>> load_messages(const MessageQuery& query) const;
+    // The given ids whose messages satisfy the filter.
+    Result<std::set<std::string>> filter_message_ids(const std::vector<std::string>& ids,
+                                                     const MessageFilter& filter) const;
+    // Every letter-and-digit piece of the text must begin a word of the message.
+    Result<std::vector<MailMessage>> find_messages(std::string_view text, const std::optional<IdSet>& accountIds,
+                                                   std::uint64_t limit) const;
+    Result<std::vector<MailMessage>> match_messages(const std::string& expression,
+                                                    const std::optional<IdSet>& accountIds, std::uint64_t limit) const;
+    Result<std::vector<MailMessage>> messages_without_body(const std::string& folderId, std::uint64_t limit) const;
+    // Sent messages whose body is stored, newest first.
+    Result<std::vector<MailMessage>> messages_with_body(const std::optional<IdSet>& accountIds,
+                                                        std::uint64_t limit) const;
+    Result<std::optional<MailMessage>> message_by_message_id(const std::string& accountId,
+                                                             const std::string& messageId) const;
+    Result<std::optional<MailMessage>> message_by_id(const std::string& id) const;
+
+    // ---- accounts, folders and settings ----
     // Without a value the key is removed.
     Result<void> set_setting(const std::string& key, const std::optional<std::string>& value) const;
     Result<std::optional<std::string>> get_setting(const std::string& key) const;
+    Result<std::vector<SavedFilter>> load_saved_filters() const;
+    Result<void> save_saved_filters(const std::vector<SavedFilter>& filters) const;
+    Result<std::vector<Account>> load_accounts() const;
+    Result<std::optional<Account>> account_by_id(const std::string& id) const;
+    // Its folders, messages and label assignments go with it.
+    Result<void> delete_account(const std::string& id) const;
+    Result<std::vector<Folder>> load_folders(const std::optional<std::string>& accountId) const;
+    Result<std::optional<Folder>> folder_for_role(const std::string& accountId, FolderRole role) const;
+    // Stored folders keep their sync counters; new ones are written as given.
+    Result<void> upsert_folders(const std::vector<Folder>& folders) const;
+    // Drops the folder's messages and restarts it at the new UIDVALIDITY.
+    Result<void> reset_folder(const std::string& folderId, std::int64_t uidValidity) const;
+    Result<void> recount_folder(const std::string& folderId) const;
 
     // ---- message synchronisation writes (each call one transaction) ----
+    // Known ids take only the three flags; new ids are stored whole.
+    Result<void> upsert_messages(const std::vector<MailMessage>& messages) const;
+    // Deletes the rows of `ids` and stores `copies` in one transaction, so a
+    // failed move loses nothing.
+    Result<void> move_messages(const std::vector<std::string>& ids, const std::vector<MailMessage>& copies) const;
+    Result<void> save_message_body(const std::string& id, const std::optional<std::string>& textBody,
+                                   const std::optional<std::string>& htmlBody,
+                                   const std::vector<AttachmentInfo>& attachments) const;
     Result<void> apply_server_flags(const std::string& folder_id, const ServerFlags& flags) const;
     // Deletes the folder's stored messages from from_uid on that the server no longer reports.
     Result<void> remove_vanished_messages(const std::string& folder_id, const std::set<std::int64_t>& server_uids,
                                           std::int64_t from_uid) const;
     Result<void> delete_messages(const std::vector<std::string>& ids) const;
     Result<void> set_flag_on_messages(FlagColumn column, bool value, const std::vector<std::string>& ids) const;
+    Result<std::int64_t> count_unread(const std::optional<std::string>& accountId, FolderRole role) const;
+    Result<std::int64_t> count_inbox_since(const std::optional<std::string>& accountId, UtcTime since) const;
+
+    // ---- labels ----
+    Result<std::vector<MailLabel>> load_labels() const;
+    // Also clears the label from the saved filters, in the same transaction.
+    Result<void> delete_label(const std::string& labelId) const;
+    // Rows changed: new assignments, sources taken over, or rows removed.
+    Result<std::uint64_t> set_label_on_messages(const std::vector<MailMessage>& messages, const std::string& labelId,
+                                                bool add, LabelSource source) const;
+    Result<MessageLabels> labels_for_messages(const std::vector<MailMessage>& messages, bool excludeLocal) const;
+    Result<std::uint64_t> clear_auto_labels() const;
+    // Label id to its number of unseen inbox messages.
+    Result<std::map<std::string, std::uint64_t>> unread_counts_by_label() const;
+    // Labels unlabelled mail since `since`; returns how many messages got a label.
+    Result<std::uint64_t> auto_label_messages(UtcTime since, std::uint64_t limit) const;
+    Result<std::vector<MessageWithLabels>> load_label_examples(std::uint64_t limit) const;
+    Result<std::vector<MailMessage>> auto_label_candidates(const std::optional<IdSet>& accountIds, UtcTime since,
+                                                           std::uint64_t limit) const;
+
+    // ---- tasks and agent tables ----
+    // Open tasks, with those done in the last 14 days when asked; no order.
+    Result<std::vector<TaskItem>> load_tasks(bool withRecentDone) const;
+    // Stamps updatedAt, and completedAt on entering done.
+    Result<void> upsert_task(const TaskItem& task) const;
+    Result<void> delete_task(const std::string& taskId) const;
+    Result<void> record_task_scan(const std::string& messageId, std::uint64_t taskCount) const;
+    // Newest first.
+    Result<std::vector<AgentDraft>> load_agent_drafts(const std::optional<DraftStatus>& status) const;
+    // The entry's id is ignored; the table assigns the next one.
+    Result<void> append_agent_audit(const AgentAuditEntry& entry) const;
+    Result<std::vector<AgentAuditEntry>> load_agent_audit(std::uint64_t limit) const;
+
+    // ---- contacts and statistics ----
+    Result<std::vector<MailMessage>> awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const;
+    Result<TaskScoreContext> load_task_score_context(UtcTime now, const std::optional<IdSet>& accountIds) const;
+    Result<std::vector<MailAddress>> suggest_contacts(std::string_view text, std::uint64_t limit) const;
+    Result<std::set<std::string>> sent_recipient_domains() const;
+
+    // ---- outbox ----
+    // Earliest sendAt first.
+    Result<std::vector<OutboxItem>> load_outbox() const;
+    Result<std::optional<OutboxItem>> outbox_item(const std::string& id) const;
+    // A row with the same id is replaced in every column.
+    Result<void> insert_outbox_item(const OutboxItem& item) const;
+    // Queued to sending; true only when this call claimed it.
+    Result<bool> claim_outbox_item(const std::string& id) const;
+    Result<void> delete_outbox_item(const std::string& id) const;
+    // Deletes unless being sent; true only when a row was deleted.
+    Result<bool> cancel_outbox_item(const std::string& id) const;
+    // No error clears the stored one; no sendAt keeps the stored one.
+    Result<void> update_outbox_status(const std::string& id, OutboxStatus status,
+                                      const std::optional<std::string>& error,
+                                      const std::optional<UtcTime>& sendAt) const;
+    // Rows left sending by an earlier run become failed; returns how many.
+    Result<std::uint64_t> fail_interrupted_sends(const std::string& error) const;
 
     // Takes over a freshly opened connection: configures it and applies the
     // missing migrations. On failure the connection is closed.

@@ -1,6 +1,11 @@
 #include <fmt/format.h>
 
+#include "filter/filter_sql.h"
+#include "models/json_form.h"
 #include "store/mail_archive.h"
+#include "store/row_mapping.h"
+#include "text/html_text.h"
+#include "text/plain_text.h"
 
 namespace quillery {
 
@@ -17,7 +22,84 @@ std::string_view column_name(FlagColumn column) {
     return column == FlagColumn::seen ? "isSeen" : "isFlagged";
 }
 
+// Known ids take only the three flags (when they differ); new ids are
+// written whole.
+Result<void> store_messages(sql::Connection& c, const std::vector<MailMessage>& messages) {
+    for (const MailMessage& message : messages) {
+        auto changed = c.execute(
+            "UPDATE message SET isSeen=?1,isFlagged=?2,isAnswered=?3 WHERE id=?4 AND "
+            "(isSeen<>?1 OR isFlagged<>?2 OR isAnswered<>?3)",
+            {sql::boolean(message.isSeen), sql::boolean(message.isFlagged), sql::boolean(message.isAnswered),
+             sql::text(message.id)});
+        if (!changed) return fail(changed.error());
+        if (*changed > 0) continue;
+        auto exists = sql::query_exists(c, "SELECT EXISTS(SELECT 1 FROM message WHERE id=?)", {sql::text(message.id)});
+        if (!exists) return fail(exists.error());
+        if (*exists) continue;
+        if (auto written = upsert_record(c, tables::message, to_json(message)); !written) return written;
+    }
+    return {};
+}
+
+Result<void> delete_rows(sql::Connection& c, const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+        if (auto done = run(c, "DELETE FROM message WHERE id=?", {sql::text(id)}); !done) return done;
+    }
+    return {};
+}
+
+sql::Value optional_account(const std::optional<std::string>& accountId) { return sql::optional_text(accountId); }
+
 }  // namespace
+
+Result<void> MailArchive::upsert_messages(const std::vector<MailMessage>& messages) const {
+    return with_connection([&](sql::Connection& c) { return in_transaction(c, [&] { return store_messages(c, messages); }); });
+}
+
+Result<void> MailArchive::move_messages(const std::vector<std::string>& ids, const std::vector<MailMessage>& copies) const {
+    return with_connection([&](sql::Connection& c) {
+        return in_transaction(c, [&]() -> Result<void> {
+            if (auto deleted = delete_rows(c, ids); !deleted) return deleted;
+            return store_messages(c, copies);
+        });
+    });
+}
+
+Result<void> MailArchive::save_message_body(const std::string& id, const std::optional<std::string>& textBody,
+                                            const std::optional<std::string>& htmlBody,
+                                            const std::vector<AttachmentInfo>& attachments) const {
+    std::string source;
+    if (textBody && !textBody->empty()) {
+        source = *textBody;
+    } else if (htmlBody) {
+        source = html_to_text(*htmlBody);
+    }
+    if (looks_like_html(source)) source = html_to_text(source);
+    const std::string attachments_json = list_to_json_text(attachments);
+    return with_connection([&](sql::Connection& c) {
+        return run(c,
+                   "UPDATE message SET textBody=?,htmlBody=?,snippet=?,attachments=?,hasAttachments=?,bodyFetched=1 "
+                   "WHERE id=?",
+                   {sql::optional_text(textBody), sql::optional_text(htmlBody), sql::text(snippet(source, 160)),
+                    sql::text(attachments_json), sql::boolean(!attachments.empty()), sql::text(id)});
+    });
+}
+
+Result<std::int64_t> MailArchive::count_unread(const std::optional<std::string>& accountId, FolderRole role) const {
+    return with_connection([&](sql::Connection& c) {
+        return sql::query_count(c,
+                                "SELECT COUNT(*) FROM message WHERE folderRole=? AND isSeen=0 AND (? IS NULL OR accountId=?)",
+                                {sql::text(folder_role_text(role)), optional_account(accountId), optional_account(accountId)});
+    });
+}
+
+Result<std::int64_t> MailArchive::count_inbox_since(const std::optional<std::string>& accountId, UtcTime since) const {
+    return with_connection([&](sql::Connection& c) {
+        return sql::query_count(
+            c, "SELECT COUNT(*) FROM message WHERE folderRole='inbox' AND date>=? AND (? IS NULL OR accountId=?)",
+            {sql::text(format_store_datetime(since)), optional_account(accountId), optional_account(accountId)});
+    });
+}
 
 Result<void> MailArchive::apply_server_flags(const std::string& folder_id, const ServerFlags& flags) const {
     return with_connection([&](sql::Connection& c) {
@@ -63,12 +145,7 @@ Result<void> MailArchive::remove_vanished_messages(const std::string& folder_id,
 
 Result<void> MailArchive::delete_messages(const std::vector<std::string>& ids) const {
     return with_connection([&](sql::Connection& c) {
-        return in_transaction(c, [&]() -> Result<void> {
-            for (const std::string& id : ids) {
-                if (auto done = run(c, "DELETE FROM message WHERE id=?", {sql::text(id)}); !done) return done;
-            }
-            return {};
-        });
+        return in_transaction(c, [&] { return delete_rows(c, ids); });
     });
 }
 

@@ -60,9 +60,6 @@ Result<void> upsert_record(sql::Connection& connection, const RecordTable& table
 Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::string_view sql,
                                           const sql::Params& params, const ColumnKinds& kinds);
 
-// Compact JSON text that never throws on text that is not UTF-8.
-std::string compact_json(const Json& value);
-
 template <class Record, class Decode>
 Result<std::vector<Record>> query_records(sql::Connection& connection, const RecordTable& table,
                                           std::string_view sql, const sql::Params& params, Decode&& decode) {

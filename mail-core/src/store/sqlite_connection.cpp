@@ -25,6 +25,20 @@ const char* type_name(ColumnType type) {
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 Value text(std::string_view value) { return Value(std::string(value)); }
 Value integer(std::int64_t value) { return Value(value); }
 Value boolean(bool value) { return Value(std::int64_t{value ? 1 : 0}); }

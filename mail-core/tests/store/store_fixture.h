@@ -16,6 +16,7 @@ public:
         path_ = std::filesystem::temp_directory_path() /
                 ("quillery-store-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(path_);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     }
     ~TempDir() {
         std::error_code ignored;

@@ -1,0 +1,170 @@
+#include <fmt/format.h>
+
+#include "outbox/outbox_item.h"
+#include "store/mail_archive.h"
+
+namespace quillery {
+
+namespace {
+
+constexpr std::string_view columns = "id,accountId,sendAt,scheduled,status,error,createdAt,subject,recipients,mail,composer";
+
+Result<UtcTime> time_at(const sql::Statement& row, int index) {
+    auto text = row.text_at(index);
+    if (!text) return fail(text.error());
+    auto time = parse_store_datetime(*text);
+    if (!time) {
+        return fail(time.error().context(fmt::format("Conversion error from type Text at index: {}, {}", index,
+                                                      row.column_name(index))));
+    }
+    return *time;
+}
+
+Result<OutboxItem> read_outbox_row(const sql::Statement& row) {
+    OutboxItem item;
+    std::string* texts[] = {&item.id, &item.accountId};
+    for (int i = 0; i < 2; ++i) {
+        auto t = row.text_at(i);
+        if (!t) return fail(t.error());
+        *texts[i] = std::move(*t);
+    }
+    auto send_at = time_at(row, 2);
+    if (!send_at) return fail(send_at.error());
+    item.sendAt = *send_at;
+    auto scheduled = row.integer_at(3);
+    if (!scheduled) return fail(scheduled.error());
+    item.scheduled = *scheduled != 0;
+    auto status = row.text_at(4);
+    if (!status) return fail(status.error());
+    item.status = outbox_status_from_text(*status);
+    if (row.column_type(5) != sql::ColumnType::null) {
+        auto error = row.text_at(5);
+        if (!error) return fail(error.error());
+        item.error = std::move(*error);
+    }
+    auto created_at = time_at(row, 6);
+    if (!created_at) return fail(created_at.error());
+    item.createdAt = *created_at;
+    std::string* rest[] = {&item.subject, &item.recipients, &item.mail, &item.composer};
+    for (int i = 0; i < 4; ++i) {
+        auto t = row.text_at(7 + i);
+        if (!t) return fail(t.error());
+        *rest[i] = std::move(*t);
+    }
+    return item;
+}
+
+Result<std::vector<OutboxItem>> read_items(sql::Connection& c, const std::string& statement, const sql::Params& params) {
+    auto st = c.prepare(statement);
+    if (!st) return fail(st.error());
+    if (auto bound = st->bind(params); !bound) return fail(bound.error());
+    std::vector<OutboxItem> items;
+    for (;;) {
+        auto row = st->step();
+        if (!row) return fail(row.error());
+        if (!*row) break;
+        auto item = read_outbox_row(*st);
+        if (!item) return fail(item.error());
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+}  // namespace
+
+std::string_view outbox_status_text(OutboxStatus status) {
+    switch (status) {
+        case OutboxStatus::queued: return "queued";
+        case OutboxStatus::sending: return "sending";
+        case OutboxStatus::failed: return "failed";
+    }
+    return "failed";
+}
+
+OutboxStatus outbox_status_from_text(std::string_view text) {
+    if (text == "queued") return OutboxStatus::queued;
+    if (text == "sending") return OutboxStatus::sending;
+    return OutboxStatus::failed;
+}
+
+Result<std::vector<OutboxItem>> MailArchive::load_outbox() const {
+    return with_connection([&](sql::Connection& c) {
+        return read_items(c, fmt::format("SELECT {} FROM outbox ORDER BY sendAt", columns), {});
+    });
+}
+
+Result<std::optional<OutboxItem>> MailArchive::outbox_item(const std::string& id) const {
+    return with_connection([&](sql::Connection& c) -> Result<std::optional<OutboxItem>> {
+        auto items = read_items(c, fmt::format("SELECT {} FROM outbox WHERE id=?", columns), {sql::text(id)});
+        if (!items) return fail(items.error());
+        if (items->empty()) return std::optional<OutboxItem>();
+        return std::optional<OutboxItem>(std::move(items->front()));
+    });
+}
+
+Result<void> MailArchive::insert_outbox_item(const OutboxItem& item) const {
+    // Replaces every column of a row with the same id, in place (no delete
+    // and re-insert).
+    const std::string statement = fmt::format(
+        "INSERT INTO outbox({}) VALUES(?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET "
+        "accountId=excluded.accountId,sendAt=excluded.sendAt,scheduled=excluded.scheduled,status=excluded.status,"
+        "error=excluded.error,createdAt=excluded.createdAt,subject=excluded.subject,recipients=excluded.recipients,"
+        "mail=excluded.mail,composer=excluded.composer",
+        columns);
+    return with_connection([&](sql::Connection& c) -> Result<void> {
+        auto done = c.execute(statement, {sql::text(item.id), sql::text(item.accountId),
+                                          sql::text(format_store_datetime(item.sendAt)), sql::boolean(item.scheduled),
+                                          sql::text(outbox_status_text(item.status)), sql::optional_text(item.error),
+                                          sql::text(format_store_datetime(item.createdAt)), sql::text(item.subject),
+                                          sql::text(item.recipients), sql::text(item.mail), sql::text(item.composer)});
+        if (!done) return fail(done.error());
+        return {};
+    });
+}
+
+Result<bool> MailArchive::claim_outbox_item(const std::string& id) const {
+    return with_connection([&](sql::Connection& c) -> Result<bool> {
+        auto changed = c.execute("UPDATE outbox SET status='sending',error=NULL WHERE id=? AND status='queued'", {sql::text(id)});
+        if (!changed) return fail(changed.error());
+        return *changed == 1;
+    });
+}
+
+Result<void> MailArchive::delete_outbox_item(const std::string& id) const {
+    return with_connection([&](sql::Connection& c) -> Result<void> {
+        auto done = c.execute("DELETE FROM outbox WHERE id=?", {sql::text(id)});
+        if (!done) return fail(done.error());
+        return {};
+    });
+}
+
+Result<bool> MailArchive::cancel_outbox_item(const std::string& id) const {
+    return with_connection([&](sql::Connection& c) -> Result<bool> {
+        auto changed = c.execute("DELETE FROM outbox WHERE id=? AND status!='sending'", {sql::text(id)});
+        if (!changed) return fail(changed.error());
+        return *changed == 1;
+    });
+}
+
+Result<void> MailArchive::update_outbox_status(const std::string& id, OutboxStatus status,
+                                               const std::optional<std::string>& error,
+                                               const std::optional<UtcTime>& send_at) const {
+    return with_connection([&](sql::Connection& c) -> Result<void> {
+        auto done = c.execute("UPDATE outbox SET status=?,error=?,sendAt=COALESCE(?,sendAt) WHERE id=?",
+                              {sql::text(outbox_status_text(status)), sql::optional_text(error),
+                               send_at ? sql::text(format_store_datetime(*send_at)) : sql::Value(sql::Null{}),
+                               sql::text(id)});
+        if (!done) return fail(done.error());
+        return {};
+    });
+}
+
+Result<std::uint64_t> MailArchive::fail_interrupted_sends(const std::string& error) const {
+    return with_connection([&](sql::Connection& c) -> Result<std::uint64_t> {
+        auto changed = c.execute("UPDATE outbox SET status='failed',error=? WHERE status='sending'", {sql::text(error)});
+        if (!changed) return fail(changed.error());
+        return static_cast<std::uint64_t>(*changed);
+    });
+}
+
+}  // namespace quillery

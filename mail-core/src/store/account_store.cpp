@@ -1,0 +1,117 @@
+#include "filter/filter_sql.h"
+#include "models/json_form.h"
+#include "store/mail_archive.h"
+#include "store/record_readers.h"
+
+namespace quillery {
+
+namespace {
+
+constexpr const char* saved_filters_key = "mail.savedFilters";
+
+Result<void> run(sql::Connection& c, std::string_view statement, const sql::Params& params) {
+    auto done = c.execute(statement, params);
+    if (!done) return fail(done.error());
+    return {};
+}
+
+}  // namespace
+
+Result<void> MailArchive::upsert_label(const MailLabel& label) const {
+    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::label, to_json(label)); });
+}
+
+Result<void> MailArchive::upsert_folder(const Folder& folder) const {
+    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::folder, to_json(folder)); });
+}
+
+Result<void> MailArchive::upsert_account(const Account& account) const {
+    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::account, to_json(account)); });
+}
+
+Result<void> MailArchive::upsert_agent_draft(const AgentDraft& draft) const {
+    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::agent_draft, to_json(draft)); });
+}
+
+Result<std::vector<SavedFilter>> MailArchive::load_saved_filters() const {
+    auto text = get_setting(saved_filters_key);
+    if (!text) return fail(text.error());
+    if (!*text) return std::vector<SavedFilter>();
+    return list_from_json_text<SavedFilter>(**text);
+}
+
+Result<void> MailArchive::save_saved_filters(const std::vector<SavedFilter>& filters) const {
+    return set_setting(saved_filters_key, list_to_json_text(filters));
+}
+
+Result<std::vector<Account>> MailArchive::load_accounts() const {
+    return with_connection(
+        [](sql::Connection& c) { return query_accounts(c, "SELECT * FROM account ORDER BY sortOrder,displayName", {}); });
+}
+
+Result<std::optional<Account>> MailArchive::account_by_id(const std::string& id) const {
+    return with_connection([&](sql::Connection& c) {
+        return first_of(query_accounts(c, "SELECT * FROM account WHERE id=?", {sql::text(id)}));
+    });
+}
+
+Result<void> MailArchive::delete_account(const std::string& id) const {
+    return with_connection([&](sql::Connection& c) { return run(c, "DELETE FROM account WHERE id=?", {sql::text(id)}); });
+}
+
+Result<std::vector<Folder>> MailArchive::load_folders(const std::optional<std::string>& accountId) const {
+    return with_connection([&](sql::Connection& c) {
+        return accountId ? query_folders(c, "SELECT * FROM folder WHERE accountId=?", {sql::text(*accountId)})
+                         : query_folders(c, "SELECT * FROM folder", {});
+    });
+}
+
+Result<std::optional<Folder>> MailArchive::folder_for_role(const std::string& accountId, FolderRole role) const {
+    return with_connection([&](sql::Connection& c) {
+        return first_of(query_folders(c, "SELECT * FROM folder WHERE accountId=? AND role=?",
+                                      {sql::text(accountId), sql::text(folder_role_text(role))}));
+    });
+}
+
+Result<void> MailArchive::upsert_folders(const std::vector<Folder>& folders) const {
+    return with_connection([&](sql::Connection& c) {
+        return in_transaction(c, [&]() -> Result<void> {
+            for (const Folder& given : folders) {
+                Folder folder = given;
+                auto stored = first_of(query_folders(c, "SELECT * FROM folder WHERE id=?", {sql::text(folder.id)}));
+                if (!stored) return fail(stored.error());
+                if (*stored) {
+                    folder.uidValidity = (*stored)->uidValidity;
+                    folder.lastUID = (*stored)->lastUID;
+                    folder.unreadCount = (*stored)->unreadCount;
+                    folder.totalCount = (*stored)->totalCount;
+                }
+                if (auto written = upsert_record(c, tables::folder, to_json(folder)); !written) return written;
+            }
+            return {};
+        });
+    });
+}
+
+Result<void> MailArchive::reset_folder(const std::string& folderId, std::int64_t uidValidity) const {
+    return with_connection([&](sql::Connection& c) {
+        return in_transaction(c, [&]() -> Result<void> {
+            if (auto deleted = run(c, "DELETE FROM message WHERE folderId=?", {sql::text(folderId)}); !deleted) {
+                return deleted;
+            }
+            return run(c, "UPDATE folder SET uidValidity=?,lastUID=0,unreadCount=0,totalCount=0 WHERE id=?",
+                       {sql::integer(uidValidity), sql::text(folderId)});
+        });
+    });
+}
+
+Result<void> MailArchive::recount_folder(const std::string& folderId) const {
+    return with_connection([&](sql::Connection& c) {
+        return run(c,
+                   "UPDATE folder SET unreadCount=(SELECT COUNT(*) FROM message WHERE folderId=folder.id AND isSeen=0),"
+                   "totalCount=(SELECT COUNT(*) FROM message WHERE folderId=folder.id) WHERE id=?",
+                   {sql::text(folderId)});
+    });
+}
+
+}  // namespace quillery

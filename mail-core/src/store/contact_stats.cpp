@@ -1,0 +1,155 @@
+#include <array>
+#include <chrono>
+#include <limits>
+
+#include "core/unicode.h"
+#include "models/style_profile.h"
+#include "store/mail_archive.h"
+#include "store/record_readers.h"
+
+namespace quillery {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> automatic_sender_marks = {
+    "noreply", "no-reply", "donotreply", "notifiche", "notification", "newsletter", "mailer-daemon", "info@"};
+
+std::vector<MailMessage> filter_awaiting_senders(std::vector<MailMessage> messages, const std::set<std::string>& own,
+                                                 std::uint64_t limit) {
+    std::vector<MailMessage> kept;
+    for (MailMessage& message : messages) {
+        if (kept.size() >= limit) break;
+        const std::string address = unicode::to_lower(message.fromAddress);
+        if (own.contains(address)) continue;
+        bool automatic = false;
+        for (std::string_view mark : automatic_sender_marks) automatic = automatic || address.find(mark) != std::string::npos;
+        if (!automatic) kept.push_back(std::move(message));
+    }
+    return kept;
+}
+
+std::uint64_t saturating_triple(std::uint64_t value) {
+    constexpr auto max = std::numeric_limits<std::uint64_t>::max();
+    return value > max / 3 ? max : value * 3;
+}
+
+}  // namespace
+
+Result<std::vector<MailMessage>> MailArchive::awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const {
+    using std::chrono::seconds;
+    const UtcTime now = utc_now();
+    const std::int64_t day_count = days < 0 ? 0 : days;
+    // The largest span a millisecond count holds, in seconds.
+    constexpr std::int64_t largest_span = 9'223'372'036'854'775;
+    if (day_count > largest_span / 86'400) return fail("Invalid days");
+    const std::int64_t span = day_count * 86'400;
+    // UtcTime counts nanoseconds in 64 bits: its first moment is in 1677.
+    const std::int64_t earliest = std::chrono::duration_cast<seconds>(UtcTime::min().time_since_epoch()).count() + 1;
+    const std::int64_t now_seconds = std::chrono::duration_cast<seconds>(now.time_since_epoch()).count();
+    if (now_seconds - span < earliest) return fail("Invalid date range");
+    const UtcTime cutoff = now - seconds(span);
+
+    auto accounts = load_accounts();
+    if (!accounts) return fail(accounts.error());
+    std::set<std::string> own;
+    for (const Account& account : *accounts) own.insert(unicode::to_lower(account.email));
+
+    auto candidates = with_connection([&](sql::Connection& c) {
+        return query_messages(c,
+                              "SELECT * FROM message WHERE folderRole='inbox' AND isAnswered=0 AND date>=? "
+                              "ORDER BY date DESC LIMIT ?",
+                              {sql::text(format_store_datetime(cutoff)), sql::capped(saturating_triple(limit))});
+    });
+    if (!candidates) return fail(candidates.error());
+    return filter_awaiting_senders(std::move(*candidates), own, limit);
+}
+
+Result<TaskScoreContext> MailArchive::load_task_score_context(UtcTime now, const std::optional<IdSet>& accountIds) const {
+    TaskScoreContext context;
+    context.now = now;
+    if (!accountIds) {
+        auto stored = get_setting("style.profile");
+        if (stored && *stored) {
+            if (auto profile = parse_writing_style_profile(**stored)) {
+                for (const ContactStyle& contact : profile->contacts) {
+                    context.sentCounts[unicode::to_lower(contact.address)] = contact.messageCount;
+                }
+            }
+        }
+        if (!context.sentCounts.empty()) return context;
+    }
+    MessageQuery query;
+    query.role = FolderRole::sent;
+    query.accountIds = accountIds;
+    query.limit = 1000;
+    auto sent = load_messages(query);
+    if (!sent) return fail(sent.error());
+    for (const MailMessage& message : *sent) {
+        for (const MailAddress& to : message.toList) ++context.sentCounts[unicode::to_lower(to.address)];
+    }
+    return context;
+}
+
+Result<std::vector<MailAddress>> MailArchive::suggest_contacts(std::string_view text, std::uint64_t limit) const {
+    std::string typed = unicode::to_lower(unicode::trim(text));
+    if (typed.empty()) return std::vector<MailAddress>();
+    std::erase_if(typed, [](char c) { return c == '%' || c == '_'; });
+    const std::string pattern = "%" + typed + "%";
+    auto rows = with_connection([&](sql::Connection& c) -> Result<std::vector<MailAddress>> {
+        auto st = c.prepare(
+            "SELECT MAX(name) AS name,address,SUM(weight) AS score,MAX(date) AS last FROM (SELECT fromName AS "
+            "name,lower(fromAddress) AS address,1 AS weight,date FROM message WHERE folderRole NOT IN "
+            "('sent','drafts','junk','trash') UNION ALL SELECT json_extract(j.value,'$.name'),"
+            "lower(json_extract(j.value,'$.address')),3,m.date FROM message m,json_each(m.toList) j WHERE "
+            "m.folderRole='sent' UNION ALL SELECT json_extract(j.value,'$.name'),lower(json_extract(j.value,"
+            "'$.address')),3,m.date FROM message m,json_each(m.ccList) j WHERE m.folderRole='sent') WHERE address "
+            "LIKE ? OR lower(name) LIKE ? GROUP BY address ORDER BY score DESC,last DESC LIMIT ?");
+        if (!st) return fail(st.error());
+        if (auto bound = st->bind({sql::text(pattern), sql::text(pattern), sql::capped(limit)}); !bound) {
+            return fail(bound.error());
+        }
+        std::vector<MailAddress> addresses;
+        for (;;) {
+            auto row = st->step();
+            if (!row) return fail(row.error());
+            if (!*row) break;
+            std::optional<std::string> name;
+            if (st->column_type(0) != sql::ColumnType::null) {
+                auto n = st->text_at(0);
+                if (!n) return fail(n.error());
+                name = std::move(*n);
+            }
+            auto address = st->text_at(1);
+            if (!address) return fail(address.error());
+            addresses.push_back(make_mail_address(std::move(name), *address));
+        }
+        return addresses;
+    });
+    if (!rows) return fail(rows.error());
+    std::erase_if(*rows, [](const MailAddress& a) { return a.address.find('@') == std::string::npos; });
+    return rows;
+}
+
+Result<std::set<std::string>> MailArchive::sent_recipient_domains() const {
+    return with_connection([](sql::Connection& c) -> Result<std::set<std::string>> {
+        auto st = c.prepare(
+            "SELECT DISTINCT lower(substr(a,instr(a,'@')+1)) FROM (SELECT json_extract(j.value,'$.address') AS a FROM "
+            "(SELECT toList,ccList FROM message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000) m,"
+            "json_each(m.toList) j UNION ALL SELECT json_extract(j.value,'$.address') FROM (SELECT toList,ccList FROM "
+            "message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000) m,json_each(m.ccList) j) WHERE "
+            "instr(a,'@')>0");
+        if (!st) return fail(st.error());
+        std::set<std::string> domains;
+        for (;;) {
+            auto row = st->step();
+            if (!row) return fail(row.error());
+            if (!*row) break;
+            auto domain = st->text_at(0);
+            if (!domain) return fail(domain.error());
+            domains.insert(std::move(*domain));
+        }
+        return domains;
+    });
+}
+
+}  // namespace quillery

@@ -1,0 +1,130 @@
+#include <fmt/format.h>
+
+#include "filter/filter_sql.h"
+#include "filter/search_terms.h"
+#include "store/mail_archive.h"
+#include "store/message_query.h"
+#include "store/record_readers.h"
+
+namespace quillery {
+
+namespace {
+
+// Ids bound per statement when a caller passes a list of message ids: well
+// under SQLite's limit on the number of parameters of one statement.
+constexpr std::size_t ids_per_statement = 500;
+
+}  // namespace
+
+BuiltQuery message_query_sql(const MessageQuery& query) {
+    BuiltQuery built{"SELECT * FROM message WHERE 1", {}};
+    append_in_condition(built.sql, built.params, "accountId", query.accountIds);
+    if (query.folderId) {
+        built.sql += " AND folderId=?";
+        built.params.push_back(sql::text(*query.folderId));
+    } else if (query.role) {
+        built.sql += " AND folderRole=?";
+        built.params.push_back(sql::text(folder_role_text(*query.role)));
+    } else if (query.excludeTrashJunk) {
+        built.sql += " AND folderRole NOT IN ('trash','junk')";
+    }
+    append_filter_sql(query.filter, built.sql, built.params, utc_now());
+    if (query.unreadOnly) built.sql += " AND isSeen=0";
+    if (query.flaggedOnly) built.sql += " AND isFlagged=1";
+    if (query.withAttachments) built.sql += " AND hasAttachments=1";
+    return built;
+}
+
+Result<std::vector<MailMessage>> MailArchive::load_messages(const MessageQuery& query) const {
+    BuiltQuery built = message_query_sql(query);
+    built.sql += " ORDER BY date DESC LIMIT ?";
+    built.params.push_back(sql::capped(query.limit));
+    return with_connection([&](sql::Connection& c) { return query_messages(c, built.sql, built.params); });
+}
+
+Result<std::set<std::string>> MailArchive::filter_message_ids(const std::vector<std::string>& ids,
+                                                              const MessageFilter& filter) const {
+    if (ids.empty()) return std::set<std::string>();
+    MessageQuery query;
+    query.filter = filter;
+    BuiltQuery built = message_query_sql(query);
+    built.sql.replace(built.sql.find("SELECT *"), 8, "SELECT id");
+    return with_connection([&](sql::Connection& c) -> Result<std::set<std::string>> {
+        std::set<std::string> found;
+        for (std::size_t start = 0; start < ids.size(); start += ids_per_statement) {
+            const std::size_t end = std::min(ids.size(), start + ids_per_statement);
+            std::string statement = built.sql + " AND id IN (";
+            sql::Params params = built.params;
+            for (std::size_t i = start; i < end; ++i) {
+                statement += i == start ? "?" : ",?";
+                params.push_back(sql::text(ids[i]));
+            }
+            statement += ")";
+            auto st = c.prepare(statement);
+            if (!st) return fail(st.error());
+            if (auto bound = st->bind(params); !bound) return fail(bound.error());
+            for (;;) {
+                auto row = st->step();
+                if (!row) return fail(row.error());
+                if (!*row) break;
+                auto id = st->text_at(0);
+                if (!id) return fail(id.error());
+                found.insert(std::move(*id));
+            }
+        }
+        return found;
+    });
+}
+
+Result<std::vector<MailMessage>> MailArchive::find_messages(std::string_view text, const std::optional<IdSet>& accountIds,
+                                                            std::uint64_t limit) const {
+    const auto terms = word_terms(text);
+    if (terms.empty()) return std::vector<MailMessage>();
+    return match_messages(fts_expression(terms, "*", " AND "), accountIds, limit);
+}
+
+Result<std::vector<MailMessage>> MailArchive::match_messages(const std::string& expression,
+                                                             const std::optional<IdSet>& accountIds,
+                                                             std::uint64_t limit) const {
+    std::string statement =
+        "SELECT message.* FROM message JOIN messageFts ON messageFts.rowid=message.rowid WHERE messageFts MATCH ?";
+    sql::Params params{sql::text(expression)};
+    append_in_condition(statement, params, "message.accountId", accountIds);
+    statement += " ORDER BY message.date DESC LIMIT ?";
+    params.push_back(sql::capped(limit));
+    return with_connection([&](sql::Connection& c) { return query_messages(c, statement, params); });
+}
+
+Result<std::vector<MailMessage>> MailArchive::messages_without_body(const std::string& folderId,
+                                                                    std::uint64_t limit) const {
+    return with_connection([&](sql::Connection& c) {
+        return query_messages(c, "SELECT * FROM message WHERE folderId=? AND bodyFetched=0 ORDER BY date DESC LIMIT ?",
+                             {sql::text(folderId), sql::capped(limit)});
+    });
+}
+
+Result<std::vector<MailMessage>> MailArchive::messages_with_body(const std::optional<IdSet>& accountIds,
+                                                                 std::uint64_t limit) const {
+    MessageQuery query;
+    query.role = FolderRole::sent;
+    query.accountIds = accountIds;
+    BuiltQuery built = message_query_sql(query);
+    built.sql += " AND bodyFetched=1 ORDER BY date DESC LIMIT ?";
+    built.params.push_back(sql::capped(limit));
+    return with_connection([&](sql::Connection& c) { return query_messages(c, built.sql, built.params); });
+}
+
+Result<std::optional<MailMessage>> MailArchive::message_by_message_id(const std::string& accountId,
+                                                                      const std::string& messageId) const {
+    return with_connection([&](sql::Connection& c) {
+        return first_of(query_messages(c, "SELECT * FROM message WHERE accountId=? AND messageId=? LIMIT 1",
+                             {sql::text(accountId), sql::text(messageId)}));
+    });
+}
+
+Result<std::optional<MailMessage>> MailArchive::message_by_id(const std::string& id) const {
+    return with_connection(
+        [&](sql::Connection& c) { return first_of(query_messages(c, "SELECT * FROM message WHERE id=?", {sql::text(id)})); });
+}
+
+}  // namespace quillery

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "store_builders.h"
+
+namespace quillery {
+namespace {
+
+using testing::exec;
+
+OutboxItem item(const std::string& id, const std::string& send_at) {
+    OutboxItem i;
+    i.id = id;
+    i.accountId = "a1";
+    i.sendAt = testing::at(send_at);
+    i.createdAt = testing::at("2024-05-01 09:00:00");
+    i.subject = "Oggetto";
+    i.recipients = "luca@example.com";
+    i.mail = "{}";
+    i.composer = "{}";
+    return i;
+}
+
+TEST(Outbox, OrderReplaceClaimAndCancel) {
+    testing::StoreWithAccount store;
+    EXPECT_TRUE(store->load_outbox()->empty());
+    ASSERT_TRUE(store->insert_outbox_item(item("late", "2024-05-01 10:05:00")));
+    ASSERT_TRUE(store->insert_outbox_item(item("early", "2024-05-01 10:00:00")));
+    auto listed = *store->load_outbox();
+    EXPECT_EQ(listed[0].id, "early");
+    EXPECT_EQ(listed[0], item("early", "2024-05-01 10:00:00"));
+
+    auto replaced = item("late", "2024-05-01 11:00:00");
+    replaced.status = OutboxStatus::failed;
+    replaced.error = "x";
+    ASSERT_TRUE(store->insert_outbox_item(replaced));
+    EXPECT_EQ(**store->outbox_item("late"), replaced);
+    EXPECT_FALSE(*store->outbox_item("none"));
+
+    EXPECT_TRUE(*store->claim_outbox_item("early"));
+    EXPECT_FALSE(*store->claim_outbox_item("early"));
+    EXPECT_FALSE(*store->claim_outbox_item("late"));
+    EXPECT_FALSE(*store->cancel_outbox_item("early"));
+    EXPECT_TRUE(*store->outbox_item("early"));
+    EXPECT_TRUE(*store->cancel_outbox_item("late"));
+
+    ASSERT_TRUE(store->update_outbox_status("early", OutboxStatus::failed, std::string("SMTP"), std::nullopt));
+    auto failed = **store->outbox_item("early");
+    EXPECT_EQ(failed.status, OutboxStatus::failed);
+    EXPECT_EQ(failed.sendAt, testing::at("2024-05-01 10:00:00"));
+    ASSERT_TRUE(store->update_outbox_status("early", OutboxStatus::queued, std::nullopt, testing::at("2024-06-01 00:00:00")));
+    auto queued = **store->outbox_item("early");
+    EXPECT_FALSE(queued.error);
+    EXPECT_EQ(format_store_datetime(queued.sendAt), "2024-06-01 00:00:00.000");
+}
+
+TEST(Outbox, InterruptedSendsStatusTextsAndBadRows) {
+    testing::StoreWithAccount store;
+    EXPECT_EQ(*store->fail_interrupted_sends("interrotto"), 0u);
+    for (const char* id : {"s1", "s2", "q"}) ASSERT_TRUE(store->insert_outbox_item(item(id, "2024-05-01 10:00:00")));
+    ASSERT_TRUE(exec(*store, "UPDATE outbox SET status='sending' WHERE id!='q'"));
+    EXPECT_EQ(*store->fail_interrupted_sends("interrotto"), 2u);
+    EXPECT_EQ((**store->outbox_item("q")).status, OutboxStatus::queued);
+    ASSERT_TRUE(exec(*store, "UPDATE outbox SET status='paused' WHERE id='q'"));
+    EXPECT_EQ((**store->outbox_item("q")).status, OutboxStatus::failed);
+    ASSERT_TRUE(exec(*store, "UPDATE outbox SET sendAt='soon' WHERE id='q'"));
+    EXPECT_FALSE(store->load_outbox());
+}
+
+}  // namespace
+}  // namespace quillery
