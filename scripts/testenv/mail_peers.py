@@ -211,7 +211,9 @@ def start_smtp(folder, address, cert, key, conf, ready):
 
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
-    ports = {"smtps": free_port(address), "submission": free_port(address)}
+    # The client submits only on 465 and 587; the address is this run's own, so
+    # the ports are free on it (binding them needs root or CAP_NET_BIND_SERVICE).
+    ports = {"smtps": 465, "submission": 587}
 
     def factory(implicit):
         def make():

@@ -3,7 +3,7 @@
 will not produce on demand (a connection dropped mid-response, keep-alive
 lines, unsolicited updates, replies of exact sizes).
 
-Usage: scripted_peer.py SCRIPT.json. The script is a list of steps:
+Usage: scripted_peer.py SCRIPT.json [PORT]. The script is a list of steps:
   ["send", text]     text to send ("{tag}" becomes the tag of the last line read)
   ["send_bytes", n, c]  n bytes of the character c
   ["expect", prefix] read one line; it must contain prefix after the tag
@@ -61,7 +61,7 @@ def main():
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(cert, key)
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.bind((address, 0))
+        listener.bind((address, int(sys.argv[2]) if len(sys.argv) > 2 else 0))
         listener.listen(1)
         print(json.dumps({"address": address, "port": listener.getsockname()[1], "ca_file": ca}), flush=True)
 

@@ -103,14 +103,14 @@ Account MailPeers::account(const std::string& user) const {
     return account;
 }
 
-ScriptedPeer::ScriptedPeer(const std::string& steps_json) {
+ScriptedPeer::ScriptedPeer(const std::string& steps_json, std::uint16_t port) {
     char path[] = "/tmp/quillery-script-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0 || write(fd, steps_json.data(), steps_json.size()) != static_cast<ssize_t>(steps_json.size()))
         throw std::runtime_error("cannot write the peer script");
     close(fd);
     script_path_ = path;
-    process_ = ScriptProcess::start("scripted_peer.py", {script_path_});
+    process_ = ScriptProcess::start("scripted_peer.py", {script_path_, std::to_string(port)});
     auto info = Json::parse(process_.read_line(), nullptr, false);
     if (info.is_discarded() || !info.contains("port")) {
         process_.stop();

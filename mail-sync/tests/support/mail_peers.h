@@ -55,8 +55,8 @@ struct ScriptProcess {
 // A TLS server playing one scripted conversation (scripts/testenv/scripted_peer.py).
 class ScriptedPeer {
 public:
-    // `steps_json` is the script: a JSON list of steps.
-    explicit ScriptedPeer(const std::string& steps_json);
+    // `steps_json` is the script: a JSON list of steps; port 0 takes a free one.
+    explicit ScriptedPeer(const std::string& steps_json, std::uint16_t port = 0);
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
     ~ScriptedPeer();

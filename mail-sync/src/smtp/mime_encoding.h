@@ -1,0 +1,40 @@
+// The encodings the outgoing message builder writes: RFC 2047 encoded words,
+// RFC 2231 file-name parameters, base64 and quoted-printable bodies, and the
+// transfer-encoding choice.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillery::smtp {
+
+enum class TransferEncoding { seven_bit, quoted_printable, base64 };
+
+std::string_view transfer_encoding_name(TransferEncoding encoding);
+
+// 7bit for ASCII with lines of at most 75 characters; otherwise base64 when
+// more than a third of the bytes lie outside printable ASCII (line breaks
+// count as outside, tab as printable), else quoted-printable. Attachment data
+// holding any byte of 0x80 or above is always base64.
+TransferEncoding choose_transfer_encoding(std::string_view content, bool attachment);
+
+// The content written in the encoding, lines ending in CRLF. Text has its line
+// breaks turned into CRLF; attachment bytes are kept exactly.
+std::string encode_body(std::string_view content, TransferEncoding encoding, bool text);
+
+// Header text as is when printable ASCII, else UTF-8 base64 encoded words,
+// folded onto continuation lines.
+std::string encode_header_text(std::string_view text);
+
+// A display name as an atom phrase, a quoted string or encoded words.
+std::string encode_display_name(std::string_view name);
+
+// `filename="..."`, RFC 2231 continuations for long ASCII names, or the
+// percent-encoded UTF-8 form in numbered pieces.
+std::string filename_parameter(std::string_view name);
+
+std::string base64(std::string_view bytes);
+
+bool is_printable_ascii(std::string_view text);
+
+}  // namespace quillery::smtp

@@ -1,0 +1,51 @@
+// SMTP submission: 465 with implicit TLS or 587 with mandatory STARTTLS,
+// AUTH PLAIN else LOGIN, and a reply reader with hard caps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "models/account.h"
+#include "net/tls_stream.h"
+#include "smtp/message_builder.h"
+
+namespace quillery::smtp {
+
+inline constexpr std::size_t kMaxReplyLine = 1'000;
+inline constexpr std::size_t kMaxReply = 100'000;
+
+struct SmtpReply {
+    int code = 0;
+    std::vector<std::string> lines;  // the text after each code
+};
+
+// The settings of one operation; the password is wiped when they go.
+class SmtpSettings {
+public:
+    SmtpSettings(const SmtpSettings&) = delete;
+    SmtpSettings& operator=(const SmtpSettings&) = delete;
+    SmtpSettings(SmtpSettings&&) = default;
+    ~SmtpSettings();
+
+    std::string host;
+    std::uint16_t port = 0;
+    bool implicit_tls = true;
+    std::string username;
+    std::string password;
+    net::TlsContext tls;
+
+private:
+    friend Result<SmtpSettings> smtp_transport(const Account& account, std::string_view password);
+    explicit SmtpSettings(net::TlsContext context) : tls(std::move(context)) {}
+};
+
+Result<SmtpSettings> smtp_transport(const Account& account, std::string_view password);
+Result<void> send_message(const Account& account, std::string_view password, const BuiltMessage& message);
+Result<void> test_smtp_connection(const Account& account, std::string_view password);
+
+}  // namespace quillery::smtp

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "smtp/message_builder.h"
+
+namespace quillery {
+namespace {
+
+Account sender() {
+    Account account;
+    account.id = "acc";
+    account.email = "Me@Example.com";
+    account.senderName = "Mario Rossi";
+    return account;
+}
+
+OutgoingMail mail_to(std::vector<MailAddress> to) {
+    OutgoingMail mail;
+    mail.account_id = "acc";
+    mail.to = std::move(to);
+    mail.subject = "Hello";
+    mail.body = "Plain body\n";
+    return mail;
+}
+
+std::string header_names(const std::string& bytes) {
+    std::string names;
+    std::string_view head = std::string_view(bytes).substr(0, bytes.find("\r\n\r\n"));
+    std::size_t start = 0;
+    while (start < head.size()) {
+        std::size_t end = head.find("\r\n", start);
+        std::string_view line = head.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.front() != ' ') names += std::string(line.substr(0, line.find(':'))) + ",";
+        if (end == std::string_view::npos) break;
+        start = end + 2;
+    }
+    return names;
+}
+
+TEST(MessageBuilder, HeaderOrderAndPlainShape) {
+    auto mail = mail_to({make_mail_address("Ann", "ann@example.com")});
+    mail.cc = {make_mail_address(std::nullopt, "cc@example.com")};
+    mail.in_reply_to = "<a@b>";
+    mail.references = {"<a@b>", "<c@d>"};
+    auto built = build_message(sender(), mail);
+    ASSERT_TRUE(built) << built.error().full();
+    EXPECT_EQ(header_names(built->bytes),
+              "From,Subject,Message-ID,To,Cc,In-Reply-To,References,MIME-Version,Date,Content-Type,"
+              "Content-Transfer-Encoding,");
+    EXPECT_NE(built->bytes.find("From: Mario Rossi <me@example.com>\r\n"), std::string::npos);
+    EXPECT_NE(built->bytes.find("References: <a@b> <c@d>\r\n"), std::string::npos);
+    EXPECT_NE(built->bytes.find("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 7bit"),
+              std::string::npos);
+    EXPECT_EQ(built->message_id.size(), 1 + 36 + 11);
+    EXPECT_TRUE(built->message_id.ends_with("@localhost>"));
+    EXPECT_EQ(built->envelope.sender, "me@example.com");
+    EXPECT_EQ(built->envelope.recipients, (std::vector<std::string>{"ann@example.com", "cc@example.com"}));
+}
+
+TEST(MessageBuilder, BccOnlyStaysOutOfTheHeaders) {
+    OutgoingMail mail = mail_to({});
+    mail.bcc = {make_mail_address(std::nullopt, "hidden@example.com")};
+    Account account = sender();
+    account.senderName = "";
+    auto built = build_message(account, mail);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->bytes.find("To:"), std::string::npos);
+    EXPECT_EQ(built->bytes.find("Bcc:"), std::string::npos);
+    EXPECT_NE(built->bytes.find("From: me@example.com\r\n"), std::string::npos);
+    EXPECT_EQ(built->envelope.recipients, std::vector<std::string>{"hidden@example.com"});
+}
+
+TEST(MessageBuilder, RefusalsInOrder) {
+    auto base = mail_to({make_mail_address(std::nullopt, "ann@example.com")});
+    struct Case {
+        std::function<void(OutgoingMail&)> change;
+        std::string error;
+    };
+    std::vector<Case> cases{
+        {[](OutgoingMail& m) { m.account_id = "other"; }, "L'account di invio non corrisponde"},
+        {[](OutgoingMail& m) { m.to.clear(); }, "Indicare almeno un destinatario"},
+        {[](OutgoingMail& m) { m.subject = "a\tb"; }, "Carattere di controllo non consentito nelle intestazioni email"},
+        {[](OutgoingMail& m) { m.subject = "a\nBcc: x@y"; },
+         "Carattere di controllo non consentito nelle intestazioni email"},
+        {[](OutgoingMail& m) { m.to[0].address = "no-at-sign"; }, "Indirizzo email non valido"},
+        {[](OutgoingMail& m) { m.in_reply_to = ""; }, "Message-ID non valido"},
+        {[](OutgoingMail& m) { m.in_reply_to = "<a b@c>"; }, "Message-ID non valido"},
+        {[](OutgoingMail& m) { m.in_reply_to = "<a<b@c>"; }, "Message-ID non valido"},
+        {[](OutgoingMail& m) { m.in_reply_to = "<ab>"; }, "Message-ID non valido"},
+        {[](OutgoingMail& m) { m.references = {"<a\xc2\xa0@b>"}; }, "Message-ID non valido"},
+        {[](OutgoingMail& m) { m.attachments = {{"", "application/pdf", "x"}}; }, "Nome allegato mancante"},
+        {[](OutgoingMail& m) { m.attachments = {{"a.pdf", "pdf", "x"}}; }, "Tipo MIME dell'allegato non valido"},
+        {[](OutgoingMail& m) { m.body = std::string(kMaxOutgoingBytes + 1, 'a'); },
+         "Email superiore al limite di 50 MiB"},
+    };
+    for (const auto& c : cases) {
+        OutgoingMail mail = base;
+        c.change(mail);
+        auto built = build_message(sender(), mail);
+        ASSERT_FALSE(built) << c.error;
+        EXPECT_EQ(built.error().message(), c.error);
+    }
+    EXPECT_TRUE(check_message_id("<abc@def>"));
+    OutgoingMail exact = base;
+    exact.body = std::string(kMaxOutgoingBytes, 'a');
+    EXPECT_TRUE(build_message(sender(), exact));
+    OutgoingMail spaces = base;
+    spaces.attachments = {{"   ", "application/octet-stream", "x"}};
+    EXPECT_TRUE(build_message(sender(), spaces));
+}
+
+TEST(MessageBuilder, AlternativeInsideMixedWithEncodedNames) {
+    auto mail = mail_to({make_mail_address("Zoë", "z@example.com")});
+    mail.subject = "Città";
+    mail.html_body = "<p>Ciao</p>";
+    mail.attachments = {{"résumé.pdf", "application/pdf", std::string("%PDF\x80\x81", 6)},
+                        {"notes.txt", "text/plain; charset=us-ascii", "short text\r\n"}};
+    auto built = build_message(sender(), mail);
+    ASSERT_TRUE(built) << built.error().full();
+    const std::string& b = built->bytes;
+    EXPECT_NE(b.find("Subject: =?utf-8?b?"), std::string::npos);
+    EXPECT_NE(b.find("To: =?utf-8?b?"), std::string::npos);
+    EXPECT_NE(b.find("Content-Type: multipart/mixed; boundary=\""), std::string::npos);
+    std::size_t alternative = b.find("Content-Type: multipart/alternative");
+    std::size_t plain = b.find("text/plain; charset=utf-8");
+    std::size_t html = b.find("text/html; charset=utf-8");
+    ASSERT_NE(alternative, std::string::npos);
+    EXPECT_LT(alternative, plain);
+    EXPECT_LT(plain, html);
+    EXPECT_NE(b.find("Content-Disposition: attachment; filename*0*=utf-8''r%C3%A9sum%C3%A9.pdf\r\n"
+                     "Content-Type: application/pdf\r\nContent-Transfer-Encoding: base64"),
+              std::string::npos);
+    EXPECT_NE(b.find("filename=\"notes.txt\"\r\nContent-Type: text/plain; charset=us-ascii\r\n"
+                     "Content-Transfer-Encoding: 7bit"),
+              std::string::npos);
+    EXPECT_EQ(b.find("Content-ID"), std::string::npos);
+
+    auto again = build_message(sender(), mail);
+    EXPECT_NE(again->message_id, built->message_id);
+}
+
+}  // namespace
+}  // namespace quillery
