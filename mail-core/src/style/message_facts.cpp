@@ -22,23 +22,6 @@ std::optional<OwnText> own_text(const MailMessage& message, std::optional<std::s
     return OwnText{&message, std::move(text)};
 }
 
-std::vector<std::string> trimmed_lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = unicode::trim(text.substr(start, end - start));
-        if (!line.empty()) {
-            lines.emplace_back(line);
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool has_numeric_character(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         auto ch = utf8_char_at(text, i);
@@ -89,7 +72,7 @@ std::optional<OwnText> own_text_with_signature(const MailMessage& message,
 
 std::optional<MessageStyleFacts> sent_message_facts(const OwnText& own,
                                                     const std::set<std::string>& signature_lines) {
-    std::vector<std::string> lines = trimmed_lines(own.second);
+    std::vector<std::string> lines = trimmed_nonempty_lines(own.second);
     while (!lines.empty() && signature_lines.contains(lines.back())) {
         if (lines.size() >= 2 && is_closing_line(lines[lines.size() - 2])) {
             break;
@@ -135,6 +118,17 @@ MessageStyleFacts message_style_facts(std::vector<std::string> lines, const Mail
     facts.formal_hits = hits.formal;
     facts.informal_hits = hits.informal;
     return facts;
+}
+
+std::vector<std::string> trimmed_nonempty_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    for (auto line : split_at_line_feeds(text)) {
+        line = unicode::trim(line);
+        if (!line.empty()) {
+            lines.emplace_back(line);
+        }
+    }
+    return lines;
 }
 
 bool keep_signature_line(std::string_view line, std::uint64_t count, std::uint64_t threshold) {

@@ -46,6 +46,9 @@ std::optional<MessageStyleFacts> sent_message_facts(const OwnText& own_text,
 // The facts of the message's trimmed, non-empty lines.
 MessageStyleFacts message_style_facts(std::vector<std::string> lines, const MailMessage& message);
 
+// The text's lines trimmed of white space, empty ones left out.
+std::vector<std::string> trimmed_nonempty_lines(std::string_view text);
+
 // A recurring line is learned as a signature line when it occurs often
 // enough, has at least 3 characters and is not a closing line.
 bool keep_signature_line(std::string_view line, std::uint64_t count, std::uint64_t threshold);

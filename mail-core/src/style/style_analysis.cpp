@@ -67,19 +67,6 @@ std::vector<std::string_view> split_words(std::string_view text) {
     return words;
 }
 
-std::vector<std::string> trimmed_nonempty_lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = unicode::trim(text.substr(start, end - start));
-        if (!line.empty()) lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Newest message first; equal dates by message id.
 bool newer_first(const MessageStyleFacts* a, const MessageStyleFacts* b) {
     if (a->message->date != b->message->date) return a->message->date > b->message->date;

@@ -14,13 +14,7 @@ std::string snippet(std::string_view body, std::size_t max_chars) {
         text = converted;
     }
     std::string joined;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
+    for (std::string_view line : split_at_line_feeds(text)) {
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
@@ -31,7 +25,6 @@ std::string snippet(std::string_view body, std::size_t max_chars) {
             }
             joined.append(line);
         }
-        start = end + 1;
     }
     return std::string(utf8_first_chars(joined, max_chars));
 }
@@ -88,6 +81,20 @@ std::string normalize_newlines(std::string_view text) {
         out.push_back(text[i]);
     }
     return out;
+}
+
+std::vector<std::string_view> split_at_line_feeds(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 std::size_t word_count(std::string_view text) {

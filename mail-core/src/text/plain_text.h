@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillery {
 
@@ -22,6 +23,9 @@ std::string escape_like(std::string_view text);
 
 // Every CR LF pair as a single LF; lone CR and LF stay.
 std::string normalize_newlines(std::string_view text);
+
+// The text split at every LF; n line feeds give n + 1 pieces.
+std::vector<std::string_view> split_at_line_feeds(std::string_view text);
 
 // Number of maximal runs of characters that are not Unicode white space.
 std::size_t word_count(std::string_view text);

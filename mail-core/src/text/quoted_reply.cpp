@@ -26,20 +26,6 @@ constexpr std::array<std::string_view, 5> kHeaderWords{"inviato:", "sent:", "dat
 constexpr std::array<std::string_view, 5> kDeviceSignatureStarts{
     "inviato da iphone", "inviato dal mio", "sent from my", "inviato da outlook", "get outlook for"};
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 bool contains_any(std::string_view text, std::span<const std::string_view> words) {
     for (auto word : words) {
         if (text.find(word) != std::string_view::npos) {
@@ -89,7 +75,7 @@ bool is_device_signature(std::string_view lower) {
 
 std::string strip_quoted_reply(std::string_view body, std::optional<std::string_view> signature) {
     const std::string normalized = normalize_newlines(body);
-    const auto lines = split_lines(normalized);
+    const auto lines = split_at_line_feeds(normalized);
     std::string kept;
     bool first = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
