@@ -430,38 +430,37 @@ Read<void> TextSource::finish() {
     return {};
 }
 
-Read<bool> TextSource::next_element(bool& first) {
+// Steps over the comma before every entry but the first; nothing at the
+// closing bracket.
+Read<std::optional<char>> TextSource::step_into_entry(bool& first, char closing, std::string_view eof,
+                                                      std::string_view comma_or_end) {
     auto next = peek_after_space();
-    if (!next) return read_fail(error_at_next("EOF while parsing a list"));
-    if (*next == ']') return false;
+    if (!next) return read_fail(error_at_next(std::string(eof)));
+    if (*next == closing) return std::optional<char>();
     if (*next == ',' && !first) {
         eat();
         next = peek_after_space();
     } else if (first) {
         first = false;
     } else {
-        return read_fail(error_at_next("expected `,` or `]`"));
+        return read_fail(error_at_next(std::string(comma_or_end)));
     }
     if (!next) return read_fail(error_at_next("EOF while parsing a value"));
-    if (*next == ']') return read_fail(error_at_next("trailing comma"));
-    return true;
+    if (*next == closing) return read_fail(error_at_next("trailing comma"));
+    return next;
+}
+
+Read<bool> TextSource::next_element(bool& first) {
+    auto next = step_into_entry(first, ']', "EOF while parsing a list", "expected `,` or `]`");
+    if (!next) return read_fail(next.error());
+    return next->has_value();
 }
 
 Read<std::optional<std::string>> TextSource::next_key(bool& first) {
-    auto next = peek_after_space();
-    if (!next) return read_fail(error_at_next("EOF while parsing an object"));
-    if (*next == '}') return std::optional<std::string>();
-    if (*next == ',' && !first) {
-        eat();
-        next = peek_after_space();
-    } else if (first) {
-        first = false;
-    } else {
-        return read_fail(error_at_next("expected `,` or `}`"));
-    }
-    if (!next) return read_fail(error_at_next("EOF while parsing a value"));
-    if (*next == '}') return read_fail(error_at_next("trailing comma"));
-    if (*next != '"') return read_fail(error_at_next("key must be a string"));
+    auto next = step_into_entry(first, '}', "EOF while parsing an object", "expected `,` or `}`");
+    if (!next) return read_fail(next.error());
+    if (!*next) return std::optional<std::string>();
+    if (**next != '"') return read_fail(error_at_next("key must be a string"));
     eat();
     auto key = parse_string();
     if (!key) return read_fail(key.error());

@@ -156,6 +156,8 @@ private:
     };
     Position position_of(std::size_t index) const;
     Read<void> skip_string();
+    Read<std::optional<char>> step_into_entry(bool& first, char closing, std::string_view eof,
+                                              std::string_view comma_or_end);
     Read<std::uint32_t> parse_hex4();
 
     std::string_view text_;
