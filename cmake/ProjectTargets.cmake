@@ -81,3 +81,21 @@ function(quillery_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
   quillery_warnings(${name})
 endfunction()
+
+# Embeds files into a target as a generated table returned by the function
+# SYMBOL (declared in HEADER), regenerated whenever one of the files changes.
+function(quillery_embed_files target)
+  cmake_parse_arguments(ARG "" "SYMBOL;HEADER;BASE" "FILES" ${ARGN})
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${ARG_SYMBOL}.cpp")
+  set(inputs "")
+  foreach(rel IN LISTS ARG_FILES)
+    list(APPEND inputs "${ARG_BASE}/${rel}")
+  endforeach()
+  string(REPLACE ";" "\\;" files_arg "${ARG_FILES}")
+  add_custom_command(OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${output}" "-DSYMBOL=${ARG_SYMBOL}" "-DHEADER=${ARG_HEADER}"
+            "-DBASE=${ARG_BASE}" "-DFILES=${files_arg}" -P "${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake"
+    DEPENDS ${inputs} "${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake"
+    COMMENT "Embedding ${ARG_SYMBOL}")
+  target_sources(${target} PRIVATE "${output}")
+endfunction()

@@ -1,0 +1,87 @@
+#include "i18n/translator.h"
+
+#include "assets/embedded_file.h"
+#include "core/json.h"
+#include "i18n/language.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quillery {
+namespace {
+
+class Translator : public ::testing::Test {
+protected:
+    void TearDown() override { install_catalog({}); }
+};
+
+TEST_F(Translator, FallsBackToTheSourceTextWithoutACatalogue) {
+    EXPECT_EQ(tr("Nascondi"), "Nascondi");
+    EXPECT_EQ(tr_args("%lld min", {5}), "5 min");
+}
+
+TEST_F(Translator, InstalledCatalogueTranslatesAndReportsItsCode) {
+    install_catalog(load_catalog("de"));
+    EXPECT_EQ(current_language(), "de");
+    EXPECT_EQ(tr("Copia"), "Kopieren");
+    EXPECT_EQ(tr("Testo senza traduzione"), "Testo senza traduzione");
+    EXPECT_EQ(tr_args("Il giorno %@ %@ ha scritto:", {"5 mar", "Anna"}), "Am 5 mar schrieb Anna:");
+}
+
+TEST_F(Translator, ItalianCatalogueNumbersSequentialPlaceholders) {
+    install_catalog(load_catalog("it-IT"));
+    EXPECT_EQ(current_language(), "it-IT");
+    EXPECT_EQ(tr_args("Leggo %lld di %lld: %@", {3, 10, "Posta"}), "Leggo 3 di 10: Posta");
+}
+
+TEST_F(Translator, UnknownCodesSelectTheItalianCatalogue) {
+    for (const char* code : {"", "EN", "en-US", "pt", "it"}) {
+        const TranslationCatalog catalog = load_catalog(code);
+        EXPECT_EQ(catalog.language, code);
+        EXPECT_EQ(catalog.entries.at("Copia"), "Copia") << code;
+    }
+    EXPECT_EQ(load_catalog("pt-BR").entries.at("Copia"), "Copiar");
+}
+
+TEST(Catalogues, AllNineCarryTheSameNonEmptyTexts) {
+    std::set<std::string> reference;
+    std::size_t count = 0;
+    for (const EmbeddedFile& file : embedded_catalog_files()) {
+        const Json parsed = Json::parse(file.bytes);
+        ASSERT_TRUE(parsed.is_object()) << file.path;
+        std::set<std::string> keys;
+        for (const auto& [key, value] : parsed.items()) {
+            ASSERT_TRUE(value.is_string()) << file.path << ": " << key;
+            EXPECT_FALSE(value.get<std::string>().empty()) << file.path << ": " << key;
+            keys.insert(key);
+        }
+        if (reference.empty()) reference = keys;
+        EXPECT_EQ(keys, reference) << file.path;
+        ++count;
+    }
+    EXPECT_EQ(count, 9u);
+}
+
+TEST(MacRewrite, ReplacesOnlyTheStandaloneWord) {
+    EXPECT_EQ(rewrite_mac("Dati sul Mac"), "Dati sul PC");
+    EXPECT_EQ(rewrite_mac("Macs and iMac"), "PCs and iMac");
+    EXPECT_EQ(rewrite_mac("Mac."), "PC.");
+    EXPECT_EQ(rewrite_mac("Macro e MacBook"), "Macro e MacBook");
+    EXPECT_EQ(rewrite_mac("Macsx"), "Macsx");
+}
+
+TEST(Language, MapsLocaleNamesToSupportedCodes) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"it_IT", "it"},     {"it_IT.UTF-8", "it"}, {"pt-PT", "pt-BR"}, {"zh-Hant-TW", "zh-Hans"},
+        {"  ZH_tw ", "zh-Hans"}, {"en-US", "en"},   {"ru-RU", "en"},    {"", "en"},
+        {"x", "en"},         {"de@euro", "de"},     {"fra", "en"},      {"ja_JP", "ja"},
+    };
+    for (const auto& [name, code] : cases) EXPECT_EQ(supported_language(name), code) << name;
+    EXPECT_EQ(resolve_language("fr"), "fr");
+    EXPECT_EQ(resolve_language("system"), system_language());
+    EXPECT_EQ(resolve_language(""), system_language());
+}
+
+}  // namespace
+}  // namespace quillery
