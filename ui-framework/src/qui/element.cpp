@@ -1,0 +1,88 @@
+#include "qui/element.h"
+
+#include "qui/box_painter.h"
+#include "qui/fluent.h"
+#include "qui/paint_context.h"
+#include "qui/window.h"
+
+#include <QPainter>
+#include <cassert>
+
+namespace qui {
+
+Element::~Element() = default;
+
+Interactivity& Element::interactivity() {
+    if (!interactivity_) interactivity_ = std::make_unique<Interactivity>();
+    return *interactivity_;
+}
+
+std::optional<QSizeF> Element::measure(std::optional<double>, std::optional<double>) { return std::nullopt; }
+void Element::prepare(LayoutPass&) {}
+void Element::after_layout(LayoutPass&) {}
+void Element::paint_content(PaintContext&) {}
+
+QString Element::debug_name() const {
+    return QString::fromStdString(id_.empty() ? global_id_ : id_);
+}
+
+void Element::paint(PaintContext& context) {
+    const Style& s = style_;
+    if (s.display == Display::None) return;
+    QPainter& p = context.painter();
+    p.save();
+    if (s.opacity < 1) p.setOpacity(p.opacity() * std::max(0.0, s.opacity));
+    const QRectF box = bounds();
+    if (!s.transform.is_identity()) {
+        const QPointF centre = box.center();
+        p.translate(centre + QPointF(s.transform.dx, s.transform.dy));
+        p.rotate(s.transform.rotation);
+        p.scale(s.transform.sx, s.transform.sy);
+        p.translate(-centre);
+    }
+    const double dpr = context.device_pixel_ratio();
+    BoxPainter::paint_outer_shadows(p, box, s, dpr);
+    BoxPainter::paint_background(p, box, s);
+    paint_content(context);
+    if (!children_.empty()) {
+        const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+        if (clips) {
+            p.save();
+            const auto& w = s.border_widths;
+            const QRectF inner = box.adjusted(w.left, w.top, -w.right, -w.bottom);
+            if (s.radii.is_zero()) p.setClipRect(inner, Qt::IntersectClip);
+            else p.setClipPath(rounded_rect_path(inner, s.radii), Qt::IntersectClip);
+        }
+        paint_children(context);
+        if (clips) p.restore();
+    }
+    BoxPainter::paint_inset_shadows(p, box, s, dpr);
+    BoxPainter::paint_border(p, box, s);
+    p.restore();
+}
+
+void Element::paint_children(PaintContext& context) {
+    for (auto& child : children_) {
+        if (child->deferred_priority()) continue;  // painted by the window above the rest
+        const auto& g = child->geometry();
+        if (g.clip.isEmpty() && !g.bounds.isEmpty()) continue;
+        child->paint(context);
+    }
+}
+
+AnyElement into_element(AnyElement element) { return element; }
+
+AnyElement render_view(const AnyView& view) {
+    if (!view) return nullptr;
+    Window& window = current_window();
+    window.record_rendered_view(view->entity_id());
+    return view->render(window);
+}
+
+Window& current_window() {
+    Window* window = Window::current();
+    assert(window && "elements that render views need a window being drawn");
+    return *window;
+}
+
+}  // namespace qui

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "qui/action.h"
+#include "qui/entity.h"
+#include "qui/events.h"
+#include "qui/focus.h"
+#include "qui/style.h"
+
+#include <QRectF>
+#include <any>
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace qui {
+
+class Element;
+class Window;
+class View;
+class StyleSetter;
+class PaintContext;
+class LayoutPass;
+struct ScrollState;
+using AnyElement = std::unique_ptr<Element>;
+using AnyView = std::shared_ptr<View>;
+using StyleRefinement = std::function<void(StyleSetter&)>;
+
+// A view renders its element tree from its state on every frame.
+class View : public EntityBase {
+public:
+    virtual AnyElement render(Window& window) = 0;
+};
+
+enum class AccessibleRole { None, Button, StaticText, TextInput, List, ListItem, Image, Group, Dialog, Menu, MenuItem, CheckBox };
+
+template <class E>
+struct Listener {
+    DispatchPhase phase = DispatchPhase::Bubble;
+    std::optional<MouseButton> button;  // mouse listeners only; unset = any
+    std::function<void(const E&, Window&)> fn;
+};
+
+// What an element does besides being drawn. Allocated only when used.
+struct Interactivity {
+    std::vector<StyleRefinement> hover_style, active_style, focus_style;
+    std::vector<std::pair<std::string, StyleRefinement>> group_hover_style;
+    std::string group;
+
+    std::vector<Listener<MouseDownEvent>> mouse_down;
+    // Presses outside the element's bounds, seen in the capture phase.
+    std::vector<std::function<void(const MouseDownEvent&, Window&)>> mouse_down_out;
+    std::vector<Listener<MouseUpEvent>> mouse_up;
+    std::vector<Listener<MouseMoveEvent>> mouse_move;
+    std::vector<Listener<ScrollWheelEvent>> scroll_wheel;
+    std::vector<std::function<void(const ClickEvent&, Window&)>> click;
+    std::vector<std::function<void(bool, Window&)>> hover;
+    std::vector<Listener<KeyDownEvent>> key_down;
+    std::vector<std::pair<std::string, std::function<void(const Action&, Window&)>>> actions;
+
+    std::optional<FocusHandle> focus;
+    std::optional<int> tab_index;
+    std::string key_context;
+    std::function<void(Window&)> on_focus, on_blur;
+
+    std::function<AnyView(Window&)> tooltip;
+
+    std::optional<std::any> drag_payload;
+    std::function<AnyElement(Window&)> drag_preview;
+    std::vector<std::function<bool(const std::any&, Window&)>> drop;
+
+    std::shared_ptr<ScrollState> scroll;
+
+    AccessibleRole role = AccessibleRole::None;
+    QString accessible_name;
+};
+
+// Where an element sits in the last frame.
+struct ElementGeometry {
+    QRectF bounds;          // window coordinates
+    QRectF clip;            // visible part (ancestors' clips applied)
+};
+
+class Element {
+public:
+    Element() = default;
+    Element(Element&&) = default;
+    Element& operator=(Element&&) = default;
+    virtual ~Element();
+
+    Style& style() { return style_; }
+    const Style& style() const { return style_; }
+    const std::string& element_id() const { return id_; }
+    void set_element_id(std::string id) { id_ = std::move(id); }
+    Interactivity& interactivity();
+    const Interactivity* interactivity_if_any() const { return interactivity_.get(); }
+
+    std::vector<AnyElement>& child_elements() { return children_; }
+    const std::vector<AnyElement>& child_elements() const { return children_; }
+    void add_child(AnyElement child) {
+        if (child) children_.push_back(std::move(child));
+    }
+
+    // Set by the layout pass.
+    Element* parent() const { return parent_; }
+    const std::string& global_id() const { return global_id_; }
+    const ElementGeometry& geometry() const { return geometry_; }
+    QRectF bounds() const { return geometry_.bounds; }
+    const ResolvedTextStyle& text_style() const { return text_style_; }
+
+    // Leaf elements (text, icons, images) report their natural size for the
+    // given constraints; containers return nothing and are sized by flexbox.
+    virtual bool measures_itself() const { return false; }
+    virtual std::optional<QSizeF> measure(std::optional<double> width, std::optional<double> height);
+    // Called before layout, once the text style and the interaction state are
+    // known; animations and lists build their content here.
+    virtual void prepare(LayoutPass& pass);
+    // Children laid out by the element itself after its bounds are known
+    // (anchored overlays, virtual lists) are kept out of the flex tree.
+    virtual bool keeps_children_out_of_flow() const { return false; }
+    virtual void after_layout(LayoutPass& pass);
+    // Overlays painted after the rest of the window return their priority.
+    virtual std::optional<int> deferred_priority() const { return std::nullopt; }
+    virtual void paint(PaintContext& context);
+    // Draws what lies between the element's background and its children.
+    virtual void paint_content(PaintContext& context);
+
+    QString debug_name() const;
+    // Runs just before the element is laid out, after its interaction styles
+    // were applied (animations adjust the element here).
+    void add_before_layout(std::function<void(Element&, Window&)> hook) { before_layout_.push_back(std::move(hook)); }
+
+protected:
+    void paint_children(PaintContext& context);
+
+private:
+    friend class LayoutEngine;
+    friend class LayoutPass;
+    std::string id_;
+    Style style_;
+    std::unique_ptr<Interactivity> interactivity_;
+    std::vector<AnyElement> children_;
+    std::vector<std::function<void(Element&, Window&)>> before_layout_;
+
+    Element* parent_ = nullptr;
+    std::string global_id_;
+    ElementGeometry geometry_;
+    ResolvedTextStyle text_style_;
+    TextStyle inherited_text_;
+};
+
+// Turning child values into elements.
+AnyElement into_element(AnyElement element);
+AnyElement into_element(const QString& text);
+AnyElement into_element(const char* text);
+AnyElement into_element(const std::string& text);
+AnyElement render_view(const AnyView& view);
+
+template <class T>
+concept ElementValue = std::derived_from<std::decay_t<T>, Element>;
+
+// A value with `AnyElement render(Window&)` (buttons and other kit pieces).
+template <class T>
+concept Component = requires(T t, Window& w) {
+    { t.render(w) } -> std::convertible_to<AnyElement>;
+} && !std::derived_from<std::decay_t<T>, Element> && !std::derived_from<std::decay_t<T>, View>;
+
+Window& current_window();
+
+template <ElementValue E>
+AnyElement into_element(E&& element) {
+    return std::make_unique<std::decay_t<E>>(std::forward<E>(element));
+}
+
+template <class V>
+    requires std::derived_from<V, View>
+AnyElement into_element(const Entity<V>& view) {
+    return render_view(view.shared());
+}
+
+template <class V>
+    requires std::derived_from<V, View>
+AnyElement into_element(const std::shared_ptr<V>& view) {
+    return render_view(view);
+}
+
+template <Component C>
+AnyElement into_element(C&& component) {
+    return AnyElement(std::forward<C>(component).render(current_window()));
+}
+
+template <class T>
+AnyElement into_element(std::optional<T>&& maybe) {
+    if (!maybe) return nullptr;
+    return into_element(std::move(*maybe));
+}
+
+}  // namespace qui

@@ -1,0 +1,309 @@
+#include "qui/layout.h"
+
+#include "qui/fluent.h"
+#include "qui/window.h"
+
+#include <yoga/Yoga.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qui {
+
+namespace {
+
+YGConfigRef shared_config() {
+    static YGConfigRef config = [] {
+        YGConfigRef c = YGConfigNew();
+        // Positions stay fractional; painting handles device pixels.
+        YGConfigSetPointScaleFactor(c, 0.0f);
+        return c;
+    }();
+    return config;
+}
+
+float f(double v) { return static_cast<float>(v); }
+
+template <class SetPx, class SetPercent, class SetAuto>
+void set_length(YGNodeRef node, const Length& length, SetPx set_px, SetPercent set_percent, SetAuto set_auto) {
+    switch (length.kind) {
+    case Length::Kind::Px: set_px(node, f(length.value)); break;
+    case Length::Kind::Percent: set_percent(node, f(length.value)); break;
+    case Length::Kind::Auto: set_auto(node); break;
+    }
+}
+
+void set_optional_length(YGNodeRef node, const Length& length, void (*set_px)(YGNodeRef, float),
+                         void (*set_percent)(YGNodeRef, float)) {
+    if (length.kind == Length::Kind::Px) set_px(node, f(length.value));
+    else if (length.kind == Length::Kind::Percent) set_percent(node, f(length.value));
+}
+
+YGAlign to_yoga(Align a) {
+    switch (a) {
+    case Align::Auto: return YGAlignAuto;
+    case Align::Start: return YGAlignFlexStart;
+    case Align::Center: return YGAlignCenter;
+    case Align::End: return YGAlignFlexEnd;
+    case Align::Stretch: return YGAlignStretch;
+    case Align::Baseline: return YGAlignBaseline;
+    case Align::SpaceBetween: return YGAlignSpaceBetween;
+    case Align::SpaceAround: return YGAlignSpaceAround;
+    }
+    return YGAlignAuto;
+}
+
+YGJustify to_yoga(Justify j) {
+    switch (j) {
+    case Justify::Start: return YGJustifyFlexStart;
+    case Justify::Center: return YGJustifyCenter;
+    case Justify::End: return YGJustifyFlexEnd;
+    case Justify::SpaceBetween: return YGJustifySpaceBetween;
+    case Justify::SpaceAround: return YGJustifySpaceAround;
+    case Justify::SpaceEvenly: return YGJustifySpaceEvenly;
+    }
+    return YGJustifyFlexStart;
+}
+
+YGFlexDirection to_yoga(FlexDirection d) {
+    switch (d) {
+    case FlexDirection::Row: return YGFlexDirectionRow;
+    case FlexDirection::Column: return YGFlexDirectionColumn;
+    case FlexDirection::RowReverse: return YGFlexDirectionRowReverse;
+    case FlexDirection::ColumnReverse: return YGFlexDirectionColumnReverse;
+    }
+    return YGFlexDirectionRow;
+}
+
+void apply_edges(YGNodeRef node, const Edges<Length>& e, bool margin) {
+    const std::pair<YGEdge, const Length*> edges[] = {
+        {YGEdgeTop, &e.top}, {YGEdgeRight, &e.right}, {YGEdgeBottom, &e.bottom}, {YGEdgeLeft, &e.left}};
+    for (auto [edge, length] : edges) {
+        switch (length->kind) {
+        case Length::Kind::Px:
+            margin ? YGNodeStyleSetMargin(node, edge, f(length->value)) : YGNodeStyleSetPosition(node, edge, f(length->value));
+            break;
+        case Length::Kind::Percent:
+            margin ? YGNodeStyleSetMarginPercent(node, edge, f(length->value))
+                   : YGNodeStyleSetPositionPercent(node, edge, f(length->value));
+            break;
+        case Length::Kind::Auto:
+            if (margin) YGNodeStyleSetMarginAuto(node, edge);
+            break;
+        }
+    }
+}
+
+void apply_style(YGNodeRef node, const Style& s) {
+    YGNodeStyleSetDisplay(node, s.display == Display::None ? YGDisplayNone : YGDisplayFlex);
+    YGNodeStyleSetPositionType(node, s.position == Position::Absolute ? YGPositionTypeAbsolute : YGPositionTypeRelative);
+    YGNodeStyleSetFlexDirection(node, to_yoga(s.direction));
+    YGNodeStyleSetFlexWrap(node, s.wrap == FlexWrap::Wrap ? YGWrapWrap : YGWrapNoWrap);
+    YGNodeStyleSetAlignItems(node, to_yoga(s.align_items));
+    YGNodeStyleSetAlignSelf(node, to_yoga(s.align_self));
+    YGNodeStyleSetAlignContent(node, to_yoga(s.align_content));
+    YGNodeStyleSetJustifyContent(node, to_yoga(s.justify));
+    YGNodeStyleSetFlexGrow(node, f(s.flex_grow));
+    YGNodeStyleSetFlexShrink(node, f(s.flex_shrink));
+    set_length(node, s.flex_basis, YGNodeStyleSetFlexBasis, YGNodeStyleSetFlexBasisPercent, YGNodeStyleSetFlexBasisAuto);
+    set_length(node, s.width, YGNodeStyleSetWidth, YGNodeStyleSetWidthPercent, YGNodeStyleSetWidthAuto);
+    set_length(node, s.height, YGNodeStyleSetHeight, YGNodeStyleSetHeightPercent, YGNodeStyleSetHeightAuto);
+    set_optional_length(node, s.min_width, YGNodeStyleSetMinWidth, YGNodeStyleSetMinWidthPercent);
+    set_optional_length(node, s.min_height, YGNodeStyleSetMinHeight, YGNodeStyleSetMinHeightPercent);
+    set_optional_length(node, s.max_width, YGNodeStyleSetMaxWidth, YGNodeStyleSetMaxWidthPercent);
+    set_optional_length(node, s.max_height, YGNodeStyleSetMaxHeight, YGNodeStyleSetMaxHeightPercent);
+    apply_edges(node, s.inset, false);
+    apply_edges(node, s.margin, true);
+    YGNodeStyleSetPadding(node, YGEdgeTop, f(s.padding.top));
+    YGNodeStyleSetPadding(node, YGEdgeRight, f(s.padding.right));
+    YGNodeStyleSetPadding(node, YGEdgeBottom, f(s.padding.bottom));
+    YGNodeStyleSetPadding(node, YGEdgeLeft, f(s.padding.left));
+    YGNodeStyleSetBorder(node, YGEdgeTop, f(s.border_widths.top));
+    YGNodeStyleSetBorder(node, YGEdgeRight, f(s.border_widths.right));
+    YGNodeStyleSetBorder(node, YGEdgeBottom, f(s.border_widths.bottom));
+    YGNodeStyleSetBorder(node, YGEdgeLeft, f(s.border_widths.left));
+    YGNodeStyleSetGap(node, YGGutterColumn, f(s.gap_x));
+    YGNodeStyleSetGap(node, YGGutterRow, f(s.gap_y));
+    if (s.aspect_ratio) YGNodeStyleSetAspectRatio(node, f(*s.aspect_ratio));
+    const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+    const bool scrolls = s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll;
+    YGNodeStyleSetOverflow(node, scrolls ? YGOverflowScroll : clips ? YGOverflowHidden : YGOverflowVisible);
+}
+
+YGSize measure_leaf(YGNodeConstRef node, float width, YGMeasureMode wm, float height, YGMeasureMode hm) {
+    auto* element = static_cast<Element*>(YGNodeGetContext(node));
+    std::optional<double> w, h;
+    if (wm != YGMeasureModeUndefined) w = width;
+    if (hm != YGMeasureModeUndefined) h = height;
+    QSizeF size = element->measure(w, h).value_or(QSizeF());
+    if (wm == YGMeasureModeExactly) size.setWidth(width);
+    if (hm == YGMeasureModeExactly) size.setHeight(height);
+    if (wm == YGMeasureModeAtMost) size.setWidth(std::min<double>(size.width(), width));
+    if (hm == YGMeasureModeAtMost) size.setHeight(std::min<double>(size.height(), height));
+    return {f(size.width()), f(size.height())};
+}
+
+YGNodeRef build_node(Element& element) {
+    YGNodeRef node = YGNodeNewWithConfig(shared_config());
+    YGNodeSetContext(node, &element);
+    apply_style(node, element.style());
+    if (element.measures_itself()) {
+        YGNodeSetMeasureFunc(node, measure_leaf);
+        return node;
+    }
+    if (element.keeps_children_out_of_flow()) return node;
+    std::size_t index = 0;
+    for (auto& child : element.child_elements()) {
+        YGNodeInsertChild(node, build_node(*child), index++);
+    }
+    return node;
+}
+
+std::string child_global_id(const std::string& parent, const Element& child, std::size_t index) {
+    if (!child.element_id().empty()) return parent + "/" + child.element_id();
+    return parent + "/#" + std::to_string(index);
+}
+
+ScrollState* scroll_state_for(Window& window, Element& element) {
+    const Style& s = element.style();
+    if (s.overflow_x != Overflow::Scroll && s.overflow_y != Overflow::Scroll) return nullptr;
+    auto& inter = element.interactivity();
+    if (!inter.scroll) {
+        const std::string key = element.element_id().empty() ? element.global_id() : element.element_id();
+        inter.scroll = window.element_state<ScrollState>("scroll:" + key, [] { return std::make_shared<ScrollState>(); });
+    }
+    return inter.scroll.get();
+}
+
+}  // namespace
+
+struct LayoutPass::Ancestry {
+    const Element* element;
+    bool hovered;
+    const Ancestry* up;
+};
+
+void ScrollState::scroll_by(QPointF delta) {
+    offset.setX(std::clamp(offset.x() - delta.x(), 0.0, std::max(0.0, max_offset.x())));
+    offset.setY(std::clamp(offset.y() - delta.y(), 0.0, std::max(0.0, max_offset.y())));
+}
+
+void LayoutPass::prepare_tree(Element& element, Element* parent, const std::string& global_id, const TextStyle& inherited,
+                              const Ancestry* groups) {
+    element.parent_ = parent;
+    element.global_id_ = global_id;
+    const bool hovered = window_.is_hovered(global_id);
+    if (auto* inter = element.interactivity_.get()) {
+        StyleSetter setter(element.style_);
+        if (hovered && !window_.is_dragging())
+            for (auto& fn : inter->hover_style) fn(setter);
+        for (auto& [group, fn] : inter->group_hover_style) {
+            for (const Ancestry* a = groups; a; a = a->up) {
+                const auto* gi = a->element->interactivity_if_any();
+                if (gi && gi->group == group) {
+                    if (a->hovered) fn(setter);
+                    break;
+                }
+            }
+        }
+        if (window_.is_pressed(global_id))
+            for (auto& fn : inter->active_style) fn(setter);
+        if (inter->focus && inter->focus->is_focused(window_))
+            for (auto& fn : inter->focus_style) fn(setter);
+    }
+    for (auto& hook : element.before_layout_) hook(element, window_);
+    element.inherited_text_ = element.style_.text.inherit_from(inherited);
+    element.text_style_ = ResolvedTextStyle::resolve(element.inherited_text_);
+    element.prepare(*this);
+
+    const Ancestry here{&element, hovered, groups};
+    const bool is_group = element.interactivity_ && !element.interactivity_->group.empty();
+    std::size_t index = 0;
+    for (auto& child : element.children_) {
+        prepare_tree(*child, &element, child_global_id(global_id, *child, index++), element.inherited_text_,
+                     is_group ? &here : groups);
+    }
+}
+
+void LayoutPass::place_tree(Element& element, void* raw_node, QPointF parent_origin, QRectF clip) {
+    auto node = static_cast<YGNodeRef>(raw_node);
+    const QRectF bounds(parent_origin.x() + YGNodeLayoutGetLeft(node), parent_origin.y() + YGNodeLayoutGetTop(node),
+                        YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node));
+    element.geometry_.bounds = bounds;
+    element.geometry_.clip = clip.intersected(bounds);
+
+    const Style& s = element.style_;
+    QRectF child_clip = clip;
+    const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+    if (clips) {
+        const QRectF inner = bounds.adjusted(s.border_widths.left, s.border_widths.top, -s.border_widths.right,
+                                             -s.border_widths.bottom);
+        child_clip = clip.intersected(inner);
+    }
+    ScrollState* scroll = scroll_state_for(window_, element);
+    QPointF offset = scroll ? scroll->offset : QPointF();
+
+    if (!element.keeps_children_out_of_flow() && YGNodeGetChildCount(node) > 0) {
+        const QPointF origin = bounds.topLeft() - offset;
+        double content_right = 0, content_bottom = 0;
+        std::size_t index = 0;
+        for (auto& child : element.children_) {
+            auto child_node = YGNodeGetChild(node, index++);
+            place_tree(*child, child_node, origin, child_clip);
+            content_right = std::max(content_right, YGNodeLayoutGetLeft(child_node) + YGNodeLayoutGetWidth(child_node) +
+                                                        static_cast<double>(YGNodeLayoutGetMargin(child_node, YGEdgeRight)));
+            content_bottom = std::max(content_bottom, YGNodeLayoutGetTop(child_node) + YGNodeLayoutGetHeight(child_node) +
+                                                          static_cast<double>(YGNodeLayoutGetMargin(child_node, YGEdgeBottom)));
+        }
+        if (scroll) {
+            content_right += s.padding.right + s.border_widths.right;
+            content_bottom += s.padding.bottom + s.border_widths.bottom;
+            scroll->viewport = bounds;
+            scroll->max_offset = QPointF(std::max(0.0, content_right - bounds.width()),
+                                         std::max(0.0, content_bottom - bounds.height()));
+            const QPointF clamped(std::clamp(scroll->offset.x(), 0.0, scroll->max_offset.x()),
+                                  std::clamp(scroll->offset.y(), 0.0, scroll->max_offset.y()));
+            QPointF wanted = clamped;
+            if (!scroll->scroll_to_id.empty()) {
+                for (auto& child : element.children_) {
+                    if (child->element_id() != scroll->scroll_to_id) continue;
+                    const QRectF cb = child->bounds().translated(offset);  // bounds at zero offset
+                    const double top = cb.top() - bounds.top(), bottom = cb.bottom() - bounds.top();
+                    if (top < wanted.y()) wanted.setY(top);
+                    else if (bottom > wanted.y() + bounds.height()) wanted.setY(bottom - bounds.height());
+                    wanted.setY(std::clamp(wanted.y(), 0.0, scroll->max_offset.y()));
+                }
+                scroll->scroll_to_id.clear();
+            }
+            if (wanted != offset) {
+                // Re-place the children at the corrected offset.
+                scroll->offset = wanted;
+                const QPointF corrected = bounds.topLeft() - wanted;
+                index = 0;
+                for (auto& child : element.children_) place_tree(*child, YGNodeGetChild(node, index++), corrected, child_clip);
+            }
+        }
+    }
+    element.after_layout(*this);
+}
+
+void LayoutPass::layout_root(Element& root, Element* parent, const std::string& global_id, QPointF origin,
+                             std::optional<double> width, std::optional<double> height, QRectF clip) {
+    prepare_tree(root, parent, global_id, parent ? parent->inherited_text_ : TextStyle{}, nullptr);
+    YGNodeRef node = build_node(root);
+    YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, height ? f(*height) : YGUndefined, YGDirectionLTR);
+    // The root's own inset and margin are relative to `origin`.
+    place_tree(root, node, origin, clip);
+    YGNodeFreeRecursive(node);
+}
+
+QSizeF LayoutPass::measure_root(Element& root, Element* parent, const std::string& global_id, std::optional<double> width) {
+    prepare_tree(root, parent, global_id, parent ? parent->inherited_text_ : TextStyle{}, nullptr);
+    YGNodeRef node = build_node(root);
+    YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, YGUndefined, YGDirectionLTR);
+    QSizeF size(YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node));
+    YGNodeFreeRecursive(node);
+    return size;
+}
+
+}  // namespace qui

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "qui/element.h"
+
+#include <QSizeF>
+#include <optional>
+#include <string>
+
+namespace qui {
+
+struct ScrollState;
+
+// One frame's layout: prepares element trees (text styles, interaction
+// styles, animations), runs flexbox over them and places them in window
+// coordinates. Elements that lay out content of their own (overlays, lists)
+// call layout_root for it from after_layout.
+class LayoutPass {
+public:
+    LayoutPass(Window& window, QSizeF window_size) : window_(window), window_size_(window_size) {}
+
+    Window& window() { return window_; }
+    QSizeF window_size() const { return window_size_; }
+
+    // Lays out `root` as a tree of its own placed at `origin`; a missing
+    // width or height lets the content decide.
+    void layout_root(Element& root, Element* parent, const std::string& global_id, QPointF origin,
+                     std::optional<double> width, std::optional<double> height, QRectF clip);
+    // The size `root` takes for the given width, without placing it.
+    QSizeF measure_root(Element& root, Element* parent, const std::string& global_id, std::optional<double> width);
+
+private:
+    struct Ancestry;
+    void prepare_tree(Element& element, Element* parent, const std::string& global_id, const TextStyle& inherited,
+                      const Ancestry* groups);
+    void place_tree(Element& element, void* node, QPointF parent_origin, QRectF clip);
+
+    Window& window_;
+    QSizeF window_size_;
+};
+
+// The scroll position of a scrolling container, kept across frames.
+struct ScrollState {
+    QPointF offset;
+    QPointF max_offset;
+    QRectF viewport;
+    // A request to bring a child (by its element id) into view on the next layout.
+    std::string scroll_to_id;
+    // For uniform lists: a row to bring into view on the next layout.
+    std::optional<std::size_t> scroll_to_index;
+
+    void scroll_by(QPointF delta);
+};
+
+// Shared with a view, so it can read and set the offset of a container.
+class ScrollHandle {
+public:
+    ScrollHandle() : state_(std::make_shared<ScrollState>()) {}
+    QPointF offset() const { return state_->offset; }
+    QPointF max_offset() const { return state_->max_offset; }
+    void set_offset(QPointF offset) { state_->offset = offset; }
+    void scroll_to_element(std::string id) { state_->scroll_to_id = std::move(id); }
+    void scroll_to_item(std::size_t index) { state_->scroll_to_index = index; }
+    const std::shared_ptr<ScrollState>& state() const { return state_; }
+
+private:
+    std::shared_ptr<ScrollState> state_;
+};
+
+}  // namespace qui

@@ -1,0 +1,170 @@
+#include "qui/native_surface.h"
+
+#include "qui/app.h"
+#include "qui/window.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QOpenGLContext>
+#include <QOpenGLWindow>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QWheelEvent>
+
+namespace qui {
+
+namespace {
+
+bool opengl_available() {
+    static const bool available = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == "offscreen" || platform == "minimal" || qEnvironmentVariableIsSet("QUILLERY_RASTER")) return false;
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+Modifiers modifiers_of(Qt::KeyboardModifiers m) {
+    Modifiers out;
+    out.control = m.testFlag(Qt::ControlModifier);
+    out.alt = m.testFlag(Qt::AltModifier);
+    out.shift = m.testFlag(Qt::ShiftModifier);
+    out.platform = m.testFlag(Qt::MetaModifier);
+    return out;
+}
+
+std::optional<MouseButton> button_of(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    case Qt::BackButton: return MouseButton::Back;
+    case Qt::ForwardButton: return MouseButton::Forward;
+    default: return std::nullopt;
+    }
+}
+
+// Turns platform events into the window's own events.
+bool forward_event(Window& owner, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (auto b = button_of(e->button())) owner.dispatch_mouse_down({e->position(), *b, modifiers_of(e->modifiers()), 1});
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (auto b = button_of(e->button())) owner.dispatch_mouse_up({e->position(), *b, modifiers_of(e->modifiers()), 1});
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        std::optional<MouseButton> pressed;
+        if (e->buttons() & Qt::LeftButton) pressed = MouseButton::Left;
+        else if (e->buttons() & Qt::RightButton) pressed = MouseButton::Right;
+        owner.dispatch_mouse_move({e->position(), pressed, modifiers_of(e->modifiers())});
+        return true;
+    }
+    case QEvent::Leave: owner.dispatch_mouse_exit(); return true;
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        QPointF delta = e->pixelDelta();
+        if (delta.isNull()) delta = QPointF(e->angleDelta()) / 120.0 * 48.0;  // one notch scrolls 48 px
+        owner.dispatch_scroll({e->position(), delta, modifiers_of(e->modifiers())});
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        KeyDownEvent down{Keystroke::from_event(*e), e->isAutoRepeat()};
+        // AltGr arrives as Ctrl+Alt on Windows: without a binding, its text is typed.
+        if (!owner.dispatch_key_down(down) && !down.keystroke.text.isEmpty()) owner.dispatch_text(down.keystroke.text);
+        return true;
+    }
+    case QEvent::InputMethod: owner.handle_input_method_event(*static_cast<QInputMethodEvent*>(event)); return true;
+    case QEvent::InputMethodQuery: owner.handle_input_method_query(*static_cast<QInputMethodQueryEvent*>(event)); return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        QStringList paths;
+        for (const auto& url : e->mimeData()->urls())
+            if (url.isLocalFile()) paths << url.toLocalFile();
+        if (!paths.isEmpty()) {
+            owner.dispatch_file_drop(e->position(), paths);
+            e->acceptProposedAction();
+        }
+        return true;
+    }
+    case QEvent::Close:
+        if (owner.on_close) owner.on_close();
+        return false;
+    default: return false;
+    }
+}
+
+class RasterSurface final : public QRasterWindow, public NativeSurface {
+public:
+    explicit RasterSurface(qui::Window& owner) : owner_(owner) {}
+    QWindow* window() override { return this; }
+    void request_update() override { requestUpdate(); }
+    bool uses_opengl() const override { return false; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        owner_.paint(painter);
+    }
+    void resizeEvent(QResizeEvent* e) override { owner_.handle_platform_resize(QSizeF(e->size())); }
+    bool event(QEvent* e) override { return forward_event(owner_, e) || QRasterWindow::event(e); }
+
+private:
+    qui::Window& owner_;
+};
+
+class GlSurface final : public QOpenGLWindow, public NativeSurface {
+public:
+    explicit GlSurface(qui::Window& owner) : owner_(owner) {}
+    QWindow* window() override { return this; }
+    void request_update() override { update(); }
+    bool uses_opengl() const override { return true; }
+
+protected:
+    void paintGL() override {
+        QPainter painter(this);
+        owner_.paint(painter);
+    }
+    void resizeGL(int w, int h) override { owner_.handle_platform_resize(QSizeF(w, h)); }
+    bool event(QEvent* e) override { return forward_event(owner_, e) || QOpenGLWindow::event(e); }
+
+private:
+    qui::Window& owner_;
+};
+
+}  // namespace
+
+std::unique_ptr<NativeSurface> NativeSurface::create(Window& owner, const WindowOptions& options) {
+    std::unique_ptr<NativeSurface> surface;
+    if (opengl_available()) surface = std::make_unique<GlSurface>(owner);
+    else surface = std::make_unique<RasterSurface>(owner);
+    QWindow* w = surface->window();
+    w->setTitle(options.title);
+    w->resize(options.size);
+    if (options.minimum_size.isValid()) w->setMinimumSize(options.minimum_size);
+    if (options.position) w->setPosition(*options.position);
+    Qt::WindowFlags flags = w->flags();
+    if (options.kind == WindowKind::Dialog) flags |= Qt::Dialog;
+    if (options.frameless) flags |= Qt::FramelessWindowHint;
+    if (!options.focusable || options.kind == WindowKind::Banner) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (options.kind == WindowKind::Banner) flags |= Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint;
+    w->setFlags(flags);
+    return surface;
+}
+
+}  // namespace qui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "qui/fluent.h"
+
+namespace qui {
+
+enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+
+// Content placed with one of its corners at a point (its own place in the
+// layout, or a given window position) and pushed back inside the window.
+// It takes no room in its parent's layout.
+class Anchored : public Element, public StyleBuilder<Anchored>, public ParentBuilder<Anchored> {
+public:
+    Anchored&& anchor(Corner corner) {
+        corner_ = corner;
+        return std::move(*this);
+    }
+    Anchored&& position(QPointF window_point) {
+        position_ = window_point;
+        return std::move(*this);
+    }
+    Anchored&& snap_to_window_with_margin(double margin) {
+        margin_ = margin;
+        return std::move(*this);
+    }
+    bool keeps_children_out_of_flow() const override { return true; }
+    void after_layout(LayoutPass& pass) override;
+
+private:
+    Corner corner_ = Corner::TopLeft;
+    std::optional<QPointF> position_;
+    double margin_ = 0;
+};
+
+inline Anchored anchored() { return Anchored{}; }
+
+// Painted after the rest of the window, above it, in order of priority.
+class Deferred : public Element, public ParentBuilder<Deferred> {
+public:
+    Deferred&& with_priority(int priority) {
+        priority_ = priority;
+        return std::move(*this);
+    }
+    std::optional<int> deferred_priority() const override { return priority_; }
+
+private:
+    int priority_ = 0;
+};
+
+template <class C>
+Deferred deferred(C&& child) {
+    Deferred out;
+    out.add_child(into_element(std::forward<C>(child)));
+    return out;
+}
+
+}  // namespace qui

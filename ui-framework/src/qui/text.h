@@ -1,0 +1,34 @@
+#pragma once
+
+#include "qui/fluent.h"
+#include "qui/text_layout.h"
+
+namespace qui {
+
+// A text element; styled by its own style and the inherited text style.
+class Text : public Element, public StyleBuilder<Text>, public InteractiveBuilder<Text> {
+public:
+    explicit Text(QString text, std::vector<TextRun> runs = {}) : text_(std::move(text)), runs_(std::move(runs)) {}
+
+    const QString& content() const { return text_; }
+    bool measures_itself() const override { return true; }
+    std::optional<QSizeF> measure(std::optional<double> width, std::optional<double> height) override;
+    void paint_content(PaintContext& context) override;
+    // The layout of the last measure or paint.
+    const ShapedText* shaped() const { return cached_ ? &*cached_ : nullptr; }
+
+private:
+    const ShapedText& shaped_for(std::optional<double> width);
+
+    QString text_;
+    std::vector<TextRun> runs_;
+    std::optional<ShapedText> cached_;
+    std::optional<double> cached_width_;
+};
+
+inline Text text(QString content) { return Text(std::move(content)); }
+inline Text text(const char* content) { return Text(QString::fromUtf8(content)); }
+inline Text text(const std::string& content) { return Text(QString::fromStdString(content)); }
+inline Text styled_text(QString content, std::vector<TextRun> runs) { return Text(std::move(content), std::move(runs)); }
+
+}  // namespace qui

@@ -1,0 +1,164 @@
+#include "qui/text_layout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace qui {
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+void apply_to_format(QTextCharFormat& format, const TextStyle& s) {
+    if (s.color) format.setForeground(s.color->to_qcolor());
+    if (s.font_weight) format.setFontWeight(*s.font_weight);
+    if (s.italic) format.setFontItalic(*s.italic);
+    if (s.underline) format.setFontUnderline(*s.underline);
+    if (s.strikethrough) format.setFontStrikeOut(*s.strikethrough);
+    if (s.background) format.setBackground(s.background->to_qcolor());
+    if (s.font_family) format.setFontFamilies({*s.font_family});
+    if (s.font_size) {
+        QFont font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(*s.font_size))));
+        format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    }
+}
+
+QList<QTextLayout::FormatRange> formats_for(const QString& text, const ResolvedTextStyle& base, const std::vector<TextRun>& runs) {
+    QList<QTextLayout::FormatRange> out;
+    if (base.background || base.underline || base.strikethrough) {
+        QTextCharFormat format;
+        if (base.background) format.setBackground(base.background->to_qcolor());
+        format.setFontUnderline(base.underline);
+        format.setFontStrikeOut(base.strikethrough);
+        out.push_back({0, static_cast<int>(text.size()), format});
+    }
+    int start = 0;
+    for (const auto& run : runs) {
+        const int length = std::clamp(run.length, 0, static_cast<int>(text.size()) - start);
+        if (length > 0) {
+            QTextCharFormat format;
+            apply_to_format(format, run.style);
+            out.push_back({start, length, format});
+        }
+        start += length;
+        if (start >= text.size()) break;
+    }
+    return out;
+}
+
+std::vector<TextRun> clip_runs(const std::vector<TextRun>& runs, int length) {
+    std::vector<TextRun> out;
+    int start = 0;
+    for (const auto& run : runs) {
+        if (start >= length) break;
+        TextRun clipped = run;
+        clipped.length = std::min(run.length, length - start);
+        out.push_back(clipped);
+        start += clipped.length;
+    }
+    // The ellipsis takes the style of the run it follows.
+    if (!out.empty()) out.back().length += 1;
+    return out;
+}
+
+}  // namespace
+
+QFont font_for(const ResolvedTextStyle& style) {
+    QFont font;
+    if (!style.font_family.isEmpty()) font.setFamilies({style.font_family});
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.font_size))));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(style.font_weight, 1, 1000)));
+    font.setItalic(style.italic);
+    return font;
+}
+
+void ShapedText::lay_out(double wrap_width, bool wrap) {
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout_->setTextOption(option);
+    layout_->beginLayout();
+    double y = 0, width = 0;
+    for (;;) {
+        QTextLine line = layout_->createLine();
+        if (!line.isValid()) break;
+        // A little slack keeps text measured at its natural width on one line.
+        line.setLineWidth(wrap ? wrap_width + 0.5 : 1e7);
+        line.setPosition(QPointF(0, y + (line_height_ - line.height()) / 2));
+        y += line_height_;
+        width = std::max(width, line.naturalTextWidth());
+    }
+    layout_->endLayout();
+    size_ = QSizeF(std::ceil(width * 4) / 4, y);
+}
+
+ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& base, const std::vector<TextRun>& runs,
+                             const Options& options) {
+    ShapedText out;
+    out.line_height_ = base.line_height;
+    out.text_ = source;
+    out.text_.replace(QChar('\n'), QChar::LineSeparator);
+    const QFont font = font_for(base);
+    out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
+    out.layout_->setFormats(formats_for(out.text_, base, runs));
+    const bool wrap = options.wrap_width.has_value();
+    out.lay_out(options.wrap_width.value_or(0), wrap);
+
+    const int lines = out.layout_->lineCount();
+    const QFontMetricsF metrics(font);
+    const double ellipsis_width = metrics.horizontalAdvance(kEllipsis);
+    std::optional<int> cut;
+    if (options.max_lines > 0 && lines > options.max_lines) {
+        const QTextLine last = out.layout_->lineAt(options.max_lines - 1);
+        const double room = options.wrap_width.value_or(last.naturalTextWidth()) - ellipsis_width;
+        cut = options.ellipsis ? last.xToCursor(std::max(0.0, room)) : last.textStart() + last.textLength();
+    } else if (options.ellipsis && options.clip_width && out.size_.width() > *options.clip_width + 0.5) {
+        const QTextLine first = out.layout_->lineAt(0);
+        cut = first.xToCursor(std::max(0.0, *options.clip_width - ellipsis_width));
+    }
+    if (cut) {
+        QString shortened = out.text_.left(*cut);
+        while (!shortened.isEmpty() && shortened.back().isSpace()) shortened.chop(1);
+        const bool add_ellipsis = options.ellipsis;
+        if (add_ellipsis) shortened += kEllipsis;
+        out.text_ = shortened;
+        out.truncated_ = true;
+        out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
+        out.layout_->setFormats(formats_for(out.text_, base, clip_runs(runs, static_cast<int>(shortened.size()) - (add_ellipsis ? 1 : 0))));
+        out.lay_out(options.wrap_width.value_or(0), wrap);
+        if (options.clip_width && !wrap) out.size_.setWidth(std::min(out.size_.width(), *options.clip_width));
+    }
+    return out;
+}
+
+int ShapedText::row_count() const { return layout_ ? layout_->lineCount() : 0; }
+
+void ShapedText::paint(QPainter& painter, QPointF origin, double box_width, TextAlign align) const {
+    if (!layout_) return;
+    const double factor = align == TextAlign::Center ? 0.5 : align == TextAlign::Right ? 1.0 : 0.0;
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        const double dx = factor > 0 ? std::max(0.0, box_width - line.naturalTextWidth()) * factor : 0;
+        line.draw(&painter, origin + QPointF(dx, 0));
+    }
+}
+
+QPointF ShapedText::position_for_index(int index) const {
+    if (!layout_ || layout_->lineCount() == 0) return {};
+    index = std::clamp(index, 0, static_cast<int>(text_.size()));
+    QTextLine line = layout_->lineForTextPosition(index);
+    if (!line.isValid()) line = layout_->lineAt(layout_->lineCount() - 1);
+    return {line.cursorToX(index), line.lineNumber() * line_height_};
+}
+
+int ShapedText::index_for_position(QPointF point) const {
+    if (!layout_ || layout_->lineCount() == 0) return 0;
+    const int row = std::clamp(static_cast<int>(std::floor(point.y() / line_height_)), 0, layout_->lineCount() - 1);
+    return layout_->lineAt(row).xToCursor(point.x());
+}
+
+}  // namespace qui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "qui/style.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+class QFont;
+
+namespace qui {
+
+// A styled stretch of text: `length` UTF-16 units whose style refines the
+// text's own style.
+struct TextRun {
+    int length = 0;
+    TextStyle style;
+};
+
+QFont font_for(const ResolvedTextStyle& style);
+
+// Text shaped with QTextLayout: runs, wrapping at a width, a line clamp and
+// an ellipsis for text cut short. Line boxes are `line_height` tall.
+class ShapedText {
+public:
+    struct Options {
+        std::optional<double> wrap_width;  // unset: one row per source line
+        int max_lines = 0;                 // 0: no limit
+        bool ellipsis = false;             // cut text ends with "…"
+        std::optional<double> clip_width;  // width an ellipsis must fit in
+    };
+
+    static ShapedText shape(const QString& text, const ResolvedTextStyle& base, const std::vector<TextRun>& runs,
+                            const Options& options);
+
+    QSizeF size() const { return size_; }
+    int row_count() const;
+    double line_height() const { return line_height_; }
+    // The text actually drawn (it ends with "…" when it was cut).
+    const QString& display_text() const { return text_; }
+    bool truncated() const { return truncated_; }
+    void paint(QPainter& painter, QPointF origin, double box_width, TextAlign align) const;
+    // Position of the caret before UTF-16 index `index`, relative to the origin.
+    QPointF position_for_index(int index) const;
+    int index_for_position(QPointF point) const;
+
+private:
+    void lay_out(double wrap_width, bool wrap);
+    std::shared_ptr<QTextLayout> layout_;
+    QString text_;
+    QSizeF size_;
+    double line_height_ = 0;
+    bool truncated_ = false;
+    std::vector<std::pair<int, QPointF>> backgrounds_;
+};
+
+}  // namespace qui

@@ -1,0 +1,400 @@
+#include "qui/window.h"
+
+#include "qui/app.h"
+#include "qui/div.h"
+#include "qui/layout.h"
+#include "qui/native_surface.h"
+#include "qui/paint_context.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+namespace qui {
+
+namespace {
+
+thread_local Window* g_current = nullptr;
+
+class CurrentWindow {
+public:
+    explicit CurrentWindow(Window* w) : saved_(std::exchange(g_current, w)) {}
+    ~CurrentWindow() { g_current = saved_; }
+
+private:
+    Window* saved_;
+};
+
+constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
+
+}  // namespace
+
+Window* Window::current() { return g_current; }
+
+Window::Window(AnyView root, WindowOptions options) : root_(std::move(root)), options_(std::move(options)) {
+    size_ = QSizeF(options_.size);
+    surface_ = NativeSurface::create(*this, options_);
+    App::get().register_window(this);
+    if (options_.show) {
+        surface_->window()->show();
+        if (options_.focusable && !App::no_activate()) surface_->window()->requestActivate();
+    }
+}
+
+Window::~Window() {
+    App::get().unregister_window(this);
+    frame_root_.reset();
+    surface_.reset();
+}
+
+QWindow* Window::native_window() const { return surface_ ? surface_->window() : nullptr; }
+
+double Window::device_pixel_ratio() const { return surface_ ? surface_->window()->devicePixelRatio() : 1.0; }
+
+void Window::resize(QSize size) {
+    if (surface_) surface_->window()->resize(size);
+    handle_platform_resize(QSizeF(size));
+}
+
+void Window::handle_platform_resize(QSizeF size) {
+    if (size == size_) return;
+    size_ = size;
+    notify();
+}
+
+void Window::notify() {
+    dirty_ = true;
+    schedule_frame();
+}
+
+void Window::schedule_frame() {
+    if (frame_scheduled_ || !surface_ || !surface_->window()->isVisible()) return;
+    frame_scheduled_ = true;
+    surface_->request_update();
+}
+
+bool Window::shows_entity(std::uint64_t entity_id) const {
+    if (rendered_views_.contains(entity_id)) return true;
+    return std::any_of(states_.begin(), states_.end(), [entity_id](const auto& s) { return s.second.entity_id == entity_id; });
+}
+
+void Window::draw() {
+    if (in_draw_) return;
+    in_draw_ = true;
+    CurrentWindow current(this);
+    ++frame_number_;
+    rendered_views_.clear();
+    animation_requested_ = false;
+    AnyElement content;
+    if (root_) {
+        rendered_views_.insert(root_->entity_id());
+        content = root_->render(*this);
+    }
+    // The view's root spans the window's width; it fills the height with h_full().
+    auto root = std::make_unique<Div>();
+    root->style().direction = FlexDirection::Column;
+    root->style().width = px(size_.width());
+    root->style().height = px(size_.height());
+    root->add_child(std::move(content));
+
+    // The previous frame's elements go away now; nothing may point at them.
+    hitboxes_.clear();
+    deferred_.clear();
+    by_id_.clear();
+    by_focus_.clear();
+    by_global_id_.clear();
+    tooltip_root_.reset();
+    drag_preview_root_.reset();
+    frame_root_ = std::move(root);
+
+    LayoutPass pass(*this, size_);
+    const QRectF window_rect(QPointF(0, 0), size_);
+    pass.layout_root(*frame_root_, nullptr, "", QPointF(0, 0), size_.width(), size_.height(), window_rect);
+    layout_overlay_layers(pass);
+    collect_frame();
+    sweep_element_state();
+    dirty_ = false;
+    in_draw_ = false;
+    if (mouse_inside_) update_hover(mouse_position_);
+    if (animation_requested_) schedule_frame();
+}
+
+void Window::layout_overlay_layers(LayoutPass& pass) {
+    const QRectF window_rect(QPointF(0, 0), size_);
+    if (tooltip_builder_) {
+        const auto elapsed = App::get().clock().now() - tooltip_since_;
+        if (elapsed >= kTooltipDelay) {
+            AnyView view = tooltip_builder_(*this);
+            if (view) {
+                rendered_views_.insert(view->entity_id());
+                tooltip_root_ = view->render(*this);
+            }
+            if (tooltip_root_) {
+                // Below and right of the pointer, pushed back inside the window.
+                const QSizeF size = pass.measure_root(*tooltip_root_, nullptr, "tooltip", std::nullopt);
+                QPointF at = tooltip_anchor_;
+                if (at.x() + size.width() > size_.width()) at.setX(std::max(0.0, size_.width() - size.width()));
+                if (at.y() + size.height() > size_.height()) at.setY(std::max(0.0, tooltip_anchor_.y() - size.height()));
+                pass.layout_root(*tooltip_root_, nullptr, "tooltip", at, std::nullopt, std::nullopt, window_rect);
+            }
+        } else if (!App::get().clock().is_manual() && !tooltip_timer_armed_) {
+            tooltip_timer_armed_ = true;
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kTooltipDelay - elapsed);
+            QTimer::singleShot(static_cast<int>(wait.count()) + 1, surface_->window(), [this] {
+                tooltip_timer_armed_ = false;
+                notify();
+            });
+        }
+    }
+    if (drag_ && drag_->started && drag_->payload.has_value()) {
+        if (auto* source = find_element(drag_->source_id); source && source->interactivity_if_any() &&
+                                                           source->interactivity_if_any()->drag_preview) {
+            drag_preview_root_ = source->interactivity_if_any()->drag_preview(*this);
+        }
+        if (drag_preview_root_)
+            pass.layout_root(*drag_preview_root_, nullptr, "drag", mouse_position_, std::nullopt, std::nullopt, window_rect);
+    }
+}
+
+void Window::collect_frame() {
+    collect_element(*frame_root_);
+    // Deferred overlays, lowest priority first, then in the order met;
+    // overlays inside overlays join the list as they are found.
+    for (std::size_t done = 0; done < deferred_.size();) {
+        std::stable_sort(deferred_.begin() + static_cast<std::ptrdiff_t>(done), deferred_.end(),
+                         [](const Deferred& a, const Deferred& b) { return a.priority < b.priority; });
+        Element* next = deferred_[done++].element;
+        collect_element(*next);
+    }
+    if (drag_preview_root_) collect_element(*drag_preview_root_);
+}
+
+void Window::collect_element(Element& element) {
+    if (element.style().display == Display::None) return;
+    if (!element.element_id().empty()) by_id_.try_emplace(element.element_id(), &element);
+    if (const auto* inter = element.interactivity_if_any()) {
+        if (inter->focus) by_focus_[inter->focus->id()] = &element;
+        by_global_id_[element.global_id()] = &element;
+        add_hitbox(&element, element.geometry().clip);
+    } else if (!element.element_id().empty()) {
+        add_hitbox(&element, element.geometry().clip);
+    }
+    for (auto& child : element.child_elements()) {
+        if (auto priority = child->deferred_priority()) {
+            defer(child.get(), *priority);
+            continue;
+        }
+        const auto& g = child->geometry();
+        if (g.clip.isEmpty() && !g.bounds.isEmpty()) register_ids(*child);  // out of view: findable, not hittable
+        else collect_element(*child);
+    }
+}
+
+void Window::register_ids(Element& element) {
+    if (!element.element_id().empty()) by_id_.try_emplace(element.element_id(), &element);
+    for (auto& child : element.child_elements()) register_ids(*child);
+}
+
+void Window::sweep_element_state() {
+    std::erase_if(states_, [this](const auto& item) { return item.second.used_frame < frame_number_; });
+}
+
+void Window::paint(QPainter& painter) {
+    frame_scheduled_ = false;
+    if (dirty_ || !frame_root_) draw();
+    paint_frame(painter, painter.device()->devicePixelRatioF());
+    if (animation_requested_) {
+        dirty_ = true;
+        schedule_frame();
+    }
+}
+
+void Window::paint_frame(QPainter& painter, double dpr) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(QPointF(0, 0), size_), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    CurrentWindow current(this);
+    PaintContext context(painter, *this, dpr);
+    frame_root_->paint(context);
+    for (const auto& d : deferred_) d.element->paint(context);
+    if (tooltip_root_) tooltip_root_->paint(context);
+    if (drag_preview_root_) drag_preview_root_->paint(context);
+}
+
+QImage Window::render_image(double dpr) {
+    if (dirty_ || !frame_root_) draw();
+    QImage image(static_cast<int>(std::ceil(size_.width() * dpr)), static_cast<int>(std::ceil(size_.height() * dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint_frame(painter, dpr);
+    return image;
+}
+
+double Window::frame_opacity() const { return 1.0; }
+
+// Focus
+
+void Window::focus(const FocusHandle& handle) {
+    if (focused_ && *focused_ == handle) return;
+    const auto before = focused_;
+    focused_ = handle;
+    fire_focus_change(before);
+    notify();
+    if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+}
+
+void Window::blur() {
+    if (!focused_) return;
+    const auto before = focused_;
+    focused_.reset();
+    fire_focus_change(before);
+    notify();
+}
+
+void Window::fire_focus_change(const std::optional<FocusHandle>& before) {
+    if (before) {
+        auto it = by_focus_.find(before->id());
+        if (it != by_focus_.end() && it->second->interactivity_if_any()->on_blur) it->second->interactivity().on_blur(*this);
+    }
+    if (focused_) {
+        auto it = by_focus_.find(focused_->id());
+        if (it != by_focus_.end() && it->second->interactivity_if_any()->on_focus) it->second->interactivity().on_focus(*this);
+    }
+}
+
+bool Window::focus_contains(const FocusHandle& outer) const {
+    if (!focused_) return false;
+    auto focused_it = by_focus_.find(focused_->id());
+    auto outer_it = by_focus_.find(outer.id());
+    if (focused_it == by_focus_.end() || outer_it == by_focus_.end()) return *focused_ == outer;
+    for (Element* e = focused_it->second; e; e = e->parent())
+        if (e == outer_it->second) return true;
+    return false;
+}
+
+namespace {
+void tab_stops(Element& element, std::vector<std::pair<int, FocusHandle>>& out) {
+    if (const auto* inter = element.interactivity_if_any(); inter && inter->focus && inter->tab_index)
+        out.emplace_back(*inter->tab_index, *inter->focus);
+    for (auto& child : element.child_elements()) tab_stops(*child, out);
+}
+}  // namespace
+
+void Window::focus_next() {
+    if (!frame_root_) return;
+    std::vector<std::pair<int, FocusHandle>> stops;
+    tab_stops(*frame_root_, stops);
+    std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    if (stops.empty()) return;
+    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s.second == *focused_; });
+    focus(it == stops.end() || std::next(it) == stops.end() ? stops.front().second : std::next(it)->second);
+}
+
+void Window::focus_previous() {
+    if (!frame_root_) return;
+    std::vector<std::pair<int, FocusHandle>> stops;
+    tab_stops(*frame_root_, stops);
+    std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    if (stops.empty()) return;
+    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s.second == *focused_; });
+    focus(it == stops.end() || it == stops.begin() ? stops.back().second : std::prev(it)->second);
+}
+
+// Queries
+
+Element* Window::find_element(const std::string& id) const {
+    auto it = by_id_.find(id);
+    return it == by_id_.end() ? nullptr : it->second;
+}
+
+std::optional<QRectF> Window::bounds_of(const std::string& id) const {
+    if (auto* e = find_element(id)) return e->bounds();
+    return std::nullopt;
+}
+
+// Platform window controls
+
+void Window::set_title(const QString& title) {
+    options_.title = title;
+    if (auto* w = native_window()) w->setTitle(title);
+}
+
+QString Window::title() const { return options_.title; }
+
+void Window::minimize() {
+    if (auto* w = native_window()) w->showMinimized();
+}
+
+void Window::toggle_maximize() {
+    if (auto* w = native_window()) is_maximized() ? w->showNormal() : w->showMaximized();
+}
+
+bool Window::is_maximized() const {
+    auto* w = native_window();
+    return w && (w->windowStates() & Qt::WindowMaximized);
+}
+
+void Window::close() {
+    if (on_close) on_close();
+    if (auto* w = native_window()) w->hide();
+    App::get().release_window(this);
+}
+
+void Window::activate() {
+    if (auto* w = native_window()) {
+        w->show();
+        w->raise();
+        w->requestActivate();
+    }
+}
+
+void Window::start_system_move() {
+    if (auto* w = native_window()) w->startSystemMove();
+}
+
+void Window::start_system_resize(Qt::Edges edges) {
+    if (auto* w = native_window()) w->startSystemResize(edges);
+}
+
+QSize Window::display_size() const {
+    QScreen* screen = native_window() ? native_window()->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+void Window::set_input_handler(const FocusHandle& handle, std::shared_ptr<InputHandler> handler) {
+    input_handler_focus_ = handle.id();
+    input_handler_ = std::move(handler);
+}
+
+InputHandler* Window::input_handler() const {
+    if (!focused_ || !input_handler_ || input_handler_focus_ != focused_->id()) return nullptr;
+    return input_handler_.get();
+}
+
+std::vector<std::string> Window::context_stack() const {
+    std::vector<std::string> out;
+    for (Element* e : focus_path())
+        if (const auto* inter = e->interactivity_if_any(); inter && !inter->key_context.empty()) out.push_back(inter->key_context);
+    return out;
+}
+
+// FocusHandle
+
+namespace {
+std::uint64_t next_focus_id() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+}  // namespace
+
+FocusHandle::FocusHandle() : id_(std::make_shared<const std::uint64_t>(next_focus_id())) {}
+bool FocusHandle::is_focused(const Window& window) const { return window.focused() && *window.focused() == *this; }
+bool FocusHandle::contains_focused(const Window& window) const { return window.focus_contains(*this); }
+void FocusHandle::focus(Window& window) const { window.focus(*this); }
+
+}  // namespace qui

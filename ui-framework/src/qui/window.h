@@ -1,0 +1,243 @@
+#pragma once
+
+#include "qui/element.h"
+#include "qui/input_handler.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QPainter;
+class QWindow;
+class QKeyEvent;
+class QInputMethodEvent;
+class QInputMethodQueryEvent;
+
+namespace qui {
+
+class NativeSurface;
+class LayoutPass;
+
+enum class WindowKind { Normal, Dialog, Banner };
+
+struct WindowOptions {
+    QString title;
+    QSize size{1080, 640};
+    QSize minimum_size;
+    // The view draws its own title bar.
+    bool frameless = false;
+    // A banner does not take focus when shown.
+    bool focusable = true;
+    WindowKind kind = WindowKind::Normal;
+    std::optional<QPoint> position;
+    // Windows made for tests stay hidden; they are drawn with render_image().
+    bool show = true;
+};
+
+// Where a deferred overlay or hitbox sits in the painted frame.
+struct Hitbox {
+    Element* element = nullptr;
+    QRectF clip;
+};
+
+// A top-level window showing a root view. It re-renders the view when the
+// view (or any entity it showed) notifies, lays the tree out, paints it and
+// routes input to the elements of the last frame.
+class Window {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Window(AnyView root, WindowOptions options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    const AnyView& root_view() const { return root_; }
+    QWindow* native_window() const;
+    QSizeF size() const { return size_; }
+    void resize(QSize size);
+    double device_pixel_ratio() const;
+
+    // Frames
+    void notify();
+    bool is_dirty() const { return dirty_; }
+    // Renders, lays out and prepares hit testing for the next frame.
+    void draw();
+    void paint(QPainter& painter);
+    // Draws a frame (if needed) into an image with the given pixel ratio.
+    QImage render_image(double device_pixel_ratio = 1.0);
+    void request_animation_frame() { animation_requested_ = true; }
+    bool animation_requested() const { return animation_requested_; }
+    std::uint64_t frame_number() const { return frame_number_; }
+
+    // State kept across frames under a key, while something keeps using it.
+    template <class T, class Init>
+    std::shared_ptr<T> element_state(const std::string& key, Init&& init) {
+        auto& slot = states_[key];
+        slot.used_frame = frame_number_;
+        if (!slot.value || slot.type != std::type_index(typeid(T))) {
+            std::shared_ptr<T> made = init();
+            slot.value = made;
+            slot.type = std::type_index(typeid(T));
+            if constexpr (std::is_base_of_v<EntityBase, T>) slot.entity_id = made->entity_id();
+        }
+        return std::static_pointer_cast<T>(slot.value);
+    }
+    bool has_element_state(const std::string& key) const { return states_.contains(key); }
+    // Whether the last frame showed or holds this entity.
+    bool shows_entity(std::uint64_t entity_id) const;
+    void record_rendered_view(std::uint64_t entity_id) { rendered_views_.insert(entity_id); }
+
+    // Focus
+    void focus(const FocusHandle& handle);
+    void blur();
+    std::optional<FocusHandle> focused() const { return focused_; }
+    bool focus_contains(const FocusHandle& outer) const;
+    void focus_next();
+    void focus_previous();
+
+    // Input, from the platform window or from tests.
+    void dispatch_mouse_down(const MouseDownEvent& event);
+    void dispatch_mouse_up(const MouseUpEvent& event);
+    void dispatch_mouse_move(const MouseMoveEvent& event);
+    void dispatch_mouse_exit();
+    void dispatch_scroll(const ScrollWheelEvent& event);
+    // Returns whether something handled the key.
+    bool dispatch_key_down(const KeyDownEvent& event);
+    void dispatch_text(const QString& text);
+    bool dispatch_action(const Action& action);
+    bool is_action_available(const std::string& name) const;
+    void dispatch_file_drop(QPointF position, const QStringList& paths);
+    // From the platform window.
+    void handle_platform_resize(QSizeF size);
+    void handle_input_method_event(QInputMethodEvent& event);
+    void handle_input_method_query(QInputMethodQueryEvent& event);
+    // Inside a listener: keeps the event from reaching further listeners.
+    void stop_propagation() { propagation_stopped_ = true; }
+    QPointF mouse_position() const { return mouse_position_; }
+
+    // Interaction state of the last frame, by element global id.
+    bool is_hovered(const std::string& global_id) const { return hovered_.contains(global_id); }
+    bool is_pressed(const std::string& global_id) const { return mouse_down_ && pressed_.contains(global_id); }
+    bool is_dragging() const { return drag_.has_value(); }
+
+    // Text input
+    void set_input_handler(const FocusHandle& handle, std::shared_ptr<InputHandler> handler);
+    InputHandler* input_handler() const;
+
+    // Queries on the last frame
+    Element* find_element(const std::string& id) const;
+    std::optional<QRectF> bounds_of(const std::string& id) const;
+    const std::vector<Hitbox>& hitboxes() const { return hitboxes_; }
+    Element* root_element() const { return frame_root_.get(); }
+    std::vector<std::string> context_stack() const;
+
+    // Platform window controls
+    void set_title(const QString& title);
+    QString title() const;
+    void minimize();
+    void toggle_maximize();
+    bool is_maximized() const;
+    void close();
+    void activate();
+    void start_system_move();
+    void start_system_resize(Qt::Edges edges);
+    // What a double click on a custom title bar does: maximise or restore.
+    void titlebar_double_click() { toggle_maximize(); }
+    QSize display_size() const;
+    std::function<void()> on_close;
+
+    static Window* current();
+
+    // Painting support for elements.
+    void add_hitbox(Element* element, QRectF clip) { hitboxes_.push_back({element, clip}); }
+    void defer(Element* element, int priority) { deferred_.push_back({priority, deferred_.size(), element}); }
+    double frame_opacity() const;
+
+private:
+    friend class NativeSurface;
+    struct StateSlot {
+        std::shared_ptr<void> value;
+        std::type_index type = std::type_index(typeid(void));
+        std::uint64_t used_frame = 0;
+        std::optional<std::uint64_t> entity_id;
+    };
+    struct Deferred {
+        int priority;
+        std::size_t order;
+        Element* element;
+    };
+    struct DragState {
+        std::any payload;
+        QPointF start;
+        bool started = false;
+        AnyElement preview;
+        std::string source_id;
+    };
+
+    void schedule_frame();
+    void collect_frame();
+    void collect_element(Element& element);
+    void register_ids(Element& element);
+    void paint_frame(QPainter& painter, double device_pixel_ratio);
+    void layout_overlay_layers(LayoutPass& pass);
+    std::vector<Element*> hit_path(QPointF position) const;
+    std::vector<Element*> focus_path() const;
+    void update_hover(QPointF position);
+    void update_cursor();
+    void fire_focus_change(const std::optional<FocusHandle>& before);
+    AnyElement build_tooltip_layer();
+    void sweep_element_state();
+
+    AnyView root_;
+    WindowOptions options_;
+    std::unique_ptr<NativeSurface> surface_;
+    QSizeF size_;
+    bool dirty_ = true;
+    bool frame_scheduled_ = false;
+    bool animation_requested_ = false;
+    bool in_draw_ = false;
+    std::uint64_t frame_number_ = 1;
+
+    std::unordered_map<std::string, StateSlot> states_;
+    std::unordered_set<std::uint64_t> rendered_views_;
+
+    AnyElement frame_root_;
+    AnyElement tooltip_root_;
+    AnyElement drag_preview_root_;
+    std::vector<Hitbox> hitboxes_;
+    std::vector<Deferred> deferred_;
+    std::unordered_map<std::string, Element*> by_id_;
+    std::unordered_map<std::uint64_t, Element*> by_focus_;
+    std::unordered_map<std::string, Element*> by_global_id_;
+    std::function<AnyView(Window&)> tooltip_builder_;
+    QPointF tooltip_anchor_;
+
+    QPointF mouse_position_{-1, -1};
+    bool mouse_inside_ = false;
+    bool mouse_down_ = false;
+    std::unordered_set<std::string> hovered_;
+    std::unordered_set<std::string> pressed_;
+    MouseDownEvent last_down_;
+    Clock::time_point last_down_time_{};
+    bool propagation_stopped_ = false;
+    std::optional<DragState> drag_;
+
+    std::optional<FocusHandle> focused_;
+    std::optional<std::uint64_t> input_handler_focus_;
+    std::shared_ptr<InputHandler> input_handler_;
+
+    std::string tooltip_source_;
+    Clock::time_point tooltip_since_{};
+    bool tooltip_timer_armed_ = false;
+};
+
+}  // namespace qui

@@ -1,0 +1,322 @@
+#include "qui/app.h"
+#include "qui/layout.h"
+#include "qui/window.h"
+
+#include <QCursor>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace qui {
+
+namespace {
+
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+constexpr double kDoubleClickDistance = 5;
+constexpr double kDragThreshold = 4;
+
+Qt::CursorShape to_qt(Cursor c) {
+    switch (c) {
+    case Cursor::Default: return Qt::ArrowCursor;
+    case Cursor::Pointer: return Qt::PointingHandCursor;
+    case Cursor::Text: return Qt::IBeamCursor;
+    case Cursor::Move: return Qt::SizeAllCursor;
+    case Cursor::ResizeColumn: return Qt::SplitHCursor;
+    case Cursor::ResizeRow: return Qt::SplitVCursor;
+    case Cursor::NotAllowed: return Qt::ForbiddenCursor;
+    case Cursor::Grab: return Qt::OpenHandCursor;
+    case Cursor::Grabbing: return Qt::ClosedHandCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+template <class E>
+bool button_matches(const Listener<E>& l, MouseButton b) {
+    return !l.button || *l.button == b;
+}
+
+}  // namespace
+
+std::vector<Element*> Window::hit_path(QPointF position) const {
+    std::vector<Element*> path;
+    for (auto it = hitboxes_.rbegin(); it != hitboxes_.rend(); ++it) {
+        if (!it->clip.contains(position)) continue;
+        for (Element* e = it->element; e; e = e->parent())
+            if (e->geometry().clip.contains(position) || e == it->element) path.push_back(e);
+        break;
+    }
+    return path;
+}
+
+std::vector<Element*> Window::focus_path() const {
+    std::vector<Element*> path;
+    Element* start = nullptr;
+    if (focused_) {
+        auto it = by_focus_.find(focused_->id());
+        if (it != by_focus_.end()) start = it->second;
+    }
+    if (!start) start = frame_root_.get();
+    for (Element* e = start; e; e = e->parent()) path.push_back(e);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+void Window::update_hover(QPointF position) {
+    const auto path = mouse_inside_ ? hit_path(position) : std::vector<Element*>{};
+    std::unordered_set<std::string> now_hovered;
+    for (Element* e : path) now_hovered.insert(e->global_id());
+    if (now_hovered == hovered_) return;
+    const auto before = std::exchange(hovered_, now_hovered);
+    for (const auto& id : before) {
+        if (now_hovered.contains(id)) continue;
+        auto it = by_global_id_.find(id);
+        if (it == by_global_id_.end()) continue;
+        for (auto& fn : it->second->interactivity().hover) fn(false, *this);
+    }
+    // The innermost element with a tooltip owns the tooltip.
+    std::function<AnyView(Window&)> tooltip;
+    std::string tooltip_source;
+    for (Element* e : path) {
+        if (!before.contains(e->global_id()))
+            if (const auto* inter = e->interactivity_if_any())
+                for (auto& fn : inter->hover) fn(true, *this);
+        if (!tooltip) {
+            if (const auto* inter = e->interactivity_if_any(); inter && inter->tooltip) {
+                tooltip = inter->tooltip;
+                tooltip_source = e->global_id();
+            }
+        }
+    }
+    if (tooltip_source != tooltip_source_) {
+        tooltip_source_ = tooltip_source;
+        tooltip_builder_ = tooltip;
+        tooltip_since_ = App::get().clock().now();
+        tooltip_anchor_ = position;
+    }
+    update_cursor();
+    notify();
+}
+
+void Window::update_cursor() {
+    auto* w = native_window();
+    if (!w) return;
+    Cursor cursor = Cursor::Default;
+    for (Element* e : hit_path(mouse_position_)) {
+        if (e->style().cursor) {
+            cursor = *e->style().cursor;
+            break;
+        }
+    }
+    w->setCursor(QCursor(to_qt(cursor)));
+}
+
+void Window::dispatch_mouse_down(const MouseDownEvent& input) {
+    mouse_position_ = input.position;
+    mouse_inside_ = true;
+    update_hover(input.position);
+    MouseDownEvent event = input;
+    const auto at = Clock::now();
+    const QPointF moved = input.position - last_down_.position;
+    if (input.button == last_down_.button && at - last_down_time_ < kDoubleClickTime &&
+        std::hypot(moved.x(), moved.y()) < kDoubleClickDistance)
+        event.click_count = last_down_.click_count + 1;
+    else
+        event.click_count = 1;
+    last_down_ = event;
+    last_down_time_ = at;
+
+    const auto path = hit_path(event.position);
+    propagation_stopped_ = false;
+    const auto boxes = hitboxes_;
+    for (const auto& hb : boxes) {
+        auto* inter = hb.element->interactivity_if_any();
+        if (!inter) continue;
+        for (auto& l : inter->mouse_down)
+            if (l.phase == DispatchPhase::Capture && !propagation_stopped_) l.fn(event, *this);
+        if (!hb.element->bounds().contains(event.position))
+            for (auto& fn : inter->mouse_down_out)
+                if (!propagation_stopped_) fn(event, *this);
+    }
+    for (Element* e : path) {
+        if (propagation_stopped_) break;
+        if (auto* inter = e->interactivity_if_any())
+            for (auto& l : inter->mouse_down)
+                if (l.phase == DispatchPhase::Bubble && button_matches(l, event.button) && !propagation_stopped_) l.fn(event, *this);
+    }
+    mouse_down_ = true;
+    pressed_.clear();
+    for (Element* e : path) pressed_.insert(e->global_id());
+    drag_.reset();
+    if (event.button == MouseButton::Left) {
+        for (Element* e : path) {
+            const auto* inter = e->interactivity_if_any();
+            if (inter && inter->drag_payload) {
+                drag_ = DragState{*inter->drag_payload, event.position, false, nullptr, e->element_id()};
+                break;
+            }
+        }
+    }
+    notify();
+}
+
+void Window::dispatch_mouse_up(const MouseUpEvent& input) {
+    mouse_position_ = input.position;
+    MouseUpEvent event = input;
+    event.click_count = last_down_.click_count;
+    const auto path = hit_path(event.position);
+    propagation_stopped_ = false;
+    const auto boxes = hitboxes_;
+    for (const auto& hb : boxes)
+        if (auto* inter = hb.element->interactivity_if_any())
+            for (auto& l : inter->mouse_up)
+                if (l.phase == DispatchPhase::Capture && !propagation_stopped_) l.fn(event, *this);
+    for (Element* e : path) {
+        if (propagation_stopped_) break;
+        if (auto* inter = e->interactivity_if_any())
+            for (auto& l : inter->mouse_up)
+                if (l.phase == DispatchPhase::Bubble && button_matches(l, event.button) && !propagation_stopped_) l.fn(event, *this);
+    }
+    propagation_stopped_ = false;
+    if (drag_ && drag_->started) {
+        for (Element* e : path) {
+            auto* inter = e->interactivity_if_any();
+            if (!inter) continue;
+            bool taken = false;
+            for (auto& fn : inter->drop)
+                if (fn(drag_->payload, *this)) taken = true;
+            if (taken) break;
+        }
+    } else if (event.button == MouseButton::Left && mouse_down_) {
+        const ClickEvent click{last_down_, event};
+        for (Element* e : path) {
+            if (propagation_stopped_) break;
+            auto* inter = e->interactivity_if_any();
+            if (!inter || inter->click.empty() || !pressed_.contains(e->global_id())) continue;
+            for (auto& fn : inter->click)
+                if (!propagation_stopped_) fn(click, *this);
+        }
+    }
+    mouse_down_ = false;
+    pressed_.clear();
+    drag_.reset();
+    notify();
+}
+
+void Window::dispatch_mouse_move(const MouseMoveEvent& event) {
+    mouse_position_ = event.position;
+    mouse_inside_ = true;
+    if (drag_ && !drag_->started) {
+        const QPointF d = event.position - drag_->start;
+        if (std::hypot(d.x(), d.y()) > kDragThreshold) drag_->started = true;
+    }
+    if (drag_ && drag_->started) notify();
+    update_hover(event.position);
+    const auto path = hit_path(event.position);
+    propagation_stopped_ = false;
+    const auto boxes = hitboxes_;
+    for (const auto& hb : boxes)
+        if (auto* inter = hb.element->interactivity_if_any())
+            for (auto& l : inter->mouse_move)
+                if (l.phase == DispatchPhase::Capture && !propagation_stopped_) l.fn(event, *this);
+    for (Element* e : path) {
+        if (propagation_stopped_) break;
+        if (auto* inter = e->interactivity_if_any())
+            for (auto& l : inter->mouse_move)
+                if (l.phase == DispatchPhase::Bubble && !propagation_stopped_) l.fn(event, *this);
+    }
+}
+
+void Window::dispatch_mouse_exit() {
+    mouse_inside_ = false;
+    update_hover(mouse_position_);
+}
+
+void Window::dispatch_scroll(const ScrollWheelEvent& event) {
+    mouse_position_ = event.position;
+    const auto path = hit_path(event.position);
+    propagation_stopped_ = false;
+    for (Element* e : path) {
+        if (propagation_stopped_) return;
+        if (auto* inter = e->interactivity_if_any())
+            for (auto& l : inter->scroll_wheel)
+                if (!propagation_stopped_) l.fn(event, *this);
+    }
+    if (propagation_stopped_) return;
+    for (Element* e : path) {
+        auto* inter = e->interactivity_if_any();
+        if (!inter || !inter->scroll) continue;
+        ScrollState& s = *inter->scroll;
+        const bool vertical = event.delta.y() != 0 && s.max_offset.y() > 0;
+        const bool horizontal = event.delta.x() != 0 && s.max_offset.x() > 0;
+        if (!vertical && !horizontal) continue;
+        s.scroll_by(event.delta);
+        notify();
+        return;
+    }
+}
+
+bool Window::dispatch_key_down(const KeyDownEvent& event) {
+    const auto path = focus_path();
+    propagation_stopped_ = false;
+    for (Element* e : path)
+        if (auto* inter = e->interactivity_if_any())
+            for (auto& l : inter->key_down)
+                if (l.phase == DispatchPhase::Capture && !propagation_stopped_) l.fn(event, *this);
+    for (auto it = path.rbegin(); it != path.rend() && !propagation_stopped_; ++it)
+        if (auto* inter = (*it)->interactivity_if_any())
+            for (auto& l : inter->key_down)
+                if (l.phase == DispatchPhase::Bubble && !propagation_stopped_) l.fn(event, *this);
+    if (propagation_stopped_) return true;
+
+    std::vector<KeyContext> stack;
+    for (Element* e : path)
+        if (const auto* inter = e->interactivity_if_any(); inter && !inter->key_context.empty())
+            stack.push_back(KeyContext::parse(inter->key_context));
+    if (const KeyBinding* binding = App::get().keymap().match(event.keystroke, stack)) return dispatch_action(binding->action);
+    return false;
+}
+
+bool Window::dispatch_action(const Action& action) {
+    const auto path = focus_path();
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        auto* inter = (*it)->interactivity_if_any();
+        if (!inter) continue;
+        for (auto& [name, fn] : inter->actions) {
+            if (name != action.name) continue;
+            auto handler = fn;  // the frame may be replaced while it runs
+            handler(action, *this);
+            return true;
+        }
+    }
+    return App::get().handle_global_action(action, *this);
+}
+
+bool Window::is_action_available(const std::string& name) const {
+    for (Element* e : focus_path())
+        if (const auto* inter = e->interactivity_if_any())
+            for (const auto& [n, fn] : inter->actions)
+                if (n == name) return true;
+    return App::get().has_global_action(name);
+}
+
+void Window::dispatch_text(const QString& text) {
+    if (auto* handler = input_handler()) {
+        handler->replace_text_in_range(std::nullopt, text);
+        notify();
+    }
+}
+
+void Window::dispatch_file_drop(QPointF position, const QStringList& paths) {
+    const std::any payload = ExternalPaths{paths};
+    for (Element* e : hit_path(position)) {
+        auto* inter = e->interactivity_if_any();
+        if (!inter) continue;
+        bool taken = false;
+        for (auto& fn : inter->drop)
+            if (fn(payload, *this)) taken = true;
+        if (taken) break;
+    }
+    notify();
+}
+
+}  // namespace qui
