@@ -126,7 +126,9 @@ bool looks_like_html(std::string_view text) {
 
 std::string html_to_text(std::string_view html) {
     const HtmlPatterns& p = html_patterns();
-    std::string text(html);
+    // The patterns match characters, not stray bytes: a malformed byte inside
+    // a tag would otherwise keep the tag in the text.
+    std::string text = utf8_well_formed(html);
     for (const RE2* element : {&p.style, &p.script, &p.head, &p.title}) {
         text = replace_all(*element, text, "");
     }

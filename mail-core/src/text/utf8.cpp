@@ -37,6 +37,21 @@ void append_utf8(std::string& out, char32_t value) {
     out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
+std::string utf8_well_formed(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto ch = utf8_char_at(text, i);
+        if (ch.value == U'\uFFFD' && ch.size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) {
+            append_utf8(out, ch.value);
+        } else {
+            out.append(text, i, ch.size);
+        }
+        i += ch.size;
+    }
+    return out;
+}
+
 std::size_t utf8_char_count(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += utf8_char_at(text, i).size) {

@@ -22,6 +22,10 @@ Utf8Char utf8_char_before(std::string_view text, std::size_t end);
 void append_utf8(std::string& out, char32_t value);
 
 std::size_t utf8_char_count(std::string_view text);
+// The text with every malformed byte replaced by U+FFFD (the text itself
+// when it is well-formed).
+std::string utf8_well_formed(std::string_view text);
+
 // The first / last `count` characters (the whole text when shorter).
 std::string_view utf8_first_chars(std::string_view text, std::size_t count);
 std::string_view utf8_last_chars(std::string_view text, std::size_t count);

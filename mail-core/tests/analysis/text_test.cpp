@@ -26,6 +26,7 @@ TEST(HtmlToText, TagsBreaksAndBlocks) {
         {"&lt;b&gt;non grassetto&lt;/b&gt;", "<b>non grassetto</b>"},
         {"<div>Buongiorno,</div><div><br></div><div>in allegato la fattura.</div>",
          "Buongiorno,\n\nin allegato la fattura."},
+        {"a<b\xff>x<style>\xfe</style>y", "axy"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(html_to_text(c.input), c.expected) << c.input;
