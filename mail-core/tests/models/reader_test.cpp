@@ -191,6 +191,11 @@ const std::vector<Row>& rows() {
                               "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"),
         text_row<MailAddress>("leading zero", R"({"name":01})", "invalid number at line 1 column 10"),
         text_row<MailAddress>("trailing comma in object", R"({"address":"a",})", "trailing comma at line 1 column 16"),
+        text_row<MailAddress>("nesting past the limit", "{\"x\":" + std::string(100000, '[') + "}",
+                              "recursion limit exceeded at line 1 column 132"),
+        text_row<MailAddress>("ill-formed UTF-8", "{\"name\":\"a\xff\"}", "invalid unicode code point at line 1 column 11"),
+        text_row<MailAddress>("number past the float range", R"({"address":"a","x":1e400})",
+                              "number out of range at line 1 column 24"),
         text_row<MailAddress>("unclosed object", R"({"address":"a")", "EOF while parsing an object at line 1 column 14"),
     };
     return table;
