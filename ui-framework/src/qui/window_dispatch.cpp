@@ -55,7 +55,9 @@ std::vector<Element*> Window::focus_path() const {
         auto it = by_focus_.find(focused_->id());
         if (it != by_focus_.end()) start = it->second;
     }
-    if (!start) start = frame_root_.get();
+    // Without focus, keys go to the root view's own element.
+    if (!start && frame_root_)
+        start = frame_root_->child_elements().empty() ? frame_root_.get() : frame_root_->child_elements().front().get();
     for (Element* e = start; e; e = e->parent()) path.push_back(e);
     std::reverse(path.begin(), path.end());
     return path;

@@ -1,0 +1,71 @@
+#include "qui/executor.h"
+#include "qui/testing.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace qui;
+
+namespace {
+
+struct Inbox : EntityBase {
+    std::vector<int> values;
+    Qt::HANDLE thread = nullptr;
+};
+
+// Processes UI events until `done` holds.
+template <class Pred>
+void pump_until(Pred done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+TEST(Executor, ResultsReachLiveViewsOnTheUiThread) {
+    qui::testing::ensure_app();
+    auto inbox = make_entity<Inbox>();
+    spawn(inbox.downgrade(), [] { return 42; }, [](Inbox& view, int value) {
+        view.values.push_back(value);
+        view.thread = QThread::currentThreadId();
+    });
+    pump_until([&] { return !inbox->values.empty(); });
+    EXPECT_EQ(inbox->values, std::vector<int>{42});
+    EXPECT_EQ(inbox->thread, QThread::currentThreadId());
+}
+
+TEST(Executor, ResultsForDroppedViewsAreDiscarded) {
+    qui::testing::ensure_app();
+    auto inbox = make_entity<Inbox>();
+    auto weak = inbox.downgrade();
+    bool delivered = false, finished = false;
+    auto [tx, rx] = unbounded_channel<int>();
+    inbox = Entity<Inbox>();
+    spawn(weak, [] { return 1; }, [&](Inbox&, int) { delivered = true; });
+    run_in_background([&finished, tx = std::move(tx)]() mutable { tx.send(1); });
+    rx.on_ui([&](int) { finished = true; });
+    pump_until([&] { return finished; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+}
+
+TEST(Channels, UnboundedChannelFromANamedThreadToTheUi) {
+    qui::testing::ensure_app();
+    auto [tx, rx] = unbounded_channel<int>();
+    std::vector<int> got;
+    rx.on_ui([&](int v) { got.push_back(v); });
+    spawn_thread("qui-test-sender", [tx = std::move(tx)]() mutable {
+        for (int i = 0; i < 5; ++i) tx.send(i);
+    });
+    pump_until([&] { return got.size() == 5; });
+    EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(Channels, OneShotBlockingReceiveEndsWhenSenderIsGone) {
+    auto channel = oneshot_channel<std::string>();
+    std::thread worker([tx = std::move(channel.sender)]() mutable { tx.send("done"); });
+    EXPECT_EQ(channel.receiver.recv(), "done");
+    worker.join();
+    EXPECT_EQ(channel.receiver.recv(), std::nullopt);
+}
+
+}  // namespace
