@@ -9,15 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fmt/format.h>
 
 namespace quillery {
 
 namespace {
-
-Error at_path(Error error, const std::filesystem::path& path) {
-    return Error(fmt::format("{} at path \"{}\"", error.message(), path.string()));
-}
 
 // Makes a finished rename durable: the folder entry itself is flushed.
 void flush_folder(const std::filesystem::path& folder) {
@@ -39,9 +34,9 @@ Result<TemporaryFile> TemporaryFile::create_in(const std::filesystem::path& fold
         std::filesystem::path candidate = base / private_file_detail::random_temporary_name();
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) return TemporaryFile(std::move(candidate), fd);
-        if (errno != EEXIST) return fail(at_path(last_os_error(), candidate));
+        if (errno != EEXIST) return fail(private_file_detail::at_path(last_os_error(), candidate));
     }
-    return fail(at_path(Error("too many temporary files exist"), base));
+    return fail(private_file_detail::at_path(Error("too many temporary files exist"), base));
 }
 
 Result<void> TemporaryFile::write_all(std::string_view bytes) {

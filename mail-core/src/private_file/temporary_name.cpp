@@ -1,5 +1,7 @@
 #include "private_file/temporary_name.h"
 
+#include <fmt/format.h>
+
 #include <random>
 #include <string_view>
 
@@ -13,6 +15,10 @@ std::string random_temporary_name() {
     std::string name = ".tmp";
     for (int i = 0; i < 6; ++i) name += kAlphabet[pick(generator)];
     return name;
+}
+
+Error at_path(const Error& error, const std::filesystem::path& path) {
+    return Error(fmt::format("{} at path \"{}\"", error.message(), path.string()));
 }
 
 }  // namespace quillery::private_file_detail
