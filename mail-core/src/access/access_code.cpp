@@ -277,8 +277,12 @@ std::optional<AccessCode> find_access_code(const AccessInput& input) {
     }
     std::optional<Scored> best;
     for (std::size_t index = 0; index < lines.size(); ++index) {
+        const auto candidates = candidates_of(lines[index]);
+        if (candidates.empty()) {
+            continue;
+        }
         LineContext ctx{lines[index], index == 0, subject_has_keyword, previous_text(lines, index)};
-        for (const auto& candidate : candidates_of(ctx.line)) {
+        for (const auto& candidate : candidates) {
             std::string_view matched = ctx.line.substr(candidate.start, candidate.end - candidate.start);
             auto code = code_text(matched, candidate.alnum);
             if (!code || rejected(ctx.line, candidate, *code)) {

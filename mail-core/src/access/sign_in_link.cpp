@@ -100,25 +100,29 @@ std::string_view without_trailing_punctuation(std::string_view url) {
     return url;
 }
 
+// The nearest line before `index` that is not blank, or the empty text.
+std::string_view nearest_line_above(const std::vector<std::string_view>& lines, std::size_t index) {
+    for (std::size_t i = index; i > 0; --i) {
+        if (!unicode::is_blank(lines[i - 1])) {
+            return lines[i - 1];
+        }
+    }
+    return {};
+}
+
 std::vector<LinkCandidate> plain_text_candidates(std::string_view body) {
     std::vector<LinkCandidate> found;
     const auto lines = access_body_lines(body);
     const RE2& pattern = link_patterns().url;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         std::string_view line = lines[index];
-        std::string_view above;
-        for (std::size_t i = index; i > 0; --i) {
-            if (!unicode::is_blank(lines[i - 1])) {
-                above = lines[i - 1];
-                break;
-            }
-        }
         const re2::StringPiece input(line.data(), line.size());
         re2::StringPiece match;
         std::size_t pos = 0;
         while (pos < line.size() && pattern.Match(input, pos, line.size(), RE2::UNANCHORED, &match, 1)) {
             std::string_view address(match.data(), match.size());
             std::string text = replace_every(line, address, " ");
+            const std::string_view above = nearest_line_above(lines, index);
             if (!above.empty()) {
                 text = std::string(above) + " " + text;
             }
