@@ -1,0 +1,143 @@
+#include "prompt/prompt_text.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <cctype>
+
+#include "text/utf8.h"
+
+namespace quillery {
+
+namespace {
+
+struct LanguageRow {
+    std::string_view code;
+    std::string_view name;
+    std::string_view todo;
+};
+
+constexpr std::array<LanguageRow, 10> kLanguages{{
+    {"it", "Italian", "Da fare:"},
+    {"de", "German", "Zu erledigen:"},
+    {"es", "Spanish", "Por hacer:"},
+    {"fr", "French", "\xC3\x80 faire :"},
+    {"ja", "Japanese", "\xE3\x82\x84\xE3\x82\x8B\xE3\x81\x93\xE3\x81\xA8\xEF\xBC\x9A"},
+    {"nl", "Dutch", "Te doen:"},
+    {"pt", "Portuguese (Brazil)", "A fazer:"},
+    {"pt-BR", "Portuguese (Brazil)", "A fazer:"},
+    {"zh", "Chinese (Simplified)", "\xE5\xBE\x85\xE5\x8A\x9E\xEF\xBC\x9A"},
+    {"zh-Hans", "Chinese (Simplified)", "\xE5\xBE\x85\xE5\x8A\x9E\xEF\xBC\x9A"},
+}};
+
+const LanguageRow& language_row(std::string_view code) {
+    static constexpr LanguageRow kEnglish{"en", "English", "To do:"};
+    for (const LanguageRow& row : kLanguages) {
+        if (row.code == code) return row;
+    }
+    return kEnglish;
+}
+
+}  // namespace
+
+std::string truncate_chars(std::string_view text, std::size_t n) {
+    const std::string_view kept = utf8_first_chars(text, n);
+    if (kept.size() == text.size()) return std::string(text);
+    return std::string(kept) + "\xE2\x80\xA6";
+}
+
+std::string_view language_name(std::string_view code) { return language_row(code).name; }
+
+std::string_view todo_label(std::string_view code) { return language_row(code).todo; }
+
+const std::vector<std::string_view>& todo_labels() {
+    static const std::vector<std::string_view> labels{
+        "Da fare:", "To do:", "Zu erledigen:", "Por hacer:", language_row("fr").todo, language_row("ja").todo,
+        "Te doen:", "A fazer:", language_row("zh").todo};
+    return labels;
+}
+
+std::string_view trim_space_start(std::string_view text) {
+    while (!text.empty()) {
+        const Utf8Char c = utf8_char_at(text, 0);
+        if (!u_isUWhiteSpace(static_cast<UChar32>(c.value))) break;
+        text.remove_prefix(c.size);
+    }
+    return text;
+}
+
+std::string_view trim_space(std::string_view text) {
+    text = trim_space_start(text);
+    while (!text.empty()) {
+        const Utf8Char c = utf8_char_before(text, text.size());
+        if (!u_isUWhiteSpace(static_cast<UChar32>(c.value))) break;
+        text.remove_suffix(c.size);
+    }
+    return text;
+}
+
+bool is_blank(std::string_view text) { return trim_space(text).empty(); }
+
+std::string_view trim_chars(std::string_view text, std::string_view set) {
+    const std::size_t first = text.find_first_not_of(set);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(set) - first + 1);
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
+
+std::string unicode_lower(std::string_view text) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string out;
+    unicode.toLower(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
+std::vector<std::string_view> answer_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t found = text.find(from, at);
+        if (found == std::string_view::npos) break;
+        out.append(text, at, found - at);
+        out.append(to);
+        at = found + from.size();
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
+}  // namespace quillery
