@@ -1,3 +1,5 @@
+#include "qui/appearance.h"
+#include "qui/clipboard.h"
 #include "qui/executor.h"
 #include "qui/testing.h"
 
@@ -66,6 +68,21 @@ TEST(Channels, OneShotBlockingReceiveEndsWhenSenderIsGone) {
     EXPECT_EQ(channel.receiver.recv(), "done");
     worker.join();
     EXPECT_EQ(channel.receiver.recv(), std::nullopt);
+}
+
+TEST(Platform, ClipboardKeepsTextAndPrivateData) {
+    qui::testing::ensure_app();
+    write_clipboard({"plain", QByteArray("{\"marks\":[]}")});
+    auto item = read_clipboard();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text, "plain");
+    EXPECT_EQ(item->private_data, QByteArray("{\"marks\":[]}"));
+}
+
+TEST(Platform, AppearanceFallsBackToThePalette) {
+    qui::testing::ensure_app();
+    const auto a = detect_appearance();
+    EXPECT_TRUE(a == Appearance::Light || a == Appearance::Dark);
 }
 
 }  // namespace
