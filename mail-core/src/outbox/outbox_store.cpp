@@ -55,18 +55,14 @@ Result<OutboxItem> read_outbox_row(const sql::Statement& row) {
 }
 
 Result<std::vector<OutboxItem>> read_items(sql::Connection& c, const std::string& statement, const sql::Params& params) {
-    auto st = c.prepare(statement);
-    if (!st) return fail(st.error());
-    if (auto bound = st->bind(params); !bound) return fail(bound.error());
     std::vector<OutboxItem> items;
-    for (;;) {
-        auto row = st->step();
-        if (!row) return fail(row.error());
-        if (!*row) break;
-        auto item = read_outbox_row(*st);
+    auto read = sql::for_each_row(c, statement, params, [&](const sql::Statement& row) -> Result<void> {
+        auto item = read_outbox_row(row);
         if (!item) return fail(item.error());
         items.push_back(std::move(*item));
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return items;
 }
 

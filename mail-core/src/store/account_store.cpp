@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* saved_filters_key = "mail.savedFilters";
 
-Result<void> run(sql::Connection& c, std::string_view statement, const sql::Params& params) {
-    auto done = c.execute(statement, params);
-    if (!done) return fail(done.error());
-    return {};
-}
-
 }  // namespace
 
 Result<void> MailArchive::upsert_label(const MailLabel& label) const {
@@ -56,7 +50,7 @@ Result<std::optional<Account>> MailArchive::account_by_id(const std::string& id)
 }
 
 Result<void> MailArchive::delete_account(const std::string& id) const {
-    return with_connection([&](sql::Connection& c) { return run(c, "DELETE FROM account WHERE id=?", {sql::text(id)}); });
+    return with_connection([&](sql::Connection& c) { return c.run("DELETE FROM account WHERE id=?", {sql::text(id)}); });
 }
 
 Result<std::vector<Folder>> MailArchive::load_folders(const std::optional<std::string>& accountId) const {
@@ -96,10 +90,10 @@ Result<void> MailArchive::upsert_folders(const std::vector<Folder>& folders) con
 Result<void> MailArchive::reset_folder(const std::string& folderId, std::int64_t uidValidity) const {
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
-            if (auto deleted = run(c, "DELETE FROM message WHERE folderId=?", {sql::text(folderId)}); !deleted) {
+            if (auto deleted = c.run("DELETE FROM message WHERE folderId=?", {sql::text(folderId)}); !deleted) {
                 return deleted;
             }
-            return run(c, "UPDATE folder SET uidValidity=?,lastUID=0,unreadCount=0,totalCount=0 WHERE id=?",
+            return c.run("UPDATE folder SET uidValidity=?,lastUID=0,unreadCount=0,totalCount=0 WHERE id=?",
                        {sql::integer(uidValidity), sql::text(folderId)});
         });
     });
@@ -107,7 +101,7 @@ Result<void> MailArchive::reset_folder(const std::string& folderId, std::int64_t
 
 Result<void> MailArchive::recount_folder(const std::string& folderId) const {
     return with_connection([&](sql::Connection& c) {
-        return run(c,
+        return c.run(
                    "UPDATE folder SET unreadCount=(SELECT COUNT(*) FROM message WHERE folderId=folder.id AND isSeen=0),"
                    "totalCount=(SELECT COUNT(*) FROM message WHERE folderId=folder.id) WHERE id=?",
                    {sql::text(folderId)});

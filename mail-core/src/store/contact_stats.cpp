@@ -96,33 +96,28 @@ Result<std::vector<MailAddress>> MailArchive::suggest_contacts(std::string_view 
     std::erase_if(typed, [](char c) { return c == '%' || c == '_'; });
     const std::string pattern = "%" + typed + "%";
     auto rows = with_connection([&](sql::Connection& c) -> Result<std::vector<MailAddress>> {
-        auto st = c.prepare(
+        std::vector<MailAddress> addresses;
+        auto read = sql::for_each_row(c,
             "SELECT MAX(name) AS name,address,SUM(weight) AS score,MAX(date) AS last FROM (SELECT fromName AS "
             "name,lower(fromAddress) AS address,1 AS weight,date FROM message WHERE folderRole NOT IN "
             "('sent','drafts','junk','trash') UNION ALL SELECT json_extract(j.value,'$.name'),"
             "lower(json_extract(j.value,'$.address')),3,m.date FROM message m,json_each(m.toList) j WHERE "
             "m.folderRole='sent' UNION ALL SELECT json_extract(j.value,'$.name'),lower(json_extract(j.value,"
             "'$.address')),3,m.date FROM message m,json_each(m.ccList) j WHERE m.folderRole='sent') WHERE address "
-            "LIKE ? OR lower(name) LIKE ? GROUP BY address ORDER BY score DESC,last DESC LIMIT ?");
-        if (!st) return fail(st.error());
-        if (auto bound = st->bind({sql::text(pattern), sql::text(pattern), sql::capped(limit)}); !bound) {
-            return fail(bound.error());
-        }
-        std::vector<MailAddress> addresses;
-        for (;;) {
-            auto row = st->step();
-            if (!row) return fail(row.error());
-            if (!*row) break;
-            std::optional<std::string> name;
-            if (st->column_type(0) != sql::ColumnType::null) {
-                auto n = st->text_at(0);
-                if (!n) return fail(n.error());
-                name = std::move(*n);
-            }
-            auto address = st->text_at(1);
-            if (!address) return fail(address.error());
-            addresses.push_back(make_mail_address(std::move(name), *address));
-        }
+            "LIKE ? OR lower(name) LIKE ? GROUP BY address ORDER BY score DESC,last DESC LIMIT ?",
+            {sql::text(pattern), sql::text(pattern), sql::capped(limit)}, [&](const sql::Statement& row) -> Result<void> {
+                std::optional<std::string> name;
+                if (row.column_type(0) != sql::ColumnType::null) {
+                    auto n = row.text_at(0);
+                    if (!n) return fail(n.error());
+                    name = std::move(*n);
+                }
+                auto address = row.text_at(1);
+                if (!address) return fail(address.error());
+                addresses.push_back(make_mail_address(std::move(name), *address));
+                return {};
+            });
+        if (!read) return fail(read.error());
         return addresses;
     });
     if (!rows) return fail(rows.error());
@@ -132,22 +127,20 @@ Result<std::vector<MailAddress>> MailArchive::suggest_contacts(std::string_view 
 
 Result<std::set<std::string>> MailArchive::sent_recipient_domains() const {
     return with_connection([](sql::Connection& c) -> Result<std::set<std::string>> {
-        auto st = c.prepare(
+        std::set<std::string> domains;
+        auto read = sql::for_each_row(c,
             "SELECT DISTINCT lower(substr(a,instr(a,'@')+1)) FROM (SELECT json_extract(j.value,'$.address') AS a FROM "
             "(SELECT toList,ccList FROM message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000) m,"
             "json_each(m.toList) j UNION ALL SELECT json_extract(j.value,'$.address') FROM (SELECT toList,ccList FROM "
             "message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000) m,json_each(m.ccList) j) WHERE "
-            "instr(a,'@')>0");
-        if (!st) return fail(st.error());
-        std::set<std::string> domains;
-        for (;;) {
-            auto row = st->step();
-            if (!row) return fail(row.error());
-            if (!*row) break;
-            auto domain = st->text_at(0);
-            if (!domain) return fail(domain.error());
-            domains.insert(std::move(*domain));
-        }
+            "instr(a,'@')>0",
+            {}, [&](const sql::Statement& row) -> Result<void> {
+                auto domain = row.text_at(0);
+                if (!domain) return fail(domain.error());
+                domains.insert(std::move(*domain));
+                return {};
+            });
+        if (!read) return fail(read.error());
         return domains;
     });
 }

@@ -155,23 +155,19 @@ Result<MessageLabels> MailArchive::labels_for_messages(const std::vector<MailMes
             statement += ")";
             if (excludeLocal) statement += " AND ml.source!='local'";
             statement += " ORDER BY label.sortOrder,label.name COLLATE NOCASE";
-            auto st = c.prepare(statement);
-            if (!st) return fail(st.error());
-            if (auto bound = st->bind(params); !bound) return fail(bound.error());
-            for (;;) {
-                auto row = st->step();
-                if (!row) return fail(row.error());
-                if (!*row) break;
-                auto account = st->text_at(0);
-                auto key = st->text_at(1);
-                auto label = st->text_at(2);
+            auto read = sql::for_each_row(c, statement, params, [&](const sql::Statement& row) -> Result<void> {
+                auto account = row.text_at(0);
+                auto key = row.text_at(1);
+                auto label = row.text_at(2);
                 if (!account) return fail(account.error());
                 if (!key) return fail(key.error());
                 if (!label) return fail(label.error());
                 auto found = ids_by_key.find({*account, *key});
-                if (found == ids_by_key.end()) continue;
+                if (found == ids_by_key.end()) return {};
                 for (const std::string& id : found->second) labels[id].push_back(*label);
-            }
+                return {};
+            });
+            if (!read) return fail(read.error());
         }
         return labels;
     });
@@ -191,19 +187,16 @@ Result<std::map<std::string, std::uint64_t>> MailArchive::unread_counts_by_label
         "ml.messageKey={} WHERE message.folderRole='inbox' AND message.isSeen=0 GROUP BY ml.labelId",
         message_key_sql);
     return with_connection([&](sql::Connection& c) -> Result<std::map<std::string, std::uint64_t>> {
-        auto st = c.prepare(statement);
-        if (!st) return fail(st.error());
         std::map<std::string, std::uint64_t> counts;
-        for (;;) {
-            auto row = st->step();
-            if (!row) return fail(row.error());
-            if (!*row) break;
-            auto label = st->text_at(0);
-            auto count = st->integer_at(1);
+        auto read = sql::for_each_row(c, statement, {}, [&](const sql::Statement& row) -> Result<void> {
+            auto label = row.text_at(0);
+            auto count = row.integer_at(1);
             if (!label) return fail(label.error());
             if (!count) return fail(count.error());
             counts[*label] = *count < 0 ? 0 : static_cast<std::uint64_t>(*count);
-        }
+            return {};
+        });
+        if (!read) return fail(read.error());
         return counts;
     });
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "private_file/private_file.h"
 #include "store/migrations.h"
 
 namespace quillery {
@@ -30,6 +31,9 @@ Result<MailArchive> open_store(const std::filesystem::path& path) {
         auto connection = sql::Connection::open(":memory:", open_flags);
         if (!connection) return fail(connection.error().context(fmt::format("Open {}", shown)));
         return migrate_store(std::move(*connection));
+    }
+    if (auto secured = create_private_file(path); !secured) {
+        return fail(secured.error().context(fmt::format("Secure {}", shown)));
     }
     if (shown.find('\0') != std::string::npos || !sql::is_valid_utf8(shown)) {
         return fail(Error("Invalid database path").context(fmt::format("Open {}", shown)));

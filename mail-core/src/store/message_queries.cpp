@@ -60,17 +60,13 @@ Result<std::set<std::string>> MailArchive::filter_message_ids(const std::vector<
                 params.push_back(sql::text(ids[i]));
             }
             statement += ")";
-            auto st = c.prepare(statement);
-            if (!st) return fail(st.error());
-            if (auto bound = st->bind(params); !bound) return fail(bound.error());
-            for (;;) {
-                auto row = st->step();
-                if (!row) return fail(row.error());
-                if (!*row) break;
-                auto id = st->text_at(0);
+            auto read = sql::for_each_row(c, statement, params, [&](const sql::Statement& row) -> Result<void> {
+                auto id = row.text_at(0);
                 if (!id) return fail(id.error());
                 found.insert(std::move(*id));
-            }
+                return {};
+            });
+            if (!read) return fail(read.error());
         }
         return found;
     });

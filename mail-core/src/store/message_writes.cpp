@@ -11,12 +11,6 @@ namespace quillery {
 
 namespace {
 
-Result<void> run(sql::Connection& c, std::string_view statement, const sql::Params& params) {
-    auto done = c.execute(statement, params);
-    if (!done) return fail(done.error());
-    return {};
-}
-
 std::string_view column_name(FlagColumn column) {
     // The column name comes from this fixed list only, never from outside text.
     return column == FlagColumn::seen ? "isSeen" : "isFlagged";
@@ -43,7 +37,7 @@ Result<void> store_messages(sql::Connection& c, const std::vector<MailMessage>& 
 
 Result<void> delete_rows(sql::Connection& c, const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
-        if (auto done = run(c, "DELETE FROM message WHERE id=?", {sql::text(id)}); !done) return done;
+        if (auto done = c.run("DELETE FROM message WHERE id=?", {sql::text(id)}); !done) return done;
     }
     return {};
 }
@@ -77,7 +71,7 @@ Result<void> MailArchive::save_message_body(const std::string& id, const std::op
     if (looks_like_html(source)) source = html_to_text(source);
     const std::string attachments_json = list_to_json_text(attachments);
     return with_connection([&](sql::Connection& c) {
-        return run(c,
+        return c.run(
                    "UPDATE message SET textBody=?,htmlBody=?,snippet=?,attachments=?,hasAttachments=?,bodyFetched=1 "
                    "WHERE id=?",
                    {sql::optional_text(textBody), sql::optional_text(htmlBody), sql::text(snippet(source, 160)),
@@ -105,7 +99,7 @@ Result<void> MailArchive::apply_server_flags(const std::string& folder_id, const
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
             for (const auto& [uid, state] : flags) {
-                auto done = run(c,
+                auto done = c.run(
                                 "UPDATE message SET isSeen=?1,isFlagged=?2,isAnswered=?3 WHERE folderId=?4 AND uid=?5 "
                                 "AND (isSeen<>?1 OR isFlagged<>?2 OR isAnswered<>?3)",
                                 {sql::boolean(state.seen), sql::boolean(state.flagged), sql::boolean(state.answered),
@@ -121,21 +115,19 @@ Result<void> MailArchive::remove_vanished_messages(const std::string& folder_id,
                                                    std::int64_t from_uid) const {
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
-            auto statement = c.prepare("SELECT uid FROM message WHERE folderId=? AND uid>=?");
-            if (!statement) return fail(statement.error());
-            if (auto bound = statement->bind({sql::text(folder_id), sql::integer(from_uid)}); !bound) return bound;
             std::vector<std::int64_t> stored;
-            for (;;) {
-                auto row = statement->step();
-                if (!row) return fail(row.error());
-                if (!*row) break;
-                auto uid = statement->integer_at(0);
-                if (!uid) return fail(uid.error());
-                stored.push_back(*uid);
-            }
+            auto read = sql::for_each_row(c, "SELECT uid FROM message WHERE folderId=? AND uid>=?",
+                                          {sql::text(folder_id), sql::integer(from_uid)},
+                                          [&](const sql::Statement& row) -> Result<void> {
+                                              auto uid = row.integer_at(0);
+                                              if (!uid) return fail(uid.error());
+                                              stored.push_back(*uid);
+                                              return {};
+                                          });
+            if (!read) return read;
             for (std::int64_t uid : stored) {
                 if (server_uids.contains(uid)) continue;
-                auto done = run(c, "DELETE FROM message WHERE folderId=? AND uid=?", {sql::text(folder_id), sql::integer(uid)});
+                auto done = c.run("DELETE FROM message WHERE folderId=? AND uid=?", {sql::text(folder_id), sql::integer(uid)});
                 if (!done) return done;
             }
             return {};
@@ -155,7 +147,7 @@ Result<void> MailArchive::set_flag_on_messages(FlagColumn column, bool value, co
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
             for (const std::string& id : ids) {
-                if (auto done = run(c, statement, {sql::boolean(value), sql::text(id)}); !done) return done;
+                if (auto done = c.run(statement, {sql::boolean(value), sql::text(id)}); !done) return done;
             }
             return {};
         });

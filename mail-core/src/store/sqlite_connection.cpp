@@ -205,6 +205,12 @@ Result<std::int64_t> Connection::execute(std::string_view sql, const Params& par
     return statement->run();
 }
 
+Result<void> Connection::run(std::string_view sql, const Params& params) {
+    auto changed = execute(sql, params);
+    if (!changed) return fail(changed.error());
+    return {};
+}
+
 bool Connection::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
 // ---- single-value helpers ----

@@ -96,6 +96,8 @@ public:
     Result<Statement> prepare(std::string_view sql);
     // Prepares, binds and runs one statement; returns the rows it changed.
     Result<std::int64_t> execute(std::string_view sql, const Params& params = {});
+    // The same when the count does not matter.
+    Result<void> run(std::string_view sql, const Params& params = {});
     bool in_transaction() const;
     Error last_error() const;
 
@@ -121,6 +123,21 @@ auto in_transaction(Connection& connection, Body&& body) -> decltype(body()) {
     }
     if (connection.in_transaction()) (void)connection.execute_batch("ROLLBACK");
     return result;
+}
+
+// Prepares and binds the statement, then calls read(statement) for every
+// row; the first failure of a step or of read ends it.
+template <class Read>
+Result<void> for_each_row(Connection& connection, std::string_view sql, const Params& params, Read&& read) {
+    auto statement = connection.prepare(sql);
+    if (!statement) return std::unexpected(statement.error());
+    if (auto bound = statement->bind(params); !bound) return bound;
+    for (;;) {
+        auto row = statement->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return {};
+        if (Result<void> done = read(*statement); !done) return done;
+    }
 }
 
 // Single-value helpers: bind, step to the first row, read its first column.

@@ -5,16 +5,6 @@
 
 namespace quillery {
 
-namespace {
-
-Result<void> run(sql::Connection& c, std::string_view statement, const sql::Params& params) {
-    auto done = c.execute(statement, params);
-    if (!done) return fail(done.error());
-    return {};
-}
-
-}  // namespace
-
 Result<std::vector<TaskItem>> MailArchive::load_tasks(bool withRecentDone) const {
     if (!withRecentDone) {
         return with_connection(
@@ -38,12 +28,12 @@ Result<void> MailArchive::upsert_task(const TaskItem& task) const {
 }
 
 Result<void> MailArchive::delete_task(const std::string& taskId) const {
-    return with_connection([&](sql::Connection& c) { return run(c, "DELETE FROM task WHERE id=?", {sql::text(taskId)}); });
+    return with_connection([&](sql::Connection& c) { return c.run("DELETE FROM task WHERE id=?", {sql::text(taskId)}); });
 }
 
 Result<void> MailArchive::record_task_scan(const std::string& messageId, std::uint64_t taskCount) const {
     return with_connection([&](sql::Connection& c) {
-        return run(c,
+        return c.run(
                    "INSERT INTO taskScan(messageId,scannedAt,taskCount) VALUES(?,?,?) ON CONFLICT(messageId) DO UPDATE "
                    "SET scannedAt=excluded.scannedAt,taskCount=excluded.taskCount",
                    {sql::text(messageId), sql::text(format_store_datetime(utc_now())), sql::capped(taskCount)});
@@ -60,7 +50,7 @@ Result<std::vector<AgentDraft>> MailArchive::load_agent_drafts(const std::option
 
 Result<void> MailArchive::append_agent_audit(const AgentAuditEntry& entry) const {
     return with_connection([&](sql::Connection& c) {
-        return run(c, "INSERT INTO agentAudit(tool,summary,allowed,at) VALUES(?,?,?,?)",
+        return c.run("INSERT INTO agentAudit(tool,summary,allowed,at) VALUES(?,?,?,?)",
                    {sql::text(entry.tool), sql::text(entry.summary), sql::boolean(entry.allowed),
                     sql::text(format_store_datetime(entry.at))});
     });
