@@ -1,31 +1,33 @@
 #include "mime/header_block.h"
 
 #include "imap/imap_response.h"
-#include "mime/gmime_support.h"
+#include <algorithm>
 
 namespace quillery::mime {
 
 Result<std::vector<HeaderField>> parse_header_block(std::string_view bytes) {
-    ensure_gmime();
-    GObjectPtr<GMimeStream> stream(memory_stream(bytes));
-    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-    if (!message) return fail("the header block does not parse");
-    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
     std::vector<HeaderField> fields;
-    int count = g_mime_header_list_get_count(list);
-    for (int i = 0; i < count; ++i) {
-        GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
-        const char* name = g_mime_header_get_name(header);
-        const char* raw = g_mime_header_get_raw_value(header);
-        if (name == nullptr) continue;
-        std::string value;
-        // Unfold: line breaks inside a field are dropped, the blank after them stays.
-        for (const char* c = raw != nullptr ? raw : ""; *c != '\0'; ++c)
-            if (*c != '\r' && *c != '\n') value.push_back(*c);
-        fields.push_back({name, std::string(trim_blanks(value))});
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t newline = bytes.find('\n', pos);
+        std::size_t next = newline == std::string_view::npos ? bytes.size() : newline + 1;
+        std::string_view line = bytes.substr(pos, next - pos);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        pos = next;
+        if (line.empty()) break;
+        if ((line.front() == ' ' || line.front() == '\t') && !fields.empty()) {
+            fields.back().value.append(line);
+            continue;
+        }
+        std::size_t colon = line.find(':');
+        std::string_view name = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
+        bool valid_name = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+        });
+        if (!valid_name) return fail("malformed header line");
+        fields.push_back({std::string(name), std::string(line.substr(colon + 1))});
     }
+    for (auto& field : fields) field.value = std::string(trim_blanks(field.value));
     return fields;
 }
 

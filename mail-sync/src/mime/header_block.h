@@ -15,7 +15,8 @@ struct HeaderField {
     std::string value;  // unfolded, not decoded
 };
 
-// The fields of a header block (parsing stops at the first empty line).
+// The fields of a header block up to the first empty line, unfolded. A line
+// that is neither a field nor a continuation fails the parse.
 Result<std::vector<HeaderField>> parse_header_block(std::string_view bytes);
 
 // The value of the first field of that name (compared without regard to ASCII case).

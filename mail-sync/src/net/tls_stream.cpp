@@ -10,6 +10,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -19,6 +21,37 @@ namespace quillery::net {
 namespace {
 
 std::string system_error_text(int code) { return std::strerror(code); }
+
+// TLS reads and writes go through write(2), which raises SIGPIPE on a connection the
+// peer closed; the signal is held back on this thread for the write and a
+// SIGPIPE it caused is consumed, so the failure arrives as an error value.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeGuard() {
+        if (!was_pending_) {
+            timespec zero{};
+            while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool was_pending_ = false;
+};
 
 // The queued OpenSSL errors as one text (empty queue: `fallback`).
 std::string openssl_error_text(std::string fallback) {
@@ -177,6 +210,7 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
             return io_fail(IoErrorKind::other, system_error_text(errno));
         }
     }
+    SigpipeGuard guard;  // SSL_read may write too (alerts, key updates)
     ERR_clear_error();
     int want = capacity > 1 << 30 ? 1 << 30 : static_cast<int>(capacity);
     for (;;) {
@@ -199,6 +233,7 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
 }
 
 IoResult<void> Connection::write_all(std::string_view bytes) {
+    SigpipeGuard guard;
     while (!bytes.empty()) {
         std::size_t chunk = bytes.size() > 1 << 20 ? 1 << 20 : bytes.size();
         if (ssl_ == nullptr) {

@@ -128,4 +128,16 @@ ScriptedPeer::~ScriptedPeer() {
     unsetenv("SSL_CERT_FILE");
 }
 
+SecretServicePeer::SecretServicePeer() {
+    process_ = ScriptProcess::start("secret_service.py", {});
+    auto info = Json::parse(process_.read_line(), nullptr, false);
+    if (info.is_discarded() || !info.contains("bus_address")) {
+        process_.stop();
+        throw std::runtime_error("Secret Service did not start");
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", info["bus_address"].get<std::string>().c_str(), 1);
+}
+
+SecretServicePeer::~SecretServicePeer() { process_.stop(); }
+
 }  // namespace quillery::testing

@@ -71,4 +71,17 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A private Secret Service (scripts/testenv/secret_service.py) whose bus
+// address is set in DBUS_SESSION_BUS_ADDRESS while it runs.
+class SecretServicePeer {
+public:
+    SecretServicePeer();
+    SecretServicePeer(const SecretServicePeer&) = delete;
+    SecretServicePeer& operator=(const SecretServicePeer&) = delete;
+    ~SecretServicePeer();
+
+private:
+    ScriptProcess process_;
+};
+
 }  // namespace quillery::testing
