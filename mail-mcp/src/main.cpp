@@ -1,7 +1,4 @@
 // Entry point of quillery-mcp: the MCP server on standard input and output.
-#include <cstdio>
+#include "lib/server_program.h"
 
-int main() {
-    std::fputs("[quillery-mcp] this build serves no tools yet\n", stderr);
-    return 1;
-}
+int main() { return quillery::mcp::run_stdio(); }

@@ -18,7 +18,7 @@ constexpr int kInternalError = -32603;
 constexpr std::size_t kMaxDepth = 127;
 constexpr std::size_t kMaxIdBytes = 1024;
 constexpr std::size_t kClientNameLimit = 120;
-constexpr const char* kDefaultAgentName = "agente";
+constexpr const char* kUserDraftName = "tu";
 
 constexpr std::string_view kDefaultProtocolVersion = "2025-06-18";
 constexpr std::array<std::string_view, 3> kKnownProtocolVersions = {"2025-06-18", "2025-03-26", "2024-11-05"};
@@ -69,7 +69,7 @@ Json initialize_result(std::string& agent_name, const Json& params) {
             agent_name = clean_text(name->get_ref<const std::string&>(), kClientNameLimit);
             // The desktop program shows the user's own drafts under "Tu"; an
             // agent may not present itself as the user.
-            if (unicode_lower(trim_white_space(agent_name)) == "tu") agent_name = kDefaultAgentName;
+            if (unicode_lower(trim_white_space(agent_name)) == kUserDraftName) agent_name = kDefaultAgentName;
         }
     }
     Json result = Json::object();

@@ -12,6 +12,9 @@
 
 namespace quillery::mcp {
 
+// The agent name until a client gives its own.
+inline constexpr const char* kDefaultAgentName = "agente";
+
 // What the request layer needs of the server: the agent name that
 // initialize replaces, and the tool call pipeline that tools/call runs.
 struct RequestTarget {

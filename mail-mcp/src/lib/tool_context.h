@@ -1,0 +1,53 @@
+// What every tool handler receives, and the argument readers they share.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "lib/mcp_server.h"
+#include "models/account.h"
+#include "models/agent.h"
+#include "models/label.h"
+#include "store/row_mapping.h"
+
+namespace quillery::mcp {
+
+struct ToolContext {
+    McpServer& server;
+    const Json& arguments;
+    const AgentAccessPolicy& policy;
+    std::vector<Account> allowed_accounts;
+    IdSet allowed_ids;
+    std::map<std::string, std::string> account_addresses;
+    std::vector<MailLabel> labels;
+    std::map<std::string, std::string> label_names;
+
+    // Runs body(connection) under the store lock.
+    template <class Body>
+    auto with_db(Body&& body) const {
+        return server.store.with_connection(std::forward<Body>(body));
+    }
+};
+
+using ToolHandler = Result<std::string> (*)(const ToolContext&);
+
+std::string required_string_argument(const Json& arguments, const char* key);
+std::optional<std::string> optional_string_argument(const Json& arguments, const char* key);
+const Json* argument_value(const Json& arguments, const char* key);
+bool flag_argument(const Json& arguments, const char* key);
+std::int64_t limit_argument(const Json& arguments, std::int64_t fallback);
+std::int64_t days_argument(const Json& arguments, std::int64_t fallback);
+// A limit as an unsigned count; negative values count as 0.
+std::uint64_t as_count(std::int64_t value);
+
+// The one allowed account named by "account_id", else every allowed account.
+Result<IdSet> account_scope(const Json& arguments, const IdSet& allowed);
+
+inline constexpr const char* kAccountNotAllowedText = "Account non disponibile per gli agenti";
+
+}  // namespace quillery::mcp
