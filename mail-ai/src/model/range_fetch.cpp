@@ -165,7 +165,7 @@ Result<RangeClient> RangeClient::create(const HttpSettings& settings) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, settings.protocols.c_str());
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, settings.protocols.c_str());
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, settings.redirect_protocols.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);

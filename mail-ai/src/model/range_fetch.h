@@ -20,8 +20,10 @@ struct HttpSettings {
     // Longest wait for the response head or for more of the body.
     std::chrono::seconds stall{60};
     long max_redirects = 5;
-    // Schemes the first request and every redirect may use.
+    // Schemes of the first request and of redirects: a redirect never leaves
+    // https.
     std::string protocols = "https";
+    std::string redirect_protocols = "https";
 };
 
 // Reads an HTTP header value that must be visible ASCII (tabs allowed).
