@@ -1,5 +1,6 @@
 #include "qui/window.h"
 
+#include "qui/accessibility.h"
 #include "qui/app.h"
 #include "qui/div.h"
 #include "qui/layout.h"
@@ -37,6 +38,7 @@ Window::Window(AnyView root, WindowOptions options) : root_(std::move(root)), op
     size_ = QSizeF(options_.size);
     surface_ = NativeSurface::create(*this, options_);
     App::get().register_window(this);
+    install_accessibility(*this);
     if (options_.show) {
         surface_->window()->show();
         if (options_.focusable && !App::no_activate()) surface_->window()->requestActivate();

@@ -1,4 +1,8 @@
 #include "qui/app.h"
+#include "qui/accessibility.h"
+
+#include <QAccessible>
+#include <QWindow>
 #include "qui/div.h"
 #include "qui/testing.h"
 #include "qui/text.h"
@@ -178,6 +182,22 @@ TEST(Entities, EventEmitterReachesSubscribersUntilDropped) {
     }
     emitter.emit_event(5);
     EXPECT_EQ(total, 2);
+}
+
+TEST(Accessibility, ElementsWithRolesAreChildrenOfTheWindow) {
+    TestWindow t(view_of([](Window&) {
+        return into_element(div()
+                                .child(div().id("sync").role(AccessibleRole::Button).child(text("Sync now")))
+                                .child(div().id("search").role(AccessibleRole::TextInput).accessible_name("Search"))
+                                .child(text("not exposed")));
+    }));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(t.window().native_window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->childCount(), 2);
+    EXPECT_EQ(window->child(0)->role(), QAccessible::Button);
+    EXPECT_EQ(window->child(0)->text(QAccessible::Name), "Sync now");
+    EXPECT_EQ(window->child(1)->role(), QAccessible::EditableText);
+    EXPECT_EQ(window->child(1)->text(QAccessible::Name), "Search");
 }
 
 }  // namespace
