@@ -8,7 +8,13 @@ ModelInstallStatus refresh_install_status(const LocalModelState& state) {
     return install_status::NotInstalled{partial_download_size(*state.spec, *state.models_folder).value_or(0)};
 }
 
-LocalModelState model_descriptor(std::optional<std::filesystem::path> models_folder, bool demo) {
+LocalModelState model_descriptor(const DataPaths& paths, bool demo) {
+    if (!demo) return model_state_in(models_dir(paths.data_dir), false);
+    const auto real = resolve_data_paths();
+    return model_state_in(real ? std::optional(models_dir(real->data_dir)) : std::nullopt, true);
+}
+
+LocalModelState model_state_in(std::optional<std::filesystem::path> models_folder, bool demo) {
     LocalModelState state;
     state.models_folder = std::move(models_folder);
     state.spec = &default_model_spec();

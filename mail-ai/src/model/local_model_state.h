@@ -11,6 +11,7 @@
 
 #include "engine/cancellation.h"
 #include "model/model_catalog.h"
+#include "store/data_paths.h"
 
 namespace quillery {
 
@@ -61,10 +62,11 @@ struct LocalModelState {
     bool demo = false;
 };
 
-// The state built once for the main window. In demo mode the caller passes
-// the models folder of the user's real data folder (none when it cannot be
-// resolved).
-LocalModelState model_descriptor(std::optional<std::filesystem::path> models_folder, bool demo);
+// The state built once for the main window. In demo mode the models folder is
+// that of the user's real data folder, resolved afresh.
+LocalModelState model_descriptor(const DataPaths& paths, bool demo);
+// The state for a known (or unknown) models folder.
+LocalModelState model_state_in(std::optional<std::filesystem::path> models_folder, bool demo);
 // Failed, Installed or NotInstalled, as the disk says now.
 ModelInstallStatus refresh_install_status(const LocalModelState& state);
 // The folder is known and the model Installed or Starting.

@@ -18,7 +18,7 @@
 #include "engine/ai_engine.h"
 #include "engine/named_thread.h"
 #include "model/model_files.h"
-#include "model/private_paths.h"
+#include "private_file/private_file.h"
 
 namespace quillery {
 
@@ -141,7 +141,7 @@ Result<void> download_model_ranges(const ModelSpec& spec, const fs::path& partia
     const bool existed = exists_no_follow(partial_path);
     auto file = open_for_append(partial_path, existed);
     if (!file) return fail(file.error());
-    if (auto protectd = model_io::protect_private_file(partial_path); !protectd) return protectd;
+    if (auto protectd = protect_private_file(partial_path); !protectd) return protectd;
 
     reporter.report(download_progress::Bytes{start, spec.size_bytes});
     while (start < spec.size_bytes) {

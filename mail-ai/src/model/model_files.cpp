@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "model/private_paths.h"
+#include "private_file/private_file.h"
 
 namespace quillery {
 
@@ -43,7 +43,7 @@ std::string hex_digest(const unsigned char* bytes, unsigned int size) {
 Result<void> remove_one(const fs::path& path) {
     if (auto checked = check_model_path(path); !checked) return checked;
     if (exists_no_follow(path)) {
-        if (auto protectd = model_io::protect_private_file(path); !protectd) return protectd;
+        if (auto protectd = protect_private_file(path); !protectd) return protectd;
     }
     std::error_code ec;
     fs::remove(path, ec);
@@ -61,7 +61,7 @@ std::mutex& model_install_lock() {
 }
 
 Result<void> check_model_path(const fs::path& path) {
-    if (auto parent = model_io::ensure_private_parent(path); !parent) return parent;
+    if (auto parent = ensure_private_parent(path); !parent) return parent;
     if (path.has_parent_path()) {
         std::error_code ec;
         const auto parent_status = fs::symlink_status(path.parent_path(), ec);
@@ -85,7 +85,7 @@ Result<void> check_model_path(const fs::path& path) {
 Result<void> protect_model_file(const fs::path& path) {
     if (auto checked = check_model_path(path); !checked) return checked;
     if (!exists_no_follow(path)) return {};
-    return model_io::protect_private_file(path);
+    return protect_private_file(path);
 }
 
 Result<void> verify_model_file(const ModelSpec& spec, const fs::path& path, const CancelFlag& cancel) {

@@ -45,9 +45,9 @@ TEST(AiJob, LogLineGivesTokensAndRate) {
 
 TEST(AiJob, ModelNotReadyStartsNoThread) {
     test::TempFolder folder;
-    LocalModelState state = model_descriptor(folder.path() / "Models", false);
+    LocalModelState state = model_state_in(folder.path() / "Models", false);
     EXPECT_EQ(start_ai_job(state, {"S", "P", 4, 0, 1024, 1}, new_cancel_flag()).error(), kModelUnavailableText);
-    state = model_descriptor(std::nullopt, false);
+    state = model_state_in(std::nullopt, false);
     EXPECT_EQ(start_ai_job(state, {"S", "P", 4, 0, 1024, 1}, new_cancel_flag()).error(), kModelUnavailableText);
 }
 

@@ -94,12 +94,12 @@ TEST_F(ModelFiles, RemovalWaitsForNoDownload) {
 }
 
 TEST(LocalModelStateTest, StatusComesFromTheDisk) {
-    const LocalModelState unknown = model_descriptor(std::nullopt, false);
+    const LocalModelState unknown = model_state_in(std::nullopt, false);
     EXPECT_EQ(unknown.install_status, ModelInstallStatus(install_status::Failed{"Cartella dei dati non trovata"}));
     EXPECT_FALSE(model_ready(unknown));
     test::TempFolder root;
     const fs::path models = test::private_models_folder(root);
-    LocalModelState state = model_descriptor(models, false);
+    LocalModelState state = model_state_in(models, false);
     EXPECT_EQ(state.install_status, ModelInstallStatus(install_status::NotInstalled{0}));
     test::write_file(partial_model_path(*state.spec, models), std::string(1000, 'x'));
     EXPECT_EQ(refresh_install_status(state), ModelInstallStatus(install_status::NotInstalled{1000}));
