@@ -121,16 +121,24 @@ ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& bas
         cut = first.xToCursor(std::max(0.0, *options.clip_width - ellipsis_width));
     }
     if (cut) {
-        QString shortened = out.text_.left(*cut);
-        while (!shortened.isEmpty() && shortened.back().isSpace()) shortened.chop(1);
+        const QString full = out.text_;
         const bool add_ellipsis = options.ellipsis;
-        if (add_ellipsis) shortened += kEllipsis;
-        out.text_ = shortened;
-        out.truncated_ = true;
-        out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
-        out.layout_->setFormats(formats_for(out.text_, base, clip_runs(runs, static_cast<int>(shortened.size()) - (add_ellipsis ? 1 : 0))));
-        out.lay_out(options.wrap_width.value_or(0), wrap);
-        if (options.clip_width && !wrap) out.size_.setWidth(std::min(out.size_.width(), *options.clip_width));
+        // Shaping the shortened text can come out a little wider (kerning): cut
+        // further until the ellipsis fits.
+        for (int length = *cut; length >= 0; --length) {
+            QString shortened = full.left(length);
+            while (!shortened.isEmpty() && shortened.back().isSpace()) shortened.chop(1);
+            const int kept = static_cast<int>(shortened.size());
+            if (add_ellipsis) shortened += kEllipsis;
+            out.text_ = shortened;
+            out.truncated_ = true;
+            out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
+            out.layout_->setFormats(formats_for(out.text_, base, clip_runs(runs, kept)));
+            out.lay_out(options.wrap_width.value_or(0), wrap);
+            const bool too_wide = !wrap && options.clip_width && out.size_.width() > *options.clip_width + 0.5;
+            const bool too_many = options.max_lines > 0 && out.layout_->lineCount() > options.max_lines;
+            if ((!too_wide && !too_many) || length == 0) break;
+        }
     }
     return out;
 }
