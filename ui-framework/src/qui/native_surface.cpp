@@ -113,7 +113,7 @@ class RasterSurface final : public QRasterWindow, public NativeSurface {
 public:
     explicit RasterSurface(qui::Window& owner) : owner_(owner) {}
     QWindow* window() override { return this; }
-    void request_update() override { requestUpdate(); }
+    void request_update() override { update(); }
     bool uses_opengl() const override { return false; }
 
 protected:

@@ -2,6 +2,8 @@
 #include "qui/accessibility.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QWindow>
 #include "qui/div.h"
 #include "qui/testing.h"
@@ -198,6 +200,27 @@ TEST(Accessibility, ElementsWithRolesAreChildrenOfTheWindow) {
     EXPECT_EQ(window->child(0)->text(QAccessible::Name), "Sync now");
     EXPECT_EQ(window->child(1)->role(), QAccessible::EditableText);
     EXPECT_EQ(window->child(1)->text(QAccessible::Name), "Search");
+}
+
+TEST(Windows, AShownWindowPaintsItsViewThroughThePlatform) {
+    qui::testing::ensure_app();
+    int renders = 0;
+    WindowOptions options;
+    options.title = "Quillery";
+    options.size = QSize(200, 100);
+    options.minimum_size = QSize(100, 50);
+    Window window(view_of([&](Window&) {
+        ++renders;
+        return into_element(div().size_full().bg(rgb(0x00ff00)));
+    }), options);
+    ASSERT_NE(window.native_window(), nullptr);
+    EXPECT_EQ(window.native_window()->title(), "Quillery");
+    EXPECT_EQ(window.native_window()->minimumSize(), QSize(100, 50));
+    while (renders == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const int before = renders;
+    window.notify();
+    while (renders == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(window.render_image().pixelColor(10, 10), QColor(0, 255, 0));
 }
 
 }  // namespace
