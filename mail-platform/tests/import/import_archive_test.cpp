@@ -43,7 +43,7 @@ std::string database_contents(const fs::path& path) {
 // An archive of the other edition with the first five migrations, whose last
 // rows still sit in the WAL while `writer` stays open.
 struct OldArchive {
-    explicit OldArchive(const fs::path& path) : path(path), writer(path) {
+    explicit OldArchive(const fs::path& file) : path(file), writer(file) {
         writer.exec("PRAGMA wal_autocheckpoint = 0");
         testing::apply_first_migrations(writer, 5);
         testing::add_mail(writer, 2, 40);
@@ -154,7 +154,9 @@ TEST(ImportArchive, FailuresLeaveNoTemporaryFileAndTheSourceUnchanged) {
         EXPECT_TRUE(result.error().full().starts_with(c.message)) << result.error().full();
         EXPECT_EQ(temporary_files_in(folder), 0) << c.source;
         EXPECT_FALSE(fs::exists(fresh)) << c.source;
-        if (fs::is_regular_file(c.source)) EXPECT_EQ(file_bytes(c.source), before) << c.source;
+        if (fs::is_regular_file(c.source)) {
+            EXPECT_EQ(file_bytes(c.source), before) << c.source;
+        }
     }
     EXPECT_EQ(file_bytes(existing_file), "");
 }
