@@ -83,18 +83,6 @@ std::vector<std::string_view> words_of(std::string_view text) {
     return words;
 }
 
-std::string_view strip_leading_bullets(std::string_view text) {
-    while (true) {
-        if (text.starts_with('*') || text.starts_with('-')) {
-            text.remove_prefix(1);
-        } else if (text.starts_with("\xE2\x80\xA2")) {
-            text.remove_prefix(3);
-        } else {
-            return text;
-        }
-    }
-}
-
 bool is_unstated(std::string_view value) {
     return value.empty() || value == "-" || equals_ascii_ci(value, "n/a") || equals_ascii_ci(value, "none") ||
            equals_ascii_ci(value, "unknown") || equals_ascii_ci(value, "not stated");
@@ -144,7 +132,7 @@ std::vector<DetailAnswer> parse_detail_answers(ComposeIntent intent, std::string
     std::vector<DetailAnswer> answers;
     const std::span<const QuestionCard> cards = question_cards(intent);
     for (const std::string_view raw : answer_lines(answer)) {
-        const std::string_view line = trim_space(strip_leading_bullets(trim_space(raw)));
+        const std::string_view line = trim_space(strip_bullets(trim_space(raw)));
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string key = ascii_lower(trim_chars(trim_space(line.substr(0, colon)), "*"));

@@ -37,12 +37,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool exists_no_follow(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(path, ec);
-    return !ec && status.type() != fs::file_type::not_found;
-}
-
 // Appending: a missing file is created exclusively, an existing one must
 // still be there.
 Result<File> open_for_append(const fs::path& path, bool existed) {
@@ -138,7 +132,7 @@ Result<void> download_model_ranges(const ModelSpec& spec, const fs::path& partia
     auto client = RangeClient::create(http);
     if (!client) return fail(client.error());
     if (auto protectd = protect_model_file(partial_path); !protectd) return protectd;
-    const bool existed = exists_no_follow(partial_path);
+    const bool existed = model_path_exists(partial_path);
     auto file = open_for_append(partial_path, existed);
     if (!file) return fail(file.error());
     if (auto protectd = protect_private_file(partial_path); !protectd) return protectd;

@@ -23,12 +23,6 @@ constexpr std::size_t kVerifyBufferBytes = 4 * 1024 * 1024;
 
 Error io_error(const std::error_code& ec) { return Error(ec.message()); }
 
-bool exists_no_follow(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(path, ec);
-    return !ec && status.type() != fs::file_type::not_found;
-}
-
 struct DigestDeleter {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
@@ -42,7 +36,7 @@ std::string hex_digest(const unsigned char* bytes, unsigned int size) {
 
 Result<void> remove_one(const fs::path& path) {
     if (auto checked = check_model_path(path); !checked) return checked;
-    if (exists_no_follow(path)) {
+    if (model_path_exists(path)) {
         if (auto protectd = protect_private_file(path); !protectd) return protectd;
     }
     std::error_code ec;
@@ -54,6 +48,12 @@ Result<void> remove_one(const fs::path& path) {
 }
 
 }  // namespace
+
+bool model_path_exists(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    return !ec && status.type() != fs::file_type::not_found;
+}
 
 std::mutex& model_install_lock() {
     static std::mutex lock;
@@ -84,7 +84,7 @@ Result<void> check_model_path(const fs::path& path) {
 
 Result<void> protect_model_file(const fs::path& path) {
     if (auto checked = check_model_path(path); !checked) return checked;
-    if (!exists_no_follow(path)) return {};
+    if (!model_path_exists(path)) return {};
     return protect_private_file(path);
 }
 

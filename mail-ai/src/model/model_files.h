@@ -20,6 +20,8 @@ std::mutex& model_install_lock();
 
 inline constexpr const char* kInstallBusyText = "Download del modello ancora in corso";
 
+// Something is at the path (links not followed).
+bool model_path_exists(const std::filesystem::path& path);
 // The file's folder is private and not a link; the path itself is absent or a
 // regular file.
 Result<void> check_model_path(const std::filesystem::path& path);

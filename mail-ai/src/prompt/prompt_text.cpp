@@ -112,6 +112,18 @@ std::string unicode_lower(std::string_view text) {
     return out;
 }
 
+std::string_view strip_bullets(std::string_view text) {
+    while (true) {
+        if (text.starts_with('*') || text.starts_with('-')) {
+            text.remove_prefix(1);
+        } else if (text.starts_with("\xE2\x80\xA2")) {
+            text.remove_prefix(3);
+        } else {
+            return text;
+        }
+    }
+}
+
 std::vector<std::string_view> answer_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

@@ -32,6 +32,8 @@ std::string ascii_upper(std::string_view text);
 bool equals_ascii_ci(std::string_view a, std::string_view b);
 // Full Unicode lower-casing.
 std::string unicode_lower(std::string_view text);
+// The leading run of '*', '-' and '•' removed.
+std::string_view strip_bullets(std::string_view text);
 // Lines split at line feeds, each without a final carriage return.
 std::vector<std::string_view> answer_lines(std::string_view text);
 std::string replace_all_text(std::string_view text, std::string_view from, std::string_view to);

@@ -33,19 +33,6 @@ std::string joined_labels() {
     return out;
 }
 
-// The leading run of '*', '-' and '•' removed.
-std::string_view strip_bullets(std::string_view text) {
-    while (true) {
-        if (text.starts_with('*') || text.starts_with('-')) {
-            text.remove_prefix(1);
-        } else if (text.starts_with("\xE2\x80\xA2")) {
-            text.remove_prefix(3);
-        } else {
-            return text;
-        }
-    }
-}
-
 bool is_placeholder(std::string_view value) {
     return value.empty() || value == "-" || equals_ascii_ci(value, "n/a") || equals_ascii_ci(value, "none") ||
            equals_ascii_ci(value, "nothing");
