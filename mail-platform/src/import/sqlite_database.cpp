@@ -11,8 +11,11 @@ using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 }  // namespace
 
 Result<SqliteDatabase> SqliteDatabase::open(const std::filesystem::path& path, int flags) {
+    // SQLite takes UTF-8 file names on every platform.
+    const std::u8string utf8 = path.u8string();
+    const std::string name(utf8.begin(), utf8.end());
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.string().c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     SqliteDatabase database(db);
     if (rc != SQLITE_OK) {
         if (db == nullptr) return fail(sqlite3_errstr(rc));
