@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {
@@ -32,8 +34,8 @@ std::optional<std::int64_t> int64_value(const Json& value) {
 bool check_string(const Json& value, const Json& schema) {
     if (!value.is_string()) return false;
     const auto& text = value.get_ref<const std::string&>();
-    if (auto min = count_bound(schema, "minLength"); min && scalar_count(trim_white_space(text)) < *min) return false;
-    if (auto max = count_bound(schema, "maxLength"); max && scalar_count(text) > *max) return false;
+    if (auto min = count_bound(schema, "minLength"); min && utf8_char_count(unicode::trim(text)) < *min) return false;
+    if (auto max = count_bound(schema, "maxLength"); max && utf8_char_count(text) > *max) return false;
     if (auto it = schema.find("enum"); it != schema.end() && it->is_array()) {
         for (const auto& allowed : *it) {
             if (allowed.is_string() && allowed.get_ref<const std::string&>() == text) return true;

@@ -4,7 +4,9 @@
 #include "core/uuid.h"
 #include "lib/agent_queries.h"
 #include "lib/tool_handlers.h"
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 #include "models/address.h"
 #include "text/utf8.h"
 
@@ -17,7 +19,7 @@ bool plain_address(std::string_view address) {
     if (address.find('@', at + 1) != std::string_view::npos) return false;
     for (std::size_t pos = 0; pos < address.size();) {
         Utf8Char c = utf8_char_at(address, pos);
-        if (is_white_space(c.value) || is_control(c.value)) return false;
+        if (unicode::is_white_space(c.value) || is_control(c.value)) return false;
         pos += c.size;
     }
     return true;

@@ -4,7 +4,9 @@
 
 #include "lib/json_text.h"
 #include "lib/tool_catalogue.h"
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {
@@ -69,7 +71,7 @@ Json initialize_result(std::string& agent_name, const Json& params) {
             agent_name = clean_text(name->get_ref<const std::string&>(), kClientNameLimit);
             // The desktop program shows the user's own drafts under "Tu"; an
             // agent may not present itself as the user.
-            if (unicode_lower(trim_white_space(agent_name)) == kUserDraftName) agent_name = kDefaultAgentName;
+            if (unicode::to_lower(unicode::trim(agent_name)) == kUserDraftName) agent_name = kDefaultAgentName;
         }
     }
     Json result = Json::object();

@@ -2,20 +2,22 @@
 
 #include <string>
 
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillery::mcp {
 
 std::optional<MailLabel> find_label_by_name(const std::vector<MailLabel>& labels, std::string_view name) {
-    const std::string wanted = unicode_lower(name);
+    const std::string wanted = unicode::to_lower(name);
     for (const auto& label : labels) {
-        if (unicode_lower(label.name) == wanted) return label;
+        if (unicode::to_lower(label.name) == wanted) return label;
     }
     return std::nullopt;
 }
 
 Result<MailLabel> resolve_label(const std::vector<MailLabel>& labels, std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string_view trimmed = unicode::trim(text);
     for (const auto& label : labels) {
         if (label.id == trimmed) return label;
     }

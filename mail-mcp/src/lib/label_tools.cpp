@@ -10,7 +10,9 @@
 #include "lib/label_lookup.h"
 #include "lib/message_json.h"
 #include "lib/tool_handlers.h"
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 #include "lib/write_transaction.h"
 #include "store/label_catalogue.h"
 
@@ -110,7 +112,7 @@ Result<std::string> create_label_tool(const ToolContext& context) {
     label.id = new_uuid();
     label.name = *name;
     label.colorHex = optional_string_argument(args, "color").value_or(next_label_color(context.labels));
-    label.description = std::string(trim_white_space(optional_string_argument(args, "description").value_or("")));
+    label.description = std::string(unicode::trim(optional_string_argument(args, "description").value_or("")));
     label.sortOrder = 0;
     for (const auto& other : context.labels) label.sortOrder = std::max(label.sortOrder, other.sortOrder + 1);
     if (auto saved = context.server.store.upsert_label(label); !saved) return fail(saved.error());

@@ -8,7 +8,9 @@
 #include <date/tz.h>
 #include <fmt/format.h>
 
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 #include "tasks/task_category.h"
 
 namespace quillery::mcp {
@@ -60,7 +62,7 @@ Result<std::optional<UtcTime>> parse_due_date(std::string_view text) {
 
 std::string task_label_text(std::string_view label) {
     if (auto category = task_category(label)) return std::string(task_category_label(*category));
-    return unicode_lower(trim_white_space(label));
+    return unicode::to_lower(unicode::trim(label));
 }
 
 std::vector<std::string> task_labels_argument(const Json& arguments) {

@@ -6,7 +6,9 @@
 #include "lib/message_json.h"
 #include "lib/task_json.h"
 #include "lib/tool_handlers.h"
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 #include "lib/write_transaction.h"
 #include "store/record_readers.h"
 #include "tasks/new_task.h"
@@ -32,10 +34,10 @@ Result<TaskPriority> priority_argument(const Json& args, TaskPriority fallback) 
 
 bool is_duplicate_task(sql::Connection& db, const std::vector<TaskItem>& open, const ToolContext& context,
                        const TaskItem& task, bool has_source) {
-    const std::string title = unicode_lower(task.title);
+    const std::string title = unicode::to_lower(task.title);
     for (const auto& other : open) {
         if (!task_visible_to_agent(db, other, context.policy, context.allowed_ids)) continue;
-        if (unicode_lower(other.title) == title) return true;
+        if (unicode::to_lower(other.title) == title) return true;
         if (has_source && other.sourceMessageId && other.sourceMessageId == task.sourceMessageId) return true;
     }
     return false;
@@ -105,7 +107,7 @@ Result<std::string> messages_to_triage_tool(const ToolContext& context) {
 
 Result<std::string> create_task_tool(const ToolContext& context) {
     const Json& args = context.arguments;
-    TaskItem task = new_task(std::string(trim_white_space(required_string_argument(args, "title"))),
+    TaskItem task = new_task(std::string(unicode::trim(required_string_argument(args, "title"))),
                              context.server.agent_name);
     const auto message_id = optional_string_argument(args, "message_id");
     if (message_id) {
@@ -157,7 +159,7 @@ Result<std::string> update_task_tool(const ToolContext& context) {
     if (!*found) return fail("To-do non trovato o non consentito");
     TaskItem task = std::move(**found);
 
-    if (auto title = optional_string_argument(args, "title")) task.title = std::string(trim_white_space(*title));
+    if (auto title = optional_string_argument(args, "title")) task.title = std::string(unicode::trim(*title));
     if (auto notes = optional_string_argument(args, "notes")) task.notes = *notes;
     if (auto status = status_argument(args)) task.status = *status;
     auto priority = priority_argument(args, task.priority);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/unicode.h"
 #include "lib/unicode_text.h"
+#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {
@@ -22,7 +24,7 @@ Json envelope(std::string text, bool is_error) {
 Json tool_success_result(std::string_view text) { return envelope(std::string(text), false); }
 
 Json tool_error_result(std::string_view message) {
-    return envelope("Errore: " + first_scalars(message, kErrorMessageLimit), true);
+    return envelope("Errore: " + std::string(utf8_first_chars(message, kErrorMessageLimit)), true);
 }
 
 }  // namespace quillery::mcp
