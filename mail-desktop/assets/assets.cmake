@@ -10,7 +10,16 @@ function(quillery_stage_asset source rel)
   set(asset_paths ${asset_paths} "${rel}" PARENT_SCOPE)
 endfunction()
 
-# The application icon PNG is not shipped yet; brand/mark.svg stands in.
+# The application icon is the brand mark rendered at 512 px during the build.
+add_executable(render_app_icon "${asset_src}/render_app_icon.cpp")
+target_link_libraries(render_app_icon PRIVATE Qt6::Gui Qt6::Svg)
+add_custom_command(OUTPUT "${asset_stage}/brand/app-icon-512.png"
+  COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
+          $<TARGET_FILE:render_app_icon> "${asset_src}/brand/mark.svg" "${asset_stage}/brand/app-icon-512.png" 512
+  DEPENDS render_app_icon "${asset_src}/brand/mark.svg"
+  COMMENT "Rendering the application icon")
+list(APPEND asset_paths brand/app-icon-512.png)
+
 foreach(rel brand/quillery.svg brand/mark.svg changelog.json)
   quillery_stage_asset("${asset_src}/${rel}" "${rel}")
 endforeach()

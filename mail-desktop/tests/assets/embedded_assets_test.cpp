@@ -32,7 +32,7 @@ std::string icon_names_file() {
 TEST(EmbeddedAssets, TableFollowsTheFolderOrder) {
     // The italic instances and the variable font are not in the font package.
     const std::vector<std::string_view> head{
-        "brand/quillery.svg", "brand/mark.svg", "changelog.json",
+        "brand/app-icon-512.png", "brand/quillery.svg", "brand/mark.svg", "changelog.json",
         "fonts/GoogleSansFlex-Bold.ttf", "fonts/GoogleSansFlex-Medium.ttf",
         "fonts/GoogleSansFlex-OFL.txt", "fonts/GoogleSansFlex-Regular.ttf",
         "fonts/GoogleSansFlex-SemiBold.ttf", "locales/de.json", "locales/en.json",
@@ -98,6 +98,9 @@ TEST(EmbeddedAssets, ChangelogAndFontsAreUsable) {
     for (const Json& entry : changelog) EXPECT_EQ(entry["items"].size(), 9u);
     const std::string_view regular = *embedded_asset("fonts/GoogleSansFlex-Regular.ttf");
     EXPECT_EQ(regular.substr(0, 4), std::string_view("\0\1\0\0", 4));
+    const std::string_view icon = *embedded_asset("brand/app-icon-512.png");
+    EXPECT_TRUE(icon.starts_with("\x89PNG"));
+    EXPECT_EQ(icon.substr(16, 8), std::string_view("\0\0\2\0\0\0\2\0", 8));  // 512 x 512
     EXPECT_TRUE(embedded_asset("fonts/GoogleSansFlex-OFL.txt")->starts_with(
         "This Font Software is licensed under the SIL Open Font License"));
 }
