@@ -6,7 +6,7 @@
 namespace quillery::mcp {
 
 ToolHandler tool_handler(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, ToolHandler>, 15> handlers = {{
+    static constexpr std::array<std::pair<std::string_view, ToolHandler>, 16> handlers = {{
         {"list_accounts", list_accounts_tool},
         {"list_messages", list_messages_tool},
         {"search_messages", search_messages_tool},
@@ -22,6 +22,7 @@ ToolHandler tool_handler(std::string_view name) {
         {"create_label", create_label_tool},
         {"label_messages", label_messages_tool},
         {"mark_triaged", mark_triaged_tool},
+        {"get_writing_style", get_writing_style_tool},
     }};
     for (const auto& [tool, handler] : handlers) {
         if (tool == name) return handler;

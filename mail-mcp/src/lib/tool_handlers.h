@@ -24,6 +24,7 @@ Result<std::string> messages_to_label_tool(const ToolContext& context);
 Result<std::string> create_label_tool(const ToolContext& context);
 Result<std::string> label_messages_tool(const ToolContext& context);
 Result<std::string> mark_triaged_tool(const ToolContext& context);
+Result<std::string> get_writing_style_tool(const ToolContext& context);
 
 // The handler of a catalogue tool name, or nullptr.
 ToolHandler tool_handler(std::string_view name);
