@@ -52,18 +52,18 @@ private:
 Result<void> copy_database(SqliteDatabase& source, SqliteDatabase& copy, const ImportOptions& options) {
     sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
     if (backup == nullptr) return fail(copy.last_error());
-    auto deadline = std::chrono::steady_clock::now() + options.stall_limit;
+    auto deadline = options.now() + options.stall_limit;
     for (;;) {
         const int rc = sqlite3_backup_step(backup, options.pages_per_step);
         if (rc == SQLITE_DONE) break;
         const int primary = rc & 0xff;
         if (rc == SQLITE_OK) {
-            deadline = std::chrono::steady_clock::now() + options.stall_limit;
+            deadline = options.now() + options.stall_limit;
             if (options.after_progress) options.after_progress();
             continue;
         }
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-            if (std::chrono::steady_clock::now() >= deadline) {
+            if (options.now() >= deadline) {
                 sqlite3_backup_finish(backup);
                 return fail(kArchiveBusy);
             }

@@ -22,6 +22,8 @@ struct ImportOptions {
     // How long the copy may go without progress (only busy or locked steps).
     std::chrono::milliseconds stall_limit{30000};
     int pages_per_step = 128;
+    // The clock the stall limit is measured on; tests pass one they advance themselves.
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
     // Called after every backup step that copied pages; lets tests slow or block the copy.
     std::function<void()> after_progress;
     // Called once the copy is verified, just before it is renamed into place.

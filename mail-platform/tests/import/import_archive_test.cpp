@@ -11,7 +11,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace quillery {
 namespace {
@@ -255,12 +254,14 @@ TEST(ImportArchive, CopyThatKeepsProgressingOutlastsTheStallLimit) {
     ImportOptions options;
     options.stall_limit = std::chrono::milliseconds(40);
     options.pages_per_step = 1;
-    // A slow disk: every step takes a while, and all of them together far longer than the limit.
-    options.after_progress = [] { std::this_thread::sleep_for(std::chrono::milliseconds(4)); };
-    const auto started = std::chrono::steady_clock::now();
+    // A slow disk: every step takes 10 ms, and all of them together far longer than the limit.
+    const auto started = std::chrono::steady_clock::time_point{};
+    auto clock = started;
+    options.now = [&] { return clock; };
+    options.after_progress = [&] { clock += std::chrono::milliseconds(10); };
     auto result = import_archive(archive.path, dir.path() / "copy.sqlite", options);
     ASSERT_TRUE(result) << result.error().full();
-    EXPECT_GT(std::chrono::steady_clock::now() - started, options.stall_limit * 2);
+    EXPECT_GT(clock - started, options.stall_limit * 2);
 }
 
 }  // namespace
