@@ -1,0 +1,29 @@
+// The password step of the operation frame against a private gnome-keyring.
+#include <gtest/gtest.h>
+
+#include "credentials/account_passwords.h"
+#include "engine/operation_frame.h"
+#include "mail_peers.h"
+
+namespace quillery {
+namespace {
+
+class AccountPassword : public ::testing::Test {
+protected:
+    testing::SecretServicePeer keyring;
+};
+
+TEST_F(AccountPassword, ReadPerOperationAndMissingEntryNamed) {
+    ASSERT_TRUE(store_account_password("acc-1", "segreta"));
+    auto stored = account_password("acc-1");
+    ASSERT_TRUE(stored) << stored.error().full();
+    EXPECT_EQ(stored->view(), "segreta");
+
+    ASSERT_TRUE(delete_account_password("acc-1"));
+    auto deleted = account_password("acc-1");
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error().full(), "Password dell'account non presente nell'archivio credenziali");
+}
+
+}  // namespace
+}  // namespace quillery
