@@ -1,0 +1,96 @@
+#include "ui/avatar.h"
+
+#include "theme/theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillery {
+
+namespace {
+
+// The first code point of a non-empty part.
+QString first_character(const QString& part) {
+    const int length = part.size() > 1 && part[0].isHighSurrogate() && part[1].isLowSurrogate() ? 2 : 1;
+    return part.left(length);
+}
+
+qui::Hsla account_hex_color(const Account& account) {
+    return parse_hex_color(account.colorHex, current_theme().text_muted);
+}
+
+}  // namespace
+
+QString avatar_initials(std::string_view name) {
+    QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    text.remove(QChar('"'));
+    QString out;
+    int taken = 0;
+    QString part;
+    auto take = [&] {
+        if (!part.isEmpty() && taken < 2) {
+            out += first_character(part).toUpper();
+            ++taken;
+        }
+        part.clear();
+    };
+    for (const QChar c : std::as_const(text)) {
+        if (c == u' ' || c == u'.' || c == u'@') take();
+        else part += c;
+    }
+    take();
+    return out.isEmpty() ? QStringLiteral("?") : out;
+}
+
+qui::Div initials_avatar(std::string_view name, std::optional<qui::Hsla> color, double size) {
+    const Theme& theme = current_theme();
+    qui::Div circle = qui::div()
+                          .flex()
+                          .flex_row()
+                          .flex_shrink_0()
+                          .items_center()
+                          .justify_center()
+                          .size(size)
+                          .rounded(9999)
+                          .text_size(std::round(0.38 * size))
+                          .font_weight(480);
+    if (color) circle.bg(color->alpha_mul(0.12f)).text_color(*color);
+    else circle.bg(theme.surface_subtle).border(1).border_color(theme.border).text_color(theme.text_secondary);
+    return std::move(circle).child(avatar_initials(name));
+}
+
+qui::Div avatar(std::optional<std::string_view>, std::string_view name, std::optional<qui::Hsla> color, double size) {
+    return initials_avatar(name, color, size);
+}
+
+qui::Div account_avatar(const Account& account, double size) {
+    const Theme& theme = current_theme();
+    const qui::Hsla color = account_hex_color(account);
+    const std::string domain = account_icon_domain(account);
+    const double dot = std::max(0.32 * size, 7.0);
+    const double ring = std::max(0.06 * size, 1.5);
+    return qui::div()
+        .relative()
+        .flex_shrink_0()
+        .size(size)
+        .child(avatar(domain, account.displayName, color, size))
+        .child(qui::div()
+                   .absolute()
+                   .right(-0.1 * size)
+                   .bottom(-0.1 * size)
+                   .flex()
+                   .items_center()
+                   .justify_center()
+                   .size(dot + 2 * ring)
+                   .rounded(9999)
+                   .bg(theme.surface)
+                   .child(qui::div().size(dot).flex_shrink_0().rounded(9999).bg(color)));
+}
+
+qui::Hsla account_color(std::span<const Account> accounts, std::string_view account_id) {
+    const auto found = std::ranges::find(accounts, account_id, &Account::id);
+    if (found == accounts.end()) return parse_hex_color("#8E8E98", current_theme().text_muted);
+    return account_hex_color(*found);
+}
+
+}  // namespace quillery
