@@ -1,0 +1,125 @@
+#include "ui/dropdown.h"
+
+#include "qui/animation.h"
+#include "qui/overlay.h"
+#include "qui/text.h"
+#include "qui/window.h"
+#include "theme/theme.h"
+#include "ui/icon_tile.h"
+#include "ui/icons.h"
+#include "ui/menu.h"
+
+namespace quillery {
+
+namespace {
+
+constexpr double kPanelGap = 3;
+constexpr double kPanelSlide = 6;
+
+qui::Corner panel_corner(bool align_right, bool open_upward) {
+    if (open_upward) return align_right ? qui::Corner::BottomRight : qui::Corner::BottomLeft;
+    return align_right ? qui::Corner::TopRight : qui::Corner::TopLeft;
+}
+
+// A 0 × 0 box at the trigger's lower (or upper) edge that the panel hangs from.
+qui::Div panel_anchor(bool align_right, bool open_upward) {
+    qui::Div box = qui::div().absolute().w(0).h(0);
+    if (open_upward) box.top(-kPanelGap);
+    else box.top(qui::pct(100)).mt(kPanelGap);
+    if (align_right) box.right(0);
+    else box.left(0);
+    return box;
+}
+
+}  // namespace
+
+void close_dropdown(DropdownState& state) {
+    state.open = false;
+    state.notify();
+}
+
+std::optional<qui::FocusHandle> toggle_dropdown(DropdownState& state) {
+    state.open = !state.open;
+    state.notify();
+    if (state.open) return state.focus_handle;
+    return std::nullopt;
+}
+
+qui::AnyElement Dropdown::render(qui::Window& window) {
+    const DropdownStateHandle state =
+        window.element_state<DropdownState>(id, [] { return std::make_shared<DropdownState>(); });
+    qui::Div root = qui::div().id(id).relative().flex_shrink_0().child(
+        qui::div()
+            .id(id + "-trigger")
+            .cursor_pointer()
+            .on_click([state](const qui::ClickEvent&, qui::Window& w) {
+                w.stop_propagation();
+                if (const auto focus = toggle_dropdown(*state)) focus->focus(w);
+            })
+            .child(trigger(state->open)));
+    if (!state->open || !menu) return qui::into_element(std::move(root));
+
+    qui::Div panel = dropdown_panel(menu_width)
+                         .track_focus(state->focus_handle)
+                         .on_mouse_down_out([state](const qui::MouseDownEvent&, qui::Window&) { close_dropdown(*state); })
+                         .on_key_down([state](const qui::KeyDownEvent& event, qui::Window&) {
+                             if (event.keystroke.key == "escape") close_dropdown(*state);
+                         })
+                         .children(menu(state, window));
+    const double slide = open_upward ? kPanelSlide : -kPanelSlide;
+    panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",
+                                          {std::chrono::milliseconds(170), qui::ease_out_cubic},
+                                          [slide](qui::Div& p, double progress) {
+                                              p.style().opacity = progress;
+                                              p.style().transform.dy = slide * (1 - progress);
+                                          });
+    root.child(panel_anchor(align_right, open_upward)
+                   .child(qui::deferred(qui::anchored()
+                                            .anchor(panel_corner(align_right, open_upward))
+                                            .snap_to_window_with_margin(8)
+                                            .child(std::move(panel)))
+                              .with_priority(1)));
+    return qui::into_element(std::move(root));
+}
+
+qui::AnyElement DropdownItem::render(qui::Window&) {
+    const Theme& theme = current_theme();
+    qui::Div row = qui::div()
+                       .id(id)
+                       .flex()
+                       .flex_row()
+                       .flex_shrink_0()
+                       .items_center()
+                       .gap(12)
+                       .px(12)
+                       .py(large_icon ? 8 : 10)
+                       .rounded(12)
+                       .text_color(destructive ? theme.danger : theme.text);
+    if (disabled) {
+        row.opacity(0.45);
+    } else {
+        const qui::Hsla tint = theme.dark ? qui::white().alpha_mul(0.05f) : theme.ink.alpha_mul(0.05f);
+        row.cursor_pointer()
+            .hover([tint](qui::StyleSetter& s) { s.bg(tint); })
+            .on_click([state = dropdown_state, handler = std::move(on_click)](const qui::ClickEvent& event,
+                                                                             qui::Window& window) {
+                window.stop_propagation();
+                if (state) close_dropdown(*state);
+                if (handler) handler(event, window);
+            });
+    }
+    row.add_child(std::move(leading));
+    if (icon) {
+        if (large_icon) row.child(icon_tile(*icon, 40));
+        else row.child(qui::div().flex().w(18).flex_shrink_0().justify_center().child(quillery::icon(*icon, 14)));
+    }
+    qui::Div column = qui::div().flex().flex_col().flex_1().min_w(0).gap(1).child(
+        qui::text(std::move(label)).font_weight(480).truncate());
+    if (description) column.child(qui::text(std::move(*description)).text_size(12).font_weight(380).text_color(theme.text_muted));
+    row.child(std::move(column));
+    if (trailing_text) row.child(qui::text(std::move(*trailing_text)).text_size(12).text_color(theme.text_muted));
+    if (selected) row.child(quillery::icon("checkmark", 12, theme.accent));
+    return qui::into_element(std::move(row));
+}
+
+}  // namespace quillery

@@ -1,0 +1,56 @@
+// Pop-up pickers and menus: a trigger that opens a floating panel of items.
+// The open flag lives in the window under the dropdown's id, not in the view.
+#pragma once
+
+#include "qui/div.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillery {
+
+struct DropdownState : qui::EntityBase {
+    qui::FocusHandle focus_handle;
+    bool open = false;
+};
+using DropdownStateHandle = std::shared_ptr<DropdownState>;
+
+void close_dropdown(DropdownState& state);
+// The focus handle to move to when the dropdown is now open.
+std::optional<qui::FocusHandle> toggle_dropdown(DropdownState& state);
+
+struct Dropdown {
+    // Called on every render while open; returns the panel's rows.
+    std::function<std::vector<qui::AnyElement>(const DropdownStateHandle&, qui::Window&)> menu;
+    std::function<qui::AnyElement(bool open)> trigger;
+    std::string id;
+    float menu_width = 280;
+    bool align_right = false;
+    bool open_upward = false;
+
+    qui::AnyElement render(qui::Window& window);
+};
+
+struct DropdownItem {
+    DropdownStateHandle dropdown_state{};  // closed when the item is clicked
+    std::function<void(const qui::ClickEvent&, qui::Window&)> on_click{};
+    qui::AnyElement leading{};
+    std::optional<std::string> icon{};
+    std::optional<QString> description{};
+    std::optional<QString> trailing_text{};
+    QString label{};
+    std::string id{};
+    bool large_icon = false;
+    bool selected = false;
+    bool destructive = false;
+    bool disabled = false;
+
+    // Consumes the item's handler, leading element and texts.
+    qui::AnyElement render(qui::Window& window);
+};
+
+}  // namespace quillery

@@ -1,0 +1,133 @@
+#include "qui/window.h"
+#include "ui/dropdown.h"
+#include "ui/menu.h"
+#include "widget_fixture.h"
+
+namespace quillery {
+namespace {
+
+using testing::expect_color;
+using testing::WidgetWindow;
+
+struct Picker {
+    bool align_right = false;
+    bool open_upward = false;
+    int menu_calls = 0;
+    std::vector<std::string> clicks;
+    bool closed_before_handler = false;
+
+    qui::AnyElement render() {
+        Dropdown dropdown;
+        dropdown.id = "picker";
+        dropdown.menu_width = 200;
+        dropdown.align_right = align_right;
+        dropdown.open_upward = open_upward;
+        dropdown.trigger = [](bool open) {
+            return qui::into_element(qui::div().id(open ? "chevron.up" : "chevron.down").w(120).h(28));
+        };
+        dropdown.menu = [this](const DropdownStateHandle& state, qui::Window&) {
+            ++menu_calls;
+            std::vector<qui::AnyElement> rows;
+            rows.push_back(qui::into_element(menu_section_label("Ordina")));
+            rows.push_back(qui::into_element(DropdownItem{
+                .dropdown_state = state,
+                .on_click = [this, state](const qui::ClickEvent&, qui::Window&) {
+                    clicks.push_back("date");
+                    closed_before_handler = !state->open;
+                },
+                .label = "Data",
+                .id = "item-date",
+                .selected = true}));
+            rows.push_back(qui::into_element(menu_separator()));
+            rows.push_back(qui::into_element(DropdownItem{
+                .dropdown_state = state,
+                .on_click = [this](const qui::ClickEvent&, qui::Window&) { clicks.push_back("off"); },
+                .label = "Mittente",
+                .id = "item-off",
+                .disabled = true}));
+            return rows;
+        };
+        return qui::into_element(qui::div().size_full().flex_col().items_center().justify_center().child(
+            qui::div().id("other").w(50).h(20)).child(std::move(dropdown)));
+    }
+};
+
+TEST(Dropdown, OpensOnTheTriggerAndClosesOnOutsidePressAndEscape) {
+    Picker picker;
+    WidgetWindow w(false, [&] { return picker.render(); }, {600, 500});
+    EXPECT_NE(w->find("chevron.down"), nullptr);
+    EXPECT_EQ(w->find("dropdown-panel"), nullptr);
+    EXPECT_EQ(picker.menu_calls, 0);
+
+    w->click("picker-trigger");
+    ASSERT_NE(w->find("dropdown-panel"), nullptr);
+    EXPECT_NE(w->find("chevron.up"), nullptr);
+    const QRectF trigger = *w->bounds("picker");
+    const QRectF panel = *w->bounds("dropdown-panel");
+    EXPECT_DOUBLE_EQ(panel.top(), trigger.bottom() + 3);
+    EXPECT_DOUBLE_EQ(panel.left(), trigger.left());
+    EXPECT_EQ(panel.width(), 200);
+    EXPECT_TRUE(w.get("dropdown-panel").interactivity_if_any()->focus->is_focused(w->window()));
+    w.save("dropdown_open_light");
+
+    w->mouse_down_at(panel.topLeft() + QPointF(2, 2));  // on the panel's padding
+    w->mouse_up_at(panel.topLeft() + QPointF(2, 2));
+    EXPECT_NE(w->find("dropdown-panel"), nullptr);
+    w->click("item-off");
+    EXPECT_NE(w->find("dropdown-panel"), nullptr);
+    EXPECT_TRUE(picker.clicks.empty());
+
+    w->press("escape");
+    EXPECT_EQ(w->find("dropdown-panel"), nullptr);
+
+    w->click("picker-trigger");
+    w->click("other");
+    EXPECT_EQ(w->find("dropdown-panel"), nullptr);
+}
+
+TEST(Dropdown, ItemClickClosesBeforeItsHandlerRuns) {
+    Picker picker;
+    WidgetWindow w(false, [&] { return picker.render(); }, {600, 500});
+    w->click("picker-trigger");
+    w->click("item-date");
+    EXPECT_EQ(picker.clicks, std::vector<std::string>{"date"});
+    EXPECT_TRUE(picker.closed_before_handler);
+    EXPECT_EQ(w->find("dropdown-panel"), nullptr);
+}
+
+TEST(Dropdown, RightAlignedAndUpwardPanels) {
+    Picker picker;
+    picker.align_right = true;
+    picker.open_upward = true;
+    WidgetWindow w(false, [&] { return picker.render(); }, {600, 500});
+    w->click("picker-trigger");
+    const QRectF trigger = *w->bounds("picker");
+    const QRectF panel = *w->bounds("dropdown-panel");
+    EXPECT_DOUBLE_EQ(panel.right(), trigger.right());
+    EXPECT_DOUBLE_EQ(panel.bottom(), trigger.top() - 3);
+}
+
+TEST(Dropdown, PanelAndRowsInTheDarkTheme) {
+    Picker picker;
+    WidgetWindow w(true, [&] { return picker.render(); }, {600, 500});
+    w->click("picker-trigger");
+    w.save("dropdown_open_dark");
+    const Theme& theme = current_theme();
+    qui::Element& panel = w.get("dropdown-panel");
+    expect_color(panel.style().border_color, qui::white().alpha_mul(0.14f));
+    EXPECT_EQ(panel.style().radii.top_left, 20);
+    ASSERT_EQ(panel.style().shadows.size(), 3u);
+    expect_color(panel.style().shadows[1].color, theme.ink.alpha_mul(0.07f));
+    expect_color(*panel.child_elements()[2]->child_elements()[0]->style().background, qui::white().alpha_mul(0.2f));
+
+    EXPECT_EQ(w.get("item-off").style().opacity, 0.45);
+    qui::Element& date = w.get("item-date");
+    EXPECT_EQ(date.style().padding.top, 10);
+    expect_color(*date.child_elements().back()->style().text.color, theme.accent);
+    w->hover("item-date");
+    w->draw();
+    expect_color(*w.get("item-date").style().background, qui::white().alpha_mul(0.05f));
+}
+
+}  // namespace
+}  // namespace quillery
