@@ -69,7 +69,7 @@ void apply_variant(qui::Div& root, const Theme& theme, const Button& b) {
 }
 
 void attach_click(qui::Div& root, std::optional<ClickHandler> handler) {
-    if (handler) root.on_click(std::move(*handler));
+    if (handler) root.on_click(stopping_propagation(std::move(*handler)));
 }
 
 void attach_tooltip(qui::Div& root, const std::optional<QString>& text) {

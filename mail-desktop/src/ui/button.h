@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qui/element.h"
+#include "ui/click_handler.h"
 #include "qui/style.h"
 #include "theme/theme.h"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace quillery {
-
-using ClickHandler = std::function<void(const qui::ClickEvent&, qui::Window&)>;
 
 enum class ButtonVariant : std::uint8_t { Primary = 0, Secondary = 1, Ghost = 2, Danger = 3 };
 enum class ButtonSize : std::uint8_t { Small = 0, Medium = 1, Large = 2 };

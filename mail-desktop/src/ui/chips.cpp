@@ -40,7 +40,7 @@ qui::AnyElement FilterPill::render(qui::Window&) {
                        .text_color(active ? theme.accent.alpha_mul(0.75f) : theme.text_muted)
                        .child(qui::text(QString::number(*count))));
     }
-    if (on_click) pill.on_click(std::move(*on_click));
+    if (on_click) pill.on_click(stopping_propagation(std::move(*on_click)));
     return qui::into_element(std::move(pill));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qui/element.h"
+#include "ui/click_handler.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,7 +22,7 @@ struct FilterPill {
     qui::AnyElement avatar{};
     std::optional<qui::Hsla> dot{};
     bool active = false;
-    std::optional<std::function<void(const qui::ClickEvent&, qui::Window&)>> on_click{};
+    std::optional<ClickHandler> on_click{};
 
     // Children from left to right: avatar, dot, icon, label, trailing icon,
     // count (omitted when 0).

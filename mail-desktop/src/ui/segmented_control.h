@@ -7,6 +7,7 @@
 #include "qui/div.h"
 #include "qui/text.h"
 #include "theme/theme.h"
+#include "ui/click_handler.h"
 
 #include <QString>
 #include <chrono>
@@ -36,9 +37,9 @@ qui::Div segmented_control(std::string id, const T& current, const std::vector<s
         const std::string option_id = id + "-" + std::to_string(index);
         const bool selected = value == current;
         auto box = segmented_detail::option_box(option_id, selected);
-        box.on_click([callback, value](const qui::ClickEvent&, qui::Window& window) {
+        box.on_click(stopping_propagation([callback, value](const qui::ClickEvent&, qui::Window& window) {
             if (*callback) (*callback)(value, window);
-        });
+        }));
         if (selected) {
             const Theme& theme = current_theme();
             auto pill = qui::div().absolute().inset_0().rounded(8).bg(theme.surface).shadow(

@@ -1,8 +1,8 @@
 #include "ui/toggle_switch.h"
 
 #include "qui/animation.h"
-#include "qui/window.h"
 #include "theme/theme.h"
+#include "ui/click_handler.h"
 
 #include <chrono>
 
@@ -39,10 +39,9 @@ qui::Div toggle_switch(std::string id, bool on, ToggleChange on_change) {
         .bg(fill)
         .border_color(edge)
         .cursor_pointer()
-        .on_click([on, on_change = std::move(on_change)](const qui::ClickEvent&, qui::Window& window) {
-            window.stop_propagation();
+        .on_click(stopping_propagation([on, on_change = std::move(on_change)](const qui::ClickEvent&, qui::Window& window) {
             if (on_change) on_change(!on, window);
-        })
+        }))
         .child(std::move(slide));
 }
 

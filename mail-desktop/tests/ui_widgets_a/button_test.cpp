@@ -159,6 +159,22 @@ TEST_P(Buttons, SquareButtonHoverOnlyWhenInactive) {
     }
 }
 
+TEST(ButtonClicks, StayWithTheButtonInsideAClickableRow) {
+    int row = 0, button = 0, icon_button = 0;
+    ThemedWidget w(false, [&](qui::Window& win) {
+        return qui::into_element(qui::div().id("row").p(10).gap(8)
+            .on_click([&](const qui::ClickEvent&, qui::Window&) { ++row; })
+            .child(Button("b", ButtonVariant::Ghost, ButtonSize::Small).with_label("Apri")
+                       .on_click([&](const qui::ClickEvent&, qui::Window&) { ++button; }).render(win))
+            .child(IconButton{.on_click = [&](const qui::ClickEvent&, qui::Window&) { ++icon_button; }, .icon = "xmark", .id = "ib"}.render(win)));
+    });
+    w.window().click("b");
+    w.window().click("ib");
+    EXPECT_EQ(button, 1);
+    EXPECT_EQ(icon_button, 1);
+    EXPECT_EQ(row, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearance, Buttons, ::testing::Bool(),
                          [](const auto& p) { return std::string(appearance_name(p.param)); });
 
