@@ -61,7 +61,12 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
 
     qui::Div panel = dropdown_panel(menu_width)
                          .track_focus(state->focus_handle)
-                         .on_mouse_down_out([state](const qui::MouseDownEvent&, qui::Window&) { close_dropdown(*state); })
+                         .on_mouse_down_out([state, trigger_id = id + "-trigger"](const qui::MouseDownEvent& event,
+                                                                                  qui::Window& w) {
+                             // The trigger's own click closes it; closing here too would reopen it.
+                             const auto trigger_bounds = w.bounds_of(trigger_id);
+                             if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
+                         })
                          .on_key_down([state](const qui::KeyDownEvent& event, qui::Window&) {
                              if (event.keystroke.key == "escape") close_dropdown(*state);
                          })
@@ -80,6 +85,22 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                                             .child(std::move(panel)))
                               .with_priority(1)));
     return qui::into_element(std::move(root));
+}
+
+Dropdown new_dropdown(std::string id, QString label, std::optional<std::string> icon, ButtonVariant variant,
+                      ButtonSize size, bool selected) {
+    Dropdown dropdown;
+    dropdown.trigger = [button_id = id + "-button", label = std::move(label), icon = std::move(icon), variant, size,
+                        selected](bool open) {
+        Button button(button_id, variant, size);
+        button.label = label;
+        button.icon = icon;
+        button.trailing_icon = open ? "chevron.up" : "chevron.down";
+        button.selected = selected;
+        return qui::into_element(std::move(button));
+    };
+    dropdown.id = std::move(id);
+    return dropdown;
 }
 
 qui::AnyElement DropdownItem::render(qui::Window&) {

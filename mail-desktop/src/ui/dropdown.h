@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qui/div.h"
+#include "ui/button.h"
 
 #include <QString>
 #include <functional>
@@ -34,6 +35,11 @@ struct Dropdown {
 
     qui::AnyElement render(qui::Window& window);
 };
+
+// A dropdown whose trigger is a button ("{id}-button") showing the label and a
+// chevron pointing down while closed and up while open. The caller sets `menu`.
+Dropdown new_dropdown(std::string id, QString label, std::optional<std::string> icon, ButtonVariant variant,
+                      ButtonSize size, bool selected);
 
 struct DropdownItem {
     DropdownStateHandle dropdown_state{};  // closed when the item is clicked

@@ -4,8 +4,7 @@
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "ui/icon_tile.h"
-#include "ui/icons.h"
-#include "ui/tooltip.h"
+#include "ui/button.h"
 
 namespace quillery {
 
@@ -97,21 +96,16 @@ qui::Div notice_card(std::string id, std::string_view icon_name, QString title, 
     qui::Div notice = card(16, 16).id(id).flex().flex_row().items_start().gap(12).child(icon_tile(icon_name, 32)).child(
         std::move(body));
     if (on_dismiss) {
-        notice.child(qui::div()
-                         .id(id + "-dismiss")
-                         .flex()
-                         .flex_shrink_0()
-                         .items_center()
-                         .justify_center()
-                         .size(30)
-                         .rounded(9999)
-                         .cursor_pointer()
-                         .hover([&theme](qui::StyleSetter& s) { s.bg(theme.surface_hover); })
-                         .tooltip(tooltip_for(QString::fromStdString(tr("Nascondi"))))
-                         .on_click([on_dismiss = std::move(on_dismiss)](const qui::ClickEvent&, qui::Window& window) {
-                             on_dismiss(window);
-                         })
-                         .child(icon("xmark", 14)));
+        notice.child(IconButton{
+            .on_click = [on_dismiss = std::move(on_dismiss)](const qui::ClickEvent&, qui::Window& window) {
+                on_dismiss(window);
+            },
+            .tooltip = QString::fromStdString(tr("Nascondi")),
+            .icon = "xmark",
+            .id = id + "-dismiss",
+            .size = 30,
+            .icon_size = 14,
+        });
     }
     return notice;
 }

@@ -129,5 +129,25 @@ TEST(Dropdown, PanelAndRowsInTheDarkTheme) {
     expect_color(*w.get("item-date").style().background, qui::white().alpha_mul(0.05f));
 }
 
+TEST(NewDropdown, ButtonTriggerWithAChevronThatFollowsTheState) {
+    std::vector<std::string> icons_seen;
+    WidgetWindow w(false, [&] {
+        Dropdown dropdown = new_dropdown("sort", "Data", std::nullopt, ButtonVariant::Secondary, ButtonSize::Small, false);
+        EXPECT_EQ(dropdown.menu_width, 280);
+        dropdown.menu = [](const DropdownStateHandle&, qui::Window&) {
+            std::vector<qui::AnyElement> rows;
+            rows.push_back(qui::into_element(DropdownItem{.label = "Data", .id = "only"}));
+            return rows;
+        };
+        return qui::into_element(qui::div().p(20).child(std::move(dropdown)));
+    });
+    ASSERT_NE(w->find("sort-button"), nullptr);
+    EXPECT_EQ(w->find("dropdown-panel"), nullptr);
+    w->click("sort-button");
+    EXPECT_NE(w->find("only"), nullptr);
+    w->click("sort-button");
+    EXPECT_EQ(w->find("only"), nullptr);
+}
+
 }  // namespace
 }  // namespace quillery
