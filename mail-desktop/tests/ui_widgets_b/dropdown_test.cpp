@@ -149,5 +149,25 @@ TEST(NewDropdown, ButtonTriggerWithAChevronThatFollowsTheState) {
     EXPECT_EQ(w->find("only"), nullptr);
 }
 
+TEST(Dropdown, TallMenusScrollAndPanelsStayInsideTheWindow) {
+    WidgetWindow w(false, [] {
+        Dropdown dropdown;
+        dropdown.id = "long";
+        dropdown.trigger = [](bool) { return qui::into_element(qui::div().w(40).h(28)); };
+        dropdown.menu = [](const DropdownStateHandle& state, qui::Window&) {
+            std::vector<qui::AnyElement> rows;
+            for (int i = 0; i < 30; ++i)
+                rows.push_back(qui::into_element(DropdownItem{.dropdown_state = state, .label = "Voce", .id = "row" + std::to_string(i)}));
+            return rows;
+        };
+        return qui::into_element(qui::div().size_full().justify_end().pt(10).child(std::move(dropdown)));
+    }, {500, 700});
+    w->click("long-trigger");
+    const QRectF panel = *w->bounds("dropdown-panel");
+    EXPECT_EQ(panel.height(), 520);
+    EXPECT_DOUBLE_EQ(panel.right(), 492);
+    EXPECT_GT(w->bounds("row29")->bottom(), panel.bottom());
+}
+
 }  // namespace
 }  // namespace quillery
