@@ -40,6 +40,7 @@ TEST_P(Buttons, PrimaryHoversDarkerAndDisabledTurnsGreyWithoutShadows) {
     ThemedWidget w(dark(), show<Button>([&] {
         return Button("b", ButtonVariant::Primary, ButtonSize::Medium)
             .with_label("Invia")
+            .with_tooltip("Invia il messaggio")
             .set_disabled(disabled)
             .on_click([&](const qui::ClickEvent&, qui::Window&) { ++clicks; });
     }));
@@ -66,6 +67,8 @@ TEST_P(Buttons, PrimaryHoversDarkerAndDisabledTurnsGreyWithoutShadows) {
     EXPECT_FALSE(b.style().cursor.has_value());
     w.window().click("b");
     EXPECT_EQ(clicks, 1);
+    ASSERT_NE(w.element("b").interactivity_if_any(), nullptr);
+    EXPECT_TRUE(bool(w.element("b").interactivity_if_any()->tooltip));
     w.keep_png(std::string("button_primary_disabled_") + appearance_name(dark()));
 }
 
