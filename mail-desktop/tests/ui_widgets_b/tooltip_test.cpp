@@ -40,9 +40,10 @@ TEST(Tooltip, ShownBesideTheNoticeDismissButtonAfterARest) {
     w->hover("home-notice-style-dismiss");
     const QPointF pointer = w->centre_of("home-notice-style-dismiss");
     const QPoint inside_label = (pointer + QPointF(40, 12)).toPoint();
-    EXPECT_LT(w->render().pixelColor(inside_label).alpha(), 16);
+    const QRgb surface = current_theme().surface.to_qcolor().rgb();
+    EXPECT_NE(w->render().pixelColor(inside_label).rgb(), surface);
     w->advance_clock(std::chrono::milliseconds(600));
-    EXPECT_EQ(w->render().pixelColor(inside_label).rgb(), current_theme().surface.to_qcolor().rgb());
+    EXPECT_EQ(w->render().pixelColor(inside_label).rgb(), surface);
     w.save("tooltip_on_notice");
 }
 

@@ -1,6 +1,7 @@
 // Renders kit widgets offscreen under a chosen theme and looks them up by id.
 #pragma once
 
+#include "qui/div.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -28,7 +29,11 @@ public:
         qui::testing::ensure_app();
         install_theme(build_theme(dark, 0));
         window_ = std::make_unique<qui::testing::TestWindow>(
-            qui::testing::view_of([render = std::move(render)](qui::Window&) { return render(); }), size);
+            qui::testing::view_of([render = std::move(render)](qui::Window&) {
+                // The theme's background behind the widget, so the saved PNGs show it as the app would.
+                return qui::into_element(qui::div().size_full().bg(current_theme().background).child(render()));
+            }),
+            size);
         window_->draw();
     }
     ~WidgetWindow() { install_theme(build_theme(false, 0)); }
