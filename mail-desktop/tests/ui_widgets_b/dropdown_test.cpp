@@ -169,5 +169,27 @@ TEST(Dropdown, TallMenusScrollAndPanelsStayInsideTheWindow) {
     EXPECT_GT(w->bounds("row29")->bottom(), panel.bottom());
 }
 
+TEST(DropdownItem, LargeIconsDestructiveRowsAndTrailingText) {
+    WidgetWindow w(false, [] {
+        return qui::into_element(qui::div().flex_col().w(300)
+                                     .child(DropdownItem{.icon = "tray", .label = "Grande", .id = "tile", .large_icon = true})
+                                     .child(DropdownItem{.label = "Senza icona", .id = "bare", .large_icon = true})
+                                     .child(DropdownItem{.icon = "trash", .trailing_text = "⌘⌫", .label = "Elimina",
+                                                         .id = "delete", .destructive = true}));
+    });
+    const Theme& theme = current_theme();
+    qui::Element& tile_row = w.get("tile");
+    EXPECT_EQ(tile_row.style().padding.top, 8);
+    EXPECT_EQ(tile_row.child_elements()[0]->bounds().size(), QSizeF(40, 40));
+    qui::Element& bare = w.get("bare");
+    EXPECT_EQ(bare.style().padding.bottom, 8);
+    EXPECT_EQ(bare.child_elements().size(), 1u);
+    qui::Element& danger = w.get("delete");
+    expect_color(*danger.style().text.color, theme.danger);
+    EXPECT_EQ(danger.child_elements()[0]->bounds().width(), 18);
+    EXPECT_EQ(danger.child_elements()[0]->child_elements()[0]->bounds().width(), 14);
+    EXPECT_EQ(testing::as_text(*danger.child_elements()[2]).content(), "⌘⌫");
+}
+
 }  // namespace
 }  // namespace quillery
