@@ -11,16 +11,10 @@ namespace quillery {
 namespace {
 
 using testing::mode_of;
+using testing::read_all;
 using testing::TempDir;
 using testing::temporary_files_in;
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 void write_plain(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -17,16 +17,10 @@ namespace {
 
 using testing::Db;
 using testing::mode_of;
+using testing::read_all;
 using testing::TempDir;
 using testing::temporary_files_in;
 namespace fs = std::filesystem;
-
-std::string file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 // The schema and every row of every ordinary table, as text.
 std::string database_contents(const fs::path& path) {
@@ -55,7 +49,7 @@ TEST(ImportArchive, CopiesAnOldArchiveWithItsWalIntoOneVerifiedPrivateFile) {
     TempDir dir;
     OldArchive archive(dir.path() / "old.sqlite");
     ASSERT_GT(fs::file_size(dir.path() / "old.sqlite-wal"), 0u);
-    const std::string source_before = file_bytes(archive.path);
+    const std::string source_before = read_all(archive.path);
     const fs::path destination = dir.path() / "out" / "copy.sqlite";
 
     auto counts = import_archive(archive.path, destination);
@@ -63,13 +57,13 @@ TEST(ImportArchive, CopiesAnOldArchiveWithItsWalIntoOneVerifiedPrivateFile) {
     EXPECT_EQ(counts->accounts, 2);
     EXPECT_EQ(counts->messages, 40);
 
-    EXPECT_EQ(file_bytes(archive.path), source_before);
+    EXPECT_EQ(read_all(archive.path), source_before);
     EXPECT_EQ(mode_of(destination), 0600u);
     EXPECT_EQ(mode_of(destination.parent_path()), 0700u);
     EXPECT_EQ(temporary_files_in(destination.parent_path()), 0);
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(fs::exists(destination.string() + suffix)) << suffix;
-    const std::string header = file_bytes(destination).substr(18, 2);
+    const std::string header = read_all(destination).substr(18, 2);
     EXPECT_EQ(header, std::string("\x01\x01", 2)) << "rollback-journal mode";
 
     EXPECT_EQ(database_contents(destination), database_contents(archive.path));
@@ -147,17 +141,17 @@ TEST(ImportArchive, FailuresLeaveNoTemporaryFileAndTheSourceUnchanged) {
         {corrupt, fresh, "La copia non supera la verifica SQLite: "},
     };
     for (const Case& c : cases) {
-        const std::string before = fs::is_regular_file(c.source) ? file_bytes(c.source) : "";
+        const std::string before = fs::is_regular_file(c.source) ? read_all(c.source) : "";
         auto result = import_archive(c.source, c.destination);
         ASSERT_FALSE(result) << c.source;
         EXPECT_TRUE(result.error().full().starts_with(c.message)) << result.error().full();
         EXPECT_EQ(temporary_files_in(folder), 0) << c.source;
         EXPECT_FALSE(fs::exists(fresh)) << c.source;
         if (fs::is_regular_file(c.source)) {
-            EXPECT_EQ(file_bytes(c.source), before) << c.source;
+            EXPECT_EQ(read_all(c.source), before) << c.source;
         }
     }
-    EXPECT_EQ(file_bytes(existing_file), "");
+    EXPECT_EQ(read_all(existing_file), "");
 }
 
 TEST(ImportArchive, DestinationThatAppearsDuringTheCopyIsNeverReplaced) {
@@ -170,7 +164,7 @@ TEST(ImportArchive, DestinationThatAppearsDuringTheCopyIsNeverReplaced) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(), "Impossibile pubblicare la copia; la destinazione potrebbe esistere già");
     EXPECT_NE(result.error().cause(), nullptr);
-    EXPECT_EQ(file_bytes(destination), "someone else's");
+    EXPECT_EQ(read_all(destination), "someone else's");
     EXPECT_EQ(temporary_files_in(dir.path()), 0);
 }
 
