@@ -84,6 +84,7 @@ default_internal_user = {internal}
 default_login_user = {login}
 mail_location = maildir:{dir}/mail/%u
 mailbox_idle_check_interval = 1 secs
+lda_mailbox_autocreate = yes
 imap_idle_notify_interval = 2 mins
 passdb {{
   driver = passwd-file

@@ -75,6 +75,7 @@ MailPeers::MailPeers(bool with_smtp) {
     }
     address_ = info["address"].get<std::string>();
     ca_file_ = info["ca_file"].get<std::string>();
+    config_file_ = info["folder"].get<std::string>() + "/dovecot.conf";
     imap_port_ = info["imap_port"].get<std::uint16_t>();
     if (with_smtp) {
         smtps_port_ = info["smtps_port"].get<std::uint16_t>();
@@ -87,6 +88,69 @@ MailPeers::~MailPeers() {
     ScriptProcess process{pid_, stdin_fd_, -1};
     process.stop();
     unsetenv("SSL_CERT_FILE");
+}
+
+namespace {
+
+// Runs a program with `input` on its standard input and returns its standard
+// output; throws with the program's name when it cannot start or fails.
+std::string run_program(std::vector<std::string> argv_text, const std::string& input) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (auto& text : argv_text) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (rc != 0) {
+        close(in[1]);
+        close(out[0]);
+        throw std::runtime_error("cannot start " + argv_text[0]);
+    }
+    // The programs read all their input before they write, so writing first cannot block both sides.
+    std::size_t written = 0;
+    while (written < input.size()) {
+        ssize_t n = write(in[1], input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command;
+        for (const auto& part : argv_text) command += (command.empty() ? "" : " ") + part;
+        throw std::runtime_error("failed: " + command);
+    }
+    return output;
+}
+
+}  // namespace
+
+std::string MailPeers::doveadm(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"/usr/bin/doveadm", "-c", config_file_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(std::move(argv), "");
+}
+
+void MailPeers::deliver(const std::string& user, const std::string& raw_message, const std::string& mailbox) const {
+    run_program({"/usr/lib/dovecot/dovecot-lda", "-c", config_file_, "-d", user, "-m", mailbox, "-f",
+                 "sender@example.test"},
+                raw_message);
 }
 
 Account MailPeers::account(const std::string& user) const {

@@ -30,11 +30,19 @@ public:
     Account account(const std::string& user) const;
     static std::string password(const std::string& user) { return user + "-secret"; }
 
+    // Runs doveadm against this Dovecot ("-c <its config>" comes first) and
+    // returns its standard output; throws when it fails.
+    std::string doveadm(const std::vector<std::string>& args) const;
+    // Delivers one raw message into the user's mailbox (created when absent).
+    void deliver(const std::string& user, const std::string& raw_message,
+                 const std::string& mailbox = "INBOX") const;
+
 private:
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
     std::string address_;
     std::string ca_file_;
+    std::string config_file_;
     std::uint16_t imap_port_ = 0;
     std::uint16_t smtps_port_ = 0;
     std::uint16_t submission_port_ = 0;
