@@ -84,6 +84,8 @@ default_internal_user = {internal}
 default_login_user = {login}
 mail_location = maildir:{dir}/mail/%u
 mailbox_idle_check_interval = 1 secs
+# Test mail is thrown away with the run: no fsync keeps bulk APPENDs fast.
+mail_fsync = never
 lda_mailbox_autocreate = yes
 imap_idle_notify_interval = 2 mins
 passdb {{

@@ -1,0 +1,96 @@
+#include "engine/account_sync.h"
+
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/folder_sync.h"
+#include "engine/operation_frame.h"
+#include "imap/imap_connect.h"
+#include "imap/imap_folders.h"
+#include "models/store_time.h"
+#include "store/mail_archive.h"
+
+namespace quillery {
+
+namespace {
+
+Error folder_failure(const Folder& folder, Error error) {
+    return std::move(error).context(fmt::format("Cartella {}", folder.path));
+}
+
+// One failure keeps its chain; several become one line, each in its full form.
+Error gathered(const std::vector<Error>& failures) {
+    if (failures.size() == 1) return failures.front();
+    std::string text;
+    for (const Error& failure : failures) {
+        if (!text.empty()) text += "; ";
+        text += failure.full();
+    }
+    return Error(std::move(text));
+}
+
+// The session is closed when this returns, before the account is recorded.
+AccountSyncOutcome sync_with_server(const MailArchive& store, const Account& account) {
+    auto session = log_in_to_account(account);
+    if (!session) return {0, session.error()};
+    return sync_account_folders(store, account, **session);
+}
+
+// Skipped when the account was deleted meanwhile.
+Result<void> record_attempt(const MailArchive& store, const std::string& account_id,
+                            const std::optional<Error>& error) {
+    auto current = store.account_by_id(account_id);
+    if (!current) return fail(current.error());
+    if (!*current) return {};
+    Account account = std::move(**current);
+    account.lastSyncAt = utc_now();
+    account.lastError = error ? std::optional(error->full()) : std::nullopt;
+    return store.upsert_account(account);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account) {
+    auto password = account_password(account.id);
+    if (!password) return fail(password.error());
+    return imap::connect_imap(account, password->view());
+}
+
+AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account& account,
+                                        imap::ImapSession& session) {
+    auto listed = imap::list_folders(session, account.id);
+    if (!listed) return {0, listed.error()};
+    if (auto saved = store.upsert_folders(*listed); !saved) return {0, saved.error()};
+    auto folders = store.load_folders(account.id);
+    if (!folders) return {0, folders.error()};
+
+    AccountSyncOutcome outcome;
+    std::vector<Error> failures;
+    for (const Folder& folder : *folders) {
+        if (folder.role == FolderRole::other) continue;
+        auto count = sync_folder_contents(store, folder, session);
+        if (count) {
+            outcome.new_messages += *count;
+            continue;
+        }
+        failures.push_back(folder_failure(folder, count.error()));
+        // A lost connection would fail every remaining folder the same way.
+        if (!session.command("NOOP")) break;
+    }
+    if (!failures.empty()) outcome.error = gathered(failures);
+    return outcome;
+}
+
+AccountSyncOutcome sync_account(AccountLockTable& locks, const MailArchive& store, const std::string& account_id) {
+    auto held = locks.lock_account(account_id);
+    if (!held) return {0, held.error()};
+    auto account = stored_account(store, account_id);
+    if (!account) return {0, account.error()};
+    AccountSyncOutcome outcome = sync_with_server(store, *account);
+    if (auto recorded = record_attempt(store, account_id, outcome.error); !recorded) outcome.error = recorded.error();
+    return outcome;
+}
+
+}  // namespace quillery

@@ -1,0 +1,41 @@
+// Synchronising one account: its folder list, then every folder that plays
+// a role, under the account lock; the attempt is recorded on the account.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+#include "engine/account_locks.h"
+#include "imap/imap_session.h"
+#include "models/account.h"
+
+namespace quillery {
+
+class MailArchive;
+
+// New messages are counted also when the attempt failed afterwards: they
+// were stored and will not be fetched again.
+struct AccountSyncOutcome {
+    std::uint64_t new_messages = 0;
+    std::optional<Error> error;
+};
+
+// Logs in with the password read from the credential store for this attempt
+// alone; the password is wiped when the attempt ends, whatever its result.
+Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account);
+
+// Refreshes the folder list, then synchronises every stored folder whose role
+// is not other. A folder that fails (one deleted on the server, say) does not
+// stop the others; the failures are gathered in the outcome's error.
+AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account& account,
+                                        imap::ImapSession& session);
+
+// The whole attempt on one account: lock, re-read, log in, synchronise, close
+// the session, record lastSyncAt and lastError, release the lock. Lock and
+// re-read failures are returned without touching the account record.
+AccountSyncOutcome sync_account(AccountLockTable& locks, const MailArchive& store, const std::string& account_id);
+
+}  // namespace quillery
