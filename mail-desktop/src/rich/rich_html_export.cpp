@@ -84,6 +84,37 @@ std::string run_html(std::string_view text, const SpanFormat& format) {
 
 std::string_view list_tag(OpenList list) { return list == OpenList::Bullets ? "ul" : "ol"; }
 
+// The runs of successive ranges of one text in a single pass over its runs,
+// so that the export stays linear in lines plus runs.
+class RunCursor {
+public:
+    explicit RunCursor(const RichText& marks) : runs_(marks.runs) {}
+
+    // As `marks_in_range`; `start` must not lie before the previous range's end.
+    RichText take(std::uint64_t start, std::uint64_t end) {
+        while (index_ < runs_.size() && run_start_ + runs_[index_].length <= start) {
+            run_start_ += runs_[index_].length;
+            ++index_;
+        }
+        RichText slice;
+        std::uint64_t from = run_start_;
+        for (std::size_t i = index_; i < runs_.size() && from < end; ++i) {
+            const std::uint64_t to = from + runs_[i].length;
+            const std::uint64_t low = std::max(from, start);
+            const std::uint64_t high = std::min(to, end);
+            if (low < high) slice.runs.push_back(RichSpan{high - low, runs_[i].format});
+            from = to;
+        }
+        slice.normalize_marks();
+        return slice;
+    }
+
+private:
+    const std::vector<RichSpan>& runs_;
+    std::size_t index_ = 0;
+    std::uint64_t run_start_ = 0;
+};
+
 }  // namespace
 
 std::string rich_line_html(std::string_view line, const RichText& marks) {
@@ -98,7 +129,8 @@ std::string rich_line_html(std::string_view line, const RichText& marks) {
 }
 
 std::string rich_html(std::string_view text, const RichText& marks) {
-    const RichText fitting = marks_fit(marks, text) ? marks : RichText::plain(text.size());
+    const RichText plain = RichText::plain(text.size());
+    RunCursor cursor(marks_fit(marks, text) ? marks : plain);
     std::string out = "<div>";
     OpenList open = OpenList::None;
     auto close_list = [&] {
@@ -120,7 +152,7 @@ std::string rich_html(std::string_view text, const RichText& marks) {
                 out += "<" + std::string(list_tag(kind)) + " style=\"" + std::string(list_style) + "\">";
             }
             const std::size_t item_start = line_start + marker->length;
-            out += "<li>" + rich_line_html(line.substr(marker->length), fitting.marks_in_range(item_start, line_end)) +
+            out += "<li>" + rich_line_html(line.substr(marker->length), cursor.take(item_start, line_end)) +
                    "</li>";
         } else {
             if (open != OpenList::None) {
@@ -128,7 +160,7 @@ std::string rich_html(std::string_view text, const RichText& marks) {
                 no_break = true;
             }
             if (!no_break) out += "<br>";
-            out += rich_line_html(line, fitting.marks_in_range(line_start, line_end));
+            out += rich_line_html(line, cursor.take(line_start, line_end));
             no_break = false;
         }
         line_start = line_end + 1;

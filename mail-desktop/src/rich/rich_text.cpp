@@ -1,7 +1,7 @@
 #include "rich/rich_text.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
 
 #include "rich/link_normalize.h"
 
@@ -59,6 +59,8 @@ void RichText::splice_marks(std::size_t start, std::size_t end, const RichText& 
     const std::uint64_t total = total_length();
     start = static_cast<std::size_t>(std::min<std::uint64_t>(start, total));
     end = static_cast<std::size_t>(std::min<std::uint64_t>(end, total));
+    // A reversed range would make the split indexes cross.
+    if (start > end) std::swap(start, end);
     const std::size_t first = split_runs_at(start);
     const std::size_t last = split_runs_at(end);
     const auto at = runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(first),

@@ -47,8 +47,8 @@ struct RichText {
     // Leaves the list unnormalised.
     std::size_t split_runs_at(std::size_t offset);
     // Replaces the runs over [start, end) by `replacement` (the marks of an
-    // inserted text); both ends are clamped to the total length. Requires
-    // start <= end.
+    // inserted text); both ends are clamped to the total length, and a
+    // reversed range is taken in order.
     void splice_marks(std::size_t start, std::size_t end, const RichText& replacement);
     // Drops runs of length 0 and merges neighbours with equal formats.
     void normalize_marks();

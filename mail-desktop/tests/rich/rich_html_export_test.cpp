@@ -72,6 +72,15 @@ TEST(RichHtml, RunsAreCutAtLineBreaksAndListMarkers) {
               "<div><b>ab</b><br><b>cd</b>" + ul + "<li><b>ef</b></li></ul></div>");
 }
 
+TEST(RichHtml, RunsAcrossManyLinesKeepTheirPlaces) {
+    const std::string text = "ab\ncd\n\u2022 ef\n\ngh";
+    // The runs take in line feeds, the list marker and the empty fourth line.
+    const RichText marks{{run(1), run(0, "u"), run(2, "b"), run(8, "i"), run(1), run(2, "s"), run(2)}};
+    ASSERT_TRUE(marks_fit(marks, text));
+    EXPECT_EQ(rich_html(text, marks),
+              "<div>a<b>b</b><br><i>cd</i>" + ul + "<li><i>e</i>f</li></ul><br>gh</div>");
+}
+
 TEST(RichHtml, RunsThatDoNotFitAreIgnored) {
     const std::string text = "ab<c";
     EXPECT_EQ(rich_html(text, RichText{{run(3, "b")}}), "<div>ab&lt;c</div>");

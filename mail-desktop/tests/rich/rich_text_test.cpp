@@ -48,6 +48,7 @@ TEST(RichText, SpliceKeepsLengthsAddingUpAndMergesEqualNeighbours) {
         {"deleting across run edges", 1, 7, {}, {{run(2)}}},
         {"replacing across runs", 1, 7, {{run(3, "u")}}, {{run(1), run(3, "u"), run(1)}}},
         {"a range past the end is clamped", 7, 40, {{run(3)}}, {{run(2), run(4, "b"), run(4)}}},
+        {"a reversed range is taken in order", 6, 2, {}, {{run(4)}}},
         {"inserted runs are normalised too", 0, 0, {{run(0, "s"), run(1), run(1)}},
          {{run(4), run(4, "b"), run(2)}}},
     };
