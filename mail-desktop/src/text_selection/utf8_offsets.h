@@ -1,0 +1,31 @@
+// Byte offsets into UTF-8 text on character (code point) boundaries, and the
+// UTF-16 indices that Qt's text layout answers in.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillery {
+
+struct DecodedChar {
+    char32_t code = 0;      // U+FFFD for a broken sequence
+    std::size_t size = 0;   // bytes taken, at least 1 unless at the end
+};
+
+// The character starting at byte `at`; size 0 at or past the end.
+DecodedChar decode_char_at(std::string_view text, std::size_t at);
+
+// The nearest character boundary at or before `at` (clamped to the length).
+std::size_t floor_char_boundary(std::string_view text, std::size_t at);
+
+// The start of the character that ends at `at` (a boundary above 0).
+std::size_t previous_char_start(std::string_view text, std::size_t at);
+
+// The UTF-16 length of text[0, at).
+int utf16_length(std::string_view text, std::size_t at);
+
+// The byte offset of UTF-16 index `index`; an index inside a surrogate pair
+// falls back to the pair's start, one past the text gives its length.
+std::size_t utf8_offset_of_utf16(std::string_view text, int index);
+
+}  // namespace quillery
