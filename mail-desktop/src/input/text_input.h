@@ -61,7 +61,7 @@ struct ClickRecord {
 };
 
 struct TextInputOptions {
-    std::string placeholder;
+    std::string placeholder = {};
     unsigned rows = 1;
     bool multiline = false;
     bool masked = false;
@@ -138,6 +138,7 @@ public:
 
     // --- Owner operations ---
     void set_input_text(std::string_view text);
+    void set_input_text(const char* text) { set_input_text(std::string_view(text)); }
     void set_input_text(std::string text);
     void set_input_text(std::shared_ptr<const std::string> text);
     void select_range(std::size_t start, std::size_t end);
