@@ -247,11 +247,14 @@ TEST_F(EngineActions, DeletesAcrossAccountsAndFoldersAndGoesOnAfterAFailedLogin)
     EXPECT_TRUE(server_subjects(peers, "alice", "Archive").empty());
     EXPECT_EQ(server_subjects(peers, "bob", "INBOX"), (std::vector<std::string>{"b2"}));
 
-    // The account with the lower id cannot log in; the other one is still handled.
-    ASSERT_TRUE(store_account_password(alice.account.id, "wrong"));
+    // The account with the lower id cannot log in; the other one is still
+    // handled. (Its server is unreachable rather than its password wrong:
+    // Dovecot slows every later login from this address after a refusal.)
+    Account unreachable = alice.account;
+    unreachable.imapPort = 1;
+    ASSERT_TRUE(store.upsert_account(unreachable));
     auto result = engine.delete_on_server(store, {alice.message("INBOX", "a3"), bob.message("INBOX", "b2")});
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().message(), "Accesso IMAP fallito");
+    EXPECT_EQ(error_text(result), "Connessione IMAP fallita");
     EXPECT_EQ(server_subjects(peers, "alice", "INBOX"), (std::vector<std::string>{"a3"}));
     EXPECT_TRUE(server_subjects(peers, "bob", "INBOX").empty());
     EXPECT_TRUE(is_stored(alice.message("INBOX", "a3")));
