@@ -1,0 +1,55 @@
+#include "input/text_input_element_field.h"
+
+#include "input/text_input_actions.h"
+#include "input/text_input_context_menu.h"
+#include "input/text_input_element.h"
+#include "input/text_input_element_pointer.h"
+#include "qui/div.h"
+#include "qui/window.h"
+
+#include <string>
+
+namespace quillery {
+
+qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::Window& window, const std::string& id) {
+    // The input's notifications redraw this window only.
+    window.record_rendered_view(input->entity_id());
+    qui::Div container = qui::div()
+                             .flex_col()
+                             .w_full()
+                             .key_context(kTextInputKeyContext)
+                             .track_focus(input->focus_handle)
+                             .cursor_text()
+                             .text_size(input->font_size)
+                             .line_height(input->line_height)
+                             .role(qui::AccessibleRole::TextInput)
+                             .accessible_name(QString::fromStdString(input->placeholder));
+    if (!id.empty()) container.id(id);
+    if (input->read_only) container.opacity(kReadOnlyOpacity);
+    for (const TextInputAction& action : text_input_actions()) {
+        if (action.rich_only) continue;
+        container.on_action(std::string(action.name),
+                            [input, run = action.run](const qui::Action&, qui::Window&) { run(*input); });
+    }
+
+    container
+        .on_mouse_down(qui::MouseButton::Left,
+                       [input](const qui::MouseDownEvent& event, qui::Window& w) { text_input_pointer_down(*input, event, w); })
+        .on_mouse_down(qui::MouseButton::Right,
+                       [input](const qui::MouseDownEvent& event, qui::Window& w) { text_input_context_press(*input, event, w); })
+        // Releases and moves anywhere in the window: a drag may leave the input.
+        .capture_any_mouse_up([input](const qui::MouseUpEvent& event, qui::Window&) {
+            if (event.button == qui::MouseButton::Left) text_input_pointer_up(*input);
+        })
+        .capture_mouse_move([input](const qui::MouseMoveEvent& event, qui::Window&) {
+            text_input_pointer_move(*input, event.position);
+        });
+
+    auto element = std::make_unique<TextInputElement>(input);
+    if (!id.empty()) element->set_element_id(id + "-text");
+    container.add_child(std::move(element));
+    container.add_child(input_context_menu(input, window));
+    return qui::into_element(std::move(container));
+}
+
+}  // namespace quillery

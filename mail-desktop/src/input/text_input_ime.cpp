@@ -1,0 +1,157 @@
+#include "input/text_input_ime.h"
+
+#include "input/text_input_element.h"
+#include "qui/window.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
+
+namespace quillery {
+
+namespace {
+
+qui::TextRange to_utf16(const TextInput& input, ByteRange range) {
+    return {static_cast<int>(input.offset_to_utf16(range.start)), static_cast<int>(input.offset_to_utf16(range.end))};
+}
+
+// The window answers the input method's queries itself but knows nothing of
+// hints; this filter adds the focused input's hints to its answer.
+class ImeHintsFilter : public QObject {
+public:
+    static constexpr const char* kName = "quillery-text-input-ime-hints";
+
+    ImeHintsFilter(qui::Window& window, QObject* parent) : QObject(parent), window_(window) { setObjectName(kName); }
+
+    // Tells the input method when the focused input's hints changed.
+    void hints_now(Qt::InputMethodHints hints) {
+        if (hints == reported_) return;
+        reported_ = hints;
+        if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImHints);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::InputMethodQuery) return false;
+        auto* handler = dynamic_cast<TextInputImeHandler*>(window_.input_handler());
+        if (!handler) return false;
+        auto& query = *static_cast<QInputMethodQueryEvent*>(event);
+        window_.handle_input_method_query(query);
+        if (query.queries() & Qt::ImHints)
+            query.setValue(Qt::ImHints, static_cast<int>(text_input_ime_hints(handler->input())));
+        return true;
+    }
+
+private:
+    qui::Window& window_;
+    Qt::InputMethodHints reported_ = Qt::ImhNone;
+};
+
+ImeHintsFilter& hints_filter(qui::Window& window, QWindow& native) {
+    if (auto* found = native.findChild<QObject*>(ImeHintsFilter::kName, Qt::FindDirectChildrenOnly))
+        return *static_cast<ImeHintsFilter*>(found);
+    auto* filter = new ImeHintsFilter(window, &native);
+    native.installEventFilter(filter);
+    return *filter;
+}
+
+}  // namespace
+
+TextInputImeHandler::TextInputImeHandler(std::shared_ptr<TextInput> input, QRectF element_bounds)
+    : input_(std::move(input)), element_bounds_(element_bounds) {}
+
+std::optional<qui::TextRange> TextInputImeHandler::selected_range() { return input_->selected_range_utf16(); }
+
+std::optional<qui::TextRange> TextInputImeHandler::marked_range() { return input_->marked_range_utf16(); }
+
+QString TextInputImeHandler::text_for_range(qui::TextRange range, qui::TextRange* covered) const {
+    const ByteRange bytes = input_->range_from_utf16({std::min(range.start, range.end), std::max(range.start, range.end)});
+    if (covered) *covered = to_utf16(*input_, bytes);
+    const std::string& content = input_->text();
+    return QString::fromUtf8(content.data() + bytes.start, static_cast<qsizetype>(bytes.length()));
+}
+
+void TextInputImeHandler::replace_text_in_range(std::optional<qui::TextRange> range, const QString& text) {
+    input_->replace_text(range, text.toStdString());
+}
+
+void TextInputImeHandler::replace_and_mark_text_in_range(std::optional<qui::TextRange> range, const QString& text,
+                                                         std::optional<qui::TextRange> selection) {
+    TextInput& input = *input_;
+    if (input.read_only) return;
+    const ByteRange target =
+        range ? input.range_from_utf16(*range) : input.marked_range.value_or(input.selected_range);
+    const std::string utf8 = text.toStdString();
+    // Provisional text is no undo step of its own: only the commit is.
+    auto undo = input.undo_stack;
+    auto redo = input.redo_stack;
+    const auto last_edit = input.last_edit_at;
+    input.replace_text(to_utf16(input, target), utf8);
+    input.undo_stack = std::move(undo);
+    input.redo_stack = std::move(redo);
+    input.last_edit_at = last_edit;
+
+    const std::size_t end = target.start + utf8.size();
+    if (utf8.empty()) input.marked_range.reset();
+    else input.marked_range = ByteRange{target.start, end};
+    if (selection) {
+        // The platform counts within the new text; whole characters only.
+        const auto within = [&](int units) {
+            std::size_t at = 0;
+            int counted = 0;
+            while (at < utf8.size() && counted < units) {
+                const auto lead = static_cast<unsigned char>(utf8[at]);
+                const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                counted += size == 4 ? 2 : 1;
+                at = std::min(utf8.size(), at + size);
+            }
+            return target.start + at;
+        };
+        const std::size_t a = within(std::max(0, selection->start)), b = within(std::max(0, selection->end));
+        input.selected_range = {std::min(a, b), std::max(a, b)};
+    } else {
+        input.selected_range = {end, end};
+    }
+    input.notify();
+}
+
+void TextInputImeHandler::unmark_text() { input_->marked_range.reset(); }
+
+std::optional<QRectF> TextInputImeHandler::bounds_for_range(qui::TextRange range) {
+    const TextInput& input = *input_;
+    std::size_t offset = input.offset_from_utf16(static_cast<std::size_t>(std::max(0, range.start)));
+    if (input.masked) offset = masked_display_offset(input.text(), offset);
+    double above = 0;
+    std::size_t line_start = 0;
+    for (const LaidOutLine& line : input.last_layout) {
+        if (line_start + line.length() >= offset) {
+            const QPointF at = line.position_for_offset(offset - line_start);
+            return QRectF(element_bounds_.left() + at.x() - input.scroll_x, element_bounds_.top() + above + at.y(), 1,
+                          input.line_height);
+        }
+        above += static_cast<double>(line.rows) * input.line_height;
+        line_start += line.length() + 1;
+    }
+    return std::nullopt;
+}
+
+int TextInputImeHandler::character_index_for_point(QPointF window_point) const {
+    return static_cast<int>(input_->offset_to_utf16(input_->index_for_point(window_point)));
+}
+
+Qt::InputMethodHints text_input_ime_hints(const TextInput& input) {
+    if (!input.masked) return Qt::ImhNone;
+    return Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+}
+
+void register_text_input_ime(qui::Window& window, std::shared_ptr<TextInput> input, QRectF element_bounds) {
+    const Qt::InputMethodHints hints = text_input_ime_hints(*input);
+    const qui::FocusHandle focus = input->focus_handle;
+    window.set_input_handler(focus, std::make_shared<TextInputImeHandler>(std::move(input), element_bounds));
+    if (QWindow* native = window.native_window()) hints_filter(window, *native).hints_now(hints);
+}
+
+}  // namespace quillery
