@@ -313,10 +313,9 @@ TEST_F(EngineActions, ServerSideChangesSinceTheSyncAreRefused) {
     peers.doveadm({"expunge", "-u", "alice", "mailbox", "INBOX", "uid", std::to_string(second.uid)});
     EXPECT_EQ(error_text(engine.fetch_message_body(store, second)), "Email non più presente sul server");
 
-    // The folder was recreated on the server since the sync.
-    Folder inbox = alice.folders.at("INBOX");
-    inbox.uidValidity += 1;
-    ASSERT_TRUE(store.upsert_folder(inbox));
+    // The folder's UIDVALIDITY changed on the server since the sync.
+    peers.doveadm({"mailbox", "update", "-u", "alice", "--uid-validity",
+                   std::to_string(alice.folders.at("INBOX").uidValidity + 1), "INBOX"});
     for (const Action& action : actions_on()) {
         SCOPED_TRACE(action.name);
         EXPECT_EQ(error_text(action.run(alice.message("INBOX", "Report"))),
