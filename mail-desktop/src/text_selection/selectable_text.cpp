@@ -109,7 +109,7 @@ qui::Div selectable_text(qui::AnyElement content, const SelectionPass& pass, con
                                on_right_press(*shared, event, window);
                            })
             .capture_mouse_move([shared](const qui::MouseMoveEvent& event, qui::Window&) {
-                if (event.pressed_button != qui::MouseButton::Left) return;
+                if (event.pressed_button != qui::MouseButton::Left || !shared->dragging) return;
                 if (drag_to(*shared, hit_test(*shared, event.position))) shared->notify();
             })
             .capture_any_mouse_up([shared](const qui::MouseUpEvent& event, qui::Window&) {

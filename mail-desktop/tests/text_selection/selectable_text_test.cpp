@@ -252,7 +252,10 @@ TEST_F(SelectableTextTest, ContextMenuCopiesAndSelectsAll) {
 
 TEST_F(SelectableTextTest, PressesOutsideThePanelCloseTheMenu) {
     open({{"Hello world"}});
-    window_->click_at(point_at(0, 3), qui::MouseButton::Right);
+    window_->mouse_down_at(point_at(0, 1));
+    ASSERT_TRUE(state().dragging);
+    window_->click_at(point_at(0, 3), qui::MouseButton::Right);  // opening the menu ends the drag
+    EXPECT_FALSE(state().dragging);
     ASSERT_NE(window_->find("dropdown-panel"), nullptr);
     window_->click("elsewhere");
     EXPECT_EQ(window_->find("dropdown-panel"), nullptr);
