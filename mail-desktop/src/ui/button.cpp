@@ -3,6 +3,7 @@
 #include "qui/div.h"
 #include "qui/text.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 #include "ui/tooltip.h"
 
 namespace quillery {
@@ -89,7 +90,7 @@ std::vector<qui::BoxShadow> primary_button_shadows(const Theme& theme, bool enab
 
 void pressed_offset(qui::StyleSetter& style) { style.mt(1.5).mb(-1.5); }
 
-qui::AnyElement Button::render(qui::Window&) {
+qui::AnyElement Button::render(qui::Window& window) {
     const Theme& theme = current_theme();
     const SizeMetrics m = metrics(size);
     const qui::Hsla text_color = button_text_color(theme, *this);
@@ -117,7 +118,13 @@ qui::AnyElement Button::render(qui::Window&) {
         attach_click(root, std::move(handler));
     }
 
-    if (icon) root.child(quillery::icon(*icon, 14));
+    if (icon && animate_icon && !disabled) {
+        const auto motion = ui::motion::hover_state(window, id + "-motion");
+        root.on_hover([motion](bool hovered, qui::Window&) { ui::motion::set_hovered(*motion, hovered); });
+        root.child(ui::motion::icon_motion({.name = *icon, .size = 14}, motion->hovered_at));
+    } else if (icon) {
+        root.child(quillery::icon(*icon, 14));
+    }
     if (label) root.child(qui::text(*label));
     if (trailing_icon) root.child(quillery::icon(*trailing_icon, 10, text_color.alpha_mul(0.48f)));
     return qui::into_element(std::move(root));

@@ -3,11 +3,11 @@
 // re-renders with the one its callback received.
 #pragma once
 
-#include "qui/animation.h"
 #include "qui/div.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "ui/click_handler.h"
+#include "ui/motion.h"
 
 #include <QString>
 #include <chrono>
@@ -44,9 +44,8 @@ qui::Div segmented_control(std::string id, const T& current, const std::vector<s
             const Theme& theme = current_theme();
             auto pill = qui::div().absolute().inset_0().rounded(8).bg(theme.surface).shadow(
                 {{.color = theme.ink.alpha_mul(0.1f), .offset_x = 0, .offset_y = 1, .blur = 4, .spread = 0, .inset = false}});
-            box.child(qui::with_animation(std::move(pill), option_id + "-pill",
-                                          qui::Animation{std::chrono::milliseconds(170), qui::ease_out_cubic},
-                                          [](qui::Div& p, double e) { p.opacity(e); }));
+            box.child(ui::motion::fade_in(qui::into_element(std::move(pill)), option_id + "-pill",
+                                          std::chrono::milliseconds(170)));
         }
         root.child(std::move(box).child(segmented_detail::label_layer(label)));
     }

@@ -1,0 +1,88 @@
+// The interface's small animations: hover highlights that fade in and out,
+// selection highlights that fade as the selection moves, elements that fade
+// in when they appear, and short gestures icons play when the pointer reaches
+// their row or button. Every animation is one-shot and keyed by an id built
+// from the moment its state changed, so each change plays it again from the
+// start. QUILLERY_NO_ACTIVATE (any value) switches all motion off.
+#pragma once
+
+#include "qui/app.h"
+#include "qui/element.h"
+#include "qui/icon.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillery::ui::motion {
+
+using Moment = qui::FrameClock::time_point;
+
+// What the motions of one row or button read.
+struct HoverState {
+    std::optional<Moment> hovered_at;
+    std::optional<Moment> unhovered_at;
+    std::optional<Moment> selected_at;
+    bool hovered = false;
+    // The selected flag of the last render; absent before the first.
+    std::optional<bool> selected;
+};
+
+// The motion state of one row or button, kept by the window under a key of
+// the caller's (a button's "{id}-motion").
+struct Hover : qui::EntityBase, HoverState {};
+
+// The window's motion state under `key`, created on first use.
+std::shared_ptr<Hover> hover_state(qui::Window& window, const std::string& key);
+
+bool motion_switched_off();
+
+// "{name}-{hash of the moment}": equal moments give equal ids.
+std::string motion_id(std::string_view name, Moment moment);
+
+float ease_out_cubic(float t);
+
+// The hover listener: records when the pointer entered or left and notifies.
+void set_hovered(Hover& hover, bool hovered);
+// Called at every render of the row; records when the flag changed (never at
+// the first render) and returns the state the motions below read.
+HoverState set_selected(Hover& hover, bool selected);
+
+// The highlight fading in on entry and out on exit, or null once it is gone.
+qui::AnyElement hover_motion(const HoverState& state, qui::AnyElement highlight);
+// The highlight of a selected row, fading in when the selection arrives and
+// out when it leaves; null for a row that is not (or no longer) selected.
+qui::AnyElement selection_motion(const HoverState& state, bool selected, qui::AnyElement highlight);
+qui::AnyElement fade_in(qui::AnyElement element, std::string animation_id, std::chrono::milliseconds duration);
+
+// An icon's drawing transformation (the framework applies it about the
+// icon's centre): px, y down; scale factors; degrees, clockwise.
+struct IconTransform {
+    float dx = 0, dy = 0, sx = 1, sy = 1, rotation = 0;
+    bool operator==(const IconTransform&) const = default;
+};
+
+// The gesture an icon name plays: its formula, turn (kind 14) and length.
+struct IconMotionKind {
+    int kind = 25;
+    float turn = 0;
+    std::chrono::milliseconds duration{440};
+};
+IconMotionKind icon_motion_kind(std::string_view icon_name);
+
+// The transformation at progress t (0..1) of the gesture for an icon of `size` px.
+IconTransform motion_curve(int kind, float turn, float t, float size);
+
+struct IconSpec {
+    std::string name;
+    double size = 16;
+    std::optional<qui::Hsla> color{};
+};
+
+// The icon, playing its gesture from `start` (a row's or button's hovered_at)
+// until the gesture is over; plain without a start or with motion off.
+qui::Icon icon_motion(const IconSpec& icon, std::optional<Moment> start);
+
+}  // namespace quillery::ui::motion
