@@ -86,21 +86,6 @@ struct TextInput::Segments {
     mutable std::optional<std::vector<ByteRange>> words;
 };
 
-// Every public operation runs inside one: the view is notified and the queued
-// events are delivered once, after the outermost operation has finished.
-class TextInput::Operation {
-public:
-    explicit Operation(TextInput& input) : input_(input) { ++input_.operation_depth_; }
-    ~Operation() {
-        if (--input_.operation_depth_ == 0) input_.finish_operation();
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    TextInput& input_;
-};
-
 QPointF LaidOutLine::position_for_offset(std::size_t offset) const {
     return shaped.position_for_index(utf16_index(text, offset));
 }
@@ -117,7 +102,9 @@ TextInput::TextInput(TextInputOptions options)
       multiline(options.multiline),
       masked(options.masked),
       content_height(options.line_height),
-      content_(shared_text({})) {}
+      content_(shared_text({})) {
+    if (options.rich) marks = RichText{};
+}
 
 TextInput::~TextInput() {
     if (masked) replace_content(nullptr);
@@ -286,8 +273,22 @@ void TextInput::replace_content(std::shared_ptr<const std::string> text) {
 }
 
 void TextInput::push_undo(std::vector<UndoSnapshot>& stack) {
-    stack.push_back({content_, selected_range});
+    stack.push_back({content_, selected_range, marks});
     if (stack.size() > kUndoLimit) stack.erase(stack.begin());
+}
+
+void TextInput::push_undo_step() {
+    push_undo(undo_stack);
+    redo_stack.clear();
+    last_edit_at.reset();
+}
+
+void TextInput::splice(ByteRange range, std::string_view text, const RichText& runs) {
+    std::string next;
+    next.reserve(content_->size() - range.length() + text.size());
+    next.append(*content_, 0, range.start).append(text).append(*content_, range.end);
+    replace_content(shared_text(std::move(next)));
+    if (marks) marks->splice_marks(range.start, range.end, runs);
 }
 
 // --- Owner operations ---
@@ -299,6 +300,8 @@ void TextInput::set_input_text(std::string text) { set_input_text(shared_text(st
 void TextInput::set_input_text(std::shared_ptr<const std::string> text) {
     Operation op(*this);
     replace_content(std::move(text));
+    if (marks) marks = RichText::plain(content_->size());
+    typing_format.reset();
     selected_range = {content_->size(), content_->size()};
     selection_reversed = false;
     marked_range.reset();
@@ -315,6 +318,7 @@ void TextInput::select_range(std::size_t start, std::size_t end) {
     const std::size_t first = grapheme_boundary(std::min(start, last));
     selected_range = {first, last};
     selection_reversed = false;
+    typing_format.reset();
     notify_pending_ = true;
 }
 
@@ -359,12 +363,11 @@ void TextInput::replace_range(ByteRange range, std::string_view text) {
         last_edit_at = now;
     }
 
-    std::string next;
-    next.reserve(content_->size() - range.length() + inserted.size());
-    next.append(*content_, 0, range.start).append(inserted).append(*content_, range.end);
+    const std::optional<SpanFormat> format = typing_format ? typing_format : insertion_format(range);
+    typing_format.reset();
+    splice(range, inserted, RichText::single(inserted.size(), format.value_or(SpanFormat{})));
     const std::size_t caret_at = range.start + inserted.size();
     if (masked) wipe_bytes(inserted);
-    replace_content(shared_text(std::move(next)));
 
     selected_range = {caret_at, caret_at};
     selection_reversed = false;
@@ -374,6 +377,7 @@ void TextInput::replace_range(ByteRange range, std::string_view text) {
 
 void TextInput::move_to(std::size_t offset) {
     Operation op(*this);
+    typing_format.reset();
     selected_range = {offset, offset};
     selection_reversed = false;
     notify_pending_ = true;
@@ -381,6 +385,7 @@ void TextInput::move_to(std::size_t offset) {
 
 void TextInput::select_to(std::size_t offset) {
     Operation op(*this);
+    typing_format.reset();
     (selection_reversed ? selected_range.start : selected_range.end) = offset;
     if (selected_range.end < selected_range.start) {
         std::swap(selected_range.start, selected_range.end);
@@ -395,6 +400,10 @@ void TextInput::delete_selection() {
 
 void TextInput::restore(const UndoSnapshot& snapshot) {
     replace_content(snapshot.content);
+    if (marks)
+        marks = snapshot.marks && marks_fit(*snapshot.marks, *content_) ? *snapshot.marks
+                                                                         : RichText::plain(content_->size());
+    typing_format.reset();
     selected_range.end = std::min(snapshot.selection.end, content_->size());
     selected_range.start = std::min(snapshot.selection.start, selected_range.end);
     marked_range.reset();
@@ -513,6 +522,7 @@ void TextInput::delete_to_line_start() {
 void TextInput::newline() {
     Operation op(*this);
     if (!multiline) return emit_later(InputEvent::Submit);
+    if (marks && selected_range.empty() && continue_list()) return;
     replace_range(selected_range, "\n");
 }
 
@@ -551,6 +561,7 @@ void TextInput::redo() {
 void TextInput::copy() {
     if (masked || selected_range.empty()) return;
     const std::string_view selected = std::string_view(*content_).substr(selected_range.start, selected_range.length());
+    if (marks) return copy_rich(selected);
     qui::write_clipboard({QString::fromUtf8(selected.data(), static_cast<qsizetype>(selected.size())), std::nullopt});
 }
 
@@ -564,6 +575,7 @@ void TextInput::cut() {
 
 void TextInput::paste() {
     Operation op(*this);
+    if (marks && multiline && paste_rich()) return;
     const auto item = qui::read_clipboard();
     if (!item || item->text.isEmpty()) return;
     std::string text = item->text.toStdString();

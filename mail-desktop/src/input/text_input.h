@@ -8,6 +8,7 @@
 #include "qui/entity.h"
 #include "qui/focus.h"
 #include "qui/text_layout.h"
+#include "rich/rich_text.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -77,6 +78,7 @@ public:
     struct UndoSnapshot {
         std::shared_ptr<const std::string> content;
         ByteRange selection;
+        std::optional<RichText> marks;
     };
 
     static constexpr std::size_t kUndoLimit = 200;
@@ -90,6 +92,10 @@ public:
     ByteRange selected_range;
     bool selection_reversed = false;
     std::optional<ByteRange> marked_range;
+    // Present on a rich input: the runs always cover the whole content.
+    std::optional<RichText> marks;
+    // The format the next inserted text takes, set by a toggle on a caret.
+    std::optional<SpanFormat> typing_format;
     unsigned rows = 1;
     float line_height = 20;
     float font_size = 14;
@@ -118,6 +124,7 @@ public:
     const std::shared_ptr<const std::string>& content() const { return content_; }
     std::string input_text() const { return *content_; }
     std::size_t caret() const { return selection_reversed ? selected_range.start : selected_range.end; }
+    bool is_rich() const { return marks.has_value(); }
 
     std::size_t grapheme_boundary(std::size_t offset) const;
     std::size_t next_grapheme_boundary(std::size_t offset) const;
@@ -184,8 +191,38 @@ public:
     void paste();
     void show_character_palette();
 
+    // --- Rich editing (nothing on a plain input unless said otherwise) ---
+    // The format the composer's toolbar shows; none for a plain input.
+    std::optional<SpanFormat> selection_format() const;
+    // The format replace_text gives new text over `range`; none for a plain input.
+    std::optional<SpanFormat> insertion_format(ByteRange range) const;
+    void toggle_format(MarkKind kind);
+    void clear_formatting();
+    // Adds, changes or removes (no link) a link; false when nothing was done.
+    bool set_input_link(std::optional<std::string_view> link);
+    void toggle_list(bool numbered);
+    // Loads text with its runs; runs that do not fit are dropped.
+    void set_input_rich_text(std::string text, std::optional<RichText> runs);
+    // Inserts formatted text at the marked range or the selection, as one undo step.
+    void insert_rich_text(std::string_view text, const RichText& runs);
+    // The HTML body for a rich input with formats or lists; none otherwise.
+    std::optional<std::string> input_html() const;
+
 private:
-    class Operation;
+    // Every public operation runs inside one: the view is notified and the
+    // queued events are delivered once, after the outermost operation ended.
+    class Operation {
+    public:
+        explicit Operation(TextInput& input) : input_(input) { ++input_.operation_depth_; }
+        ~Operation() {
+            if (--input_.operation_depth_ == 0) input_.finish_operation();
+        }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        TextInput& input_;
+    };
     struct Segments;
 
     void emit_later(InputEvent event);
@@ -194,6 +231,12 @@ private:
     void replace_content(std::shared_ptr<const std::string> text);
     void replace_range(ByteRange range, std::string_view text);
     void push_undo(std::vector<UndoSnapshot>& stack);
+    // A step of its own: snapshot, redo emptied, the typing group ended.
+    void push_undo_step();
+    void splice(ByteRange range, std::string_view text, const RichText& runs);
+    bool continue_list();
+    void copy_rich(std::string_view selected);
+    bool paste_rich();
     void restore(const UndoSnapshot& snapshot);
     void delete_selection();
     void vertical_move(int direction);

@@ -19,6 +19,11 @@ void call(TextInput& input) {
     (input.*Method)();
 }
 
+template <MarkKind Kind>
+void toggle(TextInput& input) {
+    input.toggle_format(Kind);
+}
+
 constexpr std::array kActions{
     TextInputAction{Backspace, call<&TextInput::backspace>},
     TextInputAction{Delete, call<&TextInput::delete_forward>},
@@ -50,10 +55,14 @@ constexpr std::array kActions{
     TextInputAction{Cut, call<&TextInput::cut>},
     TextInputAction{Paste, call<&TextInput::paste>},
     TextInputAction{ShowCharacterPalette, call<&TextInput::show_character_palette>},
+    TextInputAction{ToggleBold, toggle<MarkKind::Bold>, true},
+    TextInputAction{ToggleItalic, toggle<MarkKind::Italic>, true},
+    TextInputAction{ToggleUnderline, toggle<MarkKind::Underline>, true},
+    TextInputAction{ToggleStrikethrough, toggle<MarkKind::Strike>, true},
 };
 
 // Installed in this order; later bindings of a keystroke win, so the order is kept.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kBindings{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kBindings{{
     {"up", Up},
     {"down", Down},
     {"enter", Newline},
@@ -84,6 +93,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kBinding
     {"ctrl-z", Undo},
     {"ctrl-y", Redo},
     {"ctrl-shift-z", Redo},
+    {"ctrl-b", ToggleBold},
+    {"ctrl-i", ToggleItalic},
+    {"ctrl-u", ToggleUnderline},
+    {"ctrl-shift-x", ToggleStrikethrough},
 }};
 
 }  // namespace

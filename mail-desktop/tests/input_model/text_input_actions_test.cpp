@@ -50,6 +50,10 @@ TEST(TextInputKeys, EveryKeystrokeResolvesToItsActionInTheTextInputContext) {
         {"ctrl-z", text_input::Undo},
         {"ctrl-y", text_input::Redo},
         {"ctrl-shift-z", text_input::Redo},
+        {"ctrl-b", text_input::ToggleBold},
+        {"ctrl-i", text_input::ToggleItalic},
+        {"ctrl-u", text_input::ToggleUnderline},
+        {"ctrl-shift-x", text_input::ToggleStrikethrough},
     };
     for (const auto& [keystroke, action] : table) {
         SCOPED_TRACE(keystroke);
@@ -66,7 +70,7 @@ TEST(TextInputKeys, EveryActionHasAUniqueFullNameAndRuns) {
         EXPECT_TRUE(action.name.starts_with("text_input::")) << action.name;
         EXPECT_TRUE(names.insert(action.name).second) << action.name;
     }
-    EXPECT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.size(), 34u);
 }
 
 TEST_F(InputTest, ActionsRunOnTheInputByName) {
@@ -81,6 +85,25 @@ TEST_F(InputTest, ActionsRunOnTheInputByName) {
     EXPECT_FALSE(run_text_input_action(input, "text_input::Nothing"));
     EXPECT_TRUE(run_text_input_action(input, text_input::Newline));
     EXPECT_EQ(events.back(), InputEvent::Submit);
+}
+
+TEST_F(InputTest, FormatTogglesActOnRichInputsOnly) {
+    TextInput& plain = make("word");
+    plain.select_all();
+    EXPECT_TRUE(run_text_input_action(plain, text_input::ToggleBold));
+    EXPECT_FALSE(plain.marks);
+    EXPECT_TRUE(plain.undo_stack.empty());
+
+    TextInput& rich = make("word", {.multiline = true, .rich = true});
+    rich.select_all();
+    const std::pair<std::string_view, MarkKind> toggles[] = {{text_input::ToggleBold, MarkKind::Bold},
+                                                             {text_input::ToggleItalic, MarkKind::Italic},
+                                                             {text_input::ToggleUnderline, MarkKind::Underline},
+                                                             {text_input::ToggleStrikethrough, MarkKind::Strike}};
+    for (const auto& [name, kind] : toggles) {
+        run_text_input_action(rich, name);
+        EXPECT_TRUE(rich.marks->format_at(2).flag(kind)) << name;
+    }
 }
 
 }  // namespace
