@@ -375,6 +375,19 @@ void TextInput::replace_range(ByteRange range, std::string_view text) {
     mark_changed();
 }
 
+void TextInput::replace_and_mark(ByteRange range, std::string_view text) {
+    Operation op(*this);
+    if (read_only) return;
+    range.end = std::min(range.end, content_->size());
+    range.start = std::min(range.start, range.end);
+    const SpanFormat format = insertion_format(range).value_or(SpanFormat{});
+    splice(range, text, RichText::single(text.size(), format));
+    const std::size_t end = range.start + text.size();
+    marked_range = text.empty() ? std::nullopt : std::optional(ByteRange{range.start, end});
+    selected_range = {end, end};
+    mark_changed();
+}
+
 void TextInput::move_to(std::size_t offset) {
     Operation op(*this);
     typing_format.reset();

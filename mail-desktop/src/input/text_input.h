@@ -156,6 +156,11 @@ public:
     // The one edit primitive: replaces the given UTF-16 range (else the marked
     // range, else the selection) with text.
     void replace_text(std::optional<qui::TextRange> utf16_range, std::string_view text);
+    // An input method's provisional text: replaces `range` without an undo
+    // step and without turning line breaks into spaces, marks the new text as
+    // being composed (no mark when it is empty) and puts the caret after it.
+    // Refused by a read-only input.
+    void replace_and_mark(ByteRange range, std::string_view text);
     void move_to(std::size_t offset);
     void select_to(std::size_t offset);
 

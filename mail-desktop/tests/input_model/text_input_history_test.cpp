@@ -151,5 +151,36 @@ TEST_F(InputTest, MaskedInputOverwritesTheTextItReplaces) {
     }
 }
 
+TEST_F(InputTest, CompositionRecordsOnlyItsCommit) {
+    TextInput& input = make("ab");
+    type(input, "x");
+    now += std::chrono::milliseconds(1000);
+    input.replace_and_mark(input.selected_range, "k");
+    input.replace_and_mark(*input.marked_range, "ka");
+    EXPECT_EQ(input.text(), "abxka");
+    EXPECT_EQ(input.marked_range, (ByteRange{3, 5}));
+    EXPECT_EQ(input.undo_stack.size(), 1u);
+    input.replace_text(std::nullopt, "\xE3\x81\x8B");  // the commit replaces the marked text
+    EXPECT_EQ(input.text(), "abx\xE3\x81\x8B");
+    EXPECT_FALSE(input.marked_range);
+    input.undo();
+    EXPECT_EQ(input.text(), "abxka");
+    input.undo();
+    EXPECT_EQ(input.text(), "ab");
+}
+
+TEST_F(InputTest, CompositionKeepsLineBreaksAndAnEmptyTextEndsTheMark) {
+    TextInput& input = make("ab");
+    input.replace_and_mark({1, 1}, "\n");
+    EXPECT_EQ(input.text(), "a\nb");
+    input.replace_and_mark(*input.marked_range, "");
+    EXPECT_EQ(input.text(), "ab");
+    EXPECT_FALSE(input.marked_range);
+    EXPECT_EQ(input.caret(), 1u);
+    input.set_input_read_only(true);
+    input.replace_and_mark({0, 0}, "z");
+    EXPECT_EQ(input.text(), "ab");
+}
+
 }  // namespace
 }  // namespace quillery
