@@ -1,7 +1,59 @@
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/operation_frame.h"
 #include "engine/sync_engine.h"
+#include "imap/imap_connect.h"
+#include "imap/imap_idle.h"
+#include "imap/imap_messages.h"
+#include "store/mail_archive.h"
 
 namespace quillery {
+namespace {
 
-Result<void> SyncEngine::watch_inbox(const MailArchive&, const std::string&, StopFlag, ChangeCallback) { return fail("not built yet"); }
+constexpr std::chrono::seconds kWatchWait{240};
+
+bool stop_requested(const StopFlag& stop) { return stop && stop->load(); }
+
+Result<std::string> watched_path(const MailArchive& store, const std::string& account_id) {
+    auto folders = store.load_folders(account_id);
+    if (!folders) return fail(folders.error());
+    for (const Folder& folder : *folders) {
+        if (folder.role == FolderRole::inbox) return folder.path;
+    }
+    return std::string("INBOX");
+}
+
+// The password lives only for the login attempt.
+Result<std::unique_ptr<imap::ImapSession>> log_in(const Account& account) {
+    auto password = account_password(account.id);
+    if (!password) return fail(password.error());
+    return imap::connect_imap(account, password->view());
+}
+
+}  // namespace
+
+Result<void> SyncEngine::watch_inbox(const MailArchive& store, const std::string& account_id, StopFlag stop,
+                                     ChangeCallback on_change) {
+    auto account = stored_account(store, account_id);
+    if (!account) return fail(account.error());
+    auto path = watched_path(store, account_id);
+    if (!path) return fail(path.error());
+    auto session = log_in(*account);
+    if (!session) return fail(session.error());
+    if (auto opened = imap::open_folder(**session, *path, true); !opened) return fail(opened.error());
+    auto use_idle = imap::server_has_capability(**session, "IDLE");
+    if (!use_idle) return fail(use_idle.error());
+
+    // The stop flag is looked at between waits: a stop takes effect when the
+    // current wait ends, and a change seen by that wait is not reported.
+    for (;;) {
+        if (stop_requested(stop)) return {};
+        auto changed = imap::wait_for_change(**session, *path, *use_idle, kWatchWait);
+        if (!changed) return fail(changed.error());
+        if (*changed && !stop_requested(stop) && on_change) on_change();
+    }
+}
 
 }  // namespace quillery

@@ -1,0 +1,55 @@
+// The engine's tests run against real peers: Dovecot with the SMTP server
+// that delivers into it, a private keyring, and a store file of their own
+// holding an account and its folders as a synchronisation leaves them. The
+// keyring is one per process (the credential store connects once) and is
+// emptied of the test accounts after each test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/sync_engine.h"
+#include "imap/imap_messages.h"
+#include "mail_peers.h"
+#include "store/mail_archive.h"
+
+namespace quillery::testing {
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest();
+    ~EngineTest() override;
+
+    // The user's account stored with its password and the server's folders
+    // (UIDVALIDITY as the server reports it, nothing fetched yet).
+    Account seed_account(const std::string& user);
+    // The stored folder of the user's account with that path.
+    Folder stored_folder(const std::string& user, const std::string& path);
+    // Fetches the folder's messages from the server into the store, as a sync would.
+    std::vector<MailMessage> sync_messages(const std::string& user, const std::string& path);
+    // The messages of the user's folder as the server holds them.
+    std::vector<imap::FetchedHeader> server_messages(const std::string& user, const std::string& path);
+    // Runs SQL on the store file through a second connection, then opens the
+    // store anew so that its connection reads the changed schema.
+    void execute_sql(const std::string& sql);
+
+    // Started before the mail peers, so that their processes hold none of its pipes.
+    bool keyring_started_ = start_keyring_once();
+    std::filesystem::path folder_;
+    MailPeers peers_{true};
+    MailArchive store_;
+    SyncEngine engine_;
+
+private:
+    explicit EngineTest(std::filesystem::path folder);
+    static bool start_keyring_once();
+};
+
+// A small plain-text message as a client would deliver it.
+std::string raw_message(const std::string& from, const std::string& to, const std::string& subject,
+                        const std::string& message_id);
+
+}  // namespace quillery::testing

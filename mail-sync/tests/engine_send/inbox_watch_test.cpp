@@ -1,0 +1,100 @@
+// The inbox watch against Dovecot's IDLE: it wakes on a delivery and ends
+// when its stop flag is set, without a callback for the wait that saw the stop.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine_peers.h"
+
+namespace quillery::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class InboxWatch : public EngineTest {
+protected:
+    ~InboxWatch() override {
+        if (!thread_.joinable()) return;
+        // A failed assertion left the watch running: end its session.
+        stop_->store(true);
+        try {
+            peers_.doveadm({"kick", "alice"});
+        } catch (...) {
+        }
+        thread_.join();
+    }
+
+    // Runs the watch on its own thread, as the desktop program does.
+    void start(const std::string& account_id) {
+        thread_ = std::thread([this, account_id] {
+            result_ = engine_.watch_inbox(store_, account_id, stop_, [this] {
+                std::lock_guard lock(mutex_);
+                ++changes_;
+                woke_.notify_all();
+            });
+        });
+    }
+
+    // A delivery that lands before the watch opened the inbox belongs to its
+    // starting state and wakes nothing, so deliver until one is reported.
+    int deliver_until_woken(const std::string& user) {
+        std::unique_lock lock(mutex_);
+        for (int attempt = 0; attempt < 20 && changes_ == 0; ++attempt) {
+            lock.unlock();
+            peers_.deliver(user, raw_message("bob@example.test", user + "@example.test", "Nuova",
+                                             "<watch-" + std::to_string(attempt) + "@example.test>"));
+            lock.lock();
+            woke_.wait_for(lock, 3s, [this] { return changes_ > 0; });
+        }
+        return changes_;
+    }
+
+    Result<void> stop_and_join(const std::string& user) {
+        stop_->store(true);
+        // Ends the wait in progress, if the watch is already waiting again.
+        peers_.deliver(user, raw_message("bob@example.test", user + "@example.test", "Ultima", "<last@example.test>"));
+        thread_.join();
+        return result_;
+    }
+
+    StopFlag stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::mutex mutex_;
+    std::condition_variable woke_;
+    int changes_ = 0;
+    std::thread thread_;
+    Result<void> result_;
+};
+
+TEST_F(InboxWatch, WakesOnDeliveryAndStopsWithoutAnotherCallback) {
+    // Without a stored inbox folder the watch takes "INBOX"; the second round
+    // watches the stored inbox.
+    Account account = peers_.account("alice");
+    ASSERT_TRUE(engine_.add_account(store_, account, MailPeers::password("alice")));
+    for (bool folders_stored : {false, true}) {
+        if (folders_stored) seed_account("alice");
+        stop_->store(false);
+        changes_ = 0;
+        start(account.id);
+        ASSERT_EQ(deliver_until_woken("alice"), 1) << folders_stored;
+        auto result = stop_and_join("alice");
+        EXPECT_TRUE(result) << result.error().full();
+        EXPECT_EQ(changes_, 1) << folders_stored;
+    }
+}
+
+TEST_F(InboxWatch, EndsWithTheErrorWhenTheServerDropsTheConnection) {
+    Account account = seed_account("alice");
+    start(account.id);
+    ASSERT_EQ(deliver_until_woken("alice"), 1);
+    peers_.doveadm({"kick", "alice"});
+    thread_.join();
+    EXPECT_FALSE(result_);
+}
+
+TEST_F(InboxWatch, UnknownAccountFailsAtOnce) {
+    EXPECT_EQ(engine_.watch_inbox(store_, "acct-none", stop_, [] { FAIL(); }).error().full(),
+              "Account non trovato");
+}
+
+}  // namespace
+}  // namespace quillery::testing

@@ -1,0 +1,203 @@
+// Sending through the SMTP server that delivers into Dovecot, then filing
+// the copy in Sent and flagging the original, with every failure after the
+// acceptance turned into a warning.
+#include <filesystem>
+#include <string>
+
+#include "credentials/account_passwords.h"
+#include "engine/sent_copy_filing.h"
+#include "engine_peers.h"
+#include "imap/imap_connect.h"
+#include "mime/header_block.h"
+
+namespace quillery::testing {
+namespace {
+
+constexpr const char* kOriginalId = "<original-1@example.test>";
+
+class SendMail : public EngineTest {
+protected:
+    // Alice holds one message from Bob in her inbox, stored as a sync leaves it.
+    MailMessage seed_original() {
+        seed_account("alice");
+        peers_.deliver("alice", raw_message("bob@example.test", "alice@example.test", "Domanda", kOriginalId));
+        auto messages = sync_messages("alice", "INBOX");
+        EXPECT_EQ(messages.size(), 1u);
+        return messages.at(0);
+    }
+
+    OutgoingMail reply_to_bob(const std::string& recipient = "bob@example.test") {
+        OutgoingMail mail;
+        mail.account_id = peers_.account("alice").id;
+        mail.to = {make_mail_address(std::nullopt, recipient)};
+        mail.subject = "Re: Domanda";
+        mail.body = "Risposta.\n";
+        mail.in_reply_to = kOriginalId;
+        mail.references = {kOriginalId};
+        return mail;
+    }
+
+    bool holds_message_id(const std::vector<imap::FetchedHeader>& headers, const std::string& id) {
+        for (const auto& header : headers) {
+            if (*mime::first_header_value(header.header, "Message-ID") == id) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SendMail, SendsFilesTheSeenCopyAndMarksTheOriginalAnswered) {
+    MailMessage original = seed_original();
+    auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+
+    EXPECT_TRUE(outcome->warnings.empty()) << outcome->warnings.front();
+    EXPECT_TRUE(outcome->accepted);
+    EXPECT_EQ(outcome->sent_copy, SentCopy::appended);
+    EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
+    EXPECT_EQ(outcome->sent_folder, "Sent");
+    EXPECT_TRUE(outcome->message_id.starts_with("<") && outcome->message_id.ends_with("@localhost>"));
+
+    auto sent = server_messages("alice", "Sent");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(*mime::first_header_value(sent[0].header, "Message-ID"), outcome->message_id);
+    EXPECT_TRUE(sent[0].seen);
+    EXPECT_TRUE(holds_message_id(server_messages("bob", "INBOX"), outcome->message_id));
+
+    auto inbox = server_messages("alice", "INBOX");
+    ASSERT_EQ(inbox.size(), 1u);
+    EXPECT_TRUE(inbox[0].answered);
+    EXPECT_TRUE((*store_.message_by_id(original.id))->isAnswered);
+}
+
+TEST_F(SendMail, RefusedRecipientFailsAndNothingIsFiled) {
+    MailMessage original = seed_original();
+    auto outcome = engine_.send_mail(store_, reply_to_bob("reject@example.test"), original);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message(), "Invio SMTP non confermato; verificare prima di riprovare");
+    EXPECT_NE(outcome.error().full().find("550"), std::string::npos);
+    EXPECT_TRUE(server_messages("alice", "Sent").empty());
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).answered);
+}
+
+TEST_F(SendMail, NothingIsSentWithoutTheStoredAccountOrItsPassword) {
+    OutgoingMail mail = reply_to_bob();
+    EXPECT_EQ(engine_.send_mail(store_, mail, std::nullopt).error().full(), "Account di invio non trovato");
+
+    seed_account("alice");
+    ASSERT_TRUE(delete_account_password(peers_.account("alice").id));
+    EXPECT_EQ(engine_.send_mail(store_, mail, std::nullopt).error().full(),
+              "Password dell'account non presente nell'archivio credenziali");
+    EXPECT_TRUE(server_messages("bob", "INBOX").empty());
+}
+
+TEST_F(SendMail, ANewMailIsFiledWithoutAnsweredWork) {
+    seed_account("alice");
+    OutgoingMail mail = reply_to_bob();
+    mail.in_reply_to.reset();
+    mail.references.clear();
+    auto outcome = engine_.send_mail(store_, mail, std::nullopt);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+    EXPECT_TRUE(outcome->warnings.empty());
+    EXPECT_EQ(outcome->answered, AnsweredUpdate::not_applicable);
+    EXPECT_EQ(outcome->sent_copy, SentCopy::appended);
+}
+
+TEST_F(SendMail, LoginFailureAfterAcceptanceIsTheOnlyWarning) {
+    MailMessage original = seed_original();
+    // Dovecot also listens on 127.0.0.1, whose name its certificate does not carry.
+    Account stored = *(*store_.account_by_id(original.accountId));
+    stored.imapHost = "127.0.0.1";
+    ASSERT_TRUE(store_.upsert_account(stored));
+
+    auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+    ASSERT_EQ(outcome->warnings.size(), 1u);
+    EXPECT_TRUE(outcome->warnings[0].starts_with(
+        "Email accettata dal server SMTP; copia in Inviata non confermata: Verifica TLS IMAP fallita: "))
+        << outcome->warnings[0];
+    EXPECT_TRUE(outcome->warnings[0].ends_with(". Non reinviare il messaggio."));
+    EXPECT_EQ(outcome->sent_copy, SentCopy::unconfirmed);
+    EXPECT_EQ(outcome->answered, AnsweredUpdate::not_applicable);
+    EXPECT_FALSE(outcome->sent_folder);
+    EXPECT_TRUE(holds_message_id(server_messages("bob", "INBOX"), outcome->message_id));
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).answered);
+}
+
+TEST_F(SendMail, FailingAppendIsAWarningAndTheAnsweredUpdateStillRuns) {
+    MailMessage original = seed_original();
+    // Dovecot writes an appended message into tmp/ first; without it the APPEND fails.
+    std::filesystem::path sent_path(mime::trim_blanks(peers_.doveadm({"mailbox", "path", "-u", "alice", "Sent"})));
+    std::filesystem::permissions(sent_path / "tmp", std::filesystem::perms::owner_write |
+                                                        std::filesystem::perms::group_write |
+                                                        std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+
+    auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+    ASSERT_EQ(outcome->warnings.size(), 1u);
+    EXPECT_TRUE(outcome->warnings[0].starts_with("Email inviata; copia in Inviata non confermata: "))
+        << outcome->warnings[0];
+    EXPECT_TRUE(outcome->warnings[0].ends_with(". Non reinviare il messaggio."));
+    EXPECT_EQ(outcome->sent_copy, SentCopy::unconfirmed);
+    EXPECT_EQ(outcome->sent_folder, "Sent");
+    EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
+    EXPECT_TRUE(server_messages("alice", "Sent").empty());
+    EXPECT_TRUE(server_messages("alice", "INBOX").at(0).answered);
+}
+
+TEST_F(SendMail, AnsweredProblemsAreWarningsAndLeaveTheFlagAlone) {
+    struct Case {
+        const char* name;
+        void (*spoil)(const MailArchive& store, MailMessage& original, OutgoingMail& mail);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"other Message-ID", [](const MailArchive&, MailMessage&, OutgoingMail& mail) { mail.in_reply_to = "<x@y>"; },
+         "Il messaggio originale non corrisponde alla risposta"},
+        {"deleted from the store",
+         [](const MailArchive& store, MailMessage& original, OutgoingMail&) {
+             ASSERT_TRUE(store.delete_messages({original.id}));
+         },
+         "Messaggio originale non più presente nell'archivio"},
+        {"changed since the sync", [](const MailArchive&, MailMessage& original, OutgoingMail&) { original.uid = 7; },
+         "Messaggio originale cambiato: sincronizzare prima di aggiornare Answered"},
+    };
+    MailMessage stored = seed_original();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store_.upsert_messages({stored}));
+        MailMessage original = stored;
+        OutgoingMail mail = reply_to_bob();
+        c.spoil(store_, original, mail);
+        auto outcome = engine_.send_mail(store_, mail, original);
+        ASSERT_TRUE(outcome) << c.name << ": " << outcome.error().full();
+        ASSERT_EQ(outcome->warnings.size(), 1u) << c.name;
+        EXPECT_EQ(outcome->warnings[0],
+                  std::string("Email inviata; flag Risposto del messaggio originale non aggiornato: ") + c.reason)
+            << c.name;
+        EXPECT_EQ(outcome->answered, AnsweredUpdate::failed) << c.name;
+        EXPECT_EQ(outcome->sent_copy, SentCopy::appended) << c.name;
+    }
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).answered);
+}
+
+TEST_F(SendMail, CopyAlreadyInSentIsNotAppendedAgain) {
+    // A server that files submitted mail itself already holds the copy.
+    Account account = seed_account("alice");
+    const std::string copy = raw_message("alice@example.test", "bob@example.test", "Inviata", "<filed@example.test>");
+    peers_.deliver("alice", copy, "Sent");
+    auto session = imap::connect_imap(account, MailPeers::password("alice"));
+    ASSERT_TRUE(session) << session.error().full();
+    Folder sent = stored_folder("alice", "Sent");
+
+    auto filed = file_sent_copy(**session, account, sent, "<filed@example.test>", copy);
+    ASSERT_TRUE(filed) << filed.error().full();
+    EXPECT_EQ(*filed, SentCopy::already_present);
+    EXPECT_EQ(server_messages("alice", "Sent").size(), 1u);
+
+    sent.role = FolderRole::archive;
+    EXPECT_EQ(file_sent_copy(**session, account, sent, "<filed@example.test>", copy).error().full(),
+              "Cartella Inviata non appartenente all'account mittente");
+}
+
+}  // namespace
+}  // namespace quillery::testing
