@@ -79,9 +79,10 @@ std::size_t byte_offset_of(std::string_view text, int utf16) {
 
 }  // namespace
 
-// Cluster and word boundaries of one content string, made when first asked for.
+// Cluster and word boundaries of one content string, made when first asked
+// for. The weak handle keeps a replaced password from staying alive here.
 struct TextInput::Segments {
-    std::shared_ptr<const std::string> source;
+    std::weak_ptr<const std::string> source;
     std::vector<std::size_t> graphemes;
     mutable std::optional<std::vector<ByteRange>> words;
 };
@@ -113,7 +114,7 @@ TextInput::~TextInput() {
 // --- Boundaries ---
 
 const TextInput::Segments& TextInput::segments() const {
-    if (!segments_ || segments_->source != content_) {
+    if (!segments_ || segments_->source.lock() != content_) {
         segments_ = std::make_unique<Segments>();
         segments_->source = content_;
         segments_->graphemes = break_positions(*content_, false);

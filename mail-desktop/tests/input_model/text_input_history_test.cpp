@@ -138,15 +138,20 @@ TEST_F(InputTest, MaskedInputKeepsNoHistory) {
 TEST_F(InputTest, MaskedInputOverwritesTheTextItReplaces) {
     const std::string password = "correct horse battery";
     std::string bytes_at_release;
+    bool released = false;
     for (const bool masked : {true, false}) {
         SCOPED_TRACE(masked);
+        released = false;
         TextInput& input = make({.masked = masked});
         // The deleter looks at the buffer as the input lets go of it.
         input.set_input_text(std::shared_ptr<const std::string>(new std::string(password), [&](const std::string* s) {
             bytes_at_release.assign(s->data(), password.size());
+            released = true;
             delete s;
         }));
+        input.word_left();  // boundaries made from the text must not keep it alive
         input.set_input_text("");
+        ASSERT_TRUE(released);
         EXPECT_EQ(bytes_at_release == password, !masked);
     }
 }
