@@ -18,8 +18,14 @@ namespace quillery {
 
 namespace {
 
-std::shared_ptr<const std::string> shared_text(std::string text) {
-    return std::make_shared<const std::string>(std::move(text));
+// A password's text is overwritten when its last holder lets it go, wherever
+// copies of the handle went.
+std::shared_ptr<const std::string> shared_text(std::string text, bool secret = false) {
+    if (!secret) return std::make_shared<const std::string>(std::move(text));
+    return {new std::string(std::move(text)), [](const std::string* held) {
+                wipe_bytes(*const_cast<std::string*>(held));
+                delete held;
+            }};
 }
 
 // Boundaries of one ICU break iterator over UTF-8 text, as byte offsets
@@ -268,8 +274,8 @@ void TextInput::finish_operation() {
 
 void TextInput::replace_content(std::shared_ptr<const std::string> text) {
     auto old = std::exchange(content_, text ? std::move(text) : shared_text({}));
-    // A password leaves no copy behind: the replaced text is overwritten
-    // unless something else still holds it.
+    // A password leaves no copy behind: texts made here wipe themselves when
+    // released; one handed in by an owner is overwritten once nothing else holds it.
     if (masked && old && old.use_count() == 1) wipe_bytes(const_cast<std::string&>(*old));
 }
 
@@ -288,15 +294,15 @@ void TextInput::splice(ByteRange range, std::string_view text, const RichText& r
     std::string next;
     next.reserve(content_->size() - range.length() + text.size());
     next.append(*content_, 0, range.start).append(text).append(*content_, range.end);
-    replace_content(shared_text(std::move(next)));
+    replace_content(shared_text(std::move(next), masked));
     if (marks) marks->splice_marks(range.start, range.end, runs);
 }
 
 // --- Owner operations ---
 
-void TextInput::set_input_text(std::string_view text) { set_input_text(shared_text(std::string(text))); }
+void TextInput::set_input_text(std::string_view text) { set_input_text(shared_text(std::string(text), masked)); }
 
-void TextInput::set_input_text(std::string text) { set_input_text(shared_text(std::move(text))); }
+void TextInput::set_input_text(std::string text) { set_input_text(shared_text(std::move(text), masked)); }
 
 void TextInput::set_input_text(std::shared_ptr<const std::string> text) {
     Operation op(*this);
@@ -596,6 +602,7 @@ void TextInput::paste() {
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
     last_edit_at.reset();
     replace_range(marked_range ? *marked_range : selected_range, text);
+    if (masked) wipe_bytes(text);
 }
 
 void TextInput::show_character_palette() { quillery::show_character_palette(); }
