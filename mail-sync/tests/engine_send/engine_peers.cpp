@@ -50,8 +50,20 @@ bool EngineTest::start_keyring_once() {
     return true;
 }
 
+MailPeers& EngineTest::shared_peers() {
+    static MailPeers peers(true);
+    return peers;
+}
+
 EngineTest::~EngineTest() {
-    for (const std::string& user : kUsers) (void)delete_account_password(peers_.account(user).id);
+    for (const std::string& user : kUsers) {
+        (void)delete_account_password(peers_.account(user).id);
+        try {
+            peers_.doveadm({"expunge", "-u", user, "mailbox", "*", "all"});
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "cannot empty the mailboxes of " << user << ": " << e.what();
+        }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }

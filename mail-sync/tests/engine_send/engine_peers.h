@@ -1,8 +1,9 @@
 // The engine's tests run against real peers: Dovecot with the SMTP server
 // that delivers into it, a private keyring, and a store file of their own
 // holding an account and its folders as a synchronisation leaves them. The
-// keyring is one per process (the credential store connects once) and is
-// emptied of the test accounts after each test.
+// peers and the keyring are started once per process (the credential store
+// connects only once); after each test the users' mailboxes are emptied and
+// their passwords deleted, and the store file is removed.
 #pragma once
 
 #include <filesystem>
@@ -38,14 +39,15 @@ protected:
 
     // Started before the mail peers, so that their processes hold none of its pipes.
     bool keyring_started_ = start_keyring_once();
+    MailPeers& peers_ = shared_peers();
     std::filesystem::path folder_;
-    MailPeers peers_{true};
     MailArchive store_;
     SyncEngine engine_;
 
 private:
     explicit EngineTest(std::filesystem::path folder);
     static bool start_keyring_once();
+    static MailPeers& shared_peers();
 };
 
 // A small plain-text message as a client would deliver it.

@@ -25,26 +25,31 @@ protected:
     }
 
     // Runs the watch on its own thread, as the desktop program does.
-    void start(const std::string& account_id) {
-        thread_ = std::thread([this, account_id] {
-            result_ = engine_.watch_inbox(store_, account_id, stop_, [this] {
+    void start(const std::string& account_id, bool stop_on_first_change) {
+        thread_ = std::thread([this, account_id, stop_on_first_change] {
+            result_ = engine_.watch_inbox(store_, account_id, stop_, [this, stop_on_first_change] {
                 std::lock_guard lock(mutex_);
                 ++changes_;
+                if (stop_on_first_change) stop_->store(true);
                 woke_.notify_all();
             });
         });
     }
 
     // A delivery that lands before the watch opened the inbox belongs to its
-    // starting state and wakes nothing, so deliver until one is reported.
+    // starting state and wakes nothing: deliver once the watch's session is
+    // listed by the server, and again until one is reported.
     int deliver_until_woken(const std::string& user) {
+        for (int check = 0; check < 500; ++check) {
+            if (peers_.doveadm({"who", user}).find(user) != std::string::npos) break;
+        }
         std::unique_lock lock(mutex_);
         for (int attempt = 0; attempt < 20 && changes_ == 0; ++attempt) {
             lock.unlock();
             peers_.deliver(user, raw_message("bob@example.test", user + "@example.test", "Nuova",
                                              "<watch-" + std::to_string(attempt) + "@example.test>"));
             lock.lock();
-            woke_.wait_for(lock, 3s, [this] { return changes_ > 0; });
+            woke_.wait_for(lock, 5s, [this] { return changes_ > 0; });
         }
         return changes_;
     }
@@ -66,25 +71,32 @@ protected:
 };
 
 TEST_F(InboxWatch, WakesOnDeliveryAndStopsWithoutAnotherCallback) {
-    // Without a stored inbox folder the watch takes "INBOX"; the second round
-    // watches the stored inbox.
     Account account = peers_.account("alice");
     ASSERT_TRUE(engine_.add_account(store_, account, MailPeers::password("alice")));
-    for (bool folders_stored : {false, true}) {
-        if (folders_stored) seed_account("alice");
-        stop_->store(false);
-        changes_ = 0;
-        start(account.id);
-        ASSERT_EQ(deliver_until_woken("alice"), 1) << folders_stored;
-        auto result = stop_and_join("alice");
-        EXPECT_TRUE(result) << result.error().full();
-        EXPECT_EQ(changes_, 1) << folders_stored;
-    }
+
+    // No inbox folder stored: the watch takes "INBOX". The callback asks it to
+    // stop, and it ends before waiting again.
+    start(account.id, true);
+    ASSERT_EQ(deliver_until_woken("alice"), 1);
+    thread_.join();
+    EXPECT_TRUE(result_) << result_.error().full();
+    EXPECT_EQ(changes_, 1);
+
+    // The stored inbox, stopped during a wait: the change that ends the wait
+    // is not reported.
+    seed_account("alice");
+    stop_->store(false);
+    changes_ = 0;
+    start(account.id, false);
+    ASSERT_EQ(deliver_until_woken("alice"), 1);
+    auto result = stop_and_join("alice");
+    EXPECT_TRUE(result) << result.error().full();
+    EXPECT_EQ(changes_, 1);
 }
 
 TEST_F(InboxWatch, EndsWithTheErrorWhenTheServerDropsTheConnection) {
     Account account = seed_account("alice");
-    start(account.id);
+    start(account.id, false);
     ASSERT_EQ(deliver_until_woken("alice"), 1);
     peers_.doveadm({"kick", "alice"});
     thread_.join();

@@ -15,6 +15,21 @@ namespace {
 
 constexpr const char* kOriginalId = "<original-1@example.test>";
 
+// Takes the write permission from a folder for as long as it lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path path) : path_(std::move(path)) {
+        std::filesystem::permissions(path_, kWrite, std::filesystem::perm_options::remove);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    ~ReadOnlyFolder() { std::filesystem::permissions(path_, kWrite, std::filesystem::perm_options::add); }
+
+private:
+    static constexpr auto kWrite = std::filesystem::perms::owner_write;
+    std::filesystem::path path_;
+};
+
 class SendMail : public EngineTest {
 protected:
     // Alice holds one message from Bob in her inbox, stored as a sync leaves it.
@@ -126,11 +141,7 @@ TEST_F(SendMail, LoginFailureAfterAcceptanceIsTheOnlyWarning) {
 TEST_F(SendMail, FailingAppendIsAWarningAndTheAnsweredUpdateStillRuns) {
     MailMessage original = seed_original();
     // Dovecot writes an appended message into tmp/ first; without it the APPEND fails.
-    std::filesystem::path sent_path(mime::trim_blanks(peers_.doveadm({"mailbox", "path", "-u", "alice", "Sent"})));
-    std::filesystem::permissions(sent_path / "tmp", std::filesystem::perms::owner_write |
-                                                        std::filesystem::perms::group_write |
-                                                        std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::remove);
+    ReadOnlyFolder tmp(std::filesystem::path(mime::trim_blanks(peers_.doveadm({"mailbox", "path", "-u", "alice", "Sent"}))) / "tmp");
 
     auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
     ASSERT_TRUE(outcome) << outcome.error().full();
