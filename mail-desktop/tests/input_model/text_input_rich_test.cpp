@@ -41,6 +41,22 @@ TEST_F(InputTest, ToggleOverAPartlyBoldSelectionMakesItAllBoldThenNone) {
     EXPECT_EQ(std::count(events.begin(), events.end(), InputEvent::Changed), 4);
 }
 
+TEST_F(InputTest, SelectionFormatNeedsEveryRunToAgree) {
+    TextInput& input = make("", kRich);
+    SpanFormat bold_link = linked("https://a.it");
+    bold_link.bold = true;
+    input.set_input_rich_text("abcdef", runs({{2, linked("https://a.it")}, {2, bold_link}, {2, bold()}}));
+    input.select_range(0, 4);
+    EXPECT_EQ(input.selection_format(), linked("https://a.it"));
+    input.select_range(2, 6);
+    EXPECT_EQ(input.selection_format(), bold());
+    input.select_range(0, 6);
+    EXPECT_EQ(input.selection_format(), SpanFormat{});
+    input.move_to(3);
+    EXPECT_EQ(input.selection_format(), bold_link);
+    EXPECT_FALSE(make("plain").selection_format());
+}
+
 TEST_F(InputTest, ToggleOnACaretSetsTheTypingFormat) {
     TextInput& input = make("go ", kRich);
     input.toggle_format(MarkKind::Italic);
