@@ -27,7 +27,7 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
     if (!id.empty()) container.id(id);
     if (input->read_only) container.opacity(kReadOnlyOpacity);
     for (const TextInputAction& action : text_input_actions()) {
-        if (action.rich_only) continue;
+        if (action.rich_only && !input->is_rich()) continue;
         container.on_action(std::string(action.name),
                             [input, run = action.run](const qui::Action&, qui::Window&) { run(*input); });
     }

@@ -19,6 +19,19 @@ qui::TextRange to_utf16(const TextInput& input, ByteRange range) {
     return {static_cast<int>(input.offset_to_utf16(range.start)), static_cast<int>(input.offset_to_utf16(range.end))};
 }
 
+// The byte offset in `text` of UTF-16 offset `units`, on a character
+// boundary: an offset inside a surrogate pair gives the end of the character.
+std::size_t utf8_offset_of(std::string_view text, int units) {
+    std::size_t at = 0;
+    for (int counted = 0; at < text.size() && counted < units;) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        counted += size == 4 ? 2 : 1;
+        at = std::min(text.size(), at + size);
+    }
+    return at;
+}
+
 // The window answers the input method's queries itself but knows nothing of
 // hints; this filter adds the focused input's hints to its answer.
 class ImeHintsFilter : public QObject {
@@ -85,37 +98,14 @@ void TextInputImeHandler::replace_and_mark_text_in_range(std::optional<qui::Text
     const ByteRange target =
         range ? input.range_from_utf16(*range) : input.marked_range.value_or(input.selected_range);
     const std::string utf8 = text.toStdString();
-    // Provisional text is no undo step of its own: only the commit is.
-    auto undo = input.undo_stack;
-    auto redo = input.redo_stack;
-    const auto last_edit = input.last_edit_at;
-    input.replace_text(to_utf16(input, target), utf8);
-    input.undo_stack = std::move(undo);
-    input.redo_stack = std::move(redo);
-    input.last_edit_at = last_edit;
-
-    const std::size_t end = target.start + utf8.size();
-    if (utf8.empty()) input.marked_range.reset();
-    else input.marked_range = ByteRange{target.start, end};
+    input.replace_and_mark(target, utf8);
     if (selection) {
-        // The platform counts within the new text; whole characters only.
-        const auto within = [&](int units) {
-            std::size_t at = 0;
-            int counted = 0;
-            while (at < utf8.size() && counted < units) {
-                const auto lead = static_cast<unsigned char>(utf8[at]);
-                const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-                counted += size == 4 ? 2 : 1;
-                at = std::min(utf8.size(), at + size);
-            }
-            return target.start + at;
-        };
-        const std::size_t a = within(std::max(0, selection->start)), b = within(std::max(0, selection->end));
+        // The platform counts within the new text.
+        const std::size_t a = target.start + utf8_offset_of(utf8, selection->start);
+        const std::size_t b = target.start + utf8_offset_of(utf8, selection->end);
         input.selected_range = {std::min(a, b), std::max(a, b)};
-    } else {
-        input.selected_range = {end, end};
+        input.notify();
     }
-    input.notify();
 }
 
 void TextInputImeHandler::unmark_text() { input_->marked_range.reset(); }
