@@ -1,6 +1,5 @@
 #include "ui/dropdown.h"
 
-#include "qui/animation.h"
 #include "qui/overlay.h"
 #include "qui/text.h"
 #include "qui/window.h"
@@ -8,6 +7,7 @@
 #include "ui/icon_tile.h"
 #include "ui/icons.h"
 #include "ui/menu.h"
+#include "ui/motion.h"
 
 namespace quillery {
 
@@ -73,7 +73,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                          .children(menu(state, window));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;
     panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",
-                                          {std::chrono::milliseconds(170), qui::ease_out_cubic},
+                                          ui::motion::ease_out_animation(std::chrono::milliseconds(170)),
                                           [slide](qui::Div& p, double progress) {
                                               p.style().opacity = progress;
                                               p.style().transform.dy = slide * (1 - progress);

@@ -1,6 +1,5 @@
 #include "ui/motion.h"
 
-#include "qui/animation.h"
 #include "qui/window.h"
 #include "ui/icons.h"
 
@@ -32,9 +31,9 @@ bool within(Moment since, milliseconds window) { return qui::now() - since < win
 // Plays a one-shot animation on `element`. Until `settle_at` the window keeps
 // drawing frames, so an element whose motion window has closed is dropped by
 // the next render rather than lingering invisibly.
-void play(qui::Element& element, std::string id, milliseconds duration, qui::Easing easing,
-          std::optional<Moment> settle_at, std::function<void(qui::Element&, float)> apply) {
-    element.add_before_layout([id = std::move(id), animation = qui::Animation{duration, std::move(easing)}, settle_at,
+void play(qui::Element& element, std::string id, qui::Animation animation, std::optional<Moment> settle_at,
+          std::function<void(qui::Element&, float)> apply) {
+    element.add_before_layout([id = std::move(id), animation = std::move(animation), settle_at,
                                apply = std::move(apply)](qui::Element& e, qui::Window& window) {
         const double t = qui::animation_progress(window, id, animation);
         apply(e, static_cast<float>(animation.easing(t)));
@@ -45,7 +44,7 @@ void play(qui::Element& element, std::string id, milliseconds duration, qui::Eas
 qui::AnyElement fade(qui::AnyElement element, std::string id, milliseconds duration, bool in,
                      std::optional<Moment> settle_at = std::nullopt) {
     if (!element) return element;
-    play(*element, std::move(id), duration, qui::ease_out_cubic, settle_at,
+    play(*element, std::move(id), ease_out_animation(duration), settle_at,
          [in](qui::Element& e, float eased) { e.style().opacity = in ? eased : 1.0f - eased; });
     return element;
 }
@@ -138,6 +137,10 @@ std::string motion_id(std::string_view name, Moment moment) {
 float ease_out_cubic(float t) {
     const float rest = 1 - t;
     return 1 - rest * rest * rest;
+}
+
+qui::Animation ease_out_animation(std::chrono::milliseconds duration) {
+    return {duration, [](double t) { return static_cast<double>(ease_out_cubic(static_cast<float>(t))); }};
 }
 
 void set_hovered(Hover& hover, bool hovered) {
@@ -237,7 +240,7 @@ qui::Icon icon_motion(const IconSpec& spec, std::optional<Moment> start) {
     const milliseconds window = kind.duration + kGestureGrace;
     if (!within(*start, window)) return plain;
     const auto size = static_cast<float>(spec.size);
-    play(plain, motion_id("gesture", *start), kind.duration, qui::linear, *start + window,
+    play(plain, motion_id("gesture", *start), {kind.duration, qui::linear}, *start + window,
          [kind, size](qui::Element& e, float t) {
              const IconTransform m = motion_curve(kind.kind, kind.turn, t, size);
              e.style().transform = {.dx = m.dx, .dy = m.dy, .sx = m.sx, .sy = m.sy, .rotation = m.rotation};

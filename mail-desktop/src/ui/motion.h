@@ -6,6 +6,7 @@
 // start. QUILLERY_NO_ACTIVATE (any value) switches all motion off.
 #pragma once
 
+#include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/element.h"
 #include "qui/icon.h"
@@ -43,6 +44,9 @@ bool motion_switched_off();
 std::string motion_id(std::string_view name, Moment moment);
 
 float ease_out_cubic(float t);
+// A one-shot animation of `duration` on the ease-out cubic curve, for the
+// kit's own fades and slides.
+qui::Animation ease_out_animation(std::chrono::milliseconds duration);
 
 // The hover listener: records when the pointer entered or left and notifies.
 void set_hovered(Hover& hover, bool hovered);
