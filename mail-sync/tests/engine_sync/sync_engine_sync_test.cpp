@@ -101,12 +101,18 @@ protected:
         });
     }
 
-    std::int64_t server_uid_validity(const std::string& mailbox) {
+    // The UIDVALIDITY the server reports for each mailbox, read over one session.
+    std::map<std::string, std::int64_t> server_uid_validities(const std::vector<std::string>& mailboxes) {
+        std::map<std::string, std::int64_t> validities;
         auto session = imap::connect_imap(peers.account("alice"), MailPeers::password("alice"));
         EXPECT_TRUE(session);
-        auto status = imap::open_folder(**session, mailbox, true);
-        EXPECT_TRUE(status);
-        return status ? status->uid_validity : 0;
+        if (!session) return validities;
+        for (const std::string& mailbox : mailboxes) {
+            auto status = imap::open_folder(**session, mailbox, true);
+            EXPECT_TRUE(status);
+            validities[mailbox] = status ? status->uid_validity : 0;
+        }
+        return validities;
     }
 
     // doveadm's command words, then "-u alice", then the arguments.
@@ -160,6 +166,9 @@ TEST_F(EngineSync, FirstSyncFetchesTheLastMessagesOfEachRole) {
     EXPECT_TRUE(summary.errors.empty());
     EXPECT_EQ(summary.new_messages, 0u) << "a first synchronisation announces nothing";
 
+    std::vector<std::string> paths;
+    for (const Case& c : cases) paths.push_back(c.path);
+    const auto uid_validities = server_uid_validities(paths);
     std::int64_t stored_total = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -178,7 +187,7 @@ TEST_F(EngineSync, FirstSyncFetchesTheLastMessagesOfEachRole) {
         EXPECT_EQ(*uids.begin(), lowest);
         EXPECT_EQ(*uids.rbegin(), c.on_server);
         EXPECT_EQ(f.lastUID, c.on_server);
-        EXPECT_EQ(f.uidValidity, server_uid_validity(c.path));
+        EXPECT_EQ(f.uidValidity, uid_validities.at(c.path));
         EXPECT_EQ(f.unreadCount, unread_between(lowest, c.on_server));
     }
 
