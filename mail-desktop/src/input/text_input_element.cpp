@@ -218,10 +218,8 @@ void TextInputElement::paint_content(qui::PaintContext& context) {
     p.setClipRect(box, Qt::IntersectClip);
     if (focused)
         for (const QRectF& rect : layout_.selection_rects) p.fillRect(rect, theme.accent.alpha_mul(0.22f).to_qcolor());
-    qui::ResolvedTextStyle base = text_style();
-    base.font_size = input_->font_size;
-    p.setFont(qui::font_for(base));
-    p.setPen((display_.is_placeholder ? theme.text_muted : base.color).to_qcolor());
+    // Runs without a colour of their own draw in the pen's.
+    p.setPen((display_.is_placeholder ? theme.text_muted : text_style().color).to_qcolor());
     for (std::size_t i = 0; i < layout_.lines.size(); ++i)
         layout_.lines[i].shaped.paint(p, QPointF(layout_.origin_x, layout_.line_tops[i]), box.width(), qui::TextAlign::Left);
     if (focused && layout_.caret) p.fillRect(*layout_.caret, theme.accent.to_qcolor());

@@ -62,6 +62,9 @@ TEST(TextInputIme, CommittedAccentedLetterReplacesTheSelection) {
     EXPECT_EQ(w.input->selected_range, (ByteRange{3, 3}));
     EXPECT_EQ(handler(w).selected_range()->end, before->start + 1);
     EXPECT_EQ(query(w, Qt::ImCursorPosition).toInt(), 2);
+    // A single-line input takes a committed line break as a space.
+    commit(w, QStringLiteral("x\ny"));
+    EXPECT_EQ(w.input->text(), "a\xC3\xA9x yc");
 }
 
 TEST(TextInputIme, CompositionIsMarkedAndOnlyItsCommitIsAnUndoStep) {
