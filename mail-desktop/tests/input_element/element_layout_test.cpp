@@ -43,6 +43,8 @@ TEST(TextInputElementLayout, EmptyInputShowsThePlaceholderWithTheCaretAtItsStart
     EXPECT_TRUE(display.is_placeholder);
     ASSERT_TRUE(w.layout().caret);
     EXPECT_DOUBLE_EQ(w.layout().caret->left(), w.bounds().left());
+    w.focus();
+    w.save("field_placeholder_light");
     // Selecting all of nothing shows no highlight over the placeholder.
     w.input->select_all();
     w->draw();
@@ -64,6 +66,8 @@ TEST(TextInputElementLayout, MaskedInputShowsOneBulletPerCharacterAndNoSelection
     // After the second bullet, which is six bytes into the bullet text.
     EXPECT_DOUBLE_EQ(layout.caret->left(), w.bounds().left() + x_of(layout, 0, 6));
     EXPECT_GT(x_of(layout, 0, 6), x_of(layout, 0, 3));
+    w.focus();
+    w.save("field_masked_light");
     w.input->select_all();
     w->draw();
     EXPECT_TRUE(w.layout().selection_rects.empty());
