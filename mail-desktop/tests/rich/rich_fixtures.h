@@ -28,7 +28,8 @@ inline RichSpan run(std::uint64_t length, std::string_view flags = "",
     return RichSpan{length, format(flags, std::move(link))};
 }
 
-// Failures show runs in their JSON form.
+// Failures show runs and formats in the JSON form.
 inline void PrintTo(const RichText& marks, std::ostream* out) { *out << marks_to_json(marks); }
+inline void PrintTo(const SpanFormat& f, std::ostream* out) { *out << marks_to_json(RichText{{RichSpan{1, f}}}); }
 
 }  // namespace quillery

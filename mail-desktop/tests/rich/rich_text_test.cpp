@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,72 @@ TEST(RichText, DeletingEverythingLeavesNoRuns) {
     EXPECT_TRUE(marks.empty());
     marks.splice_marks(0, 0, RichText::plain(3));
     EXPECT_EQ(marks, RichText::plain(3));
+}
+
+// The format of every byte, the plain model the runs are checked against.
+std::vector<SpanFormat> per_byte(const RichText& marks) {
+    std::vector<SpanFormat> bytes;
+    for (const RichSpan& r : marks.runs) bytes.insert(bytes.end(), r.length, r.format);
+    return bytes;
+}
+
+bool is_normalised(const RichText& marks) {
+    for (std::size_t i = 0; i < marks.runs.size(); ++i) {
+        if (marks.runs[i].length == 0) return false;
+        if (i > 0 && marks.runs[i - 1].format == marks.runs[i].format) return false;
+    }
+    return true;
+}
+
+TEST(RichText, SeededEditsMatchAPerByteModel) {
+    std::mt19937 random(12);
+    auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+    const std::vector<SpanFormat> formats = {format(""), format("b"), format("i"), format("bu"),
+                                             format("", link), format("s", link)};
+    RichText marks;
+    std::vector<SpanFormat> model;
+    std::size_t longest = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const std::size_t start = below(model.size());
+        const std::size_t end = start + below(model.size() - start);
+        switch (below(3)) {
+            case 0: {
+                // Short replaced ranges, so that the text grows over the steps.
+                const std::size_t end_short = std::min(end, start + 3);
+                RichText inserted;
+                for (std::size_t n = below(3); n > 0; --n)
+                    inserted.runs.push_back(RichSpan{below(4), formats[below(5)]});
+                marks.splice_marks(start, end_short, inserted);
+                const auto bytes = per_byte(inserted);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(start),
+                            model.begin() + static_cast<std::ptrdiff_t>(end_short));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin(), bytes.end());
+                break;
+            }
+            case 1: {
+                const auto kind = static_cast<MarkKind>(below(3));
+                const bool value = below(1) == 1;
+                marks.set_mark(start, end, kind, value);
+                for (std::size_t i = start; i < end; ++i) model[i].set_flag(kind, value);
+                break;
+            }
+            default: {
+                const std::optional<std::string> target = below(1) == 1 ? std::optional(link) : std::nullopt;
+                marks.set_link(start, end, target);
+                for (std::size_t i = start; i < end; ++i) model[i].link = target;
+            }
+        }
+        ASSERT_EQ(per_byte(marks), model) << "step " << step;
+        ASSERT_TRUE(is_normalised(marks)) << "step " << step;
+        ASSERT_EQ(marks.total_length(), model.size());
+        longest = std::max(longest, marks.runs.size());
+        const std::size_t from = below(model.size());
+        const std::size_t to = from + below(model.size() - from);
+        ASSERT_EQ(per_byte(marks.marks_in_range(from, to)),
+                  std::vector<SpanFormat>(model.begin() + static_cast<std::ptrdiff_t>(from),
+                                          model.begin() + static_cast<std::ptrdiff_t>(to)));
+    }
+    EXPECT_GT(longest, 20u);
 }
 
 TEST(RichText, MarksInRangeCountFromTheRangeStart) {
