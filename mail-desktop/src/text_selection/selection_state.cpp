@@ -17,10 +17,14 @@ std::size_t clamped_local(std::size_t offset, std::size_t block_start, std::size
     return std::min(offset - block_start, length);
 }
 
-std::string replace_no_break_spaces(std::string text) {
-    for (std::size_t at = text.find(kNoBreakSpace); at != std::string::npos; at = text.find(kNoBreakSpace, at + 1))
-        text.replace(at, kNoBreakSpace.size(), " ");
-    return text;
+void append_with_plain_spaces(std::string& out, std::string_view piece) {
+    for (std::size_t at = 0;;) {
+        const std::size_t found = piece.find(kNoBreakSpace, at);
+        out.append(piece.substr(at, found == std::string_view::npos ? std::string_view::npos : found - at));
+        if (found == std::string_view::npos) return;
+        out += ' ';
+        at = found + kNoBreakSpace.size();
+    }
 }
 
 // The character index the block's layout gives for a window point, as a
@@ -60,9 +64,9 @@ std::string selected_text(const SelectionState& state) {
         if (local.empty()) continue;
         if (!first) out += block.starts_new_line ? '\n' : ' ';
         first = false;
-        out.append(*block.text, local.start, local.end - local.start);
+        append_with_plain_spaces(out, std::string_view(*block.text).substr(local.start, local.end - local.start));
     }
-    return replace_no_break_spaces(std::move(out));
+    return out;
 }
 
 std::size_t hit_test(const SelectionState& state, QPointF point) {
