@@ -1,6 +1,7 @@
 #include "rich/rich_text_json.h"
 
 #include <array>
+#include <set>
 #include <variant>
 
 #include "core/json.h"
@@ -82,22 +83,20 @@ Read<void> read_format_entry(TextSource& source, std::size_t key, SpanFormat& fo
 Read<SpanFormat> read_format(TextSource& source) {
     if (auto opened = open(source, '{'); !opened) return unreadable();
     SpanFormat format;
-    std::array<bool, format_keys.size()> seen{};
+    // Unknown keys may not repeat either.
+    std::set<std::string> seen;
     bool first = true;
     for (;;) {
         auto key = source.next_key(first);
         if (!key) return unreadable();
         if (!*key) break;
+        if (!seen.insert(**key).second) return unreadable();
         if (auto colon = source.parse_colon(); !colon) return unreadable();
         std::size_t index = 0;
         while (index < format_keys.size() && format_keys[index] != **key) ++index;
-        if (index == format_keys.size()) {
-            if (auto skipped = source.skip_value(); !skipped) return unreadable();
-            continue;
-        }
-        if (seen[index]) return unreadable();
-        seen[index] = true;
-        if (auto entry = read_format_entry(source, index, format); !entry) return unreadable();
+        const auto entry = index == format_keys.size() ? source.skip_value()
+                                                       : read_format_entry(source, index, format);
+        if (!entry) return unreadable();
     }
     source.leave();
     if (auto closed = source.end_object(); !closed) return unreadable();

@@ -68,6 +68,7 @@ TEST(MarksJson, RefusesTheWholeTextOnAnyFault) {
              "[[1,null]]",
              R"([[1,{"b":true,"b":true}]])",
              R"([[1,{"a":null,"a":"https://x.org"}]])",
+             R"([[1,{"x":1,"b":true,"x":2}]])",
              R"([[1,{"b":1}]])",
              R"([[1,{"b":"true"}]])",
              R"([[1,{"a":5}]])",
