@@ -1,12 +1,11 @@
 #include "text_selection/selectable_text.h"
 
 #include "i18n/translator.h"
+#include "input/text_input_context_menu.h"
 #include "qui/clipboard.h"
-#include "qui/overlay.h"
 #include "qui/window.h"
 #include "text_selection/shortcut_label.h"
 #include "ui/dropdown.h"
-#include "ui/menu.h"
 
 #include <memory>
 #include <vector>
@@ -16,9 +15,6 @@ namespace quillery {
 namespace {
 
 using StateHandle = std::shared_ptr<SelectionState>;
-
-constexpr double kMenuWidth = 220;
-constexpr double kMenuWindowMargin = 8;
 
 void take_focus(SelectionState& state, qui::Window& window) {
     if (state.focus_handle) state.focus_handle->focus(window);
@@ -63,16 +59,7 @@ qui::AnyElement context_menu(const StateHandle& state, QPointF at) {
         select_all(*state);
         close_menu(*state);
     }));
-    // Presses on the panel stay with it: they must not move the selection underneath.
-    const auto keep_press = [](const qui::MouseDownEvent&, qui::Window& window) { window.stop_propagation(); };
-    qui::Div panel = dropdown_panel(kMenuWidth)
-                         .on_mouse_down_out([state](const qui::MouseDownEvent&, qui::Window&) { close_menu(*state); })
-                         .on_mouse_down(qui::MouseButton::Left, keep_press)
-                         .on_mouse_down(qui::MouseButton::Right, keep_press)
-                         .children(std::move(entries));
-    return qui::into_element(
-        qui::deferred(qui::anchored().position(at).snap_to_window_with_margin(kMenuWindowMargin).child(std::move(panel)))
-            .with_priority(1));
+    return context_menu_at_point(at, std::move(entries), [state](qui::Window&) { close_menu(*state); });
 }
 
 }  // namespace
