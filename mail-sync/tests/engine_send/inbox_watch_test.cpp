@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine_peers.h"
 
@@ -40,9 +41,7 @@ protected:
     // starting state and wakes nothing: deliver once the watch's session is
     // listed by the server, and again until one is reported.
     int deliver_until_woken(const std::string& user) {
-        for (int check = 0; check < 500; ++check) {
-            if (peers_.doveadm({"who", user}).find(user) != std::string::npos) break;
-        }
+        wait_until_listed(user, true);
         std::unique_lock lock(mutex_);
         for (int attempt = 0; attempt < 20 && changes_ == 0; ++attempt) {
             lock.unlock();
@@ -52,6 +51,13 @@ protected:
             woke_.wait_for(lock, 5s, [this] { return changes_ > 0; });
         }
         return changes_;
+    }
+
+    // Each look-up is one doveadm run; a few hundred cover any start-up here.
+    void wait_until_listed(const std::string& user, bool listed) {
+        for (int check = 0; check < 500; ++check) {
+            if ((peers_.doveadm({"who", user}).find(user) != std::string::npos) == listed) return;
+        }
     }
 
     Result<void> stop_and_join(const std::string& user) {
@@ -85,6 +91,7 @@ TEST_F(InboxWatch, WakesOnDeliveryAndStopsWithoutAnotherCallback) {
     // The stored inbox, stopped during a wait: the change that ends the wait
     // is not reported.
     seed_account("alice");
+    wait_until_listed("alice", false);  // the first watch's session has ended
     stop_->store(false);
     changes_ = 0;
     start(account.id, false);
@@ -94,10 +101,23 @@ TEST_F(InboxWatch, WakesOnDeliveryAndStopsWithoutAnotherCallback) {
     EXPECT_EQ(changes_, 1);
 }
 
-TEST_F(InboxWatch, EndsWithTheErrorWhenTheServerDropsTheConnection) {
+TEST_F(InboxWatch, FlagChangesAndExpungesWakeItAndADroppedConnectionEndsIt) {
     Account account = seed_account("alice");
     start(account.id, false);
     ASSERT_EQ(deliver_until_woken("alice"), 1);
+
+    // The watch is past its first wait: each later change wakes it once.
+    int expected = 1;
+    for (std::vector<std::string> change : {std::vector<std::string>{"flags", "add", "-u", "alice", "\\Flagged",
+                                                                      "mailbox", "INBOX", "all"},
+                                            std::vector<std::string>{"expunge", "-u", "alice", "mailbox", "INBOX",
+                                                                      "all"}}) {
+        peers_.doveadm(change);
+        ++expected;
+        std::unique_lock lock(mutex_);
+        EXPECT_TRUE(woke_.wait_for(lock, 30s, [&] { return changes_ >= expected; })) << change[0];
+    }
+
     peers_.doveadm({"kick", "alice"});
     thread_.join();
     EXPECT_FALSE(result_);
