@@ -1,19 +1,12 @@
 // Byte offsets into UTF-8 text on character (code point) boundaries, and the
-// UTF-16 indices that Qt's text layout answers in.
+// UTF-16 indices that Qt's text layout answers in. Malformed bytes count as
+// one character each, as in the character walk of text/utf8.h.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 namespace quillery {
-
-struct DecodedChar {
-    char32_t code = 0;      // U+FFFD for a broken sequence
-    std::size_t size = 0;   // bytes taken, at least 1 unless at the end
-};
-
-// The character starting at byte `at`; size 0 at or past the end.
-DecodedChar decode_char_at(std::string_view text, std::size_t at);
 
 // The nearest character boundary at or before `at` (clamped to the length).
 std::size_t floor_char_boundary(std::string_view text, std::size_t at);

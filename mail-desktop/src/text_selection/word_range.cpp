@@ -1,4 +1,5 @@
 #include "text_selection/selection_state.h"
+#include "text/utf8.h"
 #include "text_selection/utf8_offsets.h"
 
 #include <unicode/uchar.h>
@@ -36,18 +37,18 @@ OffsetRange word_range_at(const SelectionState& state, std::size_t offset) {
     const std::size_t index = floor_char_boundary(text, std::min(offset - block->start, text.size()));
     const std::size_t reference_at = index == text.size() ? previous_char_start(text, index) : index;
     if (reference_at >= text.size()) return {offset, offset};  // an empty block
-    const CharClass reference = class_of(decode_char_at(text, reference_at).code);
+    const CharClass reference = class_of(utf8_char_at(text, reference_at).value);
 
     std::size_t start = index;
     while (start > 0) {
         const std::size_t before = previous_char_start(text, start);
-        if (!extends(decode_char_at(text, before).code, reference)) break;
+        if (!extends(utf8_char_at(text, before).value, reference)) break;
         start = before;
     }
     std::size_t end = index;
     while (end < text.size()) {
-        const DecodedChar c = decode_char_at(text, end);
-        if (!extends(c.code, reference)) break;
+        const Utf8Char c = utf8_char_at(text, end);
+        if (!extends(c.value, reference)) break;
         end += c.size;
     }
     return {block->start + start, block->start + end};

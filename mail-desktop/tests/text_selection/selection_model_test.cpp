@@ -135,6 +135,11 @@ TEST(Utf8Offsets, Utf16IndicesMapToCharacterStarts) {
     EXPECT_EQ(utf8_offset_of_utf16(text, 9), text.size());
     EXPECT_EQ(floor_char_boundary(text, 3), 1u);
     EXPECT_EQ(previous_char_start(text, 5), 1u);
+    // A stray continuation byte is a character of its own.
+    const std::string broken = "a\x80" "b";
+    EXPECT_EQ(floor_char_boundary(broken, 1), 1u);
+    EXPECT_EQ(floor_char_boundary(broken, 2), 2u);
+    EXPECT_EQ(utf16_length(broken, 3), 3);
 }
 
 struct CopyCase {
