@@ -82,17 +82,13 @@ Result<SendOutcome> send_and_file(const BuiltMessage& built, const Account& acco
         outcome.warnings.push_back(
             warning("Email accettata dal server SMTP; copia in Inviata non confermata: ", session.error()) +
             std::string(kDoNotResend));
-        outcome.sent_copy = SentCopy::unconfirmed;
-        outcome.answered = AnsweredUpdate::not_applicable;
+        outcome.sent_copy = SentCopy::unconfirmed;  // and no \Answered attempt
         return outcome;
     }
     auto folders = refresh_folders(**session, store, account, outcome);
     file_copy(**session, folders, account, built, message_id, outcome);
 
-    if (!answered) {
-        outcome.answered = AnsweredUpdate::not_applicable;
-        return outcome;
-    }
+    if (!answered) return outcome;  // answered stays not_applicable
     if (auto marked = mark_original_answered(**session, store, account, mail, *answered); !marked) {
         outcome.warnings.push_back(
             warning("Email inviata; flag Risposto del messaggio originale non aggiornato: ", marked.error()));
