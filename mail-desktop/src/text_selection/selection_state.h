@@ -9,12 +9,12 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quillery {
