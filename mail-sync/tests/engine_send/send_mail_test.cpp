@@ -156,6 +156,22 @@ TEST_F(SendMail, FailingAppendIsAWarningAndTheAnsweredUpdateStillRuns) {
     EXPECT_TRUE(server_messages("alice", "INBOX").at(0).answered);
 }
 
+TEST_F(SendMail, FolderListThatCannotBeSavedIsAWarningAndFilingGoesOn) {
+    MailMessage original = seed_original();
+    execute_sql(
+        "CREATE TRIGGER refuse_insert BEFORE INSERT ON folder BEGIN SELECT RAISE(ABORT, 'cartelle rifiutate'); END;"
+        "CREATE TRIGGER refuse_update BEFORE UPDATE ON folder BEGIN SELECT RAISE(ABORT, 'cartelle rifiutate'); END;");
+
+    auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+    ASSERT_EQ(outcome->warnings.size(), 1u);
+    EXPECT_TRUE(outcome->warnings[0].starts_with("Email inviata; aggiornamento cartelle locali non riuscito: "));
+    EXPECT_NE(outcome->warnings[0].find("cartelle rifiutate"), std::string::npos) << outcome->warnings[0];
+    EXPECT_EQ(outcome->sent_copy, SentCopy::appended);
+    EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
+    EXPECT_EQ(server_messages("alice", "Sent").size(), 1u);
+}
+
 TEST_F(SendMail, AnsweredProblemsAreWarningsAndLeaveTheFlagAlone) {
     struct Case {
         const char* name;
