@@ -1,5 +1,7 @@
 #include "field_fixture.h"
+#include "input/text_input_actions.h"
 #include "input/text_input_element_runs.h"
+#include "qui/app.h"
 
 namespace quillery {
 namespace {
@@ -82,6 +84,31 @@ TEST(TextInputElementRuns, FormatTogglesAreBoundOnRichInputsOnly) {
     plain.focus();
     EXPECT_FALSE(plain.window().is_action_available("text_input::ToggleBold"));
     EXPECT_TRUE(plain.window().is_action_available("text_input::Copy"));
+}
+
+TEST(TextInputField, KeysReachTheFocusedInputThroughItsKeyContext) {
+    testing::FieldWindow w({});
+    bind_text_input_keys(qui::App::get().keymap());
+    w.set_text("one two");
+    std::vector<InputEvent> events;
+    auto subscription = w.input->subscribe([&](const InputEvent& event) { events.push_back(event); });
+    w.focus();
+    w->press("ctrl-a");
+    EXPECT_EQ(w.input->selected_range, (ByteRange{0, 7}));
+    w->press("enter");
+    EXPECT_EQ(events, (std::vector<InputEvent>{InputEvent::Submit}));
+    EXPECT_EQ(w.input->text(), "one two");
+}
+
+TEST(TextInputField, ReadOnlyInputIsDrawnAtSeventyPercentAndStillShowsItsCaret) {
+    testing::FieldWindow w({});
+    w.set_text("fixed");
+    w.input->set_input_read_only(true);
+    w.focus();
+    EXPECT_DOUBLE_EQ(w->find("field")->style().opacity, 0.7);
+    EXPECT_TRUE(w.layout().caret);
+    w->type("x");
+    EXPECT_EQ(w.input->text(), "fixed");
 }
 
 }  // namespace
