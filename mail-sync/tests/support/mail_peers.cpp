@@ -15,7 +15,10 @@ extern char** environ;
 
 namespace quillery::testing {
 
-ScriptProcess ScriptProcess::start(const std::string& script, const std::vector<std::string>& args) {
+namespace {
+
+// Starts a program with pipes on its standard input and output.
+ScriptProcess spawn_piped(std::vector<std::string> argv_text) {
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -25,9 +28,6 @@ ScriptProcess ScriptProcess::start(const std::string& script, const std::vector<
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string path = std::string(QUILLERY_SOURCE_DIR) + "/scripts/testenv/" + script;
-    std::vector<std::string> argv_text{"/usr/bin/python3", path};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& text : argv_text) argv.push_back(text.data());
     argv.push_back(nullptr);
@@ -36,10 +36,49 @@ ScriptProcess ScriptProcess::start(const std::string& script, const std::vector<
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
-    if (rc != 0) throw std::runtime_error("cannot start " + path);
+    if (rc != 0) {
+        close(in[1]);
+        close(out[0]);
+        throw std::runtime_error("cannot start " + argv_text[0]);
+    }
     process.stdin_fd = in[1];
     process.stdout_fd = out[0];
     return process;
+}
+
+// Runs a program with `input` on its standard input and returns its standard
+// output; throws with the program's name when it cannot start or fails.
+std::string run_program(std::vector<std::string> argv_text, const std::string& input) {
+    ScriptProcess process = spawn_piped(argv_text);
+    // The programs read all their input before they write, so writing first cannot block both sides.
+    std::size_t written = 0;
+    while (written < input.size()) {
+        ssize_t n = write(process.stdin_fd, input.data() + written, input.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    close(process.stdin_fd);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(process.stdout_fd, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(process.stdout_fd);
+    int status = 0;
+    waitpid(process.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command;
+        for (const auto& part : argv_text) command += (command.empty() ? "" : " ") + part;
+        throw std::runtime_error("failed: " + command);
+    }
+    return output;
+}
+
+}  // namespace
+
+ScriptProcess ScriptProcess::start(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(QUILLERY_SOURCE_DIR) + "/scripts/testenv/" + script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn_piped(std::move(argv));
 }
 
 std::string ScriptProcess::read_line() const {
@@ -89,57 +128,6 @@ MailPeers::~MailPeers() {
     process.stop();
     unsetenv("SSL_CERT_FILE");
 }
-
-namespace {
-
-// Runs a program with `input` on its standard input and returns its standard
-// output; throws with the program's name when it cannot start or fails.
-std::string run_program(std::vector<std::string> argv_text, const std::string& input) {
-    int in[2];
-    int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (auto& text : argv_text) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (rc != 0) {
-        close(in[1]);
-        close(out[0]);
-        throw std::runtime_error("cannot start " + argv_text[0]);
-    }
-    // The programs read all their input before they write, so writing first cannot block both sides.
-    std::size_t written = 0;
-    while (written < input.size()) {
-        ssize_t n = write(in[1], input.data() + written, input.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    close(in[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::string command;
-        for (const auto& part : argv_text) command += (command.empty() ? "" : " ") + part;
-        throw std::runtime_error("failed: " + command);
-    }
-    return output;
-}
-
-}  // namespace
 
 std::string MailPeers::doveadm(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"/usr/bin/doveadm", "-c", config_file_};
