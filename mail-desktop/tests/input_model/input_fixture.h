@@ -6,6 +6,7 @@
 #include "qui/clipboard.h"
 #include "qui/entity.h"
 #include "qui/testing.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,7 @@ protected:
     // Types text as the input method delivers it: one replace per character.
     void type(TextInput& input, const std::string& text, std::chrono::milliseconds gap = std::chrono::milliseconds(50)) {
         for (std::size_t at = 0; at < text.size();) {
-            std::size_t size = 1;
-            while (at + size < text.size() && (static_cast<unsigned char>(text[at + size]) & 0xC0) == 0x80) ++size;
+            const std::size_t size = utf8_char_at(text, at).size;
             input.replace_text(std::nullopt, text.substr(at, size));
             now += gap;
             at += size;
