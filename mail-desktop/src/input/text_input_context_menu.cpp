@@ -6,6 +6,7 @@
 #include "qui/window.h"
 #include "ui/dropdown.h"
 #include "ui/menu.h"
+#include "ui/shortcut_label.h"
 
 #include <string>
 
@@ -15,15 +16,6 @@ namespace {
 
 // Above the dropdowns of the kit, which open at priority 1.
 constexpr int kMenuPriority = 10;
-
-// "cmd-x" as the menu shows it: "CTRL+X".
-QString shortcut_hint(const std::string& keystroke) {
-    QString text = QString::fromStdString(keystroke);
-    text.replace(QStringLiteral("cmd-"), QStringLiteral("Ctrl+"));
-    text.replace(QStringLiteral("shift-"), QStringLiteral("Shift+"));
-    text.replace(QStringLiteral("alt-"), QStringLiteral("Alt+"));
-    return text.toUpper();
-}
 
 struct MenuEntry {
     std::string id;
@@ -42,7 +34,7 @@ qui::AnyElement render_entry(const std::shared_ptr<TextInput>& input, const Menu
     DropdownItem item;
     item.id = entry.id;
     item.label = QString::fromStdString(tr(entry.label));
-    item.trailing_text = shortcut_hint(entry.keystroke);
+    item.trailing_text = shortcut_label(entry.keystroke);
     item.disabled = !entry.enabled;
     item.on_click = [input, run = entry.run](const qui::ClickEvent&, qui::Window&) {
         input->context_menu_at.reset();

@@ -4,7 +4,7 @@
 #include "input/text_input_context_menu.h"
 #include "qui/clipboard.h"
 #include "qui/window.h"
-#include "text_selection/shortcut_label.h"
+#include "ui/shortcut_label.h"
 #include "ui/dropdown.h"
 
 #include <memory>

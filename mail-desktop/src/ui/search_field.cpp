@@ -2,7 +2,7 @@
 
 #include "qui/text.h"
 #include "qui/window.h"
-#include "text_selection/shortcut_label.h"
+#include "ui/shortcut_label.h"
 #include "theme/theme.h"
 #include "ui/click_handler.h"
 #include "ui/icons.h"

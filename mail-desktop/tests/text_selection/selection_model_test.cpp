@@ -1,6 +1,6 @@
 #include "text_selection/selection_pass.h"
 #include "text_selection/selection_state.h"
-#include "text_selection/shortcut_label.h"
+#include "ui/shortcut_label.h"
 #include "text_selection/utf8_offsets.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/search_field.h"
 
 #include "qui/text.h"
-#include "text_selection/shortcut_label.h"
+#include "ui/shortcut_label.h"
 #include "widget_fixture.h"
 
 namespace quillery::test {

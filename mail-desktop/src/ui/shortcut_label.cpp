@@ -1,4 +1,4 @@
-#include "text_selection/shortcut_label.h"
+#include "ui/shortcut_label.h"
 
 namespace quillery {
 
