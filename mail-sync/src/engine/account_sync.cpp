@@ -52,12 +52,6 @@ Result<void> record_attempt(const MailArchive& store, const std::string& account
 
 }  // namespace
 
-Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account) {
-    auto password = account_password(account.id);
-    if (!password) return fail(password.error());
-    return imap::connect_imap(account, password->view());
-}
-
 AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account& account,
                                         imap::ImapSession& session) {
     auto listed = imap::list_folders(session, account.id);

@@ -23,10 +23,6 @@ struct AccountSyncOutcome {
     std::optional<Error> error;
 };
 
-// Logs in with the password read from the credential store for this attempt
-// alone; the password is wiped when the attempt ends, whatever its result.
-Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account);
-
 // Refreshes the folder list, then synchronises every stored folder whose role
 // is not other. A folder that fails (one deleted on the server, say) does not
 // stop the others; the failures are gathered in the outcome's error.

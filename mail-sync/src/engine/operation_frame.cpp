@@ -1,6 +1,7 @@
 #include "engine/operation_frame.h"
 
 #include "credentials/account_passwords.h"
+#include "imap/imap_connect.h"
 #include "store/mail_archive.h"
 
 namespace quillery {
@@ -43,6 +44,12 @@ Result<SecretString> account_password(const std::string& account_id) {
     if (!password) return fail(password.error());
     if (!*password) return fail("Password dell'account non presente nell'archivio credenziali");
     return std::move(**password);
+}
+
+Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account) {
+    auto password = account_password(account.id);
+    if (!password) return fail(password.error());
+    return imap::connect_imap(account, password->view());
 }
 
 Result<imap::FolderStatus> open_stored_folder(imap::ImapSession& session, const Folder& folder, bool read_only) {

@@ -4,6 +4,7 @@
 // checks come before anything is sent to a server.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ Result<void> check_messages_in_folder(const MailArchive& store, const Folder& fo
 
 // Read from the credential store per operation; wiped when dropped.
 Result<SecretString> account_password(const std::string& account_id);
+
+// Logs in with the password read from the credential store for this attempt
+// alone; the password is wiped when the attempt ends, whatever its result.
+Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account);
 
 // Refuses to act on a folder whose UIDVALIDITY changed since the last sync.
 Result<imap::FolderStatus> open_stored_folder(imap::ImapSession& session, const Folder& folder, bool read_only);

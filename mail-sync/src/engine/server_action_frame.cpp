@@ -17,9 +17,7 @@ Result<ServerActionFrame> ServerActionFrame::lock_account(AccountLockTable& lock
 }
 
 Result<void> ServerActionFrame::log_in() {
-    auto password = account_password(account_.id);
-    if (!password) return fail(password.error());
-    auto session = imap::connect_imap(account_, password->view());
+    auto session = log_in_to_account(account_);
     if (!session) return fail(session.error());
     session_ = std::move(*session);
     return {};

@@ -25,13 +25,6 @@ Result<std::string> watched_path(const MailArchive& store, const std::string& ac
     return std::string("INBOX");
 }
 
-// The password lives only for the login attempt.
-Result<std::unique_ptr<imap::ImapSession>> log_in(const Account& account) {
-    auto password = account_password(account.id);
-    if (!password) return fail(password.error());
-    return imap::connect_imap(account, password->view());
-}
-
 }  // namespace
 
 Result<void> SyncEngine::watch_inbox(const MailArchive& store, const std::string& account_id, StopFlag stop,
@@ -40,7 +33,7 @@ Result<void> SyncEngine::watch_inbox(const MailArchive& store, const std::string
     if (!account) return fail(account.error());
     auto path = watched_path(store, account_id);
     if (!path) return fail(path.error());
-    auto session = log_in(*account);
+    auto session = log_in_to_account(*account);
     if (!session) return fail(session.error());
     if (auto opened = imap::open_folder(**session, *path, true); !opened) return fail(opened.error());
     auto use_idle = imap::server_has_capability(**session, "IDLE");
