@@ -190,7 +190,15 @@ Result<void> Connection::execute_batch(const std::string& sql) {
 
 Result<Statement> Connection::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    // After another connection changed the schema, the first prepare that
+    // reaches the full-text table through triggers reloads the schema and can
+    // report a table as missing; the reloaded schema prepares correctly.
+    if (rc == SQLITE_ERROR) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    }
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         return fail(last_error());
