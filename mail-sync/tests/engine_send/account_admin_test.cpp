@@ -1,10 +1,16 @@
 // Adding, editing, removing and testing accounts: the record in the store
 // and the password in the keyring stay consistent when either write fails.
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "credentials/account_passwords.h"
 #include "engine_peers.h"
+#include "store/sqlite_connection.h"
 
 namespace quillery::testing {
 namespace {
@@ -109,6 +115,56 @@ TEST_F(AccountAdmin, TestAccountChecksImapThenSmtpAndStoresNothing) {
 
     EXPECT_TRUE(store_.load_accounts()->empty());
     EXPECT_FALSE(stored_password(account.id));
+}
+
+// Runs an action once, just before the store's connection starts its first
+// message write; no write lock is held then, so a second connection can write.
+struct BeforeFirstMessageWrite {
+    std::function<void()> action;
+    bool fired = false;
+    std::string failure;
+
+    static int on_statement(unsigned, void* self, void* statement, void*) {
+        auto* hook = static_cast<BeforeFirstMessageWrite*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (hook->fired || sql == nullptr || std::strncmp(sql, "UPDATE message SET", 18) != 0) return 0;
+        hook->fired = true;
+        try {
+            hook->action();
+        } catch (const std::exception& e) {
+            hook->failure = e.what();
+        }
+        return 0;
+    }
+};
+
+TEST_F(AccountAdmin, AccountRemovedWhileItsSyncRunsIsNotWrittenBack) {
+    Account account = seed_account("alice");
+    for (const char* id : {"<one@example.test>", "<two@example.test>"}) {
+        peers_.deliver("alice", raw_message("bob@example.test", "alice@example.test", "Ciao", id));
+    }
+    BeforeFirstMessageWrite hook;
+    hook.action = [&] { execute_sql("PRAGMA foreign_keys = ON; DELETE FROM account WHERE id = '" + account.id + "';"); };
+    auto trace = [&](BeforeFirstMessageWrite* state) {
+        return store_.with_connection([&](sql::Connection& c) -> Result<void> {
+            sqlite3_trace_v2(c.raw(), state ? SQLITE_TRACE_STMT : 0, state ? &BeforeFirstMessageWrite::on_statement : nullptr,
+                             state);
+            return {};
+        });
+    };
+    ASSERT_TRUE(trace(&hook));
+    auto summary = engine_.sync_all_accounts(store_);
+    ASSERT_TRUE(trace(nullptr));
+    ASSERT_TRUE(hook.fired);
+    ASSERT_EQ(hook.failure, "");
+    ASSERT_TRUE(summary) << summary.error().full();
+
+    EXPECT_FALSE(*store_.account_by_id(account.id)) << "the sync must not store the removed account again";
+    EXPECT_TRUE(store_.load_folders(account.id)->empty());
+    auto messages = store_.with_connection(
+        [](sql::Connection& c) { return sql::query_count(c, "SELECT COUNT(*) FROM message", {}); });
+    ASSERT_TRUE(messages) << messages.error().full();
+    EXPECT_EQ(*messages, 0);
 }
 
 }  // namespace

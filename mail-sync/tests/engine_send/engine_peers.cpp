@@ -109,7 +109,6 @@ std::vector<imap::FetchedHeader> EngineTest::server_messages(const std::string& 
 void EngineTest::execute_sql(const std::string& sql) {
     auto connection = checked(sql::Connection::open((folder_ / "mail.sqlite").string(), SQLITE_OPEN_READWRITE));
     checked(connection.execute_batch(sql));
-    store_ = open_file_store(folder_);
 }
 
 std::string raw_message(const std::string& from, const std::string& to, const std::string& subject,

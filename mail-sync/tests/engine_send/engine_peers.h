@@ -33,8 +33,8 @@ protected:
     std::vector<MailMessage> sync_messages(const std::string& user, const std::string& path);
     // The messages of the user's folder as the server holds them.
     std::vector<imap::FetchedHeader> server_messages(const std::string& user, const std::string& path);
-    // Runs SQL on the store file through a second connection, then opens the
-    // store anew so that its connection reads the changed schema.
+    // Runs SQL on the store file through a second connection; the store's own
+    // connection, open all along, must see the changed schema.
     void execute_sql(const std::string& sql);
 
     // Started before the mail peers, so that their processes hold none of its pipes.

@@ -1,14 +1,19 @@
 // Sending through the SMTP server that delivers into Dovecot, then filing
 // the copy in Sent and flagging the original, with every failure after the
 // acceptance turned into a warning.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "credentials/account_passwords.h"
 #include "engine/sent_copy_filing.h"
 #include "engine_peers.h"
 #include "imap/imap_connect.h"
 #include "mime/header_block.h"
+#include "mime/message_parser.h"
+#include "models/store_time.h"
 
 namespace quillery::testing {
 namespace {
@@ -28,6 +33,33 @@ public:
 private:
     static constexpr auto kWrite = std::filesystem::perms::owner_write;
     std::filesystem::path path_;
+};
+
+// Makes TLS clients trust the mail peers' CA together with another peer's CA
+// for as long as it lives, then the mail peers' CA alone again.
+class TrustedCertificates {
+public:
+    TrustedCertificates(std::filesystem::path bundle, std::string peers_ca)
+        : bundle_(std::move(bundle)), peers_ca_(std::move(peers_ca)) {}
+    TrustedCertificates(const TrustedCertificates&) = delete;
+    TrustedCertificates& operator=(const TrustedCertificates&) = delete;
+    ~TrustedCertificates() { setenv("SSL_CERT_FILE", peers_ca_.c_str(), 1); }
+
+    // Adds the CA file SSL_CERT_FILE names now (a peer that just started set it).
+    void add_current() {
+        std::ofstream out(bundle_, std::ios::binary);
+        const std::string added = std::getenv("SSL_CERT_FILE");
+        for (const std::string& file : {peers_ca_, added}) {
+            std::ifstream in(file, std::ios::binary);
+            out << in.rdbuf() << '\n';
+        }
+        out.close();
+        setenv("SSL_CERT_FILE", bundle_.c_str(), 1);
+    }
+
+private:
+    std::filesystem::path bundle_;
+    std::string peers_ca_;
 };
 
 class SendMail : public EngineTest {
@@ -170,6 +202,48 @@ TEST_F(SendMail, FolderListThatCannotBeSavedIsAWarningAndFilingGoesOn) {
     EXPECT_EQ(outcome->sent_copy, SentCopy::appended);
     EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
     EXPECT_EQ(server_messages("alice", "Sent").size(), 1u);
+}
+
+// Dovecot always lists its Sent folder, so alice's IMAP server is played by a
+// script whose folder list has none; the mail still goes out through the SMTP
+// server, and the script expects the Answered update.
+TEST_F(SendMail, WithoutASentFolderTheMailIsSentAndTheOriginalStillAnswered) {
+    TrustedCertificates trusted(folder_ / "ca-bundle.pem", peers_.ca_file());
+    ScriptedPeer imap(R"([
+        ["send", "* OK ready\r\n"],
+        ["expect", "LOGIN \"alice\""], ["send", "{tag} OK logged in\r\n"],
+        ["expect", "LIST"],
+        ["send", "* LIST (\\HasNoChildren) \".\" INBOX\r\n* LIST (\\HasNoChildren) \".\" Projects\r\n{tag} OK\r\n"],
+        ["expect", "SELECT \"INBOX\""],
+        ["send", "* 1 EXISTS\r\n* OK [UIDVALIDITY 42] ok\r\n{tag} OK [READ-WRITE] selected\r\n"],
+        ["expect", "UID STORE 7 +FLAGS"], ["send", "{tag} OK stored\r\n"],
+        ["expect", "UID FETCH 7"], ["send", "* 1 FETCH (UID 7 FLAGS (\\Answered))\r\n{tag} OK\r\n"],
+        ["expect", "LOGOUT"], ["send", "* BYE\r\n{tag} OK\r\n"]
+    ])");
+    trusted.add_current();
+
+    Account account = peers_.account("alice");
+    account.imapHost = imap.address();
+    account.imapPort = imap.port();
+    ASSERT_TRUE(store_.upsert_account(account));
+    ASSERT_TRUE(store_account_password(account.id, MailPeers::password("alice")));
+    Folder inbox{account.id + "|INBOX", account.id, "INBOX", "INBOX", FolderRole::inbox};
+    inbox.uidValidity = 42;
+    ASSERT_TRUE(store_.upsert_folder(inbox));
+    MailMessage original = mime::parse_fetched_headers(
+        raw_message("bob@example.test", "alice@example.test", "Domanda", kOriginalId), inbox, 7, utc_now(), {});
+    ASSERT_TRUE(store_.upsert_messages({original}));
+
+    auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+    EXPECT_EQ(outcome->warnings, std::vector<std::string>{"Email inviata; cartella Inviata non individuata, copia non "
+                                                          "salvata. Non reinviare il messaggio."});
+    EXPECT_EQ(outcome->sent_copy, SentCopy::no_sent_folder);
+    EXPECT_FALSE(outcome->sent_folder);
+    EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
+    EXPECT_TRUE(holds_message_id(server_messages("bob", "INBOX"), outcome->message_id));
+    EXPECT_TRUE((*store_.message_by_id(original.id))->isAnswered);
+    EXPECT_EQ(store_.load_folders(account.id)->size(), 2u) << "the listed folders are stored";
 }
 
 TEST_F(SendMail, AnsweredProblemsAreWarningsAndLeaveTheFlagAlone) {
