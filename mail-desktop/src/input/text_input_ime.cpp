@@ -3,11 +3,6 @@
 #include "input/text_input_element.h"
 #include "qui/window.h"
 
-#include <QEvent>
-#include <QGuiApplication>
-#include <QInputMethod>
-#include <QInputMethodQueryEvent>
-#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -30,45 +25,6 @@ std::size_t utf8_offset_of(std::string_view text, int units) {
         at = std::min(text.size(), at + size);
     }
     return at;
-}
-
-// The window answers the input method's queries itself but knows nothing of
-// hints; this filter adds the focused input's hints to its answer.
-class ImeHintsFilter : public QObject {
-public:
-    static constexpr const char* kName = "quillery-text-input-ime-hints";
-
-    ImeHintsFilter(qui::Window& window, QObject* parent) : QObject(parent), window_(window) { setObjectName(kName); }
-
-    // Tells the input method when the focused input's hints changed.
-    void hints_now(Qt::InputMethodHints hints) {
-        if (hints == reported_) return;
-        reported_ = hints;
-        if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImHints);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::InputMethodQuery) return false;
-        auto* handler = dynamic_cast<TextInputImeHandler*>(window_.input_handler());
-        if (!handler) return false;
-        auto& query = *static_cast<QInputMethodQueryEvent*>(event);
-        window_.handle_input_method_query(query);
-        if (query.queries() & Qt::ImHints)
-            query.setValue(Qt::ImHints, static_cast<int>(text_input_ime_hints(handler->input())));
-        return true;
-    }
-
-private:
-    qui::Window& window_;
-    Qt::InputMethodHints reported_ = Qt::ImhNone;
-};
-
-ImeHintsFilter& hints_filter(qui::Window& window, QWindow& native) {
-    if (auto* found = native.findChild<QObject*>(ImeHintsFilter::kName, Qt::FindDirectChildrenOnly))
-        return *static_cast<ImeHintsFilter*>(found);
-    auto* filter = new ImeHintsFilter(window, &native);
-    native.installEventFilter(filter);
-    return *filter;
 }
 
 }  // namespace
@@ -132,16 +88,14 @@ int TextInputImeHandler::character_index_for_point(QPointF window_point) const {
     return static_cast<int>(input_->offset_to_utf16(input_->index_for_point(window_point)));
 }
 
-Qt::InputMethodHints text_input_ime_hints(const TextInput& input) {
-    if (!input.masked) return Qt::ImhNone;
+Qt::InputMethodHints TextInputImeHandler::input_method_hints() const {
+    if (!input_->masked) return Qt::ImhNone;
     return Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
 }
 
 void register_text_input_ime(qui::Window& window, std::shared_ptr<TextInput> input, QRectF element_bounds) {
-    const Qt::InputMethodHints hints = text_input_ime_hints(*input);
     const qui::FocusHandle focus = input->focus_handle;
     window.set_input_handler(focus, std::make_shared<TextInputImeHandler>(std::move(input), element_bounds));
-    if (QWindow* native = window.native_window()) hints_filter(window, *native).hints_now(hints);
 }
 
 }  // namespace quillery

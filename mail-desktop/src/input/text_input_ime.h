@@ -37,6 +37,9 @@ public:
     // A 1 px wide rectangle at the start of the range, for the candidate window.
     std::optional<QRectF> bounds_for_range(qui::TextRange range) override;
     int character_index_for_point(QPointF window_point) const;
+    // Password inputs keep their text out of the input method's prediction and
+    // learning; other inputs ask for nothing special.
+    Qt::InputMethodHints input_method_hints() const override;
 
     const TextInput& input() const { return *input_; }
 
@@ -45,12 +48,7 @@ private:
     QRectF element_bounds_;
 };
 
-// Password inputs keep their text out of the input method's prediction and
-// learning; other inputs ask for nothing special.
-Qt::InputMethodHints text_input_ime_hints(const TextInput& input);
-
-// Makes the input the target of the window's input method while it has
-// focus, and answers the input method's hint query for it.
+// Makes the input the target of the window's input method while it has focus.
 void register_text_input_ime(qui::Window& window, std::shared_ptr<TextInput> input, QRectF element_bounds);
 
 }  // namespace quillery

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <Qt>
 #include <optional>
 
 namespace qui {
@@ -31,6 +32,9 @@ public:
     virtual void unmark_text() = 0;
     // Window coordinates of a range, for placing the input method's window.
     virtual std::optional<QRectF> bounds_for_range(TextRange range) = 0;
+    // What the input method should know of the text, e.g. that it is a hidden
+    // password. A handler registered again with other hints has them re-read.
+    virtual Qt::InputMethodHints input_method_hints() const { return Qt::ImhNone; }
 };
 
 }  // namespace qui

@@ -248,6 +248,7 @@ void Window::focus(const FocusHandle& handle) {
     fire_focus_change(before);
     notify();
     if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+    refresh_input_method_hints();
 }
 
 void Window::blur() {
@@ -256,6 +257,7 @@ void Window::blur() {
     focused_.reset();
     fire_focus_change(before);
     notify();
+    refresh_input_method_hints();
 }
 
 void Window::fire_focus_change(const std::optional<FocusHandle>& before) {
@@ -371,6 +373,7 @@ QSize Window::display_size() const {
 void Window::set_input_handler(const FocusHandle& handle, std::shared_ptr<InputHandler> handler) {
     input_handler_focus_ = handle.id();
     input_handler_ = std::move(handler);
+    refresh_input_method_hints();
 }
 
 InputHandler* Window::input_handler() const {

@@ -194,6 +194,8 @@ private:
     void update_hover(QPointF position);
     void update_cursor();
     void fire_focus_change(const std::optional<FocusHandle>& before);
+    // Has the input method read the hints again when the focused input's changed.
+    void refresh_input_method_hints();
     AnyElement build_tooltip_layer();
     void sweep_element_state();
 
@@ -234,6 +236,7 @@ private:
     std::optional<FocusHandle> focused_;
     std::optional<std::uint64_t> input_handler_focus_;
     std::shared_ptr<InputHandler> input_handler_;
+    Qt::InputMethodHints reported_hints_ = Qt::ImhNone;
 
     std::string tooltip_source_;
     Clock::time_point tooltip_since_{};

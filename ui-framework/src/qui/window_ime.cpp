@@ -1,5 +1,7 @@
 #include "qui/window.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <climits>
@@ -41,9 +43,17 @@ void Window::handle_input_method_query(QInputMethodQueryEvent& event) {
         if (queries & Qt::ImCurrentSelection) event.setValue(Qt::ImCurrentSelection, handler->text_in_range(selected));
         if (queries & Qt::ImCursorPosition) event.setValue(Qt::ImCursorPosition, selected.end);
         if (queries & Qt::ImAnchorPosition) event.setValue(Qt::ImAnchorPosition, selected.start);
-        if (queries & Qt::ImHints) event.setValue(Qt::ImHints, static_cast<int>(Qt::ImhNone));
+        if (queries & Qt::ImHints) event.setValue(Qt::ImHints, static_cast<int>(handler->input_method_hints()));
     }
     event.accept();
+}
+
+void Window::refresh_input_method_hints() {
+    const InputHandler* handler = input_handler();
+    const Qt::InputMethodHints hints = handler ? handler->input_method_hints() : Qt::ImhNone;
+    if (hints == reported_hints_) return;
+    reported_hints_ = hints;
+    if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImHints);
 }
 
 }  // namespace qui
