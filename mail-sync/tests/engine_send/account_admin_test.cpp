@@ -1,10 +1,20 @@
 // Adding, editing, removing and testing accounts: the record in the store
 // and the password in the keyring stay consistent when either write fails.
-#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -27,6 +37,9 @@ protected:
         if (!password || !*password) return std::nullopt;
         return std::string((*password)->view());
     }
+
+    // Runs the edit while a folder sync holds the account; the order in which the two ended.
+    std::vector<std::string> edit_during_a_held_sync(Account account, const std::function<Result<void>()>& edit);
 };
 
 TEST_F(AccountAdmin, AddUpdateAndRemoveKeepRecordAndPasswordTogether) {
@@ -117,17 +130,21 @@ TEST_F(AccountAdmin, TestAccountChecksImapThenSmtpAndStoresNothing) {
     EXPECT_FALSE(stored_password(account.id));
 }
 
-// Runs an action once, just before the store's connection starts its first
-// message write; no write lock is held then, so a second connection can write.
-struct BeforeFirstMessageWrite {
+// Runs an action once, just before the store's connection starts the first
+// statement whose SQL holds the text. No write lock is held then, so a second
+// connection can write.
+struct BeforeStatement {
+    BeforeStatement(std::string needle, std::function<void()> run) : text(std::move(needle)), action(std::move(run)) {}
+
+    std::string text;
     std::function<void()> action;
     bool fired = false;
     std::string failure;
 
     static int on_statement(unsigned, void* self, void* statement, void*) {
-        auto* hook = static_cast<BeforeFirstMessageWrite*>(self);
+        auto* hook = static_cast<BeforeStatement*>(self);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (hook->fired || sql == nullptr || std::strncmp(sql, "UPDATE message SET", 18) != 0) return 0;
+        if (hook->fired || sql == nullptr || !std::string_view(sql).contains(hook->text)) return 0;
         hook->fired = true;
         try {
             hook->action();
@@ -136,6 +153,15 @@ struct BeforeFirstMessageWrite {
         }
         return 0;
     }
+
+    // Installs the hook on the store's connection, or removes it (nullptr).
+    static Result<void> install(const MailArchive& store, BeforeStatement* hook) {
+        return store.with_connection([&](sql::Connection& c) -> Result<void> {
+            sqlite3_trace_v2(c.raw(), hook ? SQLITE_TRACE_STMT : 0, hook ? &BeforeStatement::on_statement : nullptr,
+                             hook);
+            return {};
+        });
+    }
 };
 
 TEST_F(AccountAdmin, AccountRemovedWhileItsSyncRunsIsNotWrittenBack) {
@@ -143,18 +169,12 @@ TEST_F(AccountAdmin, AccountRemovedWhileItsSyncRunsIsNotWrittenBack) {
     for (const char* id : {"<one@example.test>", "<two@example.test>"}) {
         peers_.deliver("alice", raw_message("bob@example.test", "alice@example.test", "Ciao", id));
     }
-    BeforeFirstMessageWrite hook;
-    hook.action = [&] { execute_sql("PRAGMA foreign_keys = ON; DELETE FROM account WHERE id = '" + account.id + "';"); };
-    auto trace = [&](BeforeFirstMessageWrite* state) {
-        return store_.with_connection([&](sql::Connection& c) -> Result<void> {
-            sqlite3_trace_v2(c.raw(), state ? SQLITE_TRACE_STMT : 0, state ? &BeforeFirstMessageWrite::on_statement : nullptr,
-                             state);
-            return {};
-        });
-    };
-    ASSERT_TRUE(trace(&hook));
+    BeforeStatement hook{"UPDATE message SET", [&] {
+        execute_sql("PRAGMA foreign_keys = ON; DELETE FROM account WHERE id = '" + account.id + "';");
+    }};
+    ASSERT_TRUE(BeforeStatement::install(store_, &hook));
     auto summary = engine_.sync_all_accounts(store_);
-    ASSERT_TRUE(trace(nullptr));
+    ASSERT_TRUE(BeforeStatement::install(store_, nullptr));
     ASSERT_TRUE(hook.fired);
     ASSERT_EQ(hook.failure, "");
     ASSERT_TRUE(summary) << summary.error().full();
@@ -165,6 +185,97 @@ TEST_F(AccountAdmin, AccountRemovedWhileItsSyncRunsIsNotWrittenBack) {
         [](sql::Connection& c) { return sql::query_count(c, "SELECT COUNT(*) FROM message", {}); });
     ASSERT_TRUE(messages) << messages.error().full();
     EXPECT_EQ(*messages, 0);
+}
+
+// Whether the thread of this process is blocked in that system call (a
+// socket read, a futex wait as on a locked mutex).
+bool blocked_in(pid_t thread, long system_call) {
+    if (thread == 0) return false;
+    std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(syscall >> number) && number == system_call;
+}
+
+// The IMAP server accepts the login, then never answers SELECT, until it goes away.
+std::vector<std::string> AccountAdmin::edit_during_a_held_sync(Account account,
+                                                               const std::function<Result<void>()>& edit) {
+    const MailArchive& store = store_;
+    SyncEngine& engine = engine_;
+    TrustedCertificates trusted(folder_ / "ca-bundle.pem", peers_.ca_file());
+    auto imap = std::make_unique<ScriptedPeer>(R"([
+        ["send", "* OK ready\r\n"],
+        ["expect", "LOGIN"], ["send", "{tag} OK logged in\r\n"],
+        ["expect", "SELECT"], ["expect", "never sent"]
+    ])");
+    trusted.add_current();
+    account.imapHost = imap->address();
+    account.imapPort = imap->port();
+    EXPECT_TRUE(store.upsert_account(account));
+    Folder inbox{account.id + "|INBOX", account.id, "INBOX", "INBOX", FolderRole::inbox};
+    EXPECT_TRUE(store.upsert_folder(inbox));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> finished;
+    bool logged_in = false;
+    auto note = [&](auto update) {
+        std::lock_guard lock(mutex);
+        update();
+        changed.notify_all();
+    };
+    // The stored folder is read after the login, inside the account lock.
+    BeforeStatement hook{"FROM folder", [&] { note([&] { logged_in = true; }); }};
+    EXPECT_TRUE(BeforeStatement::install(store, &hook));
+
+    std::atomic<pid_t> sync_thread{0};
+    std::jthread sync([&] {
+        sync_thread = gettid();
+        (void)engine.sync_folder(store, inbox);  // fails when the server goes away
+        note([&] { finished.push_back("sync"); });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return logged_in; });
+    }
+    EXPECT_TRUE(BeforeStatement::install(store, nullptr));
+
+    std::atomic<pid_t> editor_thread{0};
+    std::jthread editor([&] {
+        editor_thread = gettid();
+        auto done = edit();
+        note([&] { finished.push_back(done ? "edit" : "edit failed: " + done.error().full()); });
+    });
+    // Once the sync waits for SELECT's answer (the store is free), the edit
+    // must be parked on the account lock, not done.
+    while (!blocked_in(sync_thread, SYS_read) || !blocked_in(editor_thread, SYS_futex)) {
+        {
+            std::lock_guard lock(mutex);
+            if (!finished.empty()) break;
+        }
+        std::this_thread::yield();
+    }
+    imap.reset();  // the connection drops and the sync ends
+    sync.join();
+    editor.join();
+    return finished;
+}
+
+TEST_F(AccountAdmin, AccountEditsWaitForTheOperationHoldingTheAccount) {
+    const std::vector<std::string> in_order = {"sync", "edit"};
+    Account account = peers_.account("alice");
+    ASSERT_TRUE(store_account_password(account.id, "first"));
+
+    account.displayName = "Alice al lavoro";
+    EXPECT_EQ(edit_during_a_held_sync(peers_.account("alice"),
+                                      [&] { return engine_.update_account(store_, account, "second"); }),
+              in_order);
+    EXPECT_EQ((*store_.account_by_id(account.id))->displayName, "Alice al lavoro");
+    EXPECT_EQ(stored_password(account.id), "second");
+
+    EXPECT_EQ(edit_during_a_held_sync(account, [&] { return engine_.remove_account(store_, account.id); }),
+              in_order);
+    EXPECT_FALSE(*store_.account_by_id(account.id));
+    EXPECT_FALSE(stored_password(account.id));
 }
 
 }  // namespace

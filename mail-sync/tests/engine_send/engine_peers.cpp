@@ -1,6 +1,7 @@
 #include "engine_peers.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -109,6 +110,22 @@ std::vector<imap::FetchedHeader> EngineTest::server_messages(const std::string& 
 void EngineTest::execute_sql(const std::string& sql) {
     auto connection = checked(sql::Connection::open((folder_ / "mail.sqlite").string(), SQLITE_OPEN_READWRITE));
     checked(connection.execute_batch(sql));
+}
+
+TrustedCertificates::TrustedCertificates(std::filesystem::path bundle, std::string peers_ca)
+    : bundle_(std::move(bundle)), peers_ca_(std::move(peers_ca)) {}
+
+TrustedCertificates::~TrustedCertificates() { setenv("SSL_CERT_FILE", peers_ca_.c_str(), 1); }
+
+void TrustedCertificates::add_current() {
+    const std::string added = std::getenv("SSL_CERT_FILE");
+    std::ofstream out(bundle_, std::ios::binary);
+    for (const std::string& file : {peers_ca_, added}) {
+        std::ifstream in(file, std::ios::binary);
+        out << in.rdbuf() << '\n';
+    }
+    out.close();
+    setenv("SSL_CERT_FILE", bundle_.c_str(), 1);
 }
 
 std::string raw_message(const std::string& from, const std::string& to, const std::string& subject,

@@ -50,6 +50,23 @@ private:
     static MailPeers& shared_peers();
 };
 
+// Makes TLS clients trust the mail peers' CA together with another peer's CA
+// for as long as it lives, then the mail peers' CA alone again.
+class TrustedCertificates {
+public:
+    TrustedCertificates(std::filesystem::path bundle, std::string peers_ca);
+    TrustedCertificates(const TrustedCertificates&) = delete;
+    TrustedCertificates& operator=(const TrustedCertificates&) = delete;
+    ~TrustedCertificates();
+
+    // Adds the CA file SSL_CERT_FILE names now (a peer that just started set it).
+    void add_current();
+
+private:
+    std::filesystem::path bundle_;
+    std::string peers_ca_;
+};
+
 // A small plain-text message as a client would deliver it.
 std::string raw_message(const std::string& from, const std::string& to, const std::string& subject,
                         const std::string& message_id);

@@ -1,9 +1,7 @@
 // Sending through the SMTP server that delivers into Dovecot, then filing
 // the copy in Sent and flagging the original, with every failure after the
 // acceptance turned into a warning.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,33 +31,6 @@ public:
 private:
     static constexpr auto kWrite = std::filesystem::perms::owner_write;
     std::filesystem::path path_;
-};
-
-// Makes TLS clients trust the mail peers' CA together with another peer's CA
-// for as long as it lives, then the mail peers' CA alone again.
-class TrustedCertificates {
-public:
-    TrustedCertificates(std::filesystem::path bundle, std::string peers_ca)
-        : bundle_(std::move(bundle)), peers_ca_(std::move(peers_ca)) {}
-    TrustedCertificates(const TrustedCertificates&) = delete;
-    TrustedCertificates& operator=(const TrustedCertificates&) = delete;
-    ~TrustedCertificates() { setenv("SSL_CERT_FILE", peers_ca_.c_str(), 1); }
-
-    // Adds the CA file SSL_CERT_FILE names now (a peer that just started set it).
-    void add_current() {
-        std::ofstream out(bundle_, std::ios::binary);
-        const std::string added = std::getenv("SSL_CERT_FILE");
-        for (const std::string& file : {peers_ca_, added}) {
-            std::ifstream in(file, std::ios::binary);
-            out << in.rdbuf() << '\n';
-        }
-        out.close();
-        setenv("SSL_CERT_FILE", bundle_.c_str(), 1);
-    }
-
-private:
-    std::filesystem::path bundle_;
-    std::string peers_ca_;
 };
 
 class SendMail : public EngineTest {
