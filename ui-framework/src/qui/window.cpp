@@ -257,6 +257,8 @@ void Window::blur() {
     focused_.reset();
     fire_focus_change(before);
     notify();
+    // Without this the input method would keep composing for an input that lost focus.
+    if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImEnabled);
     refresh_input_method_hints();
 }
 
