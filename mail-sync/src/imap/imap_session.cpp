@@ -33,6 +33,15 @@ struct WipeOnExit {
     }
 };
 
+bool mentions(const Error& error, std::string_view secret) {
+    if (secret.empty()) return false;
+    for (const Error* e = &error; e != nullptr; e = e->cause()) {
+        if (e->message().find(secret) != std::string::npos) return true;
+    }
+    return false;
+}
+
+
 }  // namespace
 
 Error completion_error(std::string_view completion) {
@@ -73,7 +82,13 @@ Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& hos
     std::string login = "LOGIN " + *user + " " + *secret;
     WipeOnExit wipe_login{login};
     WipeOnExit wipe_secret{*secret};
-    if (auto reply = session->command(login); !reply) return fail(reply.error().context("Accesso IMAP fallito"));
+    if (auto reply = session->command(login); !reply) {
+        // A server that quotes the refused command back would put the password
+        // into the error, which ends up shown and stored as the account's last error.
+        if (mentions(reply.error(), password))
+            return fail(Error("IMAP server refused the login").context("Accesso IMAP fallito"));
+        return fail(reply.error().context("Accesso IMAP fallito"));
+    }
     return session;
 }
 

@@ -31,6 +31,14 @@ TEST(ImapScripted, ByeGreetingPassesButLoginFails) {
     EXPECT_EQ(session.error().message(), "Accesso IMAP fallito");
 }
 
+TEST(ImapScripted, RefusalQuotingThePasswordKeepsItOutOfTheError) {
+    ScriptedPeer peer(R"([["send", "* OK ready\r\n"], ["expect", "LOGIN"],
+                         ["send", "{tag} NO [AUTHENTICATIONFAILED] LOGIN user pa\"ss\\word refused\r\n"]])");
+    auto session = connect(peer);
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().full(), "Accesso IMAP fallito: IMAP server refused the login");
+}
+
 TEST(ImapScripted, ConnectionDroppedMidResponseIsAnError) {
     ScriptedPeer peer("[" + kLogin + R"(, ["expect", "UID FETCH"],
         ["send", "* 1 FETCH (UID 1 BODY[HEADER]<0> {100}\r\nSubject: cut"], ["close"]])");
