@@ -6,12 +6,14 @@
 #include "qui/clipboard.h"
 #include "qui/input_handler.h"
 #include "text/utf8.h"
+#include "text_selection/utf8_offsets.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace quillery {
@@ -67,20 +69,8 @@ bool is_single_non_space_character(std::string_view text) {
     return c.size == text.size() && !unicode::is_white_space(c.value);
 }
 
-std::size_t utf16_units(char32_t c) { return c > 0xFFFF ? 2 : 1; }
-
 int utf16_index(std::string_view text, std::size_t byte_offset) {
     return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(byte_offset, text.size()))).size());
-}
-
-std::size_t byte_offset_of(std::string_view text, int utf16) {
-    std::size_t at = 0;
-    for (int units = 0; units < utf16 && at < text.size();) {
-        const Utf8Char c = utf8_char_at(text, at);
-        units += static_cast<int>(utf16_units(c.value));
-        at += c.size;
-    }
-    return at;
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ QPointF LaidOutLine::position_for_offset(std::size_t offset) const {
 }
 
 std::size_t LaidOutLine::offset_for_point(QPointF point) const {
-    return byte_offset_of(text, shaped.index_for_position(point));
+    return utf8_offset_after_utf16(text, shaped.index_for_position(point));
 }
 
 TextInput::TextInput(TextInputOptions options)
@@ -194,23 +184,11 @@ std::size_t TextInput::line_end(std::size_t offset) const {
 // --- UTF-16 ---
 
 std::size_t TextInput::offset_to_utf16(std::size_t offset) const {
-    std::size_t units = 0;
-    for (std::size_t at = 0; at < offset && at < content_->size();) {
-        const Utf8Char c = utf8_char_at(*content_, at);
-        units += utf16_units(c.value);
-        at += c.size;
-    }
-    return units;
+    return static_cast<std::size_t>(utf16_length(*content_, offset));
 }
 
 std::size_t TextInput::offset_from_utf16(std::size_t utf16_offset) const {
-    std::size_t at = 0;
-    for (std::size_t units = 0; units < utf16_offset && at < content_->size();) {
-        const Utf8Char c = utf8_char_at(*content_, at);
-        units += utf16_units(c.value);
-        at += c.size;
-    }
-    return at;
+    return utf8_offset_after_utf16(*content_, static_cast<int>(std::min<std::size_t>(utf16_offset, INT_MAX)));
 }
 
 ByteRange TextInput::range_from_utf16(const qui::TextRange& range) const {

@@ -2,6 +2,7 @@
 
 #include "input/text_input_element.h"
 #include "qui/window.h"
+#include "text_selection/utf8_offsets.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,19 +13,6 @@ namespace {
 
 qui::TextRange to_utf16(const TextInput& input, ByteRange range) {
     return {static_cast<int>(input.offset_to_utf16(range.start)), static_cast<int>(input.offset_to_utf16(range.end))};
-}
-
-// The byte offset in `text` of UTF-16 offset `units`, on a character
-// boundary: an offset inside a surrogate pair gives the end of the character.
-std::size_t utf8_offset_of(std::string_view text, int units) {
-    std::size_t at = 0;
-    for (int counted = 0; at < text.size() && counted < units;) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        counted += size == 4 ? 2 : 1;
-        at = std::min(text.size(), at + size);
-    }
-    return at;
 }
 
 }  // namespace
@@ -57,8 +45,8 @@ void TextInputImeHandler::replace_and_mark_text_in_range(std::optional<qui::Text
     input.replace_and_mark(target, utf8);
     if (selection) {
         // The platform counts within the new text.
-        const std::size_t a = target.start + utf8_offset_of(utf8, selection->start);
-        const std::size_t b = target.start + utf8_offset_of(utf8, selection->end);
+        const std::size_t a = target.start + utf8_offset_after_utf16(utf8, selection->start);
+        const std::size_t b = target.start + utf8_offset_after_utf16(utf8, selection->end);
         input.selected_range = {std::min(a, b), std::max(a, b)};
         input.notify();
     }

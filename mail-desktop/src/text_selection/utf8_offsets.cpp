@@ -12,6 +12,19 @@ bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) 
 
 int utf16_units(char32_t code) { return code >= 0x10000 ? 2 : 1; }
 
+std::size_t utf8_offset_at_utf16(std::string_view text, int index, bool round_up) {
+    int units = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const Utf8Char c = utf8_char_at(text, i);
+        // Rounding up takes a character once any of its units lies before `index`.
+        if ((round_up ? units + 1 : units + utf16_units(c.value)) > index) break;
+        units += utf16_units(c.value);
+        i += c.size;
+    }
+    return i;
+}
+
 }  // namespace
 
 std::size_t floor_char_boundary(std::string_view text, std::size_t at) {
@@ -42,16 +55,8 @@ int utf16_length(std::string_view text, std::size_t at) {
     return units;
 }
 
-std::size_t utf8_offset_of_utf16(std::string_view text, int index) {
-    int units = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const Utf8Char c = utf8_char_at(text, i);
-        if (units + utf16_units(c.value) > index) break;
-        units += utf16_units(c.value);
-        i += c.size;
-    }
-    return i;
-}
+std::size_t utf8_offset_of_utf16(std::string_view text, int index) { return utf8_offset_at_utf16(text, index, false); }
+
+std::size_t utf8_offset_after_utf16(std::string_view text, int index) { return utf8_offset_at_utf16(text, index, true); }
 
 }  // namespace quillery

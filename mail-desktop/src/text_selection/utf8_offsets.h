@@ -21,4 +21,7 @@ int utf16_length(std::string_view text, std::size_t at);
 // falls back to the pair's start, one past the text gives its length.
 std::size_t utf8_offset_of_utf16(std::string_view text, int index);
 
+// As above, but an index inside a surrogate pair moves on to the pair's end.
+std::size_t utf8_offset_after_utf16(std::string_view text, int index);
+
 }  // namespace quillery

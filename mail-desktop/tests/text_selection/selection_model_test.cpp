@@ -133,6 +133,11 @@ TEST(Utf8Offsets, Utf16IndicesMapToCharacterStarts) {
     EXPECT_EQ(utf8_offset_of_utf16(text, 2), 1u);  // inside the surrogate pair
     EXPECT_EQ(utf8_offset_of_utf16(text, 3), 5u);
     EXPECT_EQ(utf8_offset_of_utf16(text, 9), text.size());
+    EXPECT_EQ(utf8_offset_after_utf16(text, 1), 1u);
+    EXPECT_EQ(utf8_offset_after_utf16(text, 2), 5u);  // inside the pair: its end
+    EXPECT_EQ(utf8_offset_after_utf16(text, 3), 5u);
+    EXPECT_EQ(utf8_offset_after_utf16(text, -1), 0u);
+    EXPECT_EQ(utf8_offset_after_utf16(text, 9), text.size());
     EXPECT_EQ(floor_char_boundary(text, 3), 1u);
     EXPECT_EQ(previous_char_start(text, 5), 1u);
     // A stray continuation byte is a character of its own.
