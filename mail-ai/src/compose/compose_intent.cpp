@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/unicode.h"
 #include "prompt/prompt_text.h"
 #include "text/utf8.h"
 
@@ -113,7 +114,7 @@ std::span<const QuestionCard> question_cards(ComposeIntent intent) {
 }
 
 std::optional<ComposeIntent> detect_compose_intent(std::string_view text) {
-    const std::string lower = unicode_lower(text);
+    const std::string lower = unicode::to_lower(text);
     const std::vector<std::string_view> words = words_of(lower);
     for (const StemGroup& group : kStemGroups) {
         for (const std::string_view word : words) {
@@ -132,11 +133,11 @@ std::vector<DetailAnswer> parse_detail_answers(ComposeIntent intent, std::string
     std::vector<DetailAnswer> answers;
     const std::span<const QuestionCard> cards = question_cards(intent);
     for (const std::string_view raw : answer_lines(answer)) {
-        const std::string_view line = trim_space(strip_bullets(trim_space(raw)));
+        const std::string_view line = unicode::trim(strip_bullets(unicode::trim(raw)));
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string key = ascii_lower(trim_chars(trim_space(line.substr(0, colon)), "*"));
-        const std::string_view value = trim_space(trim_chars(trim_space(line.substr(colon + 1)), "\"*"));
+        const std::string key = ascii_lower(trim_chars(unicode::trim(line.substr(0, colon)), "*"));
+        const std::string_view value = unicode::trim(trim_chars(unicode::trim(line.substr(colon + 1)), "\"*"));
         if (is_unstated(value) || intent == ComposeIntent::Free) continue;
         const bool on_card =
             std::any_of(cards.begin(), cards.end(), [&](const QuestionCard& card) { return card.key == key; });
@@ -152,10 +153,10 @@ std::string format_given_details(ComposeIntent intent, std::span<const DetailAns
     std::string out;
     for (const QuestionCard& card : question_cards(intent)) {
         const auto given = std::find_if(answers.begin(), answers.end(), [&](const DetailAnswer& answer) {
-            return answer.key == card.key && !is_blank(answer.value);
+            return answer.key == card.key && !unicode::is_blank(answer.value);
         });
         if (given == answers.end()) continue;
-        out += "- " + std::string(card.key) + ": " + truncate_chars(trim_space(given->value), 500) + "\n";
+        out += "- " + std::string(card.key) + ": " + truncate_chars(unicode::trim(given->value), 500) + "\n";
     }
     return out;
 }

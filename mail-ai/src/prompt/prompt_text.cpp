@@ -1,11 +1,6 @@
 #include "prompt/prompt_text.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <array>
-#include <cctype>
 
 #include "text/utf8.h"
 
@@ -59,27 +54,6 @@ const std::vector<std::string_view>& todo_labels() {
     return labels;
 }
 
-std::string_view trim_space_start(std::string_view text) {
-    while (!text.empty()) {
-        const Utf8Char c = utf8_char_at(text, 0);
-        if (!u_isUWhiteSpace(static_cast<UChar32>(c.value))) break;
-        text.remove_prefix(c.size);
-    }
-    return text;
-}
-
-std::string_view trim_space(std::string_view text) {
-    text = trim_space_start(text);
-    while (!text.empty()) {
-        const Utf8Char c = utf8_char_before(text, text.size());
-        if (!u_isUWhiteSpace(static_cast<UChar32>(c.value))) break;
-        text.remove_suffix(c.size);
-    }
-    return text;
-}
-
-bool is_blank(std::string_view text) { return trim_space(text).empty(); }
-
 std::string_view trim_chars(std::string_view text, std::string_view set) {
     const std::size_t first = text.find_first_not_of(set);
     if (first == std::string_view::npos) return {};
@@ -103,14 +77,6 @@ std::string ascii_upper(std::string_view text) {
 }
 
 bool equals_ascii_ci(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
-
-std::string unicode_lower(std::string_view text) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    std::string out;
-    unicode.toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
 
 std::string_view strip_bullets(std::string_view text) {
     while (true) {

@@ -21,17 +21,11 @@ std::string_view todo_label(std::string_view code);
 // Every todo_label text, in the order answers are tested against them.
 const std::vector<std::string_view>& todo_labels();
 
-// Unicode white space removed from both ends.
-std::string_view trim_space(std::string_view text);
-std::string_view trim_space_start(std::string_view text);
-bool is_blank(std::string_view text);
 // The characters of `set` removed from both ends.
 std::string_view trim_chars(std::string_view text, std::string_view set);
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool equals_ascii_ci(std::string_view a, std::string_view b);
-// Full Unicode lower-casing.
-std::string unicode_lower(std::string_view text);
 // The leading run of '*', '-' and '•' removed.
 std::string_view strip_bullets(std::string_view text);
 // Lines split at line feeds, each without a final carriage return.

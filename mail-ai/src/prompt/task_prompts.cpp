@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "core/unicode.h"
 #include "prompt/prompt_text.h"
 #include "text/utf8.h"
 
@@ -73,7 +74,7 @@ std::vector<std::string> task_labels(std::string_view value) {
     while (start <= value.size() && labels.size() < 2) {
         const std::size_t end = value.find_first_of(",;/", start);
         const std::string piece =
-            unicode_lower(trim_space(value.substr(start, end == std::string_view::npos ? end : end - start)));
+            unicode::to_lower(unicode::trim(value.substr(start, end == std::string_view::npos ? end : end - start)));
         if (is_task_label(piece)) labels.push_back(piece);
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -85,9 +86,9 @@ std::vector<std::string> task_labels(std::string_view value) {
 bool take_task_line(TaskSuggestion& task, std::string_view line) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return false;
-    const std::string_view value = trim_space(trim_chars(trim_space(line.substr(colon + 1)), "\"<>"));
+    const std::string_view value = unicode::trim(trim_chars(unicode::trim(line.substr(colon + 1)), "\"<>"));
     const bool placeholder = is_placeholder(value);
-    const std::string key = ascii_upper(trim_space(line.substr(0, colon)));
+    const std::string key = ascii_upper(unicode::trim(line.substr(0, colon)));
     if (key == "TITLE" && !placeholder) {
         task.title = truncate_chars(value, 200);
     } else if (key == "NOTES" && !placeholder) {
@@ -116,13 +117,13 @@ bool starts_with_todo_label(std::string_view text) {
 // The item text after a summary bullet, or none when the line has none.
 std::optional<std::string_view> bullet_item(std::string_view line) {
     for (const std::string_view bullet : {"- ", "* ", "\xE2\x80\xA2 ", "\xE2\x80\x93 "}) {
-        if (line.starts_with(bullet)) return trim_space_start(line.substr(bullet.size()));
+        if (line.starts_with(bullet)) return unicode::trim_start(line.substr(bullet.size()));
     }
     std::size_t digits = 0;
     while (digits < line.size() && digits < 3 && line[digits] >= '0' && line[digits] <= '9') ++digits;
     if (digits >= 1 && digits <= 2) {
         const std::string_view rest = line.substr(digits);
-        if (rest.starts_with(". ") || rest.starts_with(") ")) return trim_space_start(rest.substr(2));
+        if (rest.starts_with(". ") || rest.starts_with(") ")) return unicode::trim_start(rest.substr(2));
     }
     return std::nullopt;
 }
@@ -157,7 +158,7 @@ GenerationRequest task_extraction_request(std::string_view sender, std::string_v
         "notification, receipt, purely informational message), answer only NONE.";
     std::string prompt = "Today is " + std::string(today) + ".\nFrom: " + truncate_chars(sender, 512) +
                          "\nSubject: " + truncate_chars(subject, 512) + "\n\n" +
-                         truncate_chars(trim_space(body), 2400);
+                         truncate_chars(unicode::trim(body), 2400);
     return GenerationRequest{std::move(system), std::move(prompt), 200, 0.1F, kReadContextTokens, kPromptSeed};
 }
 
@@ -172,7 +173,7 @@ GenerationRequest email_summary_request(std::string_view sender, std::string_vie
                          std::string(todo_label(ui_language)) +
                          " <action>\"; otherwise leave it out. Output only the summary.";
     std::string prompt = "From: " + truncate_chars(sender, 512) + "\nSubject: " + truncate_chars(subject, 512) +
-                         "\n\n" + truncate_chars(trim_space(body), 3500);
+                         "\n\n" + truncate_chars(unicode::trim(body), 3500);
     return GenerationRequest{std::move(system), std::move(prompt), 320, 0.2F, kReadContextTokens, kPromptSeed};
 }
 
@@ -180,7 +181,7 @@ std::optional<TaskSuggestion> parse_task_answer(std::string_view answer) {
     TaskSuggestion task;
     std::optional<std::string> remembered;
     for (const std::string_view raw : answer_lines(answer)) {
-        const std::string line = replace_all_text(trim_space(strip_bullets(trim_space(raw))), "**", "");
+        const std::string line = replace_all_text(unicode::trim(strip_bullets(unicode::trim(raw))), "**", "");
         if (line.empty()) continue;
         std::string_view without_stops = line;
         while (without_stops.ends_with('.')) without_stops.remove_suffix(1);
@@ -189,7 +190,7 @@ std::optional<TaskSuggestion> parse_task_answer(std::string_view answer) {
     }
     if (task.title.empty()) {
         if (!remembered) return std::nullopt;
-        task.title = truncate_chars(trim_space(*remembered), 200);
+        task.title = truncate_chars(unicode::trim(*remembered), 200);
     }
     if (utf8_char_count(task.title) < 4) return std::nullopt;
     return task;
@@ -199,7 +200,7 @@ std::string format_summary_points(std::string_view answer) {
     std::string out;
     bool first = true;
     for (const std::string_view raw : answer_lines(answer)) {
-        const std::string line = replace_all_text(replace_all_text(trim_space(raw), "**", ""), "__", "");
+        const std::string line = replace_all_text(replace_all_text(unicode::trim(raw), "**", ""), "__", "");
         if (line.empty()) continue;
         std::string kept = line;
         if (const auto item = bullet_item(line)) {
