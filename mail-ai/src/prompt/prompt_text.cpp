@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text/plain_text.h"
 #include "text/utf8.h"
 
 namespace quillery {
@@ -91,15 +92,9 @@ std::string_view strip_bullets(std::string_view text) {
 }
 
 std::vector<std::string_view> answer_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::vector<std::string_view> lines = split_at_line_feeds(text);
+    for (std::string_view& line : lines) {
         if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
     }
     return lines;
 }
