@@ -284,31 +284,38 @@ bool Window::focus_contains(const FocusHandle& outer) const {
 }
 
 namespace {
-void tab_stops(Element& element, std::vector<std::pair<int, FocusHandle>>& out) {
+void collect_tab_stops(Element& element, std::vector<std::pair<int, FocusHandle>>& out) {
     if (const auto* inter = element.interactivity_if_any(); inter && inter->focus && inter->tab_index)
         out.emplace_back(*inter->tab_index, *inter->focus);
-    for (auto& child : element.child_elements()) tab_stops(*child, out);
+    for (auto& child : element.child_elements()) collect_tab_stops(*child, out);
+}
+
+// Focusable elements with a tab index, in tab order (tree order among equal indices).
+std::vector<FocusHandle> tab_order(Element& root) {
+    std::vector<std::pair<int, FocusHandle>> stops;
+    collect_tab_stops(root, stops);
+    std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<FocusHandle> order;
+    order.reserve(stops.size());
+    for (auto& stop : stops) order.push_back(std::move(stop.second));
+    return order;
 }
 }  // namespace
 
 void Window::focus_next() {
     if (!frame_root_) return;
-    std::vector<std::pair<int, FocusHandle>> stops;
-    tab_stops(*frame_root_, stops);
-    std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    const auto stops = tab_order(*frame_root_);
     if (stops.empty()) return;
-    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s.second == *focused_; });
-    focus(it == stops.end() || std::next(it) == stops.end() ? stops.front().second : std::next(it)->second);
+    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s == *focused_; });
+    focus(it == stops.end() || std::next(it) == stops.end() ? stops.front() : *std::next(it));
 }
 
 void Window::focus_previous() {
     if (!frame_root_) return;
-    std::vector<std::pair<int, FocusHandle>> stops;
-    tab_stops(*frame_root_, stops);
-    std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    const auto stops = tab_order(*frame_root_);
     if (stops.empty()) return;
-    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s.second == *focused_; });
-    focus(it == stops.end() || it == stops.begin() ? stops.back().second : std::prev(it)->second);
+    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s == *focused_; });
+    focus(it == stops.end() || it == stops.begin() ? stops.back() : *std::prev(it));
 }
 
 // Queries
