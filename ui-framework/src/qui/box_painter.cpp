@@ -106,8 +106,9 @@ private:
 
 int quarter(double v) { return static_cast<int>(std::lround(v * 4)); }
 
-CachedShadow make_outer_shadow(const QSizeF& box, const Corners& radii, const BoxShadow& sh, double dpr) {
-    const double margin = std::ceil(sh.blur * 1.5) + 1 + std::max(0.0, sh.spread);
+// A transparent image `margin` larger than the box on every side, painted by `paint` in logical px, then blurred.
+template <class Paint>
+CachedShadow blurred_shadow(const QSizeF& box, double margin, const BoxShadow& sh, double dpr, Paint paint) {
     const QSizeF logical(box.width() + 2 * margin, box.height() + 2 * margin);
     QImage image(static_cast<int>(std::ceil(logical.width() * dpr)), static_cast<int>(std::ceil(logical.height() * dpr)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -116,34 +117,31 @@ CachedShadow make_outer_shadow(const QSizeF& box, const Corners& radii, const Bo
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
-        const QRectF shape = QRectF(QPointF(margin, margin), box).adjusted(-sh.spread, -sh.spread, sh.spread, sh.spread);
-        p.fillPath(rounded_rect_path(shape, clamp_radii(shape, grow(radii, sh.spread))), sh.color.to_qcolor());
+        paint(p, logical);
     }
     blur_image(image, sh.blur / 2 * dpr);
     image.setDevicePixelRatio(dpr);
     return {image, QPointF(-margin, -margin)};
 }
 
+CachedShadow make_outer_shadow(const QSizeF& box, const Corners& radii, const BoxShadow& sh, double dpr) {
+    const double margin = std::ceil(sh.blur * 1.5) + 1 + std::max(0.0, sh.spread);
+    return blurred_shadow(box, margin, sh, dpr, [&](QPainter& p, const QSizeF&) {
+        const QRectF shape = QRectF(QPointF(margin, margin), box).adjusted(-sh.spread, -sh.spread, sh.spread, sh.spread);
+        p.fillPath(rounded_rect_path(shape, clamp_radii(shape, grow(radii, sh.spread))), sh.color.to_qcolor());
+    });
+}
+
 CachedShadow make_inset_shadow(const QSizeF& box, const Corners& radii, const BoxShadow& sh, double dpr) {
     const double margin = std::ceil(sh.blur * 1.5) + 1;
-    const QSizeF logical(box.width() + 2 * margin, box.height() + 2 * margin);
-    QImage image(static_cast<int>(std::ceil(logical.width() * dpr)), static_cast<int>(std::ceil(logical.height() * dpr)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(dpr, dpr);
+    return blurred_shadow(box, margin, sh, dpr, [&](QPainter& p, const QSizeF& logical) {
         QPainterPath frame;
         frame.addRect(QRectF(QPointF(0, 0), logical));
         const QRectF hole = QRectF(QPointF(margin + sh.offset_x, margin + sh.offset_y), box)
                                 .adjusted(sh.spread, sh.spread, -sh.spread, -sh.spread);
         if (hole.width() > 0 && hole.height() > 0) frame = frame.subtracted(rounded_rect_path(hole, clamp_radii(hole, grow(radii, -sh.spread))));
         p.fillPath(frame, sh.color.to_qcolor());
-    }
-    blur_image(image, sh.blur / 2 * dpr);
-    image.setDevicePixelRatio(dpr);
-    return {image, QPointF(-margin, -margin)};
+    });
 }
 
 const CachedShadow& shadow_image(const QRectF& box, const Corners& radii, const BoxShadow& sh, double dpr) {
