@@ -197,16 +197,16 @@ ByteRange TextInput::range_from_utf16(const qui::TextRange& range) const {
     return {std::min(a, b), std::max(a, b)};
 }
 
-std::optional<qui::TextRange> TextInput::marked_range_utf16() const {
-    if (!marked_range) return std::nullopt;
-    return qui::TextRange{static_cast<int>(offset_to_utf16(marked_range->start)),
-                          static_cast<int>(offset_to_utf16(marked_range->end))};
+qui::TextRange TextInput::range_to_utf16(ByteRange range) const {
+    return {static_cast<int>(offset_to_utf16(range.start)), static_cast<int>(offset_to_utf16(range.end))};
 }
 
-qui::TextRange TextInput::selected_range_utf16() const {
-    return {static_cast<int>(offset_to_utf16(selected_range.start)),
-            static_cast<int>(offset_to_utf16(selected_range.end))};
+std::optional<qui::TextRange> TextInput::marked_range_utf16() const {
+    if (!marked_range) return std::nullopt;
+    return range_to_utf16(*marked_range);
 }
+
+qui::TextRange TextInput::selected_range_utf16() const { return range_to_utf16(selected_range); }
 
 // --- Pointer hits ---
 

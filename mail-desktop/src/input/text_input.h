@@ -137,6 +137,7 @@ public:
     std::size_t offset_to_utf16(std::size_t offset) const;
     std::size_t offset_from_utf16(std::size_t utf16_offset) const;
     ByteRange range_from_utf16(const qui::TextRange& range) const;
+    qui::TextRange range_to_utf16(ByteRange range) const;
     std::optional<qui::TextRange> marked_range_utf16() const;
     qui::TextRange selected_range_utf16() const;
 

@@ -9,14 +9,6 @@
 
 namespace quillery {
 
-namespace {
-
-qui::TextRange to_utf16(const TextInput& input, ByteRange range) {
-    return {static_cast<int>(input.offset_to_utf16(range.start)), static_cast<int>(input.offset_to_utf16(range.end))};
-}
-
-}  // namespace
-
 TextInputImeHandler::TextInputImeHandler(std::shared_ptr<TextInput> input, QRectF element_bounds)
     : input_(std::move(input)), element_bounds_(element_bounds) {}
 
@@ -26,7 +18,7 @@ std::optional<qui::TextRange> TextInputImeHandler::marked_range() { return input
 
 QString TextInputImeHandler::text_for_range(qui::TextRange range, qui::TextRange* covered) const {
     const ByteRange bytes = input_->range_from_utf16({std::min(range.start, range.end), std::max(range.start, range.end)});
-    if (covered) *covered = to_utf16(*input_, bytes);
+    if (covered) *covered = input_->range_to_utf16(bytes);
     const std::string& content = input_->text();
     return QString::fromUtf8(content.data() + bytes.start, static_cast<qsizetype>(bytes.length()));
 }
