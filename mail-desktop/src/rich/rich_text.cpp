@@ -19,6 +19,17 @@ bool link_is_normalised(const std::string& link) {
     return normalised && *normalised == link;
 }
 
+// Applies `change` to the formats of [start, end), splitting the runs at its
+// ends; nothing when start >= end.
+template <class Change>
+void change_formats(RichText& text, std::size_t start, std::size_t end, Change&& change) {
+    if (start >= end) return;
+    const std::size_t first = text.split_runs_at(start);
+    const std::size_t last = text.split_runs_at(end);
+    for (std::size_t i = first; i < last; ++i) change(text.runs[i].format);
+    text.normalize_marks();
+}
+
 }  // namespace
 
 RichText RichText::plain(std::size_t length) { return single(length, SpanFormat{}); }
@@ -99,19 +110,11 @@ RichText RichText::marks_in_range(std::size_t start, std::size_t end) const {
 }
 
 void RichText::set_mark(std::size_t start, std::size_t end, MarkKind kind, bool value) {
-    if (start >= end) return;
-    const std::size_t first = split_runs_at(start);
-    const std::size_t last = split_runs_at(end);
-    for (std::size_t i = first; i < last; ++i) runs[i].format.set_flag(kind, value);
-    normalize_marks();
+    change_formats(*this, start, end, [&](SpanFormat& format) { format.set_flag(kind, value); });
 }
 
 void RichText::set_link(std::size_t start, std::size_t end, const std::optional<std::string>& link) {
-    if (start >= end) return;
-    const std::size_t first = split_runs_at(start);
-    const std::size_t last = split_runs_at(end);
-    for (std::size_t i = first; i < last; ++i) runs[i].format.link = link;
-    normalize_marks();
+    change_formats(*this, start, end, [&](SpanFormat& format) { format.link = link; });
 }
 
 SpanFormat RichText::format_at(std::size_t offset) const {
