@@ -108,13 +108,11 @@ Result<void> MailArchive::insert_outbox_item(const OutboxItem& item) const {
         "mail=excluded.mail,composer=excluded.composer",
         columns);
     return with_connection([&](sql::Connection& c) -> Result<void> {
-        auto done = c.execute(statement, {sql::text(item.id), sql::text(item.accountId),
-                                          sql::text(format_store_datetime(item.sendAt)), sql::boolean(item.scheduled),
-                                          sql::text(outbox_status_text(item.status)), sql::optional_text(item.error),
-                                          sql::text(format_store_datetime(item.createdAt)), sql::text(item.subject),
-                                          sql::text(item.recipients), sql::text(item.mail), sql::text(item.composer)});
-        if (!done) return fail(done.error());
-        return {};
+        return c.run(statement, {sql::text(item.id), sql::text(item.accountId),
+                                 sql::text(format_store_datetime(item.sendAt)), sql::boolean(item.scheduled),
+                                 sql::text(outbox_status_text(item.status)), sql::optional_text(item.error),
+                                 sql::text(format_store_datetime(item.createdAt)), sql::text(item.subject),
+                                 sql::text(item.recipients), sql::text(item.mail), sql::text(item.composer)});
     });
 }
 
@@ -128,9 +126,7 @@ Result<bool> MailArchive::claim_outbox_item(const std::string& id) const {
 
 Result<void> MailArchive::delete_outbox_item(const std::string& id) const {
     return with_connection([&](sql::Connection& c) -> Result<void> {
-        auto done = c.execute("DELETE FROM outbox WHERE id=?", {sql::text(id)});
-        if (!done) return fail(done.error());
-        return {};
+        return c.run("DELETE FROM outbox WHERE id=?", {sql::text(id)});
     });
 }
 
@@ -146,12 +142,9 @@ Result<void> MailArchive::update_outbox_status(const std::string& id, OutboxStat
                                                const std::optional<std::string>& error,
                                                const std::optional<UtcTime>& send_at) const {
     return with_connection([&](sql::Connection& c) -> Result<void> {
-        auto done = c.execute("UPDATE outbox SET status=?,error=?,sendAt=COALESCE(?,sendAt) WHERE id=?",
-                              {sql::text(outbox_status_text(status)), sql::optional_text(error),
-                               send_at ? sql::text(format_store_datetime(*send_at)) : sql::Value(sql::Null{}),
-                               sql::text(id)});
-        if (!done) return fail(done.error());
-        return {};
+        return c.run("UPDATE outbox SET status=?,error=?,sendAt=COALESCE(?,sendAt) WHERE id=?",
+                     {sql::text(outbox_status_text(status)), sql::optional_text(error),
+                      send_at ? sql::text(format_store_datetime(*send_at)) : sql::Value(sql::Null{}), sql::text(id)});
     });
 }
 

@@ -100,9 +100,7 @@ Result<void> MailArchive::delete_label(const std::string& labelId) const {
     // transaction, so a failure in between leaves both as they were.
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
-            if (auto deleted = c.execute("DELETE FROM label WHERE id=?", {sql::text(labelId)}); !deleted) {
-                return fail(deleted.error());
-            }
+            if (auto deleted = c.run("DELETE FROM label WHERE id=?", {sql::text(labelId)}); !deleted) return deleted;
             auto text = sql::query_text(c, "SELECT value FROM setting WHERE key='mail.savedFilters'", {});
             if (!text) return sql::is_no_rows(text.error()) ? Result<void>() : Result<void>(fail(text.error()));
             auto filters = list_from_json_text<SavedFilter>(*text);
@@ -115,10 +113,8 @@ Result<void> MailArchive::delete_label(const std::string& labelId) const {
                 }
             }
             if (!changed) return {};
-            auto written = c.execute("UPDATE setting SET value=? WHERE key='mail.savedFilters'",
-                                     {sql::text(list_to_json_text(*filters))});
-            if (!written) return fail(written.error());
-            return {};
+            return c.run("UPDATE setting SET value=? WHERE key='mail.savedFilters'",
+                         {sql::text(list_to_json_text(*filters))});
         });
     });
 }

@@ -137,10 +137,7 @@ Result<void> apply_in_open_transaction(sql::Connection& connection, const Migrat
             }
         }
     }
-    auto recorded = connection.execute("INSERT INTO grdb_migrations(identifier) VALUES(?)",
-                                       {sql::text(migration.identifier)});
-    if (!recorded) return fail(recorded.error());
-    return {};
+    return connection.run("INSERT INTO grdb_migrations(identifier) VALUES(?)", {sql::text(migration.identifier)});
 }
 
 Result<void> apply_one(sql::Connection& connection, const Migration& migration) {

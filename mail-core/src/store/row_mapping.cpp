@@ -134,9 +134,7 @@ Result<void> upsert_record(sql::Connection& connection, const RecordTable& table
     }
     const std::string statement = fmt::format("INSERT INTO {}({}) VALUES({}) ON CONFLICT(id) DO UPDATE SET {}",
                                               quote_identifier(table.name), columns, marks, updates);
-    auto done = connection.execute(statement, params);
-    if (!done) return fail(done.error());
-    return {};
+    return connection.run(statement, params);
 }
 
 Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::string_view sql,
