@@ -2,6 +2,7 @@
 
 #include "outbox/outbox_item.h"
 #include "store/mail_archive.h"
+#include "store/record_readers.h"
 
 namespace quillery {
 
@@ -90,11 +91,8 @@ Result<std::vector<OutboxItem>> MailArchive::load_outbox() const {
 }
 
 Result<std::optional<OutboxItem>> MailArchive::outbox_item(const std::string& id) const {
-    return with_connection([&](sql::Connection& c) -> Result<std::optional<OutboxItem>> {
-        auto items = read_items(c, fmt::format("SELECT {} FROM outbox WHERE id=?", columns), {sql::text(id)});
-        if (!items) return fail(items.error());
-        if (items->empty()) return std::optional<OutboxItem>();
-        return std::optional<OutboxItem>(std::move(items->front()));
+    return with_connection([&](sql::Connection& c) {
+        return first_of(read_items(c, fmt::format("SELECT {} FROM outbox WHERE id=?", columns), {sql::text(id)}));
     });
 }
 
