@@ -10,8 +10,6 @@ namespace quillery {
 
 namespace {
 
-constexpr std::string_view message_key_sql = "coalesce(nullif(message.messageId,''),'id:'||message.id)";
-
 void append_like_group(const std::vector<std::string>& terms, std::string_view first_column,
                        std::string_view second_column, std::string& sql, sql::Params& params) {
     if (terms.empty()) return;

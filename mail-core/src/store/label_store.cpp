@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "filter/filter_sql.h"
 #include "models/json_form.h"
 #include "store/label_catalogue.h"
 #include "store/mail_archive.h"
@@ -11,8 +12,6 @@
 namespace quillery {
 
 namespace {
-
-constexpr std::string_view message_key_sql = "coalesce(nullif(message.messageId,''),'id:'||message.id)";
 
 // All columns, with both bodies cut so the classifier works on bounded text.
 constexpr std::string_view example_columns =
