@@ -42,8 +42,6 @@ Result<void> delete_rows(sql::Connection& c, const std::vector<std::string>& ids
     return {};
 }
 
-sql::Value optional_account(const std::optional<std::string>& accountId) { return sql::optional_text(accountId); }
-
 }  // namespace
 
 Result<void> MailArchive::upsert_messages(const std::vector<MailMessage>& messages) const {
@@ -83,7 +81,8 @@ Result<std::int64_t> MailArchive::count_unread(const std::optional<std::string>&
     return with_connection([&](sql::Connection& c) {
         return sql::query_count(c,
                                 "SELECT COUNT(*) FROM message WHERE folderRole=? AND isSeen=0 AND (? IS NULL OR accountId=?)",
-                                {sql::text(folder_role_text(role)), optional_account(accountId), optional_account(accountId)});
+                                {sql::text(folder_role_text(role)), sql::optional_text(accountId),
+                                 sql::optional_text(accountId)});
     });
 }
 
@@ -91,7 +90,7 @@ Result<std::int64_t> MailArchive::count_inbox_since(const std::optional<std::str
     return with_connection([&](sql::Connection& c) {
         return sql::query_count(
             c, "SELECT COUNT(*) FROM message WHERE folderRole='inbox' AND date>=? AND (? IS NULL OR accountId=?)",
-            {sql::text(format_store_datetime(since)), optional_account(accountId), optional_account(accountId)});
+            {sql::text(format_store_datetime(since)), sql::optional_text(accountId), sql::optional_text(accountId)});
     });
 }
 
