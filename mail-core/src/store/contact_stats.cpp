@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <limits>
@@ -21,8 +22,8 @@ std::vector<MailMessage> filter_awaiting_senders(std::vector<MailMessage> messag
         if (kept.size() >= limit) break;
         const std::string address = unicode::to_lower(message.fromAddress);
         if (own.contains(address)) continue;
-        bool automatic = false;
-        for (std::string_view mark : automatic_sender_marks) automatic = automatic || address.find(mark) != std::string::npos;
+        const bool automatic = std::ranges::any_of(
+            automatic_sender_marks, [&](std::string_view mark) { return address.find(mark) != std::string::npos; });
         if (!automatic) kept.push_back(std::move(message));
     }
     return kept;
