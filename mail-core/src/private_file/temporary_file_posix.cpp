@@ -14,8 +14,9 @@ namespace quillery {
 
 namespace {
 
-// Makes a finished rename durable: the folder entry itself is flushed.
-void flush_folder(const std::filesystem::path& folder) {
+// Makes a finished rename to target durable: the folder entry itself is flushed.
+void flush_folder_of(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -62,7 +63,7 @@ Result<void> TemporaryFile::flush_to_disk() {
 Result<void> TemporaryFile::replace(const std::filesystem::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) return fail(last_os_error());
     owned_ = false;
-    flush_folder(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
+    flush_folder_of(target);
     return {};
 }
 
@@ -79,7 +80,7 @@ Result<bool> TemporaryFile::move_no_replace(const std::filesystem::path& target)
         ::unlink(path_.c_str());
     }
     owned_ = false;
-    flush_folder(target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path());
+    flush_folder_of(target);
     return true;
 }
 
