@@ -46,9 +46,10 @@ function(quillery_program name main)
 endfunction()
 
 # A GoogleTest executable registered with CTest under one label
-# (unit, integration or ui).
+# (unit, integration or ui). LAUNCHER is a command the tests run under
+# (for example dbus-run-session --), ENV variables set for them.
 function(quillery_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS;ENV;LAUNCHER" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -60,8 +61,12 @@ function(quillery_test name)
   quillery_warnings(${name})
   # Test discovery keeps only the first entry of a list-valued ENVIRONMENT
   # property, so the variables are set by a launcher instead.
+  set(launcher ${ARG_LAUNCHER})
   if(ARG_ENV)
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENV}")
+    list(APPEND launcher "${CMAKE_COMMAND}" -E env ${ARG_ENV})
+  endif()
+  if(launcher)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,26 @@
+// Handing files and links to the desktop's opener (xdg-open on Linux), always
+// as one argument of a started program, never through a shell.
+#pragma once
+
+#include "core/error.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace quillery {
+
+// What a link found in mail or in the program may lead to: only web links
+// open in the browser, mailto links open a composer (the caller's work),
+// every other scheme (file, javascript, custom handlers...) is ignored.
+enum class LinkTarget { Browser, Composer, Ignored };
+
+LinkTarget link_target(std::string_view url);
+
+// Opens an http or https link with the desktop's browser; any other link is
+// refused with an error and nothing is started.
+Result<void> open_web_link(std::string_view url);
+
+// Opens an existing file (by absolute path) with its default application.
+Result<void> open_file_with_default_app(const std::filesystem::path& file);
+
+}  // namespace quillery
