@@ -1,0 +1,114 @@
+// Mail written to hurt the renderer: deep nesting, huge tables, one giant
+// line, floods of rules, absurd numbers and broken encodings. Each must give
+// a document (often the fallback) without crashing or running away.
+#include "document_outline.h"
+
+#include "text/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace quillery {
+namespace {
+
+using testing::outline_of;
+using testing::parse;
+
+const std::string& fallback_outline() {
+    static const std::string text = testing::outline(safe_limits_document()->blocks);
+    return text;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+TEST(HostileMail, TenThousandLevelsOfNesting) {
+    const auto divs = parse(repeated("<div style='padding:1px;background:#eee'>", 10000) + "deep");
+    EXPECT_NE(testing::outline(divs->blocks), fallback_outline());
+    EXPECT_EQ(testing::outline(divs->blocks).find("deep"), std::string::npos);
+
+    const auto quotes = parse(repeated("<blockquote>", 150) + "q");
+    EXPECT_NE(testing::outline(quotes->blocks).find("\"q\""), std::string::npos);  // flattened, text kept
+    EXPECT_EQ(testing::outline(quotes->blocks), "p(\"q\")");
+
+    const auto tables = parse(repeated("<table><tr><td>", 4000) + "t");
+    EXPECT_EQ(testing::outline(tables->blocks).find("table"), std::string::npos);
+}
+
+TEST(HostileMail, HundredThousandCellsGiveTheFallback) {
+    EXPECT_EQ(outline_of("<table><tr>" + repeated("<td>x", 100000) + "</table>"), fallback_outline());
+    const auto wide = parse("<table><tr>" + repeated("<td>x", 6000) + "</table>");
+    EXPECT_EQ(std::get<std::unique_ptr<TableBlock>>(wide->blocks[0].kind)->columns.size(), 6000u);
+}
+
+TEST(HostileMail, TwoMebibyteSingleLine) {
+    const std::string html = "<p>" + std::string(kMaxMailHtmlBytes - 7, 'a') + "</p>";
+    ASSERT_EQ(html.size(), kMaxMailHtmlBytes);
+    const auto document = parse(html);
+    const auto& paragraph = std::get<Paragraph>(document->blocks.at(0).kind);
+    EXPECT_EQ(std::get<StyledText>(paragraph.items[0]).text->size(), kMaxMailHtmlBytes - 7);
+}
+
+TEST(HostileMail, FloodsOfStyleRules) {
+    std::string sheet = "<style>";
+    for (int i = 0; i < 600; ++i) sheet += ".c" + std::to_string(i) + " span, p > b.c" + std::to_string(i) + " { color: red; padding: 1px }\n";
+    sheet += "</style>";
+    const auto document = parse(sheet + repeated("<p><b class=c1>x</b> <span class=c599>y</span></p>", 200));
+    EXPECT_NE(testing::outline(document->blocks), fallback_outline());
+
+    std::string descendant = "<style>" + repeated("div ", 60) + "p { color: red }</style>";
+    const auto deep = parse(descendant + repeated("<div>", 5000) + "<p>z</p>");
+    EXPECT_NE(testing::outline(deep->blocks), fallback_outline());
+}
+
+TEST(HostileMail, AbsurdNumbersSaturate) {
+    const auto document = parse(
+        "<table cellpadding=1e30 cellspacing=-1e30 width=99999999999><tr>"
+        "<td colspan=99999999999999999999999 width=1e400>a</td></tr></table>"
+        "<ol start=99999999999999999999><li>one</ol>"
+        "<ol start=-9223372036854775808><li>min</ol>"
+        "<p style='font-size:1e38px;line-height:1e38;margin:1e38px;padding:-1e38px'>big</p>"
+        "<font size='-2147483648'>s</font><img src=x width=1e39 height=-1 alt=i>");
+    const auto outline = testing::outline(document->blocks);
+    EXPECT_NE(outline.find("list[1. p(\"one\")]"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("list[-9223372036854775808. p(\"min\")]"), std::string::npos) << outline;
+    const auto& table = *std::get<std::unique_ptr<TableBlock>>(document->blocks[0].kind);
+    EXPECT_EQ(table.rows[0].cells[0].style.padding[0], 100000);
+    EXPECT_EQ(table.cell_spacing, 0);
+    EXPECT_EQ(table.rows[0].cells[0].span, 1u);  // beyond 64 bits: unreadable
+}
+
+TEST(HostileMail, BrokenUtf8IsRepairedNotTrusted) {
+    const auto document = parse("\xff\xfe<p>caf\xc3 \xe2\x82 ok\xed\xa0\x80</p><a href='https://x/\xc0\xaf'>l</a>");
+    for (const Block& block : document->blocks) {
+        const auto* paragraph = std::get_if<Paragraph>(&block.kind);
+        if (!paragraph) continue;
+        for (const InlineItem& item : paragraph->items) {
+            if (const auto* text = std::get_if<StyledText>(&item)) {
+                EXPECT_EQ(utf8_well_formed(*text->text), *text->text);
+            }
+        }
+    }
+    for (const SharedText& link : document->links) EXPECT_EQ(utf8_well_formed(*link), *link);
+}
+
+TEST(HostileMail, NothingIsFetchedOrRun) {
+    const auto document = parse(
+        "<link rel=stylesheet href='https://evil/x.css'><style>@import 'https://evil/y.css'; "
+        "@font-face { src: url(https://evil/f.woff) } p { background: url(https://evil/bg.png) }</style>"
+        "<script>alert(1)</script><iframe src='https://evil/frame'></iframe><object data='https://evil/o'></object>"
+        "<form action='https://evil/post'><input value=v><button>send</button></form><p>text</p>"
+        "<a href='javascript:alert(1)'>js</a><img src='data:text/html,<script>' alt=d>");
+    EXPECT_FALSE(document->has_remote_images);
+    EXPECT_TRUE(document->remote_images.empty());
+    EXPECT_TRUE(document->links.empty());
+    const std::string outline = testing::outline(document->blocks);
+    EXPECT_EQ(outline.find("alert"), std::string::npos);
+    EXPECT_EQ(outline.find("evil"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillery
