@@ -17,14 +17,14 @@ AnyElement page() {
     for (int card = 0; card < 200; ++card) {
         auto row = div().flex_row().items_center().gap(8).p(8).rounded(12).bg(white()).border(1)
                        .border_color(hsla(0.6f, 0.2f, 0.2f, 0.12f)).hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.3f, 0.97f, 1)); });
-        row.child(div().size(24).rounded(12).bg(hsla(0.1f * static_cast<float>(card % 10), 0.6f, 0.6f, 1)));
+        std::move(row).child(div().size(24).rounded(12).bg(hsla(0.1f * static_cast<float>(card % 10), 0.6f, 0.6f, 1)));
         auto column = div().flex_col().flex_1().gap(2);
-        column.child(text("Sender " + std::to_string(card)).font_weight(600));
-        column.child(div().truncate().child(text("Subject line of message number " + std::to_string(card) + " with some more words")));
-        row.child(std::move(column));
-        row.child(div().px(6).rounded(6).bg(hsla(0.62f, 0.8f, 0.5f, 1)).child(text("new")));
-        row.child(div().size(8));
-        root.child(std::move(row));
+        std::move(column).child(text("Sender " + std::to_string(card)).font_weight(600));
+        std::move(column).child(div().truncate().child(text("Subject line of message number " + std::to_string(card) + " with some more words")));
+        std::move(row).child(std::move(column));
+        std::move(row).child(div().px(6).rounded(6).bg(hsla(0.62f, 0.8f, 0.5f, 1)).child(text("new")));
+        std::move(row).child(div().size(8));
+        std::move(root).child(std::move(row));
     }
     return into_element(std::move(root));
 }

@@ -24,15 +24,15 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
                              .line_height(input->line_height)
                              .role(qui::AccessibleRole::TextInput)
                              .accessible_name(QString::fromStdString(input->placeholder));
-    if (!id.empty()) container.id(id);
-    if (input->read_only) container.opacity(kReadOnlyOpacity);
+    if (!id.empty()) std::move(container).id(id);
+    if (input->read_only) std::move(container).opacity(kReadOnlyOpacity);
     for (const TextInputAction& action : text_input_actions()) {
         if (action.rich_only && !input->is_rich()) continue;
-        container.on_action(std::string(action.name),
+        std::move(container).on_action(std::string(action.name),
                             [input, run = action.run](const qui::Action&, qui::Window&) { run(*input); });
     }
 
-    container
+    std::move(container)
         .on_mouse_down(qui::MouseButton::Left,
                        [input](const qui::MouseDownEvent& event, qui::Window& w) { text_input_pointer_down(*input, event, w); })
         .on_mouse_down(qui::MouseButton::Right,

@@ -70,11 +70,11 @@ void copy_selection(const SelectionState& state) {
     qui::write_clipboard({QString::fromStdString(text), std::nullopt});
 }
 
-qui::Div selectable_text(qui::AnyElement content, const SelectionPass& pass, const qui::Entity<SelectionState>& state) {
+qui::Div selectable_text(qui::Window& window, qui::AnyElement content, const SelectionPass& pass, const qui::Entity<SelectionState>& state) {
     SelectionState& current = *state;
     current.blocks = *pass.blocks;
     if (!current.focus_handle) current.focus_handle.emplace();
-    if (qui::Window* window = qui::Window::current()) window->record_rendered_view(current.entity_id());
+    window.record_rendered_view(current.entity_id());
 
     const StateHandle& shared = state.shared();
     qui::Div area =
@@ -88,12 +88,12 @@ qui::Div selectable_text(qui::AnyElement content, const SelectionPass& pass, con
                            shared->notify();
                        })
             .on_mouse_down(qui::MouseButton::Left,
-                           [shared](const qui::MouseDownEvent& event, qui::Window& window) {
-                               on_left_press(*shared, event, window);
+                           [shared](const qui::MouseDownEvent& event, qui::Window& w) {
+                               on_left_press(*shared, event, w);
                            })
             .on_mouse_down(qui::MouseButton::Right,
-                           [shared](const qui::MouseDownEvent& event, qui::Window& window) {
-                               on_right_press(*shared, event, window);
+                           [shared](const qui::MouseDownEvent& event, qui::Window& w) {
+                               on_right_press(*shared, event, w);
                            })
             .capture_mouse_move([shared](const qui::MouseMoveEvent& event, qui::Window&) {
                 if (event.pressed_button != qui::MouseButton::Left || !shared->dragging) return;
@@ -103,7 +103,7 @@ qui::Div selectable_text(qui::AnyElement content, const SelectionPass& pass, con
                 if (event.button == qui::MouseButton::Left) shared->dragging = false;
             })
             .child(std::move(content));
-    if (current.menu_position) area.child(context_menu(shared, *current.menu_position));
+    if (current.menu_position) std::move(area).child(context_menu(shared, *current.menu_position));
     return area;
 }
 

@@ -12,7 +12,7 @@ namespace quillery {
 
 // Wraps the content after all blocks of the area were built; the state
 // takes this render's blocks.
-qui::Div selectable_text(qui::AnyElement content, const SelectionPass& pass, const qui::Entity<SelectionState>& state);
+qui::Div selectable_text(qui::Window& window, qui::AnyElement content, const SelectionPass& pass, const qui::Entity<SelectionState>& state);
 
 // Puts the selected text on the clipboard as plain text; an empty selection
 // leaves the clipboard alone.

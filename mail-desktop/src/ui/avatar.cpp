@@ -54,8 +54,8 @@ qui::Div initials_avatar(std::string_view name, std::optional<qui::Hsla> color, 
                           .rounded(9999)
                           .text_size(std::round(0.38 * size))
                           .font_weight(480);
-    if (color) circle.bg(color->alpha_mul(0.12f)).text_color(*color);
-    else circle.bg(theme.surface_subtle).border(1).border_color(theme.border).text_color(theme.text_secondary);
+    if (color) std::move(circle).bg(color->alpha_mul(0.12f)).text_color(*color);
+    else std::move(circle).bg(theme.surface_subtle).border(1).border_color(theme.border).text_color(theme.text_secondary);
     return std::move(circle).child(avatar_initials(name));
 }
 

@@ -76,7 +76,7 @@ qui::Div status_badge(const QString& text, Tone tone, std::optional<std::string_
                     .font_weight(480)
                     .text_color(colors.text)
                     .whitespace_nowrap();
-    if (icon_name) pill.child(icon(*icon_name, 9));
+    if (icon_name) std::move(pill).child(icon(*icon_name, 9));
     return std::move(pill).child(qui::text(text));
 }
 

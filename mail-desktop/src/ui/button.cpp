@@ -48,33 +48,33 @@ void apply_variant(qui::Div& root, const Theme& theme, const Button& b) {
     const bool enabled = !b.disabled;
     switch (b.variant) {
         case ButtonVariant::Primary:
-            root.bg(enabled ? theme.accent_600 : theme.neutral_grey).shadow(primary_button_shadows(theme, enabled));
-            if (enabled) root.hover([c = theme.accent_800](qui::StyleSetter& s) { s.bg(c); });
+            std::move(root).bg(enabled ? theme.accent_600 : theme.neutral_grey).shadow(primary_button_shadows(theme, enabled));
+            if (enabled) std::move(root).hover([c = theme.accent_800](qui::StyleSetter& s) { s.bg(c); });
             break;
         case ButtonVariant::Secondary:
-            root.bg(theme.dark ? theme.surface_subtle : theme.surface)
+            std::move(root).bg(theme.dark ? theme.surface_subtle : theme.surface)
                 .border(1)
                 .border_color(faint(theme, 0.16f))
                 .shadow({raised_shadow(theme)});
-            if (enabled) root.hover([c = theme.accent](qui::StyleSetter& s) { s.text_color(c); });
+            if (enabled) std::move(root).hover([c = theme.accent](qui::StyleSetter& s) { s.text_color(c); });
             break;
         case ButtonVariant::Ghost:
-            if (enabled) root.hover([c = hover_overlay(theme)](qui::StyleSetter& s) { s.bg(c); });
+            if (enabled) std::move(root).hover([c = hover_overlay(theme)](qui::StyleSetter& s) { s.bg(c); });
             break;
         case ButtonVariant::Danger:
-            root.bg(theme.danger_soft);
-            if (enabled) root.hover([c = theme.danger_soft.alpha_mul(0.7f)](qui::StyleSetter& s) { s.bg(c); });
+            std::move(root).bg(theme.danger_soft);
+            if (enabled) std::move(root).hover([c = theme.danger_soft.alpha_mul(0.7f)](qui::StyleSetter& s) { s.bg(c); });
             break;
     }
-    if (b.disabled && b.variant != ButtonVariant::Primary) root.opacity(0.48);
+    if (b.disabled && b.variant != ButtonVariant::Primary) std::move(root).opacity(0.48);
 }
 
 void attach_click(qui::Div& root, std::optional<ClickHandler> handler) {
-    if (handler) root.on_click(stopping_propagation(std::move(*handler)));
+    if (handler) std::move(root).on_click(stopping_propagation(std::move(*handler)));
 }
 
 void attach_tooltip(qui::Div& root, const std::optional<QString>& text) {
-    if (text) root.tooltip(tooltip_for(*text));
+    if (text) std::move(root).tooltip(tooltip_for(*text));
 }
 
 }  // namespace
@@ -109,24 +109,24 @@ qui::AnyElement Button::render(qui::Window& window) {
                     .font_weight(480)
                     .text_color(text_color)
                     .whitespace_nowrap();
-    if (align_start) root.justify_start(); else root.justify_center();
-    if (full_width) root.w_full();
+    if (align_start) std::move(root).justify_start(); else std::move(root).justify_center();
+    if (full_width) std::move(root).w_full();
     apply_variant(root, theme, *this);
     attach_tooltip(root, tooltip);
     if (!disabled) {
-        root.cursor_pointer().active(pressed_offset);
+        std::move(root).cursor_pointer().active(pressed_offset);
         attach_click(root, std::move(handler));
     }
 
     if (icon && animate_icon && !disabled) {
         const auto motion = ui::motion::hover_state(window, id + "-motion");
-        root.on_hover([motion](bool hovered, qui::Window&) { ui::motion::set_hovered(*motion, hovered); });
-        root.child(ui::motion::icon_motion({.name = *icon, .size = 14}, motion->hovered_at));
+        std::move(root).on_hover([motion](bool hovered, qui::Window&) { ui::motion::set_hovered(*motion, hovered); });
+        std::move(root).child(ui::motion::icon_motion({.name = *icon, .size = 14}, motion->hovered_at));
     } else if (icon) {
-        root.child(quillery::icon(*icon, 14));
+        std::move(root).child(quillery::icon(*icon, 14));
     }
-    if (label) root.child(qui::text(*label));
-    if (trailing_icon) root.child(quillery::icon(*trailing_icon, 10, text_color.alpha_mul(0.48f)));
+    if (label) std::move(root).child(qui::text(*label));
+    if (trailing_icon) std::move(root).child(quillery::icon(*trailing_icon, 10, text_color.alpha_mul(0.48f)));
     return qui::into_element(std::move(root));
 }
 
@@ -162,16 +162,16 @@ qui::AnyElement SquareButton::render(qui::Window&) {
                     .cursor_pointer()
                     .active(pressed_offset);
     if (active) {
-        root.bg(theme.accent_600).text_color(theme.white).shadow(primary_button_shadows(theme, true));
+        std::move(root).bg(theme.accent_600).text_color(theme.white).shadow(primary_button_shadows(theme, true));
     } else {
-        root.bg(theme.surface)
+        std::move(root).bg(theme.surface)
             .text_color(theme.text)
             .border(1)
             .border_color(faint(theme, 0.16f))
             .shadow({raised_shadow(theme)})
             .hover([c = theme.accent](qui::StyleSetter& s) { s.text_color(c); });
     }
-    root.child(quillery::icon(icon, 15));
+    std::move(root).child(quillery::icon(icon, 15));
     attach_tooltip(root, tooltip);
     attach_click(root, std::move(on_click));
     return qui::into_element(std::move(root));

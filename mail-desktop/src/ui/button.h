@@ -39,16 +39,16 @@ struct Button {
     Button(std::string element_id, ButtonVariant v, ButtonSize s) : id(std::move(element_id)), variant(v), size(s) {}
 
     // Replaces any handler set before.
-    Button&& on_click(ClickHandler fn) { handler = std::move(fn); return std::move(*this); }
-    Button&& with_label(QString text) { label = std::move(text); return std::move(*this); }
-    Button&& with_icon(std::string name) { icon = std::move(name); return std::move(*this); }
-    Button&& with_trailing_icon(std::string name) { trailing_icon = std::move(name); return std::move(*this); }
-    Button&& with_tooltip(QString text) { tooltip = std::move(text); return std::move(*this); }
-    Button&& set_disabled(bool v) { disabled = v; return std::move(*this); }
-    Button&& set_full_width(bool v) { full_width = v; return std::move(*this); }
-    Button&& set_align_start(bool v) { align_start = v; return std::move(*this); }
-    Button&& set_selected(bool v) { selected = v; return std::move(*this); }
-    Button&& set_animate_icon(bool v) { animate_icon = v; return std::move(*this); }
+    Button&& on_click(ClickHandler fn) && { handler = std::move(fn); return std::move(*this); }
+    Button&& with_label(QString text) && { label = std::move(text); return std::move(*this); }
+    Button&& with_icon(std::string name) && { icon = std::move(name); return std::move(*this); }
+    Button&& with_trailing_icon(std::string name) && { trailing_icon = std::move(name); return std::move(*this); }
+    Button&& with_tooltip(QString text) && { tooltip = std::move(text); return std::move(*this); }
+    Button&& set_disabled(bool v) && { disabled = v; return std::move(*this); }
+    Button&& set_full_width(bool v) && { full_width = v; return std::move(*this); }
+    Button&& set_align_start(bool v) && { align_start = v; return std::move(*this); }
+    Button&& set_selected(bool v) && { selected = v; return std::move(*this); }
+    Button&& set_animate_icon(bool v) && { animate_icon = v; return std::move(*this); }
 
     qui::AnyElement render(qui::Window& window);
 };

@@ -24,23 +24,23 @@ qui::AnyElement FilterPill::render(qui::Window&) {
                     .text_size(13)
                     .font_weight(480);
     if (active) {
-        pill.text_color(theme.accent).bg(theme.accent_soft).border_color(theme.accent_line);
+        std::move(pill).text_color(theme.accent).bg(theme.accent_soft).border_color(theme.accent_line);
     } else {
-        pill.text_color(theme.text_secondary).bg(theme.surface).border_color(theme.border).hover(
+        std::move(pill).text_color(theme.text_secondary).bg(theme.surface).border_color(theme.border).hover(
             [c = theme.surface_subtle](qui::StyleSetter& s) { s.bg(c); });
     }
 
-    if (avatar) pill.child(std::move(avatar));
-    if (dot) pill.child(qui::div().size(7).rounded(9999).bg(*dot).flex_shrink_0());
-    if (icon) pill.child(quillery::icon(*icon, 11));
-    pill.child(qui::div().whitespace_nowrap().child(qui::text(label)));
-    if (trailing_icon) pill.child(quillery::icon(*trailing_icon, 9, active ? theme.accent : theme.text_muted));
+    if (avatar) std::move(pill).child(std::move(avatar));
+    if (dot) std::move(pill).child(qui::div().size(7).rounded(9999).bg(*dot).flex_shrink_0());
+    if (icon) std::move(pill).child(quillery::icon(*icon, 11));
+    std::move(pill).child(qui::div().whitespace_nowrap().child(qui::text(label)));
+    if (trailing_icon) std::move(pill).child(quillery::icon(*trailing_icon, 9, active ? theme.accent : theme.text_muted));
     if (count && *count != 0) {
-        pill.child(qui::div()
+        std::move(pill).child(qui::div()
                        .text_color(active ? theme.accent.alpha_mul(0.75f) : theme.text_muted)
                        .child(qui::text(QString::number(*count))));
     }
-    if (on_click) pill.on_click(stopping_propagation(std::move(*on_click)));
+    if (on_click) std::move(pill).on_click(stopping_propagation(std::move(*on_click)));
     return qui::into_element(std::move(pill));
 }
 

@@ -24,10 +24,10 @@ qui::Corner panel_corner(bool align_right, bool open_upward) {
 // A 0 × 0 box at the trigger's lower (or upper) edge that the panel hangs from.
 qui::Div panel_anchor(bool align_right, bool open_upward) {
     qui::Div box = qui::div().absolute().w(0).h(0);
-    if (open_upward) box.top(-kPanelGap);
-    else box.top(qui::pct(100)).mt(kPanelGap);
-    if (align_right) box.right(0);
-    else box.left(0);
+    if (open_upward) std::move(box).top(-kPanelGap);
+    else std::move(box).top(qui::pct(100)).mt(kPanelGap);
+    if (align_right) std::move(box).right(0);
+    else std::move(box).left(0);
     return box;
 }
 
@@ -78,7 +78,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                                               p.style().opacity = progress;
                                               p.style().transform.dy = slide * (1 - progress);
                                           });
-    root.child(panel_anchor(align_right, open_upward)
+    std::move(root).child(panel_anchor(align_right, open_upward)
                    .child(qui::deferred(qui::anchored()
                                             .anchor(panel_corner(align_right, open_upward))
                                             .snap_to_window_with_margin(8)
@@ -117,10 +117,10 @@ qui::AnyElement DropdownItem::render(qui::Window&) {
                        .rounded(12)
                        .text_color(destructive ? theme.danger : theme.text);
     if (disabled) {
-        row.opacity(0.45);
+        std::move(row).opacity(0.45);
     } else {
         const qui::Hsla tint = theme.dark ? qui::white().alpha_mul(0.05f) : theme.ink.alpha_mul(0.05f);
-        row.cursor_pointer()
+        std::move(row).cursor_pointer()
             .hover([tint](qui::StyleSetter& s) { s.bg(tint); })
             .on_click([state = dropdown_state, handler = std::move(on_click)](const qui::ClickEvent& event,
                                                                              qui::Window& window) {
@@ -131,15 +131,15 @@ qui::AnyElement DropdownItem::render(qui::Window&) {
     }
     row.add_child(std::move(leading));
     if (icon) {
-        if (large_icon) row.child(icon_tile(*icon, 40));
-        else row.child(qui::div().flex().w(18).flex_shrink_0().justify_center().child(quillery::icon(*icon, 14)));
+        if (large_icon) std::move(row).child(icon_tile(*icon, 40));
+        else std::move(row).child(qui::div().flex().w(18).flex_shrink_0().justify_center().child(quillery::icon(*icon, 14)));
     }
     qui::Div column = qui::div().flex().flex_col().flex_1().min_w(0).gap(1).child(
         qui::text(std::move(label)).font_weight(480).truncate());
-    if (description) column.child(qui::text(std::move(*description)).text_size(12).font_weight(380).text_color(theme.text_muted));
-    row.child(std::move(column));
-    if (trailing_text) row.child(qui::text(std::move(*trailing_text)).text_size(12).text_color(theme.text_muted));
-    if (selected) row.child(quillery::icon("checkmark", 12, theme.accent));
+    if (description) std::move(column).child(qui::text(std::move(*description)).text_size(12).font_weight(380).text_color(theme.text_muted));
+    std::move(row).child(std::move(column));
+    if (trailing_text) std::move(row).child(qui::text(std::move(*trailing_text)).text_size(12).text_color(theme.text_muted));
+    if (selected) std::move(row).child(quillery::icon("checkmark", 12, theme.accent));
     return qui::into_element(std::move(row));
 }
 

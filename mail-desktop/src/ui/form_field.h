@@ -10,6 +10,6 @@
 
 namespace quillery {
 
-qui::Div form_field(QString caption, std::optional<QString> hint, const TextInputHandle& input);
+qui::Div form_field(qui::Window& window, QString caption, std::optional<QString> hint, const TextInputHandle& input);
 
 }  // namespace quillery

@@ -11,8 +11,8 @@ qui::Icon icon(std::string_view name, double size, std::optional<qui::Hsla> colo
     QByteArray svg;
     if (const auto bytes = embedded_asset(path)) svg = QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
     qui::Icon out = qui::icon(std::move(svg), size);
-    out.size(size).flex_shrink_0();
-    if (color) out.text_color(*color);
+    std::move(out).size(size).flex_shrink_0();
+    if (color) std::move(out).text_color(*color);
     return out;
 }
 

@@ -46,7 +46,7 @@ qui::Div page_header(QString title, std::optional<QString> subtitle, qui::AnyEle
     const Theme& theme = current_theme();
     qui::Div left = qui::div().flex().flex_col().flex_1().min_w(0).gap(4).child(
         qui::text(std::move(title)).text_size(28).font_weight(560).line_height(34).text_color(theme.text));
-    if (subtitle) left.child(qui::text(std::move(*subtitle)).text_size(14).text_color(theme.text_secondary).line_clamp(2));
+    if (subtitle) std::move(left).child(qui::text(std::move(*subtitle)).text_size(14).text_color(theme.text_secondary).line_clamp(2));
     return heading_row(std::move(left), std::move(trailing)).items_center();
 }
 
@@ -54,7 +54,7 @@ qui::Div section_header(QString title, std::optional<QString> subtitle, qui::Any
     const Theme& theme = current_theme();
     qui::Div left = qui::div().flex().flex_col().flex_1().min_w(0).gap(2).child(
         qui::text(std::move(title)).text_size(15).font_weight(560).text_color(theme.text));
-    if (subtitle) left.child(qui::text(std::move(*subtitle)).text_size(13).text_color(theme.text_muted));
+    if (subtitle) std::move(left).child(qui::text(std::move(*subtitle)).text_size(13).text_color(theme.text_muted));
     return heading_row(std::move(left), std::move(trailing)).items_end();
 }
 
@@ -77,7 +77,7 @@ qui::Div empty_state(std::string_view icon_name, QString title, QString descript
                                     .text_size(13)
                                     .text_color(theme.text_secondary)
                                     .text_center());
-    if (!actions.empty()) block.child(action_row(std::move(actions)));
+    if (!actions.empty()) std::move(block).child(action_row(std::move(actions)));
     return block;
 }
 
@@ -92,11 +92,11 @@ qui::Div notice_card(std::string id, std::string_view icon_name, QString title, 
                         .gap(4)
                         .child(qui::text(std::move(title)).font_weight(480).text_color(theme.text))
                         .child(qui::text(std::move(text)).text_size(13).text_color(theme.text_secondary));
-    if (!actions.empty()) body.child(action_row(std::move(actions)).flex_wrap());
+    if (!actions.empty()) std::move(body).child(action_row(std::move(actions)).flex_wrap());
     qui::Div notice = card(16, 16).id(id).flex().flex_row().items_start().gap(12).child(icon_tile(icon_name, 32)).child(
         std::move(body));
     if (on_dismiss) {
-        notice.child(IconButton{
+        std::move(notice).child(IconButton{
             .on_click = [on_dismiss = std::move(on_dismiss)](const qui::ClickEvent&, qui::Window& window) {
                 on_dismiss(window);
             },
@@ -148,7 +148,7 @@ qui::Div metric_tile(QString value, QString caption, std::optional<QString> note
                           .gap(6)
                           .child(qui::text(std::move(caption)).text_size(13).text_color(theme.text_secondary).truncate())
                           .child(qui::text(std::move(value)).text_size(26).font_weight(480).line_height(30).text_color(theme.text));
-    if (note) column.child(qui::text(std::move(*note)).text_size(12).text_color(theme.text_muted).truncate());
+    if (note) std::move(column).child(qui::text(std::move(*note)).text_size(12).text_color(theme.text_muted).truncate());
     return column;
 }
 

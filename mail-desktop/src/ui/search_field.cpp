@@ -27,23 +27,23 @@ qui::Div clear_button(const std::string& field_id, const TextInputHandle& input,
 
 }  // namespace
 
-qui::Div search_field(std::string id, const TextInputHandle& input, std::string_view shortcut) {
+qui::Div search_field(qui::Window& window, std::string id, const TextInputHandle& input, std::string_view shortcut) {
     const Theme& theme = current_theme();
     const bool empty = input->text().empty();
-    qui::Div frame = text_field(input, kHeight)
+    qui::Div frame = text_field(window, input, kHeight)
                          .id(id)
                          .gap(8)
                          .px(12)
                          .cursor_text()
-                         .on_click([input](const qui::ClickEvent&, qui::Window& window) {
-                             input->focus_handle.focus(window);
+                         .on_click([input](const qui::ClickEvent&, qui::Window& w) {
+                             input->focus_handle.focus(w);
                          })
                          .child(icon("magnifyingglass", 13, theme.text_muted))
-                         .child(stretching_input(input));
+                         .child(stretching_input(window, input));
     if (empty)
-        frame.child(qui::text(shortcut_label(shortcut)).flex_shrink_0().text_size(12).text_color(theme.text_muted));
+        std::move(frame).child(qui::text(shortcut_label(shortcut)).flex_shrink_0().text_size(12).text_color(theme.text_muted));
     else
-        frame.child(clear_button(id, input, theme.text_muted));
+        std::move(frame).child(clear_button(id, input, theme.text_muted));
     return frame;
 }
 

@@ -12,6 +12,6 @@
 namespace quillery {
 
 // `shortcut` is a keystroke of the key-binding notation, such as "cmd-k".
-qui::Div search_field(std::string id, const TextInputHandle& input, std::string_view shortcut);
+qui::Div search_field(qui::Window& window, std::string id, const TextInputHandle& input, std::string_view shortcut);
 
 }  // namespace quillery

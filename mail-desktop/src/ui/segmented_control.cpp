@@ -22,7 +22,7 @@ qui::Div option_box(const std::string& option_id, bool selected) {
                    .font_weight(480)
                    .cursor_pointer()
                    .text_color(selected ? theme.text : theme.text_secondary);
-    if (!selected) box.hover([c = theme.text](qui::StyleSetter& s) { s.text_color(c); });
+    if (!selected) std::move(box).hover([c = theme.text](qui::StyleSetter& s) { s.text_color(c); });
     return box;
 }
 

@@ -37,17 +37,17 @@ qui::Div segmented_control(std::string id, const T& current, const std::vector<s
         const std::string option_id = id + "-" + std::to_string(index);
         const bool selected = value == current;
         auto box = segmented_detail::option_box(option_id, selected);
-        box.on_click(stopping_propagation([callback, value](const qui::ClickEvent&, qui::Window& window) {
+        std::move(box).on_click(stopping_propagation([callback, value](const qui::ClickEvent&, qui::Window& window) {
             if (*callback) (*callback)(value, window);
         }));
         if (selected) {
             const Theme& theme = current_theme();
             auto pill = qui::div().absolute().inset_0().rounded(8).bg(theme.surface).shadow(
                 {{.color = theme.ink.alpha_mul(0.1f), .offset_x = 0, .offset_y = 1, .blur = 4, .spread = 0, .inset = false}});
-            box.child(ui::motion::fade_in(qui::into_element(std::move(pill)), option_id + "-pill",
+            std::move(box).child(ui::motion::fade_in(qui::into_element(std::move(pill)), option_id + "-pill",
                                           std::chrono::milliseconds(170)));
         }
-        root.child(std::move(box).child(segmented_detail::label_layer(label)));
+        std::move(root).child(std::move(box).child(segmented_detail::label_layer(label)));
     }
     return root;
 }

@@ -24,7 +24,7 @@ qui::Div toggle_switch(std::string id, bool on, ToggleChange on_change) {
     const std::string knob_id = id + "-knob-" + (on ? "true" : "false");
 
     auto slide = qui::with_animation(knob(), knob_id, qui::Animation{std::chrono::milliseconds(170), qui::ease_out_cubic},
-                                     [on](qui::Div& k, double p) { k.ml((on ? p : 1.0 - p) * kToggleKnobTravel); });
+                                     [on](qui::Div& k, double p) { std::move(k).ml((on ? p : 1.0 - p) * kToggleKnobTravel); });
 
     return qui::div()
         .id(std::move(id))

@@ -33,12 +33,12 @@ public:
 
     qui::Entity<SelectionState> selection = qui::make_entity<SelectionState>();
 
-    qui::AnyElement render(qui::Window&) override {
+    qui::AnyElement render(qui::Window& window) override {
         const Theme& theme = current_theme();
         SelectionPass pass = begin_selection_pass(*selection, theme.accent.alpha_mul(0.22f));
         qui::Div column = qui::div().flex_col().gap(8).w(360);
         for (std::size_t i = 0; i < specs_.size(); ++i) {
-            column.child(selection_block(pass, std::make_shared<const std::string>(specs_[i].text),
+            std::move(column).child(selection_block(pass, std::make_shared<const std::string>(specs_[i].text),
                                          specs_[i].starts_new_line, {}, [i](qui::Text text) -> qui::Text {
                                              return std::move(text).id("block-" + std::to_string(i)).text_size(15).line_height(kLineHeight);
                                          }));
@@ -49,7 +49,7 @@ public:
                                      .bg(theme.background)
                                      .text_color(theme.text)
                                      .p(40)
-                                     .child(selectable_text(qui::into_element(std::move(column)), pass, selection).id("area").p(30).flex_1())
+                                     .child(selectable_text(window, qui::into_element(std::move(column)), pass, selection).id("area").p(30).flex_1())
                                      .child(qui::div().id("elsewhere").w(100).h(30)));
     }
 

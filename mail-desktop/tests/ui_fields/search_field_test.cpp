@@ -17,9 +17,9 @@ struct SearchFixture {
     ThemedWidget widget;
 
     explicit SearchFixture(bool dark)
-        : widget(dark, [this](qui::Window&) {
+        : widget(dark, [this](qui::Window& window) {
               return qui::into_element(
-                  qui::div().flex_col().w(300).p(10).child(search_field("provider-search", input, "cmd-k")));
+                  qui::div().flex_col().w(300).p(10).child(search_field(window, "provider-search", input, "cmd-k")));
           }) {}
     qui::Element& field() { return widget.element("provider-search"); }
     qui::Element& last_child() { return *field().child_elements().back(); }

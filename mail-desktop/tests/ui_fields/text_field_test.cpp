@@ -28,8 +28,8 @@ TEST_P(TextFields, FrameHasItsMinimumOrFixedHeightWhateverTheContent) {
     };
     const TextInputHandle input = new_input();
     for (const Case& c : {Case{std::nullopt, 10, 36}, Case{std::nullopt, 60, 62}, Case{30, 10, 30}, Case{30, 60, 30}}) {
-        ThemedWidget w(dark(), [&](qui::Window&) {
-            return column(qui::into_element(text_field(input, c.fixed).id("f").child(qui::div().w(20).h(c.content))));
+        ThemedWidget w(dark(), [&](qui::Window& window) {
+            return column(qui::into_element(text_field(window, input, c.fixed).id("f").child(qui::div().w(20).h(c.content))));
         });
         qui::Element& frame = w.element("f");
         EXPECT_DOUBLE_EQ(frame.bounds().height(), c.height) << c.content;
@@ -42,7 +42,7 @@ TEST_P(TextFields, FrameHasItsMinimumOrFixedHeightWhateverTheContent) {
 
 TEST_P(TextFields, FocusSwitchesTheBorderToTheAccentAndAddsTheRing) {
     const TextInputHandle input = new_input();
-    ThemedWidget w(dark(), [&](qui::Window&) { return column(qui::into_element(input_box(input).id("f"))); });
+    ThemedWidget w(dark(), [&](qui::Window& window) { return column(qui::into_element(input_box(window, input).id("f"))); });
     const Theme& theme = current_theme();
     const auto check_frame = [&](bool focused) {
         const qui::Style& style = w.element("f").style();
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Appearance, TextFields, ::testing::Bool(),
 
 TEST(InputBox, HoldsOnlyTheInputStretchedOverTheFreeWidth) {
     const TextInputHandle input = new_input();
-    ThemedWidget w(false, [&](qui::Window&) { return column(qui::into_element(input_box(input, 30).id("f"))); });
+    ThemedWidget w(false, [&](qui::Window& window) { return column(qui::into_element(input_box(window, input, 30).id("f"))); });
     qui::Element& frame = w.element("f");
     ASSERT_EQ(frame.child_elements().size(), 1u);
     qui::Element& holder = *frame.child_elements().front();
@@ -95,10 +95,10 @@ TEST(InputBox, HoldsOnlyTheInputStretchedOverTheFreeWidth) {
 TEST(FormField, CaptionBoxAndOptionalHintSixPixelsApart) {
     const TextInputHandle input = new_input();
     for (const bool with_hint : {false, true}) {
-        ThemedWidget w(false, [&](qui::Window&) {
+        ThemedWidget w(false, [&](qui::Window& window) {
             std::optional<QString> hint;
             if (with_hint) hint = "Lascia vuoto per non cambiarla.";
-            return column(qui::into_element(form_field("Nuova password", hint, input).id("row")));
+            return column(qui::into_element(form_field(window, "Nuova password", hint, input).id("row")));
         });
         const Theme& theme = current_theme();
         qui::Element& row = w.element("row");

@@ -18,7 +18,7 @@ qui::AnyElement MotionRows::render(qui::Window& window) const {
         const auto highlight = [&](const char* kind, qui::Hsla colour) {
             return qui::into_element(qui::div().id(id + "-" + kind).absolute().inset_0().rounded(12).bg(colour));
         };
-        list.child(qui::div()
+        std::move(list).child(qui::div()
                        .id(id)
                        .relative()
                        .h(32)

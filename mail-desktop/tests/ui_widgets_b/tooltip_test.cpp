@@ -12,7 +12,7 @@ TEST(Tooltip, LongTextWrapsWithinTheBoxAndDarkColours) {
     for (const bool dark : {false, true}) {
         const QString long_text = QString("Archivia la conversazione selezionata e passa alla successiva ").repeated(3);
         auto tip = std::make_shared<Tooltip>(long_text);
-        WidgetWindow w(dark, [&] { return tip->render(qui::current_window()); });
+        WidgetWindow w(dark, [&] { return qui::into_element(tip); });
         w.save(dark ? "tooltip_dark" : "tooltip_light");
         const Theme& theme = current_theme();
         qui::Element& label = w.get("tooltip-label");

@@ -6,7 +6,6 @@
 #include "qui/window.h"
 
 #include <QPainter>
-#include <cassert>
 
 namespace qui {
 
@@ -21,6 +20,7 @@ std::optional<QSizeF> Element::measure(std::optional<double>, std::optional<doub
 void Element::prepare(LayoutPass&) {}
 void Element::after_layout(LayoutPass&) {}
 void Element::paint_content(PaintContext&) {}
+AnyElement Element::render_slot(Window&) { return nullptr; }
 
 QString Element::debug_name() const {
     return QString::fromStdString(id_.empty() ? global_id_ : id_);
@@ -72,17 +72,25 @@ void Element::paint_children(PaintContext& context) {
 
 AnyElement into_element(AnyElement element) { return element; }
 
+namespace {
+// Stands in the tree for a view until the layout pass renders it.
+class ViewSlot final : public Element {
+public:
+    explicit ViewSlot(AnyView view) : view_(std::move(view)) {}
+    bool is_render_slot() const override { return true; }
+    AnyElement render_slot(Window& window) override {
+        window.record_rendered_view(view_->entity_id());
+        return view_->render(window);
+    }
+
+private:
+    AnyView view_;
+};
+}  // namespace
+
 AnyElement render_view(const AnyView& view) {
     if (!view) return nullptr;
-    Window& window = current_window();
-    window.record_rendered_view(view->entity_id());
-    return view->render(window);
-}
-
-Window& current_window() {
-    Window* window = Window::current();
-    assert(window && "elements that render views need a window being drawn");
-    return *window;
+    return std::make_unique<ViewSlot>(view);
 }
 
 }  // namespace qui

@@ -130,6 +130,11 @@ public:
     virtual void paint_content(PaintContext& context);
 
     QString debug_name() const;
+    // A component or view added as a child renders when the layout pass
+    // reaches it, with the window being drawn; until then it stands in the
+    // tree as a render slot.
+    virtual bool is_render_slot() const { return false; }
+    virtual AnyElement render_slot(Window& window);
     // Runs just before the element is laid out, after its interaction styles
     // were applied (animations adjust the element here).
     void add_before_layout(std::function<void(Element&, Window&)> hook) { before_layout_.push_back(std::move(hook)); }
@@ -169,7 +174,17 @@ concept Component = requires(T t, Window& w) {
     { t.render(w) } -> std::convertible_to<AnyElement>;
 } && !std::derived_from<std::decay_t<T>, Element> && !std::derived_from<std::decay_t<T>, View>;
 
-Window& current_window();
+// Stands in the tree for a component until the layout pass renders it.
+template <class C>
+class ComponentSlot final : public Element {
+public:
+    explicit ComponentSlot(C component) : component_(std::move(component)) {}
+    bool is_render_slot() const override { return true; }
+    AnyElement render_slot(Window& window) override { return AnyElement(std::move(component_).render(window)); }
+
+private:
+    C component_;
+};
 
 template <ElementValue E>
 AnyElement into_element(E&& element) {
@@ -190,7 +205,8 @@ AnyElement into_element(const std::shared_ptr<V>& view) {
 
 template <Component C>
 AnyElement into_element(C&& component) {
-    return AnyElement(std::forward<C>(component).render(current_window()));
+    using Slot = ComponentSlot<std::decay_t<C>>;
+    return std::make_unique<Slot>(std::decay_t<C>(std::forward<C>(component)));
 }
 
 template <class T>

@@ -12,7 +12,7 @@ enum class ObjectFit { Fill, Contain, Cover, ScaleDown };
 class Image : public Element, public StyleBuilder<Image>, public InteractiveBuilder<Image> {
 public:
     explicit Image(QImage pixels) : pixels_(std::move(pixels)) {}
-    Image&& object_fit(ObjectFit fit) {
+    Image&& object_fit(ObjectFit fit) && {
         fit_ = fit;
         return std::move(*this);
     }

@@ -216,12 +216,31 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, const std::stri
     element.text_style_ = ResolvedTextStyle::resolve(element.inherited_text_);
     element.prepare(*this);
 
+    // Children out of flow are prepared by their element when it lays them out.
+    if (element.keeps_children_out_of_flow()) {
+        for (auto& child : element.children_) render_slots(child);
+        std::erase(element.children_, nullptr);
+        return;
+    }
     const Ancestry here{&element, hovered, groups};
     const bool is_group = element.interactivity_ && !element.interactivity_->group.empty();
     std::size_t index = 0;
     for (auto& child : element.children_) {
+        render_slots(child);
+        if (!child) continue;
         prepare_tree(*child, &element, child_global_id(global_id, *child, index++), element.inherited_text_,
                      is_group ? &here : groups);
+    }
+    std::erase(element.children_, nullptr);
+}
+
+void LayoutPass::render_slots(AnyElement& element) {
+    while (element && element->is_render_slot()) {
+        auto hooks = std::move(element->before_layout_);
+        AnyElement rendered = element->render_slot(window_);
+        if (rendered)
+            for (auto& hook : hooks) rendered->before_layout_.push_back(std::move(hook));
+        element = std::move(rendered);
     }
 }
 
@@ -294,6 +313,18 @@ void LayoutPass::layout_root(Element& root, Element* parent, const std::string& 
     YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, height ? f(*height) : YGUndefined, YGDirectionLTR);
     // The root's own inset and margin are relative to `origin`.
     place_tree(root, node, origin, clip);
+    YGNodeFreeRecursive(node);
+}
+
+void LayoutPass::layout_root_at_own_size(Element& root, Element* parent, const std::string& global_id,
+                                         std::optional<double> width, const std::function<QPointF(QSizeF)>& place,
+                                         QRectF clip) {
+    prepare_tree(root, parent, global_id, parent ? parent->inherited_text_ : TextStyle{}, nullptr);
+    YGNodeRef node = build_node(root);
+    YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, YGUndefined, YGDirectionLTR);
+    const QSizeF size(YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node));
+    YGNodeCalculateLayout(node, f(size.width()), f(size.height()), YGDirectionLTR);
+    place_tree(root, node, place(size), clip);
     YGNodeFreeRecursive(node);
 }
 

@@ -27,6 +27,14 @@ public:
                      std::optional<double> width, std::optional<double> height, QRectF clip);
     // The size `root` takes for the given width, without placing it.
     QSizeF measure_root(Element& root, Element* parent, const std::string& global_id, std::optional<double> width);
+    // Lays out `root` at the size its content takes for `width`, at the
+    // origin `place` picks for that size (overlays that keep inside the
+    // window). The tree is prepared once for both steps.
+    void layout_root_at_own_size(Element& root, Element* parent, const std::string& global_id, std::optional<double> width,
+                                 const std::function<QPointF(QSizeF)>& place, QRectF clip);
+    // Renders a component or view standing in `element` (repeatedly, for
+    // one that renders another); null when it rendered nothing.
+    void render_slots(AnyElement& element);
 
 private:
     struct Ancestry;

@@ -11,15 +11,15 @@ enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 // It takes no room in its parent's layout.
 class Anchored : public Element, public StyleBuilder<Anchored>, public ParentBuilder<Anchored> {
 public:
-    Anchored&& anchor(Corner corner) {
+    Anchored&& anchor(Corner corner) && {
         corner_ = corner;
         return std::move(*this);
     }
-    Anchored&& position(QPointF window_point) {
+    Anchored&& position(QPointF window_point) && {
         position_ = window_point;
         return std::move(*this);
     }
-    Anchored&& snap_to_window_with_margin(double margin) {
+    Anchored&& snap_to_window_with_margin(double margin) && {
         margin_ = margin;
         return std::move(*this);
     }
@@ -37,7 +37,7 @@ inline Anchored anchored() { return Anchored{}; }
 // Painted after the rest of the window, above it, in order of priority.
 class Deferred : public Element, public ParentBuilder<Deferred> {
 public:
-    Deferred&& with_priority(int priority) {
+    Deferred&& with_priority(int priority) && {
         priority_ = priority;
         return std::move(*this);
     }

@@ -23,6 +23,7 @@ void UniformList::after_layout(LayoutPass& pass) {
     const QRectF inner = box.adjusted(s.border_widths.left + s.padding.left, s.border_widths.top + s.padding.top,
                                       -(s.border_widths.right + s.padding.right), -(s.border_widths.bottom + s.padding.bottom));
     auto probe = render_(0, 1, window);
+    if (!probe.empty()) pass.render_slots(probe.front());
     if (probe.empty() || !probe.front()) return;
     row_height_ = pass.measure_root(*probe.front(), this, global_id() + "/#measure", inner.width()).height();
     if (row_height_ <= 0) return;
@@ -46,6 +47,7 @@ void UniformList::after_layout(LayoutPass& pass) {
     auto rows = render_(first, last, window);
     const QRectF clip = geometry().clip.intersected(inner);
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        pass.render_slots(rows[i]);
         if (!rows[i]) continue;
         const std::size_t index = first + i;
         const std::string id = global_id() + "/" + (rows[i]->element_id().empty() ? "#" + std::to_string(index) : rows[i]->element_id());

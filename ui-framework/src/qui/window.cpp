@@ -17,22 +17,9 @@ namespace qui {
 
 namespace {
 
-thread_local Window* g_current = nullptr;
-
-class CurrentWindow {
-public:
-    explicit CurrentWindow(Window* w) : saved_(std::exchange(g_current, w)) {}
-    ~CurrentWindow() { g_current = saved_; }
-
-private:
-    Window* saved_;
-};
-
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 
 }  // namespace
-
-Window* Window::current() { return g_current; }
 
 Window::Window(AnyView root, WindowOptions options) : root_(std::move(root)), options_(std::move(options)) {
     size_ = QSizeF(options_.size);
@@ -85,7 +72,6 @@ bool Window::shows_entity(std::uint64_t entity_id) const {
 void Window::draw() {
     if (in_draw_) return;
     in_draw_ = true;
-    CurrentWindow current(this);
     ++frame_number_;
     rendered_views_.clear();
     animation_requested_ = false;
@@ -133,13 +119,16 @@ void Window::layout_overlay_layers(LayoutPass& pass) {
                 rendered_views_.insert(view->entity_id());
                 tooltip_root_ = view->render(*this);
             }
+            pass.render_slots(tooltip_root_);
             if (tooltip_root_) {
                 // Below and right of the pointer, pushed back inside the window.
-                const QSizeF size = pass.measure_root(*tooltip_root_, nullptr, "tooltip", std::nullopt);
-                QPointF at = tooltip_anchor_;
-                if (at.x() + size.width() > size_.width()) at.setX(std::max(0.0, size_.width() - size.width()));
-                if (at.y() + size.height() > size_.height()) at.setY(std::max(0.0, tooltip_anchor_.y() - size.height()));
-                pass.layout_root(*tooltip_root_, nullptr, "tooltip", at, std::nullopt, std::nullopt, window_rect);
+                const auto place = [this](QSizeF size) {
+                    QPointF at = tooltip_anchor_;
+                    if (at.x() + size.width() > size_.width()) at.setX(std::max(0.0, size_.width() - size.width()));
+                    if (at.y() + size.height() > size_.height()) at.setY(std::max(0.0, tooltip_anchor_.y() - size.height()));
+                    return at;
+                };
+                pass.layout_root_at_own_size(*tooltip_root_, nullptr, "tooltip", std::nullopt, place, window_rect);
             }
         } else if (!App::get().clock().is_manual() && !tooltip_timer_armed_) {
             tooltip_timer_armed_ = true;
@@ -154,6 +143,7 @@ void Window::layout_overlay_layers(LayoutPass& pass) {
         if (auto* source = find_element(drag_->source_id); source && source->interactivity_if_any() &&
                                                            source->interactivity_if_any()->drag_preview) {
             drag_preview_root_ = source->interactivity_if_any()->drag_preview(*this);
+            pass.render_slots(drag_preview_root_);
         }
         if (drag_preview_root_)
             pass.layout_root(*drag_preview_root_, nullptr, "drag", mouse_position_, std::nullopt, std::nullopt, window_rect);
@@ -218,7 +208,6 @@ void Window::paint_frame(QPainter& painter, double dpr) {
     painter.fillRect(QRectF(QPointF(0, 0), size_), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    CurrentWindow current(this);
     PaintContext context(painter, *this, dpr);
     frame_root_->paint(context);
     for (const auto& d : deferred_) d.element->paint(context);

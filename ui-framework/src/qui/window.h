@@ -155,8 +155,6 @@ public:
     QSize display_size() const;
     std::function<void()> on_close;
 
-    static Window* current();
-
     // Painting support for elements.
     void add_hitbox(Element* element, QRectF clip) { hitboxes_.push_back({element, clip}); }
     void defer(Element* element, int priority) { deferred_.push_back({priority, deferred_.size(), element}); }

@@ -17,7 +17,7 @@ TEST(Animation, KeyedAnimationAdvancesWithTheFrameClockAndRestartsOnANewId) {
     std::string id = "fade-1";
     TestWindow t(view_of([&](Window&) {
         return into_element(with_animation(div().id("box").w(10).h(10), id, Animation{200ms, linear},
-                                           [](Div& d, double p) { d.opacity(p); }));
+                                           [](Div& d, double p) { std::move(d).opacity(p); }));
     }));
     t.advance_clock(0ms);
     id = "fade-2";  // starts now on the manual clock

@@ -16,7 +16,7 @@ TEST(NoActivate, AnimationsJumpToTheirEnd) {
     ASSERT_TRUE(App::no_activate());
     TestWindow t(view_of([](Window&) {
         return into_element(with_animation(div().id("box").w(10).h(10), "fade", Animation{std::chrono::milliseconds(500), ease_out_cubic},
-                                           [](Div& d, double p) { d.opacity(p); }));
+                                           [](Div& d, double p) { std::move(d).opacity(p); }));
     }));
     EXPECT_DOUBLE_EQ(t.find("box")->style().opacity, 1);
     EXPECT_FALSE(t.window().animation_requested());

@@ -51,7 +51,7 @@ TEST(Layout, AbsoluteInsetsAspectRatioAndWrap) {
 TEST(Layout, ScrollContainerMovesChildrenAndClamps) {
     TestWindow t(view_of([](Window&) {
         auto list = div().id("scroller").flex_col().w(100).h(100).overflow_y_scroll();
-        for (int i = 0; i < 10; ++i) list.child(box("item" + std::to_string(i), 100, 50));
+        for (int i = 0; i < 10; ++i) std::move(list).child(box("item" + std::to_string(i), 100, 50));
         return into_element(std::move(list));
     }));
     EXPECT_DOUBLE_EQ(t.bounds("item2")->top(), 100);
@@ -67,7 +67,7 @@ TEST(Layout, ScrollHandleBringsElementIntoView) {
     ScrollHandle handle;
     TestWindow t(view_of([handle](Window&) {
         auto list = div().id("s").flex_col().w(100).h(100).overflow_y_scroll().track_scroll(handle);
-        for (int i = 0; i < 10; ++i) list.child(box("i" + std::to_string(i), 100, 50));
+        for (int i = 0; i < 10; ++i) std::move(list).child(box("i" + std::to_string(i), 100, 50));
         return into_element(std::move(list));
     }));
     handle.scroll_to_element("i5");

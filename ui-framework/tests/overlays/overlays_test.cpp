@@ -57,6 +57,34 @@ TEST(Overlays, HigherPriorityPaintsLast) {
     EXPECT_EQ(t.render().pixelColor(25, 25), QColor(0, 255, 0));
 }
 
+// A component that counts how often it renders and how often its tree is
+// prepared for layout: once each per frame, also inside an anchored overlay.
+struct CountingPanel {
+    int* renders;
+    int* prepares;
+    AnyElement render(Window&) {
+        ++*renders;
+        auto panel = div().id("counted").w(80).h(40);
+        panel.add_before_layout([prepares = prepares](Element&, Window&) { ++*prepares; });
+        return into_element(std::move(panel));
+    }
+};
+
+TEST(Overlays, AnOverlayTreeIsRenderedAndPreparedOncePerFrame) {
+    int renders = 0, prepares = 0;
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().size_full().child(
+            deferred(anchored().position(QPointF(10, 10)).child(CountingPanel{&renders, &prepares})).with_priority(1)));
+    }), QSize(200, 100));
+    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(prepares, 1);
+    EXPECT_EQ(*t.bounds("counted"), QRectF(10, 10, 80, 40));
+    t.window().notify();
+    t.draw();
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(prepares, 2);
+}
+
 struct Tip : View {
     AnyElement render(Window&) override { return into_element(div().id("tip").p(4).bg(rgb(0xffffff)).child(text("Sync now"))); }
 };

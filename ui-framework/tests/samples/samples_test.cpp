@@ -62,12 +62,12 @@ AnyElement long_list() {
 
 AnyElement menu_over_content() {
     auto content = div().size_full().flex_col().gap(8).p(16).font_family(family()).bg(white());
-    for (int i = 0; i < 8; ++i) content.child(div().h(28).rounded(8).bg(hsla(0.6f, 0.2f, 0.93f, 1)));
+    for (int i = 0; i < 8; ++i) std::move(content).child(div().h(28).rounded(8).bg(hsla(0.6f, 0.2f, 0.93f, 1)));
     auto panel = div().id("panel").w(220).flex_col().p(8).bg(white()).rounded(20).border(1).border_color(kInk.alpha_mul(0.14f))
                      .shadow({{kInk.alpha_mul(0.08f), 0, 3, 6, 0, false}, {kInk.alpha_mul(0.07f), 0, 11, 11, 0, false}})
                      .text_size(14);
     for (const char* label : {"Archive", "Mark as read", "Move to…", "Delete"})
-        panel.child(div().px(12).py(10).rounded(12).child(text(label)));
+        std::move(panel).child(div().px(12).py(10).rounded(12).child(text(label)));
     return into_element(div().size_full().relative().child(std::move(content))
                             .child(div().absolute().top(60).left(200).w(0).h(0).child(
                                 deferred(anchored().anchor(Corner::TopRight).snap_to_window_with_margin(8).child(std::move(panel)))
