@@ -49,53 +49,43 @@ qui::AnyElement fade(qui::AnyElement element, std::string id, milliseconds durat
     return element;
 }
 
-struct NamedKind {
+struct NamedGesture {
     std::string_view name;
-    int kind;
+    IconGesture gesture;
     float turn;
 };
 
-constexpr std::array<NamedKind, 29> kNamedKinds{{
-    {"house", 0, 0},
-    {"tray", 1, 0},
-    {"tray.2", 1, 0},
-    {"tray.and.arrow.up", 2, 0},
-    {"arrow.down.circle", 3, 0},
-    {"bell", 4, 0},
-    {"flag", 5, 0},
-    {"tag", 6, 0},
-    {"paperplane", 7, 0},
-    {"arrowshape.turn.up.left", 8, 0},
-    {"archivebox", 9, 0},
-    {"line.3.horizontal.decrease", 10, 0},
-    {"doc", 11, 0},
-    {"paintpalette", 12, 0},
-    {"questionmark.bubble", 13, 0},
-    {"gearshape", 14, 120},
-    {"plus", 14, 90},
-    {"point.3.connected.trianglepath.dotted", 15, 0},
-    {"sparkle", 16, 0},
-    {"checklist", 17, 0},
-    {"square.and.pencil", 18, 0},
-    {"signature", 19, 0},
-    {"text.quote", 20, 0},
-    {"key", 21, 0},
-    {"trash", 22, 0},
-    {"xmark.bin", 22, 0},
-    {"folder", 23, 0},
-    {"envelope.open", 23, 0},
-    {"chevron.left", 24, 0},
+constexpr std::array<NamedGesture, 29> kNamedGestures{{
+    {"house", IconGesture::Hop, 0},
+    {"tray", IconGesture::Drop, 0},
+    {"tray.2", IconGesture::Drop, 0},
+    {"tray.and.arrow.up", IconGesture::Lift, 0},
+    {"arrow.down.circle", IconGesture::Squash, 0},
+    {"bell", IconGesture::Ring, 0},
+    {"flag", IconGesture::Flutter, 0},
+    {"tag", IconGesture::Swing, 0},
+    {"paperplane", IconGesture::Fly, 0},
+    {"arrowshape.turn.up.left", IconGesture::Recoil, 0},
+    {"archivebox", IconGesture::Press, 0},
+    {"line.3.horizontal.decrease", IconGesture::Narrow, 0},
+    {"doc", IconGesture::Rock, 0},
+    {"paintpalette", IconGesture::Circle, 0},
+    {"questionmark.bubble", IconGesture::Jelly, 0},
+    {"gearshape", IconGesture::Turn, 120},
+    {"plus", IconGesture::Turn, 90},
+    {"point.3.connected.trianglepath.dotted", IconGesture::HalfTurn, 0},
+    {"sparkle", IconGesture::Twinkle, 0},
+    {"checklist", IconGesture::Tick, 0},
+    {"square.and.pencil", IconGesture::Scribble, 0},
+    {"signature", IconGesture::Sign, 0},
+    {"text.quote", IconGesture::Slide, 0},
+    {"key", IconGesture::Twist, 0},
+    {"trash", IconGesture::Rattle, 0},
+    {"xmark.bin", IconGesture::Rattle, 0},
+    {"folder", IconGesture::Open, 0},
+    {"envelope.open", IconGesture::Open, 0},
+    {"chevron.left", IconGesture::Back, 0},
 }};
-constexpr int kPulse = 25;
-
-milliseconds kind_duration(int kind) {
-    switch (kind) {
-        case 1: case 2: case 5: case 6: case 11: case 12: case 13: case 18: case 19: return 620ms;
-        case 4: case 22: return 720ms;
-        case 14: case 15: case 16: return 580ms;
-        default: return 440ms;
-    }
-}
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -110,6 +100,111 @@ void scale_about(IconTransform& out, float p, float q) {
     out.dx = p * (1 - out.sx);
     out.dy = q * (1 - out.sy);
 }
+
+// What a gesture's curve reads at progress t: the icon's size and the
+// shared shapes of the curves (g: px per 16 px of icon; decay: falls from 1
+// to 0; bump: rises from 0 to 1 and back; in_out: eases from 0 to 1).
+struct GestureFrame {
+    float t, size, turn, g, rest, decay, bump, in_out;
+    float wave(float cycles) const { return std::sin(cycles * kPi * t); }
+};
+
+struct GestureRow {
+    IconGesture gesture;
+    milliseconds duration;
+    IconTransform (*curve)(const GestureFrame&);
+};
+
+// One row per gesture, in the order of the enum.
+constexpr std::array<GestureRow, kIconGestureCount> kGestures{{
+    {IconGesture::Hop, 440ms, [](const GestureFrame& f) { return IconTransform{.dy = -3 * f.g * f.bump, .sy = 1 + 0.05f * f.bump}; }},
+    {IconGesture::Drop, 620ms, [](const GestureFrame& f) { return IconTransform{.dy = 2.5f * f.g * f.decay * f.wave(2)}; }},
+    {IconGesture::Lift, 620ms, [](const GestureFrame& f) { return IconTransform{.dy = -2.5f * f.g * f.decay * f.wave(2)}; }},
+    {IconGesture::Squash, 440ms, [](const GestureFrame& f) {
+         IconTransform out{.sx = 1 + 0.04f * f.bump, .sy = 1 - 0.1f * f.bump};
+         scale_about(out, 0, 0.45f * f.size);
+         return out;
+     }},
+    {IconGesture::Ring, 720ms, [](const GestureFrame& f) {
+         IconTransform out{.rotation = 18 * f.decay * f.wave(5)};
+         rotate_about(out, 0, -0.42f * f.size);
+         return out;
+     }},
+    {IconGesture::Flutter, 620ms, [](const GestureFrame& f) {
+         IconTransform out{.rotation = 10 * f.decay * f.wave(3)};
+         rotate_about(out, -0.33f * f.size, 0.42f * f.size);
+         return out;
+     }},
+    {IconGesture::Swing, 620ms, [](const GestureFrame& f) {
+         IconTransform out{.rotation = 16 * f.decay * f.wave(3)};
+         rotate_about(out, -0.19f * f.size, -0.19f * f.size);
+         return out;
+     }},
+    {IconGesture::Fly, 440ms, [](const GestureFrame& f) {
+         return IconTransform{.dx = 4 * f.g * f.bump, .dy = -4 * f.g * f.bump, .rotation = -8 * f.bump};
+     }},
+    {IconGesture::Recoil, 440ms, [](const GestureFrame& f) { return IconTransform{.dx = -3 * f.g * f.bump, .rotation = -10 * f.bump}; }},
+    {IconGesture::Press, 440ms, [](const GestureFrame& f) {
+         IconTransform out{.sx = 1 + 0.06f * f.bump, .sy = 1 - 0.18f * f.bump};
+         scale_about(out, 0, 0.4f * f.size);
+         return out;
+     }},
+    {IconGesture::Narrow, 440ms, [](const GestureFrame& f) { return IconTransform{.sx = 1 - 0.28f * f.bump}; }},
+    {IconGesture::Rock, 620ms, [](const GestureFrame& f) { return IconTransform{.rotation = -12 * f.decay * f.wave(3)}; }},
+    {IconGesture::Circle, 620ms, [](const GestureFrame& f) {
+         const float radius = 1.6f * f.g * f.rest;
+         return IconTransform{.dx = radius * std::sin(2 * kPi * f.in_out),
+                              .dy = radius * (std::cos(2 * kPi * f.in_out) - 1),
+                              .rotation = 8 * f.decay * f.wave(2)};
+     }},
+    {IconGesture::Jelly, 620ms, [](const GestureFrame& f) {
+         const float wobble = 0.12f * f.decay * f.wave(4);
+         return IconTransform{.sx = 1 + wobble, .sy = 1 - wobble};
+     }},
+    {IconGesture::Turn, 580ms, [](const GestureFrame& f) { return IconTransform{.rotation = f.turn * f.in_out}; }},
+    {IconGesture::HalfTurn, 580ms, [](const GestureFrame& f) {
+         return IconTransform{.sx = 1 - 0.15f * f.bump, .sy = 1 - 0.15f * f.bump, .rotation = 180 * f.in_out};
+     }},
+    {IconGesture::Twinkle, 580ms, [](const GestureFrame& f) {
+         return IconTransform{.sx = 1 + 0.22f * f.bump, .sy = 1 + 0.22f * f.bump, .rotation = 90 * f.in_out};
+     }},
+    {IconGesture::Tick, 440ms, [](const GestureFrame& f) {
+         return IconTransform{.sx = 1 + 0.14f * f.bump, .sy = 1 + 0.14f * f.bump, .rotation = -8 * f.bump};
+     }},
+    {IconGesture::Scribble, 620ms, [](const GestureFrame& f) {
+         IconTransform out{.rotation = 12 * f.decay * f.wave(4)};
+         rotate_about(out, -0.35f * f.size, 0.35f * f.size);
+         return out;
+     }},
+    {IconGesture::Sign, 620ms, [](const GestureFrame& f) {
+         return IconTransform{.dx = 2.5f * f.g * f.decay * f.wave(2), .dy = -1.5f * f.g * f.decay * f.wave(4)};
+     }},
+    {IconGesture::Slide, 440ms, [](const GestureFrame& f) { return IconTransform{.dx = 2.5f * f.g * f.bump, .sx = 1 - 0.08f * f.bump}; }},
+    {IconGesture::Twist, 440ms, [](const GestureFrame& f) { return IconTransform{.rotation = -35 * f.bump}; }},
+    {IconGesture::Rattle, 720ms, [](const GestureFrame& f) {
+         IconTransform out{.rotation = 9 * f.decay * f.wave(6)};
+         rotate_about(out, 0, 0.4f * f.size);
+         return out;
+     }},
+    {IconGesture::Open, 440ms, [](const GestureFrame& f) {
+         IconTransform out{.sx = 1 + 0.04f * f.bump, .sy = 1 + 0.14f * f.bump};
+         scale_about(out, 0, 0.4f * f.size);
+         return out;
+     }},
+    {IconGesture::Back, 440ms, [](const GestureFrame& f) { return IconTransform{.dx = -3 * f.g * f.decay * f.wave(2)}; }},
+    {IconGesture::Pulse, 440ms, [](const GestureFrame& f) {
+         return IconTransform{.sx = 1 + 0.14f * f.bump, .sy = 1 + 0.14f * f.bump};
+     }},
+}};
+
+constexpr bool rows_follow_the_enum() {
+    for (std::size_t i = 0; i < kGestures.size(); ++i)
+        if (static_cast<std::size_t>(kGestures[i].gesture) != i) return false;
+    return true;
+}
+static_assert(rows_follow_the_enum(), "kGestures must list every gesture once, in the order of IconGesture");
+
+const GestureRow& gesture_row(IconGesture gesture) { return kGestures[static_cast<std::size_t>(gesture)]; }
 
 }  // namespace
 
@@ -178,59 +273,22 @@ qui::AnyElement fade_in(qui::AnyElement element, std::string animation_id, std::
 }
 
 IconMotionKind icon_motion_kind(std::string_view icon_name) {
-    for (const NamedKind& named : kNamedKinds)
-        if (named.name == icon_name) return {named.kind, named.turn, kind_duration(named.kind)};
-    return {kPulse, 0, kind_duration(kPulse)};
+    for (const NamedGesture& named : kNamedGestures)
+        if (named.name == icon_name) return {named.gesture, named.turn, gesture_row(named.gesture).duration};
+    return {IconGesture::Pulse, 0, gesture_row(IconGesture::Pulse).duration};
 }
 
-IconTransform motion_curve(int kind, float turn, float t, float size) {
-    const float g = size / 16;
+IconTransform motion_curve(IconGesture gesture, float turn, float t, float size) {
     const float rest = 1 - t;
-    const float decay = rest * rest;
-    const float bump = std::sin(kPi * (1 - rest * rest));
-    const float in_out = t < 0.5f ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3.0f) / 2;
-    const auto wave = [t](float cycles) { return std::sin(cycles * kPi * t); };
-    IconTransform out;
-    switch (kind) {
-        case 0: out.dy = -3 * g * bump; out.sy = 1 + 0.05f * bump; break;
-        case 1: out.dy = 2.5f * g * decay * wave(2); break;
-        case 2: out.dy = -2.5f * g * decay * wave(2); break;
-        case 3: out.sx = 1 + 0.04f * bump; out.sy = 1 - 0.1f * bump; scale_about(out, 0, 0.45f * size); break;
-        case 4: out.rotation = 18 * decay * wave(5); rotate_about(out, 0, -0.42f * size); break;
-        case 5: out.rotation = 10 * decay * wave(3); rotate_about(out, -0.33f * size, 0.42f * size); break;
-        case 6: out.rotation = 16 * decay * wave(3); rotate_about(out, -0.19f * size, -0.19f * size); break;
-        case 7: out.dx = 4 * g * bump; out.dy = -4 * g * bump; out.rotation = -8 * bump; break;
-        case 8: out.dx = -3 * g * bump; out.rotation = -10 * bump; break;
-        case 9: out.sx = 1 + 0.06f * bump; out.sy = 1 - 0.18f * bump; scale_about(out, 0, 0.4f * size); break;
-        case 10: out.sx = 1 - 0.28f * bump; break;
-        case 11: out.rotation = -12 * decay * wave(3); break;
-        case 12: {
-            const float radius = 1.6f * g * rest;
-            out.dx = radius * std::sin(2 * kPi * in_out);
-            out.dy = radius * (std::cos(2 * kPi * in_out) - 1);
-            out.rotation = 8 * decay * wave(2);
-            break;
-        }
-        case 13: {
-            const float wobble = 0.12f * decay * wave(4);
-            out.sx = 1 + wobble;
-            out.sy = 1 - wobble;
-            break;
-        }
-        case 14: out.rotation = turn * in_out; break;
-        case 15: out.rotation = 180 * in_out; out.sx = out.sy = 1 - 0.15f * bump; break;
-        case 16: out.rotation = 90 * in_out; out.sx = out.sy = 1 + 0.22f * bump; break;
-        case 17: out.rotation = -8 * bump; out.sx = out.sy = 1 + 0.14f * bump; break;
-        case 18: out.rotation = 12 * decay * wave(4); rotate_about(out, -0.35f * size, 0.35f * size); break;
-        case 19: out.dx = 2.5f * g * decay * wave(2); out.dy = -1.5f * g * decay * wave(4); break;
-        case 20: out.dx = 2.5f * g * bump; out.sx = 1 - 0.08f * bump; break;
-        case 21: out.rotation = -35 * bump; break;
-        case 22: out.rotation = 9 * decay * wave(6); rotate_about(out, 0, 0.4f * size); break;
-        case 23: out.sx = 1 + 0.04f * bump; out.sy = 1 + 0.14f * bump; scale_about(out, 0, 0.4f * size); break;
-        case 24: out.dx = -3 * g * decay * wave(2); break;
-        default: out.sx = out.sy = 1 + 0.14f * bump; break;
-    }
-    return out;
+    const GestureFrame frame{.t = t,
+                             .size = size,
+                             .turn = turn,
+                             .g = size / 16,
+                             .rest = rest,
+                             .decay = rest * rest,
+                             .bump = std::sin(kPi * (1 - rest * rest)),
+                             .in_out = t < 0.5f ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3.0f) / 2};
+    return gesture_row(gesture).curve(frame);
 }
 
 qui::Icon icon_motion(const IconSpec& spec, std::optional<Moment> start) {
@@ -242,7 +300,7 @@ qui::Icon icon_motion(const IconSpec& spec, std::optional<Moment> start) {
     const auto size = static_cast<float>(spec.size);
     play(plain, motion_id("gesture", *start), {kind.duration, qui::linear}, *start + window,
          [kind, size](qui::Element& e, float t) {
-             const IconTransform m = motion_curve(kind.kind, kind.turn, t, size);
+             const IconTransform m = motion_curve(kind.gesture, kind.turn, t, size);
              e.style().transform = {.dx = m.dx, .dy = m.dy, .sx = m.sx, .sy = m.sy, .rotation = m.rotation};
          });
     return plain;

@@ -68,16 +68,47 @@ struct IconTransform {
     bool operator==(const IconTransform&) const = default;
 };
 
-// The gesture an icon name plays: its formula, turn (kind 14) and length.
+// The short gestures icons play, each with its own curve and length.
+enum class IconGesture : std::uint8_t {
+    Hop,        // rises and stretches (home)
+    Drop,       // bobs down (tray)
+    Lift,       // bobs up (outbox)
+    Squash,     // squashes onto its base (download)
+    Ring,       // swings from its top (bell)
+    Flutter,    // waves from its pole (flag)
+    Swing,      // swings from its hole (tag)
+    Fly,        // flies up and right (send)
+    Recoil,     // draws back left (reply)
+    Press,      // presses down onto its base (archive)
+    Narrow,     // narrows (filter)
+    Rock,       // rocks to and fro (document)
+    Circle,     // circles and tilts (palette)
+    Jelly,      // wobbles wide and tall (help)
+    Turn,       // turns by the name's angle (settings, add)
+    HalfTurn,   // half a turn while shrinking (connections)
+    Twinkle,    // a quarter turn while growing (assistant)
+    Tick,       // tilts and grows (tasks)
+    Scribble,   // writes from its tip (compose)
+    Sign,       // signs with a loop (signature)
+    Slide,      // slides right and narrows (quote)
+    Twist,      // twists as in a lock (key)
+    Rattle,     // rattles on its base (delete)
+    Open,       // opens upward from its base (folder, open mail)
+    Back,       // nudges left (back)
+    Pulse,      // grows and settles: every other icon
+};
+inline constexpr std::size_t kIconGestureCount = static_cast<std::size_t>(IconGesture::Pulse) + 1;
+
+// The gesture an icon name plays: its curve, its turn (for Turn) and length.
 struct IconMotionKind {
-    int kind = 25;
+    IconGesture gesture = IconGesture::Pulse;
     float turn = 0;
     std::chrono::milliseconds duration{440};
 };
 IconMotionKind icon_motion_kind(std::string_view icon_name);
 
-// The transformation at progress t (0..1) of the gesture for an icon of `size` px.
-IconTransform motion_curve(int kind, float turn, float t, float size);
+// The transformation at progress t (0..1) of `gesture` for an icon of `size` px.
+IconTransform motion_curve(IconGesture gesture, float turn, float t, float size);
 
 struct IconSpec {
     std::string name;

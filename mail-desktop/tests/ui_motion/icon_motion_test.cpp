@@ -93,7 +93,7 @@ TEST(IconMotion, PlaysTheKindOfItsNameFromTheStartMoment) {
     w.window().window().notify();
     w.window().draw();
     w.window().advance_clock(180ms);
-    const motion::IconTransform bell = motion::motion_curve(4, 0, 0.25f, 16);
+    const motion::IconTransform bell = motion::motion_curve(motion::IconGesture::Ring, 0, 0.25f, 16);
     const qui::Transform& got = w.element("icon").style().transform;
     EXPECT_NEAR(got.rotation, bell.rotation, 1e-4);
     EXPECT_NEAR(got.dx, bell.dx, 1e-4);
@@ -103,7 +103,7 @@ TEST(IconMotion, PlaysTheKindOfItsNameFromTheStartMoment) {
     name = "Bell";  // names compare exactly: this one pulses
     w.window().window().notify();
     w.window().draw();
-    EXPECT_NEAR(w.element("icon").style().transform.sx, motion::motion_curve(25, 0, 180.0f / 440, 16).sx, 1e-4);
+    EXPECT_NEAR(w.element("icon").style().transform.sx, motion::motion_curve(motion::IconGesture::Pulse, 0, 180.0f / 440, 16).sx, 1e-4);
     EXPECT_EQ(w.element("icon").style().transform.rotation, 0);
 
     w.window().advance_clock(800ms);
