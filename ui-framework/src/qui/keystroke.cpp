@@ -27,6 +27,11 @@ std::string named_key(int key) {
     case Qt::Key_PageDown: return "pagedown";
     case Qt::Key_Space: return "space";
     case Qt::Key_Menu: return "menu";
+    // Modifier keys pressed alone (the menu bar watches Alt).
+    case Qt::Key_Alt: return "alt";
+    case Qt::Key_Control: return "control";
+    case Qt::Key_Shift: return "shift";
+    case Qt::Key_Meta: return "meta";
     default: break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return "f" + std::to_string(key - Qt::Key_F1 + 1);

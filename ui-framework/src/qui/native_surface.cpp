@@ -83,6 +83,11 @@ bool forward_event(Window& owner, QEvent* event) {
         if (!owner.dispatch_key_down(down) && !down.keystroke.text.isEmpty()) owner.dispatch_text(down.keystroke.text);
         return true;
     }
+    case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (!e->isAutoRepeat()) owner.dispatch_key_up(Keystroke::from_event(*e));
+        return true;
+    }
     case QEvent::InputMethod: owner.handle_input_method_event(*static_cast<QInputMethodEvent*>(event)); return true;
     case QEvent::InputMethodQuery: owner.handle_input_method_query(*static_cast<QInputMethodQueryEvent*>(event)); return true;
     case QEvent::DragEnter:

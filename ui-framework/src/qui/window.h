@@ -112,6 +112,7 @@ public:
     void dispatch_scroll(const ScrollWheelEvent& event);
     // Returns whether something handled the key.
     bool dispatch_key_down(const KeyDownEvent& event);
+    void dispatch_key_up(const Keystroke& keystroke);
     void dispatch_text(const QString& text);
     bool dispatch_action(const Action& action);
     bool is_action_available(const std::string& name) const;
@@ -154,6 +155,9 @@ public:
     void titlebar_double_click() { toggle_maximize(); }
     QSize display_size() const;
     std::function<void()> on_close;
+    // Sees every key press (first, before any listener; true consumes it) and
+    // release, modifier keys alone included: the menu bar's Alt and F10.
+    std::function<bool(const Keystroke& keystroke, bool pressed)> key_observer;
 
     // Painting support for elements.
     void add_hitbox(Element* element, QRectF clip) { hitboxes_.push_back({element, clip}); }

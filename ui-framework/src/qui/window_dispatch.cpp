@@ -258,6 +258,7 @@ void Window::dispatch_scroll(const ScrollWheelEvent& event) {
 }
 
 bool Window::dispatch_key_down(const KeyDownEvent& event) {
+    if (key_observer && key_observer(event.keystroke, true)) return true;
     const auto path = focus_path();
     propagation_stopped_ = false;
     for (Element* e : path)
@@ -276,6 +277,10 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
             stack.push_back(KeyContext::parse(inter->key_context));
     if (const KeyBinding* binding = App::get().keymap().match(event.keystroke, stack)) return dispatch_action(binding->action);
     return false;
+}
+
+void Window::dispatch_key_up(const Keystroke& keystroke) {
+    if (key_observer) key_observer(keystroke, false);
 }
 
 bool Window::dispatch_action(const Action& action) {
