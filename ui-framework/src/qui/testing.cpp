@@ -2,7 +2,9 @@
 
 #include "qui/app.h"
 
+#include <QFontDatabase>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace qui::testing {
@@ -15,6 +17,16 @@ QGuiApplication& ensure_app() {
     static char* argv[] = {name, nullptr};
     static auto* app = new QGuiApplication(argc, argv);
     return *app;
+}
+
+QString font_family_from(const QString& font_file) {
+    static std::map<QString, QString> loaded;
+    auto [it, inserted] = loaded.try_emplace(font_file);
+    if (inserted) {
+        ensure_app();
+        it->second = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(font_file)).value(0);
+    }
+    return it->second;
 }
 
 TestWindow::TestWindow(AnyView root, QSize size) {

@@ -27,6 +27,10 @@ inline std::shared_ptr<FnView> view_of(std::function<AnyElement(Window&)> render
 // The process's Qt application, made on first use (tests run it offscreen).
 QGuiApplication& ensure_app();
 
+// Registers a font file with the application (once per file) and gives its
+// family, so pictures kept for review do not depend on the machine's fonts.
+QString font_family_from(const QString& font_file);
+
 // A hidden window for tests: draws frames on demand and simulates input by
 // element id.
 class TestWindow {

@@ -5,7 +5,6 @@
 #include "qui/text.h"
 
 #include <QDir>
-#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,7 @@ using qui::testing::view_of;
 
 namespace {
 
-QString family() {
-    static const QString name = [] {
-        qui::testing::ensure_app();
-        const int id = QFontDatabase::addApplicationFont(QUI_FONT_FILE);
-        return QFontDatabase::applicationFontFamilies(id).value(0);
-    }();
-    return name;
-}
+QString family() { return qui::testing::font_family_from(QUI_FONT_FILE); }
 
 std::vector<Menu> sample_menus(const QString& file_title = "File") {
     return {

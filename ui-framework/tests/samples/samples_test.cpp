@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 using namespace qui;
@@ -16,14 +15,7 @@ using qui::testing::view_of;
 
 namespace {
 
-QString family() {
-    static const QString name = [] {
-        qui::testing::ensure_app();
-        const int id = QFontDatabase::addApplicationFont(QUI_FONT_FILE);
-        return QFontDatabase::applicationFontFamilies(id).value(0);
-    }();
-    return name;
-}
+QString family() { return qui::testing::font_family_from(QUI_FONT_FILE); }
 
 QByteArray bell() {
     QFile file(QUI_ICON_FILE);
