@@ -1,0 +1,184 @@
+#include "mail_html/render_mail_html.h"
+
+#include "mail_html/mail_colors.h"
+#include "mail_html/render_context.h"
+#include "qui/app.h"
+#include "qui/div.h"
+#include "qui/window.h"
+#include "text_selection/selectable_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillery {
+
+namespace {
+
+qui::TextAlign text_alignment(TextAlign align) {
+    switch (align) {
+    case TextAlign::Center: return qui::TextAlign::Center;
+    case TextAlign::Right: return qui::TextAlign::Right;
+    case TextAlign::Left: break;
+    }
+    return qui::TextAlign::Left;
+}
+
+float gap_between(float bottom, float top) {
+    if (std::isnan(bottom)) return top;
+    if (std::isnan(top)) return bottom;
+    return std::max(bottom, top);
+}
+
+qui::AnyElement render_rule(MailRenderContext& context, const Rule& rule) {
+    const qui::Hsla color = rule.color ? mail_line_color(context.theme, rule.color) : context.theme.border;
+    return qui::into_element(qui::div().h(1).flex_shrink_0().w_full().bg(color));
+}
+
+qui::AnyElement render_table_group(MailRenderContext& context, const TableGroup& group) {
+    qui::Div row = qui::div().flex_row().flex_wrap().items_start();
+    for (const Block& block : group.blocks) row.add_child(qui::into_element(render_block(context, block)));
+    return qui::into_element(std::move(row));
+}
+
+qui::AnyElement render_item(MailRenderContext& context, const InlineItem& item, std::optional<TextAlign> align,
+                            bool in_row) {
+    if (const auto* text = std::get_if<StyledText>(&item)) {
+        qui::AnyElement element = render_styled_text(context, *text);
+        if (!in_row) return element;
+        return qui::into_element(qui::div().min_w(0).child(std::move(element)));
+    }
+    if (const auto* image = std::get_if<ImageItem>(&item)) return render_image_item(context, *image, align);
+    const auto& box = std::get<InlineBox>(item);
+    return render_box(context, box.blocks, box.link, box.style, align);
+}
+
+void set_paragraph_text(qui::Style& style, const MailRenderContext& context, const Paragraph& paragraph) {
+    style.text.font_size = context.scaled(paragraph.font_size);
+    style.text.line_height = context.scaled(paragraph.line_height);
+    style.text.align = text_alignment(paragraph.text_align);
+    if (paragraph.no_wrap) style.text.white_space = qui::WhiteSpace::NoWrap;
+}
+
+}  // namespace
+
+qui::AnyElement render_paragraph(MailRenderContext& context, const Paragraph& paragraph) {
+    if (paragraph.items.size() == 1) {
+        const InlineItem& item = paragraph.items[0];
+        if (std::holds_alternative<StyledText>(item)) {
+            qui::Div element = qui::div().flex_col().child(render_item(context, item, std::nullopt, false));
+            set_paragraph_text(element.style(), context, paragraph);
+            return qui::into_element(std::move(element));
+        }
+        qui::AnyElement element = render_item(context, item, paragraph.text_align, false);
+        set_paragraph_text(element->style(), context, paragraph);
+        return element;
+    }
+    const bool has_box = std::any_of(paragraph.items.begin(), paragraph.items.end(),
+                                     [](const InlineItem& item) { return std::holds_alternative<InlineBox>(item); });
+    qui::Div row = qui::div().flex_row().flex_wrap();
+    row.style().align_items = has_box ? qui::Align::Start : qui::Align::End;
+    if (paragraph.text_align == TextAlign::Center) row.style().justify = qui::Justify::Center;
+    if (paragraph.text_align == TextAlign::Right) row.style().justify = qui::Justify::End;
+    set_paragraph_text(row.style(), context, paragraph);
+    for (std::size_t i = 0; i < paragraph.items.size(); ++i) {
+        context.continuation = i > 0;
+        row.add_child(qui::into_element(render_item(context, paragraph.items[i], std::nullopt, true)));
+    }
+    context.continuation = false;
+    return qui::into_element(std::move(row));
+}
+
+qui::AnyElement render_list(MailRenderContext& context, const ListBlock& list) {
+    qui::Div column = qui::div().flex_col();
+    const qui::Hsla marker_color = mail_text_color(context.theme, list.marker_color, std::nullopt, 0);
+    for (const ListItem& item : list.items) {
+        qui::Div row = qui::div().flex_row();
+        if (list.has_markers) {
+            qui::Div marker = qui::div()
+                                  .flex_shrink_0()
+                                  .w(context.scaled(28))
+                                  .pr(context.scaled(8))
+                                  .flex_row()
+                                  .justify_end()
+                                  .text_size(context.scaled(list.marker_font_size))
+                                  .line_height(context.scaled(list.marker_line_height))
+                                  .text_color(marker_color)
+                                  .child(qui::text(QString::fromStdString(item.marker.value_or(""))));
+            row.add_child(qui::into_element(std::move(marker)));
+        }
+        row.add_child(qui::into_element(qui::div().flex_1().min_w(0).child(render_block_stack(context, item.blocks))));
+        column.add_child(qui::into_element(std::move(row)));
+    }
+    return qui::into_element(std::move(column));
+}
+
+qui::AnyElement render_block(MailRenderContext& context, const Block& block) {
+    return std::visit(
+        [&](const auto& kind) -> qui::AnyElement {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, Paragraph>) return render_paragraph(context, kind);
+            else if constexpr (std::is_same_v<Kind, std::unique_ptr<BoxBlock>>)
+                return render_box(context, kind->blocks, kind->link, kind->style, TextAlign::Left);
+            else if constexpr (std::is_same_v<Kind, ListBlock>) return render_list(context, kind);
+            else if constexpr (std::is_same_v<Kind, std::unique_ptr<TableBlock>>) return render_table(context, *kind);
+            else if constexpr (std::is_same_v<Kind, TableGroup>) return render_table_group(context, kind);
+            else return render_rule(context, kind);
+        },
+        block.kind);
+}
+
+qui::AnyElement render_block_stack(MailRenderContext& context, const std::vector<Block>& blocks) {
+    qui::Div column = qui::div().flex_col();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0) {
+            const float gap = gap_between(blocks[i - 1].margin_bottom, blocks[i].margin_top);
+            if (gap > 0.5f) column.add_child(qui::into_element(qui::div().h(context.scaled(gap)).flex_shrink_0()));
+        }
+        column.add_child(qui::into_element(render_block(context, blocks[i])));
+    }
+    return qui::into_element(std::move(column));
+}
+
+qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale, bool allow_remote_images,
+                                 qui::Window& window) {
+    qui::App& app = qui::App::get();
+    RemoteImageLoader* loader = nullptr;
+    if (const auto* slot = app.global<RemoteImageLoaderSlot>(); slot && slot->loader) {
+        loader = slot->loader.get();
+        loader->sweep_and_register(document);
+    }
+    const std::string id = std::to_string(document->id);
+    auto hover = window.element_state<HoveredLink>("html-hover-" + id, [] { return std::make_shared<HoveredLink>(); });
+    qui::Entity<SelectionState> selection(window.element_state<SelectionState>(
+        "html-selection-" + id, [] { return std::make_shared<SelectionState>(); }));
+
+    MailRenderContext context;
+    context.theme = current_theme();
+    context.dark = context.theme.dark;
+    context.selection = begin_selection_pass(*selection, context.theme.accent.alpha_mul(context.dark ? 0.4f : 0.24f));
+    context.hovered_link = hover->link;
+    context.document = document;
+    context.hover_state = hover;
+    context.scale = std::clamp(std::isnan(scale) ? 1.0f : scale, 0.5f, 3.0f);
+    context.allow_remote_images = allow_remote_images;
+    context.remote_loader = loader;
+
+    qui::Div root = qui::div()
+                        .id("html-doc-" + id)
+                        .w_full()
+                        .flex_col()
+                        .pt(context.scaled(20))
+                        .pr(context.scaled(24))
+                        .pb(context.scaled(32))
+                        .pl(context.scaled(24))
+                        .font_family(QStringLiteral("Google Sans Flex"))
+                        .font_weight(380)
+                        .text_size(context.scaled(14))
+                        .line_height(context.scaled(21))
+                        .text_color(context.theme.text)
+                        .child(render_block_stack(context, document->blocks));
+    if (auto background = mail_background_color(context.theme, document->background)) root.style().background = background;
+    return qui::into_element(selectable_text(qui::into_element(std::move(root)), context.selection, selection));
+}
+
+}  // namespace quillery

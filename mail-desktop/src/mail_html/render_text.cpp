@@ -1,0 +1,103 @@
+#include "mail_html/mail_colors.h"
+#include "mail_html/open_mail_link.h"
+#include "mail_html/render_context.h"
+#include "qui/text.h"
+#include "qui/window.h"
+#include "text_selection/utf8_offsets.h"
+
+namespace quillery {
+
+namespace {
+
+// Weights of the document's variable font for CSS weights other than 400.
+std::optional<int> drawn_weight(std::uint16_t weight) {
+    if (weight == 400) return std::nullopt;
+    if (weight < 450) return 380;
+    if (weight < 550) return 480;
+    if (weight < 650) return 560;
+    return 640;
+}
+
+std::vector<StyledRange> run_highlights(const MailRenderContext& context, const StyledText& text) {
+    std::vector<StyledRange> ranges;
+    ranges.reserve(text.runs.size());
+    std::size_t offset = 0;
+    for (const TextRun& run : text.runs) {
+        const RunStyle& style = run.style;
+        qui::TextStyle highlight;
+        highlight.color = mail_text_color(context.theme, style.color, style.link, style.quote);
+        highlight.font_weight = drawn_weight(style.font_weight);
+        if (style.italic) highlight.italic = true;
+        highlight.background = mail_background_color(context.theme, style.background);
+        const bool hovered = style.link && context.hovered_link == style.link;
+        if (style.underline || hovered) highlight.underline = true;
+        if (style.line_through) highlight.strikethrough = true;
+        if (style.monospace) highlight.font_family = context.monospace_family;
+        const std::size_t end = offset + static_cast<std::size_t>(run.len);
+        ranges.push_back({offset, end, std::move(highlight)});
+        offset = end;
+    }
+    return ranges;
+}
+
+// The byte offset of the text under a window point, from the block's last layout.
+std::optional<std::size_t> byte_at(const BlockLayout& layout, const std::string& text, QPointF point) {
+    if (!layout.shaped || !layout.bounds.contains(point)) return std::nullopt;
+    const int index = layout.shaped->index_for_position(point - layout.bounds.topLeft());
+    return utf8_offset_of_utf16(text, index);
+}
+
+std::optional<std::uint32_t> link_at(const std::vector<LinkRange>& ranges, std::optional<std::size_t> position) {
+    if (!position) return std::nullopt;
+    for (const LinkRange& range : ranges)
+        if (range.start <= *position && *position < range.end) return range.link;
+    return std::nullopt;
+}
+
+void set_hovered(HoveredLink& state, std::optional<std::uint32_t> link, qui::Window& window) {
+    if (state.link == link) return;
+    state.link = link;
+    window.notify();
+}
+
+void add_link_handlers(MailRenderContext& context, qui::Text& element, const StyledText& text,
+                       const BlockLayoutHandle& layout) {
+    element.set_element_id(context.next_element_id("html-text"));
+    element.style().cursor = qui::Cursor::Pointer;
+    const SharedText content = text.text;
+    const std::vector<LinkRange> ranges = text.link_ranges;
+    const SharedMailDocument document = context.document;
+    const std::shared_ptr<HoveredLink> hover = context.hover_state;
+    qui::Interactivity& events = element.interactivity();
+    events.mouse_move.push_back({qui::DispatchPhase::Bubble, std::nullopt,
+                                 [=](const qui::MouseMoveEvent& event, qui::Window& window) {
+                                     set_hovered(*hover, link_at(ranges, byte_at(*layout, *content, event.position)), window);
+                                 }});
+    events.hover.push_back([hover](bool inside, qui::Window& window) {
+        if (!inside) set_hovered(*hover, std::nullopt, window);
+    });
+    events.click.push_back([=](const qui::ClickEvent& event, qui::Window& window) {
+        const auto press = byte_at(*layout, *content, event.down.position);
+        const auto release = byte_at(*layout, *content, event.up.position);
+        if (!press || !release) return;
+        for (const LinkRange& range : ranges) {
+            const bool inside = range.start <= *press && *press < range.end && range.start <= *release &&
+                                *release < range.end;
+            if (inside && range.link < document->links.size()) open_mail_link(*document->links[range.link], window);
+        }
+    });
+}
+
+}  // namespace
+
+qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text) {
+    auto [start, ranges] = selection_runs(context.selection, *text.text, run_highlights(context, text));
+    auto layout = std::make_shared<BlockLayout>();
+    qui::Text element = qui::styled_text(QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())),
+                                         text_runs(*text.text, ranges));
+    register_selection_block(context.selection, start, text.text, !context.continuation, layout);
+    if (!text.link_ranges.empty()) add_link_handlers(context, element, text, layout);
+    return selection_block_text(std::move(element), std::move(layout));
+}
+
+}  // namespace quillery

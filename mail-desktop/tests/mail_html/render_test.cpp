@@ -1,0 +1,193 @@
+#include "document_outline.h"
+#include "newsletter_corpus.h"
+
+#include "mail_html/mail_colors.h"
+#include "mail_html/open_mail_link.h"
+#include "mail_html/render_context.h"
+#include "mail_html/render_mail_html.h"
+#include "qui/app.h"
+#include "qui/div.h"
+#include "qui/testing.h"
+#include "theme/theme.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace quillery {
+namespace {
+
+class MailRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qui::testing::ensure_app();
+        install_theme(build_theme(false, 0));
+        qui::App::get().set_global(std::make_shared<WebLinkOpener>(
+            WebLinkOpener{[this](const std::string& link) { opened.push_back(link); }}));
+    }
+    void TearDown() override {
+        qui::App::get().set_global(std::make_shared<WebLinkOpener>());
+        qui::App::get().set_global(std::make_shared<MailtoHandler>());
+        install_theme(build_theme(false, 0));
+    }
+
+    void show(std::string_view html, float scale = 1, QSize size = {640, 800}) {
+        document = parse_mail_html(html, {});
+        scale_ = scale;
+        window.reset();
+        window = std::make_unique<qui::testing::TestWindow>(
+            qui::testing::view_of([this](qui::Window& w) {
+                return qui::into_element(qui::div().size_full().flex_col().bg(current_theme().background).child(
+                    render_mail_html(document, scale_, false, w)));
+            }),
+            size);
+        window->draw();
+    }
+
+    std::string root_id() const { return "html-doc-" + std::to_string(document->id); }
+    qui::Element& root() { return *window->find(root_id()); }
+    // The column of the document's blocks.
+    qui::Element& stack() { return *root().child_elements().at(0); }
+
+    void save(const std::string& name) {
+        QDir().mkpath(QStringLiteral(QUILLERY_ARTEFACT_DIR));
+        window->save_png(QStringLiteral(QUILLERY_ARTEFACT_DIR) + '/' + QString::fromStdString(name) + ".png");
+    }
+
+    SharedMailDocument document;
+    std::unique_ptr<qui::testing::TestWindow> window;
+    std::vector<std::string> opened;
+    float scale_ = 1;
+};
+
+TEST_F(MailRenderTest, ScaleIsClampedAndMarginsCollapseIntoOneGap) {
+    const char* html = "<div style='margin-bottom:14px'>a</div><div style='margin-top:10px'>b</div>";
+    for (const auto& [scale, drawn] : std::vector<std::pair<float, double>>{{0.2f, 0.5}, {1, 1}, {4, 3}}) {
+        show(html, scale);
+        ASSERT_EQ(stack().child_elements().size(), 3u);
+        EXPECT_DOUBLE_EQ(stack().child_elements()[1]->bounds().height(), 14 * drawn);
+        EXPECT_DOUBLE_EQ(stack().bounds().top() - root().bounds().top(), 20 * drawn);
+    }
+    show("<div style='margin-bottom:0.4px'>a</div><div style='margin-top:0.3px'>b</div>");
+    EXPECT_EQ(stack().child_elements().size(), 2u);
+}
+
+TEST_F(MailRenderTest, RulesAreOnePixelInTheBorderRole) {
+    show("a<hr>b", 2);
+    const qui::Element& rule = *stack().child_elements().at(2);
+    EXPECT_DOUBLE_EQ(rule.bounds().height(), 1);
+    EXPECT_EQ(rule.style().background, current_theme().border);
+}
+
+TEST_F(MailRenderTest, LinksOpenOnlyWhenPressedAndReleasedInside) {
+    show("<p><a href='https://example.org/a'>first link</a> plain</p><p><a href='MAILTO:someone@example.org'>mail</a></p>");
+    std::vector<std::string> mailto;
+    qui::App::get().set_global(std::make_shared<MailtoHandler>(MailtoHandler{
+        std::make_shared<std::function<void(const std::string&, qui::Window&)>>(
+            [&](const std::string& link, qui::Window&) { mailto.push_back(link); })}));
+    const QRectF text = *window->bounds("html-text-0");
+    window->click_at(text.topLeft() + QPointF(5, text.height() / 2));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://example.org/a");
+    const QRectF second = *window->bounds("html-text-1");
+    window->click_at(second.topLeft() + QPointF(5, second.height() / 2));
+    ASSERT_EQ(mailto.size(), 1u);
+    EXPECT_EQ(mailto[0], "MAILTO:someone@example.org");
+    window->mouse_down_at(text.topLeft() + QPointF(5, text.height() / 2));
+    window->mouse_up_at(text.topRight() + QPointF(-5, text.height() / 2));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(mailto.size(), 1u);
+    EXPECT_TRUE(is_mailto_link("mailto:"));
+    EXPECT_FALSE(is_mailto_link("mailto"));
+    EXPECT_FALSE(is_mailto_link("mailto "));
+}
+
+TEST_F(MailRenderTest, HoverMarksTheLinkUntilThePointerLeaves) {
+    show("<p><a href='https://example.org/a'>hover me</a></p>");
+    const std::string key = "html-hover-" + std::to_string(document->id);
+    const auto state = [&] {
+        return window->window().element_state<HoveredLink>(key, [] { return std::make_shared<HoveredLink>(); })->link;
+    };
+    const QRectF text = *window->bounds("html-text-0");
+    window->move_to(text.topLeft() + QPointF(5, text.height() / 2));
+    EXPECT_EQ(state(), 0u);
+    window->move_to(text.topRight() - QPointF(5, -text.height() / 2));
+    EXPECT_FALSE(state());
+    window->move_to(text.topLeft() + QPointF(5, text.height() / 2));
+    EXPECT_EQ(state(), 0u);
+    window->mouse_exit();
+    EXPECT_FALSE(state());
+}
+
+TEST_F(MailRenderTest, FixedTableColumnsKeepTheirProportions) {
+    show("<table width=600 cellspacing=0 cellpadding=0><tr><td width=200>a</td><td width=400>b</td></tr></table>", 1,
+         {700, 400});
+    const qui::Element& outer = *stack().child_elements().at(0);
+    const qui::Element& row = *outer.child_elements().at(0)->child_elements().at(0);
+    EXPECT_DOUBLE_EQ(outer.bounds().width(), 600);
+    EXPECT_NEAR(row.child_elements()[0]->bounds().width(), 200, 0.5);
+    EXPECT_NEAR(row.child_elements()[1]->bounds().width(), 400, 0.5);
+
+    show("<table width=600 cellspacing=0 cellpadding=0><tr><td width=200>a</td><td width=400>b</td></tr></table>", 1,
+         {400, 400});
+    EXPECT_DOUBLE_EQ(stack().child_elements().at(0)->bounds().width(), 400 - 48);
+}
+
+TEST_F(MailRenderTest, BlockedRemoteImagesKeepTheirSpace) {
+    show("<img src='https://cdn.example/a.png' width=300 height=150 alt='Logo'> <img src='https://cdn.example/b.png' alt='Chip'>");
+    const qui::Element& row = *stack().child_elements().at(0);
+    const qui::Element& placeholder = *row.child_elements().at(0);
+    EXPECT_DOUBLE_EQ(placeholder.bounds().width(), 300);
+    EXPECT_DOUBLE_EQ(placeholder.bounds().height(), 150);
+    EXPECT_EQ(placeholder.style().background, current_theme().surface_subtle);
+    const qui::Element& chip = *row.child_elements().back();
+    EXPECT_DOUBLE_EQ(chip.style().border_widths.top, 1);
+}
+
+TEST_F(MailRenderTest, DarkAppearanceFiltersDeclaredColours) {
+    install_theme(build_theme(true, 0));
+    show("<body style='background:#ffffff'><p style='color:#000'>dark</p></body>");
+    EXPECT_EQ(root().style().background, current_theme().surface);
+
+    const Theme dark = build_theme(true, 0);
+    EXPECT_EQ(mail_text_color(dark, CssColor{0, 0, 0, 1}, std::nullopt, 0), dark.text);
+    EXPECT_EQ(mail_text_color(dark, CssColor{0x26 / 255.0f, 0x26 / 255.0f, 0x26 / 255.0f, 1}, std::nullopt, 0), dark.text);
+    EXPECT_NE(mail_text_color(dark, CssColor{0x29 / 255.0f, 0x29 / 255.0f, 0x29 / 255.0f, 1}, std::nullopt, 0), dark.text);
+    const auto red = dark_mail_filter(1, 0, 0);
+    EXPECT_FLOAT_EQ(red[0], 1.0f);
+    EXPECT_NEAR(red[1], 0.557f, 1e-3);
+    EXPECT_NEAR(red[2], 0.557f, 1e-3);
+    EXPECT_NEAR(dark_mail_filter(1, 1, 1)[0], 0.115f, 1e-4);
+    EXPECT_EQ(mail_background_color(dark, CssColor{0.995f, 0.995f, 0.995f, 1}), dark.surface);
+    EXPECT_NEAR(mail_background_color(dark, CssColor{0xfc / 255.0f, 0xfc / 255.0f, 0xfc / 255.0f, 1})->l, 0.124f, 2e-3);
+    EXPECT_FALSE(mail_background_color(dark, CssColor{1, 0, 0, 0.01f}));
+    EXPECT_TRUE(mail_background_color(dark, CssColor{1, 0, 0, 0.011f}));
+    EXPECT_EQ(mail_text_color(dark, std::nullopt, 3u, 0), dark.accent);
+    EXPECT_EQ(mail_text_color(dark, std::nullopt, std::nullopt, 1), dark.text_secondary);
+    EXPECT_EQ(mail_line_color(dark, std::nullopt), dark.border_strong);
+    const Theme light = build_theme(false, 0);
+    EXPECT_NEAR(mail_text_color(light, CssColor{1, 0, 0, 1}, 2u, 0).l, 0.5f, 1e-4);
+}
+
+TEST_F(MailRenderTest, NewsletterCorpusRendersAtTheSpecifiedWidth) {
+    for (const bool dark : {false, true}) {
+        install_theme(build_theme(dark, 0));
+        for (const testing::CorpusMail& mail : testing::newsletter_corpus()) {
+            SCOPED_TRACE(mail.name);
+            show(mail.html, 1, {720, 1000});
+            const std::string outline = testing::outline(document->blocks);
+            EXPECT_NE(outline.find(mail.visible), std::string::npos);
+            EXPECT_EQ(outline.find(mail.hidden), std::string::npos);
+            for (const RemoteImageSource& remote : document->remote_images)
+                EXPECT_EQ(remote.url.find("track"), std::string::npos) << remote.url;
+            EXPECT_DOUBLE_EQ(root().bounds().width(), 720);
+            save("corpus-" + mail.name + (dark ? "-dark" : "-light"));
+        }
+    }
+    show(testing::newsletter_corpus()[0].html, 1, {720, 1000});
+    // The 600 px container is centred in the wrapper.
+    const qui::Element& wrapper = *stack().child_elements().at(0);
+    EXPECT_NEAR(wrapper.bounds().width(), 720 - 48, 0.5);
+}
+
+}  // namespace
+}  // namespace quillery
