@@ -178,7 +178,7 @@ qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale
                         .text_color(context.theme.text)
                         .child(render_block_stack(context, document->blocks));
     if (auto background = mail_background_color(context.theme, document->background)) root.style().background = background;
-    return qui::into_element(selectable_text(qui::into_element(std::move(root)), context.selection, selection));
+    return qui::into_element(selectable_text(window, qui::into_element(std::move(root)), context.selection, selection));
 }
 
 }  // namespace quillery
