@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "prompt/prompt_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 
@@ -85,8 +86,8 @@ std::vector<std::string_view> words_of(std::string_view text) {
 }
 
 bool is_unstated(std::string_view value) {
-    return value.empty() || value == "-" || equals_ascii_ci(value, "n/a") || equals_ascii_ci(value, "none") ||
-           equals_ascii_ci(value, "unknown") || equals_ascii_ci(value, "not stated");
+    return value.empty() || value == "-" || ascii::iequals(value, "n/a") || ascii::iequals(value, "none") ||
+           ascii::iequals(value, "unknown") || ascii::iequals(value, "not stated");
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ std::vector<DetailAnswer> parse_detail_answers(ComposeIntent intent, std::string
         const std::string_view line = unicode::trim(strip_bullets(unicode::trim(raw)));
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string key = ascii_lower(trim_chars(unicode::trim(line.substr(0, colon)), "*"));
+        const std::string key = ascii::to_lower(trim_chars(unicode::trim(line.substr(0, colon)), "*"));
         const std::string_view value = unicode::trim(trim_chars(unicode::trim(line.substr(colon + 1)), "\"*"));
         if (is_unstated(value) || intent == ComposeIntent::Free) continue;
         const bool on_card =

@@ -1,5 +1,6 @@
 #include "compose/compose_prompts.h"
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "prompt/prompt_text.h"
 
@@ -140,7 +141,7 @@ GeneratedEmail parse_generated_email(std::string_view answer) {
     if (first.ends_with('\r')) first.remove_suffix(1);
     const std::string_view head = unicode::trim(trim_chars(unicode::trim(first), "*"));
     if (head.size() >= 8) {
-        const std::string label = ascii_lower(head.substr(0, 8));
+        const std::string label = ascii::to_lower(head.substr(0, 8));
         if (label == "subject:" || label == "oggetto:") {
             GeneratedEmail email;
             std::string_view rest = head.substr(8);

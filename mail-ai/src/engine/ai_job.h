@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/cancellation.h"
-#include "engine/event_channel.h"
+#include "core/cancellation.h"
+#include "core/channel.h"
 #include "engine/generation.h"
 #include "model/local_model_state.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/cancellation.h"
 #include "core/error.h"
 #include "engine/ai_engine.h"
-#include "engine/cancellation.h"
 
 namespace quillery {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/cancellation.h"
+#include "core/cancellation.h"
 #include "model/model_catalog.h"
 #include "store/data_paths.h"
 

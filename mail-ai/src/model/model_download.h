@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
+#include "core/cancellation.h"
+#include "core/channel.h"
 #include "core/error.h"
-#include "engine/cancellation.h"
-#include "engine/event_channel.h"
 #include "model/model_catalog.h"
 #include "model/range_fetch.h"
 

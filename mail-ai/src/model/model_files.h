@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cancellation.h"
 #include "core/error.h"
-#include "engine/cancellation.h"
 #include "model/model_catalog.h"
 
 namespace quillery {

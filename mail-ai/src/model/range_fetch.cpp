@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/ascii.h"
 #include "model/model_files.h"
 
 namespace quillery {
@@ -14,12 +15,6 @@ namespace quillery {
 namespace {
 
 std::once_flag curl_ready;
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string_view trim_header(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -76,7 +71,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return size * count;
-    const std::string name = lower_ascii(trim_header(line.substr(0, colon)));
+    const std::string name = ascii::to_lower(trim_header(line.substr(0, colon)));
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/cancellation.h"
 #include "core/error.h"
-#include "engine/cancellation.h"
 
 namespace quillery {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "core/utf8.h"
 #include "text/plain_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 
@@ -60,24 +60,6 @@ std::string_view trim_chars(std::string_view text, std::string_view set) {
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(set) - first + 1);
 }
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 std::string_view strip_bullets(std::string_view text) {
     while (true) {

@@ -23,9 +23,6 @@ const std::vector<std::string_view>& todo_labels();
 
 // The characters of `set` removed from both ends.
 std::string_view trim_chars(std::string_view text, std::string_view set);
-std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
-bool equals_ascii_ci(std::string_view a, std::string_view b);
 // The leading run of '*', '-' and '•' removed.
 std::string_view strip_bullets(std::string_view text);
 // Lines split at line feeds, each without a final carriage return.

@@ -4,9 +4,10 @@
 #include <array>
 #include <charconv>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "prompt/prompt_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 
@@ -35,8 +36,8 @@ std::string joined_labels() {
 }
 
 bool is_placeholder(std::string_view value) {
-    return value.empty() || value == "-" || equals_ascii_ci(value, "n/a") || equals_ascii_ci(value, "none") ||
-           equals_ascii_ci(value, "nothing");
+    return value.empty() || value == "-" || ascii::iequals(value, "n/a") || ascii::iequals(value, "none") ||
+           ascii::iequals(value, "nothing");
 }
 
 std::optional<std::string> due_date(std::string_view value) {
@@ -61,7 +62,7 @@ std::optional<std::int64_t> estimated_minutes(std::string_view value) {
 }
 
 std::optional<std::string> priority_word(std::string_view value) {
-    const std::string lower = ascii_lower(value);
+    const std::string lower = ascii::to_lower(value);
     for (const char* word : {"low", "normal", "high", "urgent"}) {
         if (lower.starts_with(word)) return std::string(word);
     }
@@ -88,7 +89,7 @@ bool take_task_line(TaskSuggestion& task, std::string_view line) {
     if (colon == std::string_view::npos) return false;
     const std::string_view value = unicode::trim(trim_chars(unicode::trim(line.substr(colon + 1)), "\"<>"));
     const bool placeholder = is_placeholder(value);
-    const std::string key = ascii_upper(unicode::trim(line.substr(0, colon)));
+    const std::string key = ascii::to_upper(unicode::trim(line.substr(0, colon)));
     if (key == "TITLE" && !placeholder) {
         task.title = truncate_chars(value, 200);
     } else if (key == "NOTES" && !placeholder) {
@@ -185,7 +186,7 @@ std::optional<TaskSuggestion> parse_task_answer(std::string_view answer) {
         if (line.empty()) continue;
         std::string_view without_stops = line;
         while (without_stops.ends_with('.')) without_stops.remove_suffix(1);
-        if (equals_ascii_ci(without_stops, "none")) return std::nullopt;
+        if (ascii::iequals(without_stops, "none")) return std::nullopt;
         if (!take_task_line(task, line) && !remembered) remembered = line;
     }
     if (task.title.empty()) {

@@ -2,8 +2,8 @@
 
 #include "access/keyword_match.h"
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "text/patterns.h"
-#include "text/utf8.h"
 
 #include <array>
 #include <vector>

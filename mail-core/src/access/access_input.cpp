@@ -1,9 +1,9 @@
 #include "access/access_input.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "text/html_text.h"
 #include "text/patterns.h"
-#include "text/utf8.h"
 
 namespace quillery {
 namespace {

@@ -1,7 +1,7 @@
 #include "access/keyword_match.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery {
 namespace {

@@ -1,7 +1,7 @@
 #include "access/web_link.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery {
 namespace {

@@ -1,6 +1,7 @@
 // Errors are values: a message and an optional chain of causes below it.
 // The short form is the message alone; the full form is the message followed,
-// for each cause in turn, by ": " and the cause's message.
+// for each cause in turn, by ": " and the cause's message. Callers that act
+// on what went wrong ask for the kind, never compare texts.
 #pragma once
 
 #include <expected>
@@ -10,14 +11,25 @@
 
 namespace quillery {
 
+enum class ErrorKind {
+    other,
+    no_rows,     // a single-row query found none
+    cancelled,   // the requester stopped the operation
+    over_limit,  // an input or result beyond its size limit
+};
+
 class Error {
 public:
     Error() = default;
     explicit Error(std::string message) : message_(std::move(message)) {}
+    Error(ErrorKind kind, std::string message) : message_(std::move(message)), kind_(kind) {}
     Error(std::string message, Error cause)
         : message_(std::move(message)), cause_(std::make_shared<const Error>(std::move(cause))) {}
 
     const std::string& message() const { return message_; }
+    ErrorKind kind() const { return kind_; }
+    // True when this error or one of its causes is of the kind.
+    bool is(ErrorKind kind) const;
     const Error* cause() const { return cause_.get(); }
     // The innermost error of the chain (the error itself when it has no cause).
     const Error& root() const;
@@ -32,6 +44,7 @@ public:
 
 private:
     std::string message_;
+    ErrorKind kind_ = ErrorKind::other;
     std::shared_ptr<const Error> cause_;
 };
 

@@ -4,7 +4,7 @@
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
 
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery::unicode {
 

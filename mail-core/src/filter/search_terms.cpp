@@ -1,7 +1,7 @@
 #include "filter/search_terms.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery {
 

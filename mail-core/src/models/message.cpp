@@ -3,9 +3,9 @@
 #include <array>
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "models/record_forms.h"
 #include "text/html_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "models/record_forms.h"
 #include "text/html_text.h"
 #include "text/plain_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 

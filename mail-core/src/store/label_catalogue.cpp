@@ -5,10 +5,10 @@
 #include <set>
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "filter/search_terms.h"
 #include "models/provider.h"
 #include "text/html_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "core/utf8.h"
 #include "private_file/private_file.h"
 #include "store/migrations.h"
 
@@ -35,7 +36,7 @@ Result<MailArchive> open_store(const std::filesystem::path& path) {
     if (auto secured = create_private_file(path); !secured) {
         return fail(secured.error().context(fmt::format("Secure {}", shown)));
     }
-    if (shown.find('\0') != std::string::npos || !sql::is_valid_utf8(shown)) {
+    if (shown.find('\0') != std::string::npos || !is_valid_utf8(shown)) {
         return fail(Error("Invalid database path").context(fmt::format("Open {}", shown)));
     }
     auto connection = sql::Connection::open(shown, open_flags);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/utf8.h"
 #include "models/json_form.h"
 #include "models/store_time.h"
 
@@ -66,7 +67,7 @@ Result<Json> column_value(const sql::Statement& row, int index, std::string_view
         case sql::ColumnType::blob: break;
     }
     const std::string_view text = row.column_text(index);
-    if (!sql::is_valid_utf8(text)) return fail(fmt::format("Invalid UTF-8 sequence in column {}", name));
+    if (!is_valid_utf8(text)) return fail(fmt::format("Invalid UTF-8 sequence in column {}", name));
     if (has(kinds.times, name)) {
         auto moment = parse_store_datetime(text);
         if (!moment) return fail(moment.error().context(fmt::format("Invalid date {}", name)));

@@ -25,20 +25,6 @@ const char* type_name(ColumnType type) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 Value text(std::string_view value) { return Value(std::string(value)); }
 Value integer(std::int64_t value) { return Value(value); }
 Value boolean(bool value) { return Value(std::int64_t{value ? 1 : 0}); }
@@ -231,7 +217,7 @@ Result<Statement> first_row(Connection& connection, std::string_view sql, const 
     if (auto bound = statement->bind(params); !bound) return fail(bound.error());
     auto row = statement->step();
     if (!row) return fail(row.error());
-    if (!*row) return fail(std::string(no_rows_text));
+    if (!*row) return fail(Error(ErrorKind::no_rows, std::string(no_rows_text)));
     return std::move(*statement);
 }
 
@@ -255,6 +241,6 @@ Result<std::string> query_text(Connection& connection, std::string_view sql, con
     return statement->text_at(0);
 }
 
-bool is_no_rows(const Error& error) { return error.cause() == nullptr && error.message() == no_rows_text; }
+bool is_no_rows(const Error& error) { return error.kind() == ErrorKind::no_rows; }
 
 }  // namespace quillery::sql

@@ -34,9 +34,6 @@ Value optional_text(const T& value) {
     return value ? text(*value) : Value(Null{});
 }
 
-// SQLite hands text back unchecked; rows and paths are checked with this.
-bool is_valid_utf8(std::string_view text);
-
 enum class ColumnType { integer, real, text, blob, null };
 
 class Statement {

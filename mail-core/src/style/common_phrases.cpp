@@ -1,7 +1,7 @@
 #include "style/common_phrases.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <map>

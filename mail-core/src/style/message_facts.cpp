@@ -1,11 +1,11 @@
 #include "style/message_facts.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "style/known_phrases.h"
 #include "style/register_patterns.h"
 #include "text/plain_text.h"
 #include "text/quoted_reply.h"
-#include "text/utf8.h"
 
 namespace quillery {
 namespace {

@@ -1,10 +1,10 @@
 #include "style/style_analysis.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "style/common_phrases.h"
 #include "style/register_patterns.h"
 #include "text/plain_text.h"
-#include "text/utf8.h"
 
 #include <algorithm>
 #include <array>

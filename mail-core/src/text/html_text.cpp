@@ -1,8 +1,8 @@
 #include "text/html_text.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "text/patterns.h"
-#include "text/utf8.h"
 
 #include <array>
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "text/plain_text.h"
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "text/html_text.h"
-#include "text/utf8.h"
 
 namespace quillery {
 

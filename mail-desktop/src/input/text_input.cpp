@@ -1,11 +1,11 @@
 #include "input/text_input.h"
 
 #include "core/unicode.h"
-#include "credentials/secret_string.h"
+#include "core/secret_string.h"
 #include "input/text_input_palette.h"
 #include "qui/clipboard.h"
 #include "qui/input_handler.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 #include "text_selection/utf8_offsets.h"
 
 #include <unicode/brkiter.h>

@@ -7,7 +7,7 @@
 #include "rich/list_marker.h"
 #include "rich/rich_html_export.h"
 #include "rich/rich_text_json.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery {
 

@@ -3,7 +3,7 @@
 #include "core/unicode.h"
 #include "rich/list_marker.h"
 #include "text/plain_text.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery {
 

@@ -7,7 +7,7 @@
 #include "rich/link_normalize.h"
 #include "rich/list_marker.h"
 #include "text/plain_text.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 namespace quillery {
 

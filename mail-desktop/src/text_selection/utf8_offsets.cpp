@@ -1,6 +1,6 @@
 #include "text_selection/utf8_offsets.h"
 
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 

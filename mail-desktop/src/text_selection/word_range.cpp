@@ -1,5 +1,5 @@
 #include "text_selection/selection_state.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 #include "text_selection/utf8_offsets.h"
 
 #include <unicode/uchar.h>

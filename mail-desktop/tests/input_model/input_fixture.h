@@ -6,7 +6,7 @@
 #include "qui/clipboard.h"
 #include "qui/entity.h"
 #include "qui/testing.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {

@@ -1,14 +1,13 @@
 // create_draft: an agent's proposed mail, stored for the user to review.
 #include <fmt/format.h>
 
+#include "core/unicode.h"
+#include "core/utf8.h"
 #include "core/uuid.h"
 #include "lib/agent_queries.h"
 #include "lib/tool_handlers.h"
-#include "core/unicode.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 #include "models/address.h"
-#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {

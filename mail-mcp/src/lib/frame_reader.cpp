@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "lib/json_text.h"
 #include "lib/unicode_text.h"
 

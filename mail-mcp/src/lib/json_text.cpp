@@ -48,7 +48,7 @@ Result<std::string> json_text_within(const Json& value, std::size_t limit) {
     try {
         write_compact(value, out, limit);
     } catch (const LimitReached&) {
-        return fail(kOverLimitText);
+        return fail(over_limit_error());
     }
     return out;
 }

@@ -15,6 +15,7 @@ inline constexpr std::size_t kToolTextLimit = 0x80000;   // the text of a tool r
 inline constexpr std::size_t kReplyLimit = 0x101000;     // one whole result reply
 
 inline constexpr const char* kOverLimitText = "Risposta oltre il limite MCP";
+inline Error over_limit_error() { return Error(ErrorKind::over_limit, kOverLimitText); }
 
 // The compact text with no limit (for values the server built itself).
 std::string json_text(const Json& value);

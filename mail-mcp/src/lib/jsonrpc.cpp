@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "core/unicode.h"
+#include "core/utf8.h"
 #include "lib/json_text.h"
 #include "lib/tool_catalogue.h"
-#include "core/unicode.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 
 namespace quillery::mcp {
 

@@ -4,15 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.h"
+#include "core/utf8.h"
 #include "core/uuid.h"
 #include "lib/agent_queries.h"
 #include "lib/json_text.h"
 #include "lib/label_lookup.h"
 #include "lib/message_json.h"
 #include "lib/tool_handlers.h"
-#include "core/unicode.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 #include "lib/write_transaction.h"
 #include "store/label_catalogue.h"
 

@@ -5,10 +5,10 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "core/utf8.h"
 #include "lib/json_text.h"
 #include "models/address.h"
 #include "text/quoted_reply.h"
-#include "text/utf8.h"
 
 namespace quillery::mcp {
 namespace {

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "core/unicode.h"
+#include "core/utf8.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 #include "tasks/task_category.h"
 
 namespace quillery::mcp {

@@ -1,14 +1,14 @@
 // list_tasks, messages_to_triage, create_task, update_task, mark_triaged.
 #include <fmt/format.h>
 
+#include "core/unicode.h"
+#include "core/utf8.h"
 #include "lib/agent_queries.h"
 #include "lib/json_text.h"
 #include "lib/message_json.h"
 #include "lib/task_json.h"
 #include "lib/tool_handlers.h"
-#include "core/unicode.h"
 #include "lib/unicode_text.h"
-#include "text/utf8.h"
 #include "lib/write_transaction.h"
 #include "store/record_readers.h"
 #include "tasks/new_task.h"

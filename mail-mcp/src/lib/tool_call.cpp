@@ -53,7 +53,7 @@ Result<std::string> run_call(McpServer& server, const std::string& name, const J
     }
     if (!arguments.is_object()) return fail("Gli argomenti devono essere un oggetto");
     auto text = dispatch_tool(server, name, arguments, *policy);
-    if (text && text->size() > kToolTextLimit) return fail(kOverLimitText);
+    if (text && text->size() > kToolTextLimit) return fail(over_limit_error());
     return text;
 }
 

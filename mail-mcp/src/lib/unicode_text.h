@@ -1,5 +1,5 @@
 // The text rules the server applies to what clients send that the shared
-// Unicode helpers do not cover: UTF-8 validity and control characters.
+// Unicode helpers do not cover: control characters.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,6 @@
 #include <string_view>
 
 namespace quillery::mcp {
-
-// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
-bool is_valid_utf8(std::string_view text);
 
 bool is_control(char32_t c);  // category Cc: U+0000-U+001F, U+007F-U+009F
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "credentials/secret_string.h"
+#include "core/secret_string.h"
 
 namespace quillery {
 

@@ -4,7 +4,6 @@
 // (except test_account); implementations keep no store and no session.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cancellation.h"
 #include "core/error.h"
 #include "imap/imap_messages.h"
 #include "mime/message_parser.h"
@@ -54,7 +54,7 @@ struct SendOutcome {
 };
 
 // Set by the watcher's owner to end watch_inbox.
-using StopFlag = std::shared_ptr<std::atomic<bool>>;
+using StopFlag = CancelFlag;
 using ChangeCallback = std::function<void()>;
 
 class MailTransport {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "credentials/secret_string.h"
+#include "core/secret_string.h"
 #include "imap/imap_messages.h"
 #include "imap/imap_session.h"
 #include "models/account.h"

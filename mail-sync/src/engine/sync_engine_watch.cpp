@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::chrono::seconds kWatchWait{240};
 
-bool stop_requested(const StopFlag& stop) { return stop && stop->load(); }
-
 Result<std::string> watched_path(const MailArchive& store, const std::string& account_id) {
     auto folders = store.load_folders(account_id);
     if (!folders) return fail(folders.error());
@@ -42,10 +40,10 @@ Result<void> SyncEngine::watch_inbox(const MailArchive& store, const std::string
     // The stop flag is looked at between waits: a stop takes effect when the
     // current wait ends, and a change seen by that wait is not reported.
     for (;;) {
-        if (stop_requested(stop)) return {};
+        if (is_set(stop)) return {};
         auto changed = imap::wait_for_change(**session, *path, *use_idle, kWatchWait);
         if (!changed) return fail(changed.error());
-        if (*changed && !stop_requested(stop) && on_change) on_change();
+        if (*changed && !is_set(stop) && on_change) on_change();
     }
 }
 

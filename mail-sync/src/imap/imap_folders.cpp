@@ -1,11 +1,11 @@
 #include "imap/imap_folders.h"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <set>
 #include <utility>
+
+#include "core/unicode.h"
 
 namespace quillery::imap {
 namespace {
@@ -13,14 +13,6 @@ namespace {
 bool is_standard_attribute(std::string_view attribute) {
     return iequals(attribute, "\\Noinferiors") || iequals(attribute, "\\Noselect") ||
            iequals(attribute, "\\Marked") || iequals(attribute, "\\Unmarked");
-}
-
-std::string unicode_lower(std::string_view text) {
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower()
-        .toUTF8String(lowered);
-    return lowered;
 }
 
 bool is_inbox_path(std::string_view path) { return iequals(path, "inbox"); }
@@ -62,7 +54,7 @@ FolderRole detect_folder_role(std::string_view path, const std::vector<std::stri
         {"archive", FolderRole::archive},
         {"archivio", FolderRole::archive},
     }};
-    std::string lowered = unicode_lower(path);
+    std::string lowered = unicode::to_lower(path);
     for (const auto& [ending, role] : endings)
         if (std::string_view(lowered).ends_with(ending)) return role;
     return FolderRole::other;

@@ -296,7 +296,7 @@ Result<std::optional<std::string>> fetch_raw_message(ImapSession& session, std::
     auto match = std::find_if(responses.begin(), responses.end(), [&](const FetchItems& i) { return i.uid == uid; });
     if (match == responses.end()) return std::optional<std::string>{};
     if (!match->size) return fail("Il server non ha fornito la dimensione del messaggio");
-    if (*match->size > kMaxMessageBytes) return fail("Email superiore al limite di 50 MiB");
+    if (*match->size > kMaxMessageBytes) return fail(message_over_limit());
 
     session.set_response_limit(kWholeMessageResponseLimit);
     auto reply = session.command(fmt::format("UID FETCH {} (UID BODY.PEEK[])", uid));
@@ -305,7 +305,7 @@ Result<std::optional<std::string>> fetch_raw_message(ImapSession& session, std::
     auto bodies = fetch_responses(*reply);
     auto body = std::find_if(bodies.begin(), bodies.end(), [&](const FetchItems& i) { return i.uid == uid && i.body; });
     if (body == bodies.end()) return std::optional<std::string>{};
-    if (body->body->size() > kMaxMessageBytes) return fail("Email superiore al limite di 50 MiB");
+    if (body->body->size() > kMaxMessageBytes) return fail(message_over_limit());
     return std::optional<std::string>(std::move(*body->body));
 }
 

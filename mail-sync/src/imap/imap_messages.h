@@ -14,6 +14,7 @@
 #include "imap/imap_session.h"
 #include "models/message.h"
 #include "models/store_time.h"
+#include "validate/message_size.h"
 
 namespace quillery {
 class MailArchive;
@@ -22,7 +23,6 @@ class MailArchive;
 namespace quillery::imap {
 
 inline constexpr std::size_t kHeaderBatch = 8;
-inline constexpr std::uint64_t kMaxMessageBytes = 52'428'800;
 
 struct FolderStatus {
     std::uint32_t uid_validity = 0;

@@ -5,8 +5,6 @@
 namespace quillery::imap {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 class Tokenizer {
 public:
     explicit Tokenizer(const ImapResponse& response) : response_(response), text_(response.text) {}
@@ -121,13 +119,6 @@ std::string_view ImapResponse::trimmed() const {
     std::string_view view = text;
     while (!view.empty() && (view.back() == '\n' || view.back() == '\r')) view.remove_suffix(1);
     return view;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 bool ImapToken::is_atom(std::string_view name) const { return kind == Kind::atom && iequals(text, name); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/error.h"
 
 namespace quillery::imap {
@@ -40,8 +41,8 @@ struct ImapToken {
 // BODY[HEADER] stays inside its atom), quoted strings, literals, NIL and lists.
 Result<std::vector<ImapToken>> tokenize(const ImapResponse& response);
 
-// Case-insensitive ASCII comparison.
-bool iequals(std::string_view a, std::string_view b);
+// IMAP keywords compare case-insensitively in ASCII.
+using ascii::iequals;
 
 // The IMAP quoted form of a text: backslashes doubled, then double quotes
 // escaped, inside double quotes. CR or LF are refused.

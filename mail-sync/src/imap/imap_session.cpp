@@ -1,9 +1,9 @@
 #include "imap/imap_session.h"
 
-#include <openssl/crypto.h>
-
 #include <charconv>
 #include <fmt/core.h>
+
+#include "core/secret_string.h"
 
 namespace quillery::imap {
 namespace {
@@ -25,14 +25,6 @@ std::optional<std::size_t> literal_length(std::string_view line) {
 
 net::IoError limit_exceeded() { return {net::IoErrorKind::invalid_data, "IMAP response limit exceeded"}; }
 
-// Wipes a buffer that held a password once it is no longer needed.
-struct WipeOnExit {
-    std::string& text;
-    ~WipeOnExit() {
-        if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
-    }
-};
-
 bool mentions(const Error& error, std::string_view secret) {
     if (secret.empty()) return false;
     for (const Error* e = &error; e != nullptr; e = e->cause()) {
@@ -41,6 +33,12 @@ bool mentions(const Error& error, std::string_view secret) {
     return false;
 }
 
+// A server may echo the password as given or as the client quoted it, with
+// its backslashes and double quotes escaped.
+bool mentions_password(const Error& error, std::string_view password, std::string_view quoted) {
+    const std::string_view escaped = quoted.substr(1, quoted.size() - 2);
+    return mentions(error, password) || mentions(error, escaped);
+}
 
 }  // namespace
 
@@ -85,7 +83,7 @@ Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& hos
     if (auto reply = session->command(login); !reply) {
         // A server that quotes the refused command back would put the password
         // into the error, which ends up shown and stored as the account's last error.
-        if (mentions(reply.error(), password))
+        if (mentions_password(reply.error(), password, *secret))
             return fail(Error("IMAP server refused the login").context("Accesso IMAP fallito"));
         return fail(reply.error().context("Accesso IMAP fallito"));
     }

@@ -170,7 +170,7 @@ Result<std::uint64_t> total_size(const OutgoingMail& mail) {
     if (mail.html_body && !add(mail.html_body->size())) return fail("Email troppo grande");
     for (const auto& attachment : mail.attachments)
         if (!add(attachment.data.size())) return fail("Email troppo grande");
-    if (total > kMaxOutgoingBytes) return fail("Email superiore al limite di 50 MiB");
+    if (total > kMaxOutgoingBytes) return fail(message_over_limit());
     return total;
 }
 

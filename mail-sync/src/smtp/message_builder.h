@@ -10,10 +10,12 @@
 #include "core/error.h"
 #include "models/account.h"
 #include "models/address.h"
+#include "validate/message_size.h"
 
 namespace quillery {
 
-inline constexpr std::uint64_t kMaxOutgoingBytes = 52'428'800;
+// A message to send is held to the same limit as one received.
+inline constexpr std::uint64_t kMaxOutgoingBytes = kMaxMessageBytes;
 
 struct OutgoingAttachment {
     std::string name;

@@ -1,10 +1,10 @@
 #include "smtp/smtp_client.h"
 
-#include <openssl/crypto.h>
-
 #include <charconv>
 #include <fmt/core.h>
 
+#include "core/ascii.h"
+#include "core/secret_string.h"
 #include "smtp/mime_encoding.h"
 #include "validate/server_address.h"
 
@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kTimeout{30'000};
 constexpr std::string_view kClientName = "[127.0.0.1]";
-
-void wipe(std::string& text) {
-    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
-}
-
-struct Wiped {
-    std::string text;
-    ~Wiped() { wipe(text); }
-};
 
 // Parses "ddd-text" / "ddd text" / "ddd".
 bool parse_reply_line(std::string_view line, int& code, bool& last, std::string& text) {
@@ -109,7 +100,7 @@ private:
         : connection_(std::move(connection)), reader_(std::make_unique<net::BufferedReader>(*connection_)) {}
 
     Result<void> send_line(std::string_view line) {
-        Wiped text{std::string(line) + "\r\n"};
+        WipedText text{std::string(line) + "\r\n"};
         if (auto sent = connection_->write_all(text.text); !sent) return fail(sent.error().to_error());
         return {};
     }
@@ -156,24 +147,19 @@ private:
     static bool has_feature(const SmtpReply& reply, std::string_view name) {
         for (std::size_t i = 1; i < reply.lines.size(); ++i) {
             std::string_view line = reply.lines[i];
-            std::string_view keyword = line.substr(0, line.find(' '));
-            if (keyword.size() == name.size() &&
-                std::equal(keyword.begin(), keyword.end(), name.begin(),
-                           [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
-                return true;
+            if (ascii::iequals(line.substr(0, line.find(' ')), name)) return true;
         }
         return false;
     }
 
     static bool offers_mechanism(const SmtpReply& reply, std::string_view mechanism) {
         for (std::size_t i = 1; i < reply.lines.size(); ++i) {
-            std::string upper;
-            for (char c : reply.lines[i]) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-            if (!upper.starts_with("AUTH ") && !upper.starts_with("AUTH=")) continue;
-            std::string_view rest = std::string_view(upper).substr(5);
+            std::string_view line = reply.lines[i];
+            if (!ascii::istarts_with(line, "AUTH ") && !ascii::istarts_with(line, "AUTH=")) continue;
+            std::string_view rest = line.substr(5);
             while (!rest.empty()) {
                 std::size_t space = rest.find(' ');
-                if (rest.substr(0, space) == mechanism) return true;
+                if (ascii::iequals(rest.substr(0, space), mechanism)) return true;
                 if (space == std::string_view::npos) break;
                 rest.remove_prefix(space + 1);
             }
@@ -183,16 +169,16 @@ private:
 
     Result<void> authenticate(const SmtpReply& features, const SmtpSettings& settings) {
         if (offers_mechanism(features, "PLAIN")) {
-            Wiped token{std::string(1, '\0') + settings.username + std::string(1, '\0') + settings.password};
-            Wiped encoded{base64(token.text)};
-            Wiped line{"AUTH PLAIN " + encoded.text};
+            WipedText token{std::string(1, '\0') + settings.username + std::string(1, '\0') + settings.password};
+            WipedText encoded{base64(token.text)};
+            WipedText line{"AUTH PLAIN " + encoded.text};
             if (auto reply = command(line.text); !reply) return std::unexpected(reply.error());
             return {};
         }
         if (offers_mechanism(features, "LOGIN")) {
             if (auto reply = command("AUTH LOGIN"); !reply) return std::unexpected(reply.error());
             if (auto reply = command(base64(settings.username)); !reply) return std::unexpected(reply.error());
-            Wiped secret{base64(settings.password)};
+            WipedText secret{base64(settings.password)};
             if (auto reply = command(secret.text); !reply) return std::unexpected(reply.error());
             return {};
         }
@@ -221,7 +207,7 @@ Result<void> submit(const SmtpSettings& settings, const BuiltMessage& message) {
 
 }  // namespace
 
-SmtpSettings::~SmtpSettings() { wipe(password); }
+SmtpSettings::~SmtpSettings() { wipe_bytes(password); }
 
 Result<SmtpSettings> smtp_transport(const Account& account, std::string_view password) {
     if (auto valid = validate_server(account.smtpHost, account.smtpPort); !valid) return std::unexpected(valid.error());

@@ -1,6 +1,7 @@
 // Server behaviour a real server will not show on demand, played by a scripted TLS peer.
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "imap/imap_idle.h"
 #include "imap/imap_messages.h"
 #include "imap/imap_session.h"
@@ -37,6 +38,34 @@ TEST(ImapScripted, RefusalQuotingThePasswordKeepsItOutOfTheError) {
     auto session = connect(peer);
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error().full(), "Accesso IMAP fallito: IMAP server refused the login");
+}
+
+// Servers echo the refused command in either form: the password as typed or
+// as the client quoted it. Neither may reach the error, which is shown and stored.
+TEST(ImapScripted, RefusalEchoingThePasswordInEitherFormKeepsItOutOfTheError) {
+    struct Case {
+        std::string password;
+        std::string quoted;
+    };
+    const std::vector<Case> cases = {
+        {"plain-secret", "plain-secret"},
+        {"with\"quote", "with\\\"quote"},
+        {"back\\slash", "back\\\\slash"},
+        {"\"\\both\\\"", "\\\"\\\\both\\\\\\\""},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& echoed : {c.password, c.quoted}) {
+            const Json script = Json::array({
+                Json::array({"send", "* OK ready\r\n"}),
+                Json::array({"expect", "LOGIN"}),
+                Json::array({"send", "{tag} NO [AUTHENTICATIONFAILED] LOGIN \"user\" \"" + echoed + "\" refused\r\n"}),
+            });
+            ScriptedPeer peer(script.dump());
+            auto session = ImapSession::connect(peer.address(), peer.port(), "user", c.password);
+            ASSERT_FALSE(session) << echoed;
+            EXPECT_EQ(session.error().full(), "Accesso IMAP fallito: IMAP server refused the login") << echoed;
+        }
+    }
 }
 
 TEST(ImapScripted, ConnectionDroppedMidResponseIsAnError) {

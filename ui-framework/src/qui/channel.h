@@ -1,131 +1,55 @@
+// The project's channel (core/channel.h) with delivery on the UI thread: a
+// plain thread blocks on recv(), a view takes every value on the UI thread
+// with on_ui().
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
+
+#include "core/channel.h"
 
 namespace qui {
 
 void run_on_ui(std::function<void()> fn);
 
-namespace detail {
+// The sending side; copies share it. Safe on any thread.
 template <class T>
-struct ChannelState {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<T> queue;
-    int senders = 0;
-    bool receiver_alive = true;
-    std::function<void(T)> on_ui;  // set by the receiver; called on the UI thread
-    bool drain_posted = false;
-};
-}  // namespace detail
+using Sender = quillery::Sender<T>;
 
 template <class T>
-class Receiver;
-
-// The sending side of an unbounded channel; copies share it. Safe on any thread.
-template <class T>
-class Sender {
+class Receiver {
 public:
-    explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) { ++state_->senders; }
-    Sender(const Sender& other) : Sender(other.state_) {}
-    Sender(Sender&& other) noexcept : state_(std::move(other.state_)) {}
-    Sender& operator=(const Sender&) = delete;
-    ~Sender() {
-        if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        --state_->senders;
-        state_->ready.notify_all();
-    }
-    // False when the receiver is gone.
-    bool send(T value) {
-        bool post = false;
-        {
-            std::lock_guard lock(state_->mutex);
-            if (!state_->receiver_alive) return false;
-            state_->queue.push_back(std::move(value));
-            if (state_->on_ui && !state_->drain_posted) post = state_->drain_posted = true;
-        }
-        state_->ready.notify_one();
-        if (post) post_drain(state_);
-        return true;
-    }
+    explicit Receiver(quillery::Receiver<T> inner)
+        : inner_(std::make_shared<quillery::Receiver<T>>(std::move(inner))) {}
 
-    static void post_drain(const std::shared_ptr<detail::ChannelState<T>>& state) {
-        run_on_ui([weak = std::weak_ptr(state)] {
-            auto s = weak.lock();
-            if (!s) return;
-            std::deque<T> items;
-            std::function<void(T)> callback;
-            {
-                std::lock_guard lock(s->mutex);
-                s->drain_posted = false;
-                items.swap(s->queue);
-                callback = s->on_ui;
-            }
-            if (callback)
-                for (auto& item : items) callback(std::move(item));
+    // Waits for the next value; none once every sender is gone and the queue is empty.
+    std::optional<T> recv() { return inner_->receive(); }
+    std::optional<T> try_recv() { return inner_->try_receive(); }
+
+    // Delivers queued and future values to fn on the UI thread, in order;
+    // nothing more once this receiver is gone.
+    void on_ui(std::function<void(T)> fn) {
+        auto deliver = std::make_shared<std::function<void(T)>>(std::move(fn));
+        std::weak_ptr<quillery::Receiver<T>> weak = inner_;
+        inner_->on_arrival([weak, deliver] {
+            run_on_ui([weak, deliver] {
+                auto receiver = weak.lock();
+                if (!receiver) return;
+                while (auto value = receiver->try_receive()) (*deliver)(std::move(*value));
+            });
         });
     }
 
 private:
-    std::shared_ptr<detail::ChannelState<T>> state_;
-};
-
-// The receiving side: block on recv() on a plain thread, or deliver every
-// message on the UI thread with on_ui().
-template <class T>
-class Receiver {
-public:
-    explicit Receiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
-    Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&&) noexcept = default;
-    ~Receiver() {
-        if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        state_->receiver_alive = false;
-        state_->on_ui = nullptr;
-    }
-    // Waits for the next message; nothing once every sender is gone and the queue is empty.
-    std::optional<T> recv() {
-        std::unique_lock lock(state_->mutex);
-        state_->ready.wait(lock, [this] { return !state_->queue.empty() || state_->senders == 0; });
-        if (state_->queue.empty()) return std::nullopt;
-        T value = std::move(state_->queue.front());
-        state_->queue.pop_front();
-        return value;
-    }
-    std::optional<T> try_recv() {
-        std::lock_guard lock(state_->mutex);
-        if (state_->queue.empty()) return std::nullopt;
-        T value = std::move(state_->queue.front());
-        state_->queue.pop_front();
-        return value;
-    }
-    // Delivers queued and future messages to fn on the UI thread.
-    void on_ui(std::function<void(T)> fn) {
-        bool post = false;
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->on_ui = std::move(fn);
-            if (!state_->queue.empty() && !state_->drain_posted) post = state_->drain_posted = true;
-        }
-        if (post) Sender<T>::post_drain(state_);
-    }
-
-private:
-    std::shared_ptr<detail::ChannelState<T>> state_;
+    std::shared_ptr<quillery::Receiver<T>> inner_;
 };
 
 template <class T>
 std::pair<Sender<T>, Receiver<T>> unbounded_channel() {
-    auto state = std::make_shared<detail::ChannelState<T>>();
-    return {Sender<T>(state), Receiver<T>(state)};
+    auto [sender, receiver] = quillery::make_channel<T>();
+    return {std::move(sender), Receiver<T>(std::move(receiver))};
 }
 
 // A channel for a single result.

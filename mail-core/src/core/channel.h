@@ -1,10 +1,12 @@
-// An unbounded multi-producer, single-consumer channel. Sending never blocks
-// and fails only once the receiver is gone; receiving ends when every sender
-// is gone and the queue is empty.
+// The project's one channel: unbounded, multi-producer, single-consumer.
+// Sending never blocks and fails only once the receiver is gone; receiving
+// ends when every sender is gone and the queue is empty. Every change of the
+// shared state, the count of senders included, happens under its mutex.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,8 +21,10 @@ struct ChannelState {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<T> queue;
-    int senders = 1;
+    int senders = 0;
     bool receiver_alive = true;
+    // Called, without the lock, when a value lands in an empty queue.
+    std::function<void()> on_arrival;
 };
 
 }  // namespace detail
@@ -28,13 +32,12 @@ struct ChannelState {
 template <class T>
 class Sender {
 public:
-    explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
-    Sender(const Sender& other) : state_(other.state_) {
-        if (state_) {
-            std::lock_guard lock(state_->mutex);
-            ++state_->senders;
-        }
+    explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {
+        if (!state_) return;
+        std::lock_guard lock(state_->mutex);
+        ++state_->senders;
     }
+    Sender(const Sender& other) : Sender(other.state_) {}
     Sender(Sender&& other) noexcept : state_(std::move(other.state_)) {}
     Sender& operator=(Sender other) noexcept {
         std::swap(state_, other.state_);
@@ -42,14 +45,18 @@ public:
     }
     ~Sender() { release(); }
 
+    // False once the receiver is gone.
     bool send(T value) const {
         if (!state_) return false;
+        std::function<void()> notify;
         {
             std::lock_guard lock(state_->mutex);
             if (!state_->receiver_alive) return false;
+            if (state_->queue.empty()) notify = state_->on_arrival;
             state_->queue.push_back(std::move(value));
         }
         state_->ready.notify_one();
+        if (notify) notify();
         return true;
     }
 
@@ -100,6 +107,19 @@ public:
         return state_->queue.empty() && state_->senders == 0;
     }
 
+    // Calls notify (on the sending thread) whenever a value lands in the
+    // empty queue, and at once when values are already waiting; the receiver
+    // then takes what is queued with try_receive.
+    void on_arrival(std::function<void()> notify) {
+        bool waiting = false;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->on_arrival = notify;
+            waiting = !state_->queue.empty();
+        }
+        if (waiting && notify) notify();
+    }
+
 private:
     std::optional<T> pop_locked() {
         if (state_->queue.empty()) return std::nullopt;
@@ -112,6 +132,7 @@ private:
         if (!state_) return;
         std::lock_guard lock(state_->mutex);
         state_->receiver_alive = false;
+        state_->on_arrival = nullptr;
         state_->queue.clear();
     }
 

@@ -1,6 +1,7 @@
-// Character-level walking of UTF-8 text: counting, cutting and stepping by
-// Unicode scalar values. Malformed bytes count as one character each, so
-// every input has a well-defined walk.
+// UTF-8 for the whole project: the one strict check of well-formedness and
+// character-level walking (counting, cutting and stepping by Unicode scalar
+// values). In a walk, malformed bytes count as one character each, so every
+// input has a well-defined walk.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,20 @@
 #include <string_view>
 
 namespace quillery {
+
+// Well-formed UTF-8 as RFC 3629 defines it: overlong forms, surrogates and
+// values above U+10FFFF are refused, as are cut-off sequences.
+bool is_valid_utf8(std::string_view text);
+
+enum class Utf8Step { valid, invalid, unfinished };
+struct Utf8Sequence {
+    Utf8Step step;
+    // Bytes of the character, of the maximal invalid prefix (at least 1), or
+    // of the valid beginning the end of the text cuts off.
+    std::size_t size;
+};
+// The sequence that starts at byte offset `at` (which must be < text.size()).
+Utf8Sequence utf8_sequence_at(std::string_view text, std::size_t at);
 
 struct Utf8Char {
     char32_t value;    // U+FFFD for a malformed byte

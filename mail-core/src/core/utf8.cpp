@@ -1,8 +1,51 @@
-#include "text/utf8.h"
+#include "core/utf8.h"
+
+#include <cstdint>
 
 #include <unicode/utf8.h>
 
 namespace quillery {
+
+Utf8Sequence utf8_sequence_at(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(at);
+    if (lead < 0x80) return {Utf8Step::valid, 1};
+    // The ranges of the second byte exclude overlong forms (E0, F0),
+    // surrogates (ED) and values above U+10FFFF (F4).
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {Utf8Step::invalid, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size()) return {Utf8Step::unfinished, i};
+        const std::uint8_t next = byte(at + i);
+        const std::uint8_t min = i == 1 ? low : std::uint8_t{0x80};
+        const std::uint8_t max = i == 1 ? high : std::uint8_t{0xBF};
+        if (next < min || next > max) return {Utf8Step::invalid, i};
+    }
+    return {Utf8Step::valid, length};
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Sequence sequence = utf8_sequence_at(text, at);
+        if (sequence.step != Utf8Step::valid) return false;
+        at += sequence.size;
+    }
+    return true;
+}
 
 Utf8Char utf8_char_at(std::string_view text, std::size_t at) {
     auto length = static_cast<int32_t>(text.size());

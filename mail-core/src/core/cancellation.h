@@ -1,5 +1,5 @@
-// The cancel flag of an AI operation and the error value a cancelled one
-// ends with.
+// The cancel (or stop) flag of a long operation and the error value a
+// cancelled one ends with.
 #pragma once
 
 #include <atomic>
@@ -9,8 +9,6 @@
 
 namespace quillery {
 
-inline constexpr const char* kCancelledText = "Operazione annullata";
-
 // Shared by the requester, which sets it, and the worker, which only reads it.
 // The identity of the flag object names the job.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
@@ -19,14 +17,9 @@ inline CancelFlag new_cancel_flag() { return std::make_shared<std::atomic<bool>>
 
 inline bool is_set(const CancelFlag& flag) { return flag && flag->load(std::memory_order_acquire); }
 
-inline Error cancelled() { return Error(kCancelledText); }
+inline Error cancelled() { return Error(ErrorKind::cancelled, "Operazione annullata"); }
 
 // True when the error or one of its causes is the cancellation.
-inline bool is_cancelled(const Error& error) {
-    for (const Error* e = &error; e != nullptr; e = e->cause()) {
-        if (e->message() == kCancelledText && e->cause() == nullptr) return true;
-    }
-    return false;
-}
+inline bool is_cancelled(const Error& error) { return error.is(ErrorKind::cancelled); }
 
 }  // namespace quillery
