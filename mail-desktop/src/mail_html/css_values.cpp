@@ -1,7 +1,7 @@
 #include "mail_html/css_values.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "mail_html/inline_builder.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

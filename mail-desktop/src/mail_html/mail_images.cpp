@@ -1,7 +1,7 @@
 #include "mail_html/mail_images.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "platform/attachment_file_name.h"
 
 #include "core/unicode.h"
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // a document (often the fallback) without crashing or running away.
 #include "document_outline.h"
 
-#include "text/utf8.h"
+#include "core/utf8.h"
 
 #include <gtest/gtest.h>
 
