@@ -64,12 +64,10 @@ void set_paragraph_text(qui::Style& style, const MailRenderContext& context, con
 qui::AnyElement render_paragraph(MailRenderContext& context, const Paragraph& paragraph) {
     if (paragraph.items.size() == 1) {
         const InlineItem& item = paragraph.items[0];
-        if (std::holds_alternative<StyledText>(item)) {
-            qui::Div element = qui::div().flex_col().child(render_item(context, item, std::nullopt, false));
-            set_paragraph_text(element.style(), context, paragraph);
-            return qui::into_element(std::move(element));
-        }
-        qui::AnyElement element = render_item(context, item, paragraph.text_align, false);
+        // A lone text is its own paragraph element.
+        const std::optional<TextAlign> align =
+            std::holds_alternative<StyledText>(item) ? std::nullopt : std::optional(paragraph.text_align);
+        qui::AnyElement element = render_item(context, item, align, false);
         set_paragraph_text(element->style(), context, paragraph);
         return element;
     }

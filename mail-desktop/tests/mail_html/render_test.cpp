@@ -5,6 +5,7 @@
 #include "mail_html/open_mail_link.h"
 #include "mail_html/render_context.h"
 #include "mail_html/render_mail_html.h"
+#include "mail_html/remote_images.h"
 #include "qui/app.h"
 #include "qui/div.h"
 #include "qui/testing.h"
@@ -30,14 +31,15 @@ protected:
         install_theme(build_theme(false, 0));
     }
 
-    void show(std::string_view html, float scale = 1, QSize size = {640, 800}) {
+    void show(std::string_view html, float scale = 1, QSize size = {640, 800}, bool allow_remote = false) {
         document = parse_mail_html(html, {});
+        allow_remote_ = allow_remote;
         scale_ = scale;
         window.reset();
         window = std::make_unique<qui::testing::TestWindow>(
             qui::testing::view_of([this](qui::Window& w) {
                 return qui::into_element(qui::div().size_full().flex_col().bg(current_theme().background).child(
-                    render_mail_html(document, scale_, false, w)));
+                    render_mail_html(document, scale_, allow_remote_, w)));
             }),
             size);
         window->draw();
@@ -57,7 +59,35 @@ protected:
     std::unique_ptr<qui::testing::TestWindow> window;
     std::vector<std::string> opened;
     float scale_ = 1;
+    bool allow_remote_ = false;
 };
+
+// A loader that answers from a fixed table and records what it was asked.
+class FixedLoader : public RemoteImageLoader {
+public:
+    void sweep_and_register(const SharedMailDocument& document) override { registered = document; }
+    std::optional<QImage> request(const RemoteImageSource& source) override {
+        requests.push_back(source.url);
+        if (source.url.ends_with("pixel.gif")) return pixel;
+        return picture;
+    }
+    SharedMailDocument registered;
+    std::vector<std::string> requests;
+    QImage picture = [] {
+        QImage image(40, 20, QImage::Format_RGBA8888);
+        image.fill(QColor(0, 160, 0));
+        return image;
+    }();
+    QImage pixel = [] {
+        QImage image(1, 1, QImage::Format_RGBA8888);
+        image.fill(Qt::black);
+        return image;
+    }();
+};
+
+QColor pixel_at(qui::testing::TestWindow& window, QPointF point) {
+    return window.render().pixelColor(point.toPoint());
+}
 
 TEST_F(MailRenderTest, ScaleIsClampedAndMarginsCollapseIntoOneGap) {
     const char* html = "<div style='margin-bottom:14px'>a</div><div style='margin-top:10px'>b</div>";
@@ -141,6 +171,60 @@ TEST_F(MailRenderTest, BlockedRemoteImagesKeepTheirSpace) {
     EXPECT_EQ(placeholder.style().background, current_theme().surface_subtle);
     const qui::Element& chip = *row.child_elements().back();
     EXPECT_DOUBLE_EQ(chip.style().border_widths.top, 1);
+}
+
+TEST_F(MailRenderTest, RemoteImagesGoOnlyThroughTheLoaderWhenAllowed) {
+    auto loader = std::make_shared<FixedLoader>();
+    qui::App::get().set_global(std::make_shared<RemoteImageLoaderSlot>(RemoteImageLoaderSlot{loader}));
+    const char* html = "<p><img src='https://cdn.example/a.png' alt=a> <img src='https://t.example/pixel.gif' alt=p></p>";
+    show(html);
+    EXPECT_EQ(loader->registered, document);
+    EXPECT_TRUE(loader->requests.empty());
+
+    show(html, 1, {640, 800}, true);
+    EXPECT_FALSE(loader->requests.empty());
+    const qui::Element& row = *stack().child_elements().at(0);
+    EXPECT_DOUBLE_EQ(row.child_elements().at(0)->bounds().width(), 40);
+    EXPECT_DOUBLE_EQ(row.child_elements().at(0)->bounds().height(), 20);
+    EXPECT_DOUBLE_EQ(row.child_elements().back()->bounds().width(), 0);  // the tracking pixel takes no space
+    const QRectF picture = row.child_elements().at(0)->bounds();
+    EXPECT_EQ(pixel_at(*window, picture.center()), QColor(0, 160, 0));
+    qui::App::get().set_global(std::make_shared<RemoteImageLoaderSlot>());
+}
+
+TEST_F(MailRenderTest, SelectionCoversTheRenderedText) {
+    show("<p>first paragraph</p><p>second <b>bold</b> end</p>");
+    auto state = window->window().element_state<SelectionState>("html-selection-" + std::to_string(document->id),
+                                                                 [] { return std::make_shared<SelectionState>(); });
+    ASSERT_EQ(state->blocks.size(), 2u);
+    select_all(*state);
+    EXPECT_EQ(selected_text(*state), "first paragraph\nsecond bold end");
+}
+
+TEST_F(MailRenderTest, PixelsOfAWholeDocumentLightAndDark) {
+    const char* html = "<body bgcolor='#ffffff'><table style='border:4px solid #ff0000' cellspacing=0>"
+                       "<tr><td style='background:#0000ff;width:80px;height:40px'></td></tr></table>"
+                       "<p style='color:#000000;font-size:30px'>&#9608;&#9608;&#9608;</p></body>";
+    show(html, 1, {400, 300});
+    EXPECT_EQ(pixel_at(*window, {4, 4}), QColor(255, 255, 255));
+    const QRectF table = stack().child_elements().at(0)->bounds();
+    EXPECT_EQ(pixel_at(*window, table.topLeft() + QPointF(1, 1)), QColor(255, 0, 0));
+    EXPECT_EQ(pixel_at(*window, table.center()), QColor(0, 0, 255));
+    save("pixels-light");
+
+    install_theme(build_theme(true, 0));
+    show(html, 1, {400, 300});
+    const Theme& dark = current_theme();
+    const QColor page = pixel_at(*window, {4, 4});
+    const QColor surface = dark.surface.to_qcolor().toRgb();
+    EXPECT_NEAR(page.red(), surface.red(), 1);
+    EXPECT_NEAR(page.green(), surface.green(), 1);
+    EXPECT_NEAR(page.blue(), surface.blue(), 1);
+    const auto red = dark_mail_filter(1, 0, 0);
+    const QColor border = pixel_at(*window, stack().child_elements().at(0)->bounds().topLeft() + QPointF(1, 1));
+    EXPECT_NEAR(border.redF(), red[0], 0.01);
+    EXPECT_NEAR(border.greenF(), red[1], 0.01);
+    save("pixels-dark");
 }
 
 TEST_F(MailRenderTest, DarkAppearanceFiltersDeclaredColours) {

@@ -1,0 +1,182 @@
+// Parse + style + build + render + layout + first paint of HTML mail next to
+// the HTML parser's parse alone of the same bytes (the floor the renderer
+// stands on): a typical newsletter, a table-heavy one, a document at the
+// size and node limits, and the newsletter at 1x, 2x, 4x and 8x.
+#include "mail_html/html_tree.h"
+#include "mail_html/parse_mail_html.h"
+#include "mail_html/render_mail_html.h"
+#include "qui/div.h"
+#include "qui/testing.h"
+#include "theme/theme.h"
+
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <gumbo.h>
+
+#include <string>
+
+namespace {
+
+using namespace quillery;
+
+const char* kHead = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body { margin:0; background:#f2f3f5; } .card { background:#ffffff; border-radius:6px; }
+h2 { font-size:20px; color:#222; margin:0 0 8px; } .meta td { color:#888; font-size:12px; }
+.cta a { background:#0b5cff; color:#fff; padding:8px 14px; border-radius:4px; text-decoration:none; }
+@media (max-width:600px) { .card { width:100% !important; } }
+</style></head><body><div style="display:none;max-height:0;overflow:hidden">Preview text of this edition</div>
+<table width="100%" cellpadding="0" cellspacing="0" bgcolor="#f2f3f5"><tr><td align="center">
+<table class="card" width="600" cellpadding="0" cellspacing="0">)";
+const char* kTail = "</table></td></tr></table><img src=\"https://t.example/o.gif\" width=1 height=1 alt=\"\"></body></html>";
+
+// One article of a newsletter: about 1.6 KB of typical markup.
+std::string article(int i) {
+    const std::string n = std::to_string(i);
+    return R"(<tr><td style="padding:20px 28px;border-bottom:1px solid #eeeeee">
+<table width="100%" cellpadding="0" cellspacing="0"><tr>
+<td width="160" valign="top"><a href="https://news.example.com/a/)" + n + R"("><img src="https://img.example.com/t/)" + n +
+           R"(.jpg" width="160" height="100" alt="Story )" + n + R"(" style="display:block;border-radius:4px"></a></td>
+<td valign="top" style="padding-left:16px;font-family:Helvetica,Arial,sans-serif">
+<h2>Story number )" + n + R"(: what changed this week</h2>
+<p style="font-size:14px;line-height:21px;color:#444;margin:0 0 10px">A short summary of the story with <b>bold words</b>,
+an <a href="https://news.example.com/l/)" + n + R"(" style="color:#0b5cff">inline link</a> and enough text to wrap over a few
+lines in a reading pane of ordinary width, the way editors write them.</p>
+<table class="meta" cellpadding="0" cellspacing="0"><tr><td>5 min read</td><td style="padding:0 6px">&middot;</td><td>Topic )" + n +
+           R"(</td></tr></table>
+<table class="cta" cellpadding="0" cellspacing="0" style="margin-top:10px"><tr><td><a href="https://news.example.com/r/)" + n +
+           R"(">Read more</a></td></tr></table>
+</td></tr></table></td></tr>)";
+}
+
+std::string newsletter(std::size_t target_bytes) {
+    std::string html = kHead;
+    for (int i = 0; html.size() + 200 < target_bytes; ++i) html += article(i);
+    return html + kTail;
+}
+
+// Rows of product cells with inline styles: what shop newsletters send.
+std::string table_heavy(std::size_t target_bytes) {
+    std::string html = kHead;
+    for (int row = 0; html.size() + 900 < target_bytes; ++row) {
+        html += "<tr><td><table width=\"100%\" cellpadding=\"4\" cellspacing=\"0\"><tr>";
+        for (int cell = 0; cell < 3; ++cell) {
+            const std::string n = std::to_string(row * 3 + cell);
+            html += "<td width=\"33%\" align=\"center\" valign=\"top\" style=\"font-family:Arial,sans-serif;font-size:13px;"
+                    "color:#333333;padding:12px 6px;border:1px solid #e5e5e5;background-color:#ffffff\">"
+                    "<img src=\"https://shop.example/p/" + n + ".jpg\" width=\"150\" height=\"150\" alt=\"Product " + n +
+                    "\"><br><b>Product " + n + "</b><br><span style=\"color:#c00;font-size:15px\">&euro; " + n +
+                    ".99</span></td>";
+        }
+        html += "</tr></table></td></tr>";
+    }
+    return html + kTail;
+}
+
+// Exactly the size limit, just under the node limit: long paragraphs.
+std::string limit_document() {
+    std::string html = "<html><body>";
+    const std::string sentence = "Plain words of a very long message that goes on and on, ";
+    const std::size_t paragraphs = (kMaxMailHtmlNodes - 200) / 4;  // p, text, b, text
+    const std::size_t per_paragraph = (kMaxMailHtmlBytes - 64) / paragraphs;
+    for (std::size_t p = 0; p < paragraphs; ++p) {
+        std::string text;
+        while (text.size() + sentence.size() + 60 < per_paragraph) text += sentence;
+        html += "<p style=\"margin:0 0 8px\">" + text + "<b>end</b></p>";
+    }
+    html += "</body></html>";
+    html.resize(kMaxMailHtmlBytes, ' ');
+    return html;
+}
+
+void gumbo_parse(const std::string& html) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    benchmark::DoNotOptimize(output);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+}
+
+// The reading pane: shows whichever document was opened last.
+class Pane {
+public:
+    explicit Pane(QSize size)
+        : window_(qui::testing::view_of([this](qui::Window& w) {
+                      if (!document_) return qui::into_element(qui::div());
+                      return qui::into_element(qui::div().size_full().flex_col().overflow_y_scroll().id("pane").child(
+                          render_mail_html(document_, 1.0f, false, w)));
+                  }),
+                  size),
+          target_(size, QImage::Format_ARGB32_Premultiplied) {}
+
+    // The whole path to pixels: parse, styles, build, element tree, layout
+    // and the first paint of the pane.
+    void open(const std::string& html) {
+        document_ = parse_mail_html(html, {});
+        window_.window().notify();
+        window_.window().draw();
+        QPainter painter(&target_);
+        window_.window().paint(painter);
+    }
+
+private:
+    SharedMailDocument document_;
+    qui::testing::TestWindow window_;
+    QImage target_;
+};
+
+void report(benchmark::State& state, const std::string& html) {
+    state.counters["bytes"] = static_cast<double>(html.size());
+    state.counters["nodes"] = static_cast<double>(parse_html_tree(html, 0).node_count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
+}
+
+const std::string& sample(int which) {
+    static const std::string samples[] = {newsletter(80 * 1024), table_heavy(600 * 1024), limit_document()};
+    return samples[which];
+}
+
+void BM_GumboParse(benchmark::State& state) {
+    const std::string& html = sample(static_cast<int>(state.range(0)));
+    for (auto _ : state) gumbo_parse(html);
+    report(state, html);
+}
+
+void BM_ParseMailHtml(benchmark::State& state) {
+    const std::string& html = sample(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(parse_mail_html(html, {}));
+    report(state, html);
+}
+
+void BM_FirstPaint(benchmark::State& state) {
+    qui::testing::ensure_app();
+    install_theme(build_theme(false, 0));
+    const std::string& html = sample(static_cast<int>(state.range(0)));
+    Pane pane({800, 1000});
+    for (auto _ : state) pane.open(html);
+    report(state, html);
+}
+
+// 0: 80 KB newsletter, 1: 600 KB table-heavy, 2: 2 MiB at the limits.
+// Parse, styles and build only, without the UI framework.
+BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMailHtml)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 60 KB newsletter at 1x, 2x, 4x and 8x its size (8x stays under the node
+// limit): time should grow linearly.
+constexpr std::size_t kScalingBase = 60 * 1024;
+void BM_ScalingGumbo(benchmark::State& state) {
+    const std::string html = newsletter(static_cast<std::size_t>(state.range(0)) * kScalingBase);
+    for (auto _ : state) gumbo_parse(html);
+    report(state, html);
+}
+void BM_ScalingFirstPaint(benchmark::State& state) {
+    qui::testing::ensure_app();
+    install_theme(build_theme(false, 0));
+    const std::string html = newsletter(static_cast<std::size_t>(state.range(0)) * kScalingBase);
+    Pane pane({800, 1000});
+    for (auto _ : state) pane.open(html);
+    report(state, html);
+}
+BENCHMARK(BM_ScalingGumbo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScalingFirstPaint)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
