@@ -110,6 +110,12 @@ public:
     // and the first paint of the pane.
     void open(const std::string& html) {
         document_ = parse_mail_html(html, {});
+        redraw();
+    }
+
+    // A later frame of the same document: the element tree is rebuilt,
+    // laid out and painted again.
+    void redraw() {
         window_.window().notify();
         window_.window().draw();
         QPainter painter(&target_);
@@ -154,11 +160,22 @@ void BM_FirstPaint(benchmark::State& state) {
     report(state, html);
 }
 
+void BM_LaterFrame(benchmark::State& state) {
+    qui::testing::ensure_app();
+    install_theme(build_theme(false, 0));
+    const std::string& html = sample(static_cast<int>(state.range(0)));
+    Pane pane({800, 1000});
+    pane.open(html);
+    for (auto _ : state) pane.redraw();
+    report(state, html);
+}
+
 // 0: 80 KB newsletter, 1: 600 KB table-heavy, 2: 2 MiB at the limits.
 // Parse, styles and build only, without the UI framework.
 BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMailHtml)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A 60 KB newsletter at 1x, 2x, 4x and 8x its size (8x stays under the node
 // limit): time should grow linearly.

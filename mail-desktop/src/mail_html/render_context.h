@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mail_html/mail_document.h"
+#include "mail_html/mail_text.h"
 #include "mail_html/remote_images.h"
 #include "qui/element.h"
 #include "text_selection/selection_pass.h"
@@ -31,6 +32,7 @@ struct MailRenderContext {
     bool allow_remote_images = false;
     bool continuation = false;
     RemoteImageLoader* remote_loader = nullptr;
+    std::shared_ptr<MailShapeCache> shapes;
 
     // The next id of a linked text, box or image ("html-text-0", ...).
     std::string next_element_id(std::string_view prefix) { return std::string(prefix) + "-" + std::to_string(element_counter++); }

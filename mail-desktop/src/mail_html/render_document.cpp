@@ -150,7 +150,11 @@ qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale
     qui::Entity<SelectionState> selection(window.element_state<SelectionState>(
         "html-selection-" + id, [] { return std::make_shared<SelectionState>(); }));
 
+    auto shapes = window.element_state<MailShapeCache>("html-shapes-" + id, [] { return std::make_shared<MailShapeCache>(); });
+    shapes->serve(document);
+
     MailRenderContext context;
+    context.shapes = std::move(shapes);
     context.theme = current_theme();
     context.dark = context.theme.dark;
     context.selection = begin_selection_pass(*selection, context.theme.accent.alpha_mul(context.dark ? 0.4f : 0.24f));

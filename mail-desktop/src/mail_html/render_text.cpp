@@ -93,11 +93,11 @@ void add_link_handlers(MailRenderContext& context, qui::Text& element, const Sty
 qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text) {
     auto [start, ranges] = selection_runs(context.selection, *text.text, run_highlights(context, text));
     auto layout = std::make_shared<BlockLayout>();
-    qui::Text element = qui::styled_text(QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())),
-                                         text_runs(*text.text, ranges));
+    std::vector<qui::TextRun> runs = text_runs(*text.text, ranges);
+    qui::Text element = qui::styled_text(QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())), runs);
     register_selection_block(context.selection, start, text.text, !context.continuation, layout);
     if (!text.link_ranges.empty()) add_link_handlers(context, element, text, layout);
-    return selection_block_text(std::move(element), std::move(layout));
+    return mail_text_element(std::move(element), std::move(runs), text.text.get(), std::move(layout), context.shapes);
 }
 
 }  // namespace quillery
