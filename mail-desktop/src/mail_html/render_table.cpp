@@ -70,9 +70,32 @@ void size_stacking_cell(const MailRenderContext& context, qui::Style& style, con
     }
 }
 
-void size_row_cell(const MailRenderContext& context, qui::Style& style, const TableCell& cell, const SpanWidth& span,
-                   bool fixed, bool has_weight_columns) {
-    style.min_width = qui::px(context.scaled(cell.min_width));
+// The narrowest width of each grid column: the largest minimum of its
+// single-column cells in rows that do not stack.
+std::vector<float> column_minimums(const TableBlock& table) {
+    std::vector<float> out(table.columns.size(), 0.0f);
+    for (const TableRow& row : table.rows) {
+        if (row.stack_cells) continue;
+        for (const TableCell& cell : row.cells)
+            if (cell.span == 1 && cell.column < out.size()) out[cell.column] = std::max(out[cell.column], cell.min_width);
+    }
+    return out;
+}
+
+// A cell of a sized table is at least as wide as the columns it spans, so
+// that every row starts from the same widths before the extra space is
+// shared and the columns line up from row to row.
+float spanned_minimum(const TableBlock& table, const std::vector<float>& minimums, const TableCell& cell) {
+    float sum = 0;
+    const std::uint64_t end = std::min<std::uint64_t>(cell.column + cell.span, minimums.size());
+    for (std::uint64_t c = std::min<std::uint64_t>(cell.column, end); c < end; ++c) sum += minimums[c];
+    if (end > cell.column + 1) sum += static_cast<float>(end - cell.column - 1) * table.cell_spacing;
+    return std::max(cell.min_width, sum);
+}
+
+void size_row_cell(const MailRenderContext& context, qui::Style& style, const SpanWidth& span,
+                   bool fixed, bool has_weight_columns, float minimum) {
+    style.min_width = qui::px(context.scaled(minimum));
     if (!fixed) {
         if (span.mode == SpanMode::Px) style.flex_basis = qui::px(context.scaled(span.value));
         return;
@@ -110,6 +133,7 @@ qui::AnyElement render_table(MailRenderContext& context, const TableBlock& table
     const bool has_weight_columns = std::any_of(table.columns.begin(), table.columns.end(), [](const ColumnWidth& c) {
         return c.kind == ColumnWidth::Kind::Weight;
     });
+    const std::vector<float> minimums = fixed ? column_minimums(table) : std::vector<float>{};
     qui::Div grid = qui::div().flex_col().p(spacing).gap(spacing);
     for (const TableRow& row : table.rows) {
         qui::Div line = qui::div().flex_row().gap(spacing);
@@ -123,7 +147,9 @@ qui::AnyElement render_table(MailRenderContext& context, const TableBlock& table
             style.justify = vertical_placement(cell.vertical_align);
             const SpanWidth span = span_width(table, cell);
             if (row.stack_cells) size_stacking_cell(context, style, cell, span, fits);
-            else size_row_cell(context, style, cell, span, fixed, has_weight_columns);
+            else
+                size_row_cell(context, style, span, fixed, has_weight_columns,
+                              fixed ? spanned_minimum(table, minimums, cell) : cell.min_width);
             paint_box_style(context, style, cell.style);
             element.add_child(render_block_stack(context, cell.blocks));
             line.add_child(qui::into_element(std::move(element)));

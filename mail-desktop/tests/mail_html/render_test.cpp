@@ -162,6 +162,19 @@ TEST_F(MailRenderTest, FixedTableColumnsKeepTheirProportions) {
     EXPECT_DOUBLE_EQ(stack().child_elements().at(0)->bounds().width(), 400 - 48);
 }
 
+TEST_F(MailRenderTest, DataTableColumnsLineUpFromRowToRow) {
+    show("<table width=480 cellpadding=6 cellspacing=0 border=1><tr><th align=left>Item</th><th>Qty</th><th>Price</th></tr>"
+         "<tr><td>Paper notebook, A5, dotted</td><td>2</td><td>9.80</td></tr>"
+         "<tr><td colspan=2>Total</td><td>9.80</td></tr></table>");
+    const qui::Element& grid = *stack().child_elements().at(0)->child_elements().at(0);
+    const auto cell_x = [&](std::size_t row, std::size_t cell) {
+        return grid.child_elements().at(row)->child_elements().at(cell)->bounds().x();
+    };
+    EXPECT_NEAR(cell_x(0, 1), cell_x(1, 1), 0.5);
+    EXPECT_NEAR(cell_x(0, 2), cell_x(1, 2), 0.5);
+    EXPECT_NEAR(cell_x(0, 2), cell_x(2, 1), 0.5);
+}
+
 TEST_F(MailRenderTest, BlockedRemoteImagesKeepTheirSpace) {
     show("<img src='https://cdn.example/a.png' width=300 height=150 alt='Logo'> <img src='https://cdn.example/b.png' alt='Chip'>");
     const qui::Element& row = *stack().child_elements().at(0);
