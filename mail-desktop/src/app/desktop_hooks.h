@@ -1,0 +1,74 @@
+// What the shell asks of the desktop around it: notifications, the start
+// entry, the opener of files and links, preview files of attachments, the
+// update feed and composer windows. The program start fills these with the
+// platform's services; tests put their own in.
+#pragma once
+
+#include "app/view_states.h"
+#include "core/error.h"
+#include "store/preferences.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+
+struct DesktopNotification {
+    std::string id;
+    std::string title;
+    std::string body;
+    bool sound = false;
+};
+
+// The update feed: this build has none (the updater is its own issue), so
+// the address is empty and every check is refused before it starts.
+class Updater {
+public:
+    virtual ~Updater() = default;
+    virtual std::string feed_url() const = 0;
+    // Runs on a background thread: a newer version's offer, none, or an error.
+    virtual Result<std::optional<UpdateOffer>> check(const std::string& feed, UpdatesChannel channel) = 0;
+};
+
+class NoFeedUpdater final : public Updater {
+public:
+    std::string feed_url() const override { return {}; }
+    Result<std::optional<UpdateOffer>> check(const std::string&, UpdatesChannel) override {
+        return fail("nessun indirizzo di aggiornamento configurato");
+    }
+};
+
+enum class ComposerKind : std::uint8_t { New = 0, Reply = 1, ReplyAll = 2, Forward = 3, Draft = 4 };
+
+struct ComposerRequest {
+    ComposerKind kind = ComposerKind::New;
+    std::optional<std::string> message_id, account_id, draft_id;
+    std::optional<std::string> to, cc, bcc, subject, body;
+    bool open_assistant = false;
+    std::optional<std::string> assistant_request;
+    bool operator==(const ComposerRequest&) const = default;
+};
+
+struct DesktopHooks {
+    std::function<void(const DesktopNotification&)> post_notification;
+    // Creates (true) or removes (false) the launch-at-login entry.
+    std::function<Result<void>(bool)> register_autostart;
+    // Opens a file or an http, https or mailto address with the desktop's opener.
+    std::function<void(const std::string&)> open_with_desktop;
+    // Writes a fetched attachment as a preview file; runs on a background thread.
+    std::function<Result<std::filesystem::path>(const std::filesystem::path& folder, const std::string& name,
+                                                const std::string& bytes)>
+        open_attachment_file;
+    // Opens a composer window for the request; the composer issue provides it.
+    std::function<void(MailApp&, const ComposerRequest&)> open_composer;
+};
+
+}  // namespace quillery

@@ -1,0 +1,127 @@
+// Notifications for new mail, the test notification, and the update check.
+#include "app/desktop_services.h"
+
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "i18n/translator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+namespace quillery {
+
+namespace {
+
+std::atomic<std::uint64_t> notification_counter{0};
+
+std::string sender_of(const MailMessage& message) {
+    if (message.fromName) {
+        const std::string_view name = unicode::trim(*message.fromName);
+        if (!name.empty()) return std::string(name);
+    }
+    return message.fromAddress;
+}
+
+}  // namespace
+
+std::string next_notification_id() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return "new-mail-" + std::to_string(ms) + "-" + std::to_string(notification_counter.fetch_add(1));
+}
+
+std::string first_characters(std::string_view text, std::size_t count) {
+    std::size_t end = 0, seen = 0;
+    while (end < text.size() && seen < count) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        ++seen;
+    }
+    return std::string(text.substr(0, end));
+}
+
+std::optional<DesktopNotification> new_mail_notification(const std::vector<MailMessage>& messages,
+                                                         const Preferences& preferences,
+                                                         const std::vector<Account>& accounts) {
+    if (!preferences.notifications_enabled) return std::nullopt;
+    std::vector<const MailMessage*> kept;
+    for (const MailMessage& m : messages) {
+        const auto& muted = preferences.notify_muted_accounts;
+        if (std::find(muted.begin(), muted.end(), m.accountId) == muted.end()) kept.push_back(&m);
+    }
+    if (kept.empty()) return std::nullopt;
+    DesktopNotification note;
+    note.sound = preferences.notify_sound;
+    const auto n = static_cast<std::int64_t>(kept.size());
+    if (n == 1 && preferences.notify_preview) {
+        const MailMessage& m = *kept.front();
+        note.title = sender_of(m);
+        std::string subject = unicode::is_blank(m.subject) ? tr("(nessun oggetto)") : m.subject;
+        if (accounts.size() > 1) {
+            for (const Account& account : accounts)
+                if (account.id == m.accountId) subject = account.displayName + " · " + subject;
+        }
+        note.body = subject + "\n" + first_characters(m.snippet, 140);
+        return note;
+    }
+    note.title = n == 1 ? tr("Nuovo messaggio") : tr_args("%lld nuovi messaggi", {n});
+    if (preferences.notify_preview) {
+        for (std::size_t i = 0; i < kept.size() && i < 3; ++i) {
+            if (i) note.body += "\n";
+            note.body += sender_of(*kept[i]) + ": " + kept[i]->subject;
+        }
+    }
+    return note;
+}
+
+void MailApp::notify_new_mail(const std::vector<MailMessage>& messages) {
+    if (is_demo) return;
+    auto note = new_mail_notification(messages, preferences, accounts);
+    if (!note || !hooks.post_notification) return;
+    note->id = next_notification_id();
+    hooks.post_notification(*note);
+}
+
+void MailApp::send_test_notification() {
+    if (!hooks.post_notification) return;
+    hooks.post_notification({next_notification_id(), "Quillery", tr("Così ti avviseremo quando arriva nuova posta."),
+                             preferences.notify_sound});
+}
+
+void MailApp::check_for_updates(bool manual) {
+    const std::string feed = updater->feed_url();
+    if (is_demo || update_check_running) return;
+    if (feed.empty()) {
+        // No feed in this build: nothing is fetched; a manual check says why.
+        last_update_check = utc_now();
+        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {"nessun indirizzo di aggiornamento"});
+        notify();
+        return;
+    }
+    update_check_running = true;
+    update_status.reset();
+    notify();
+    std::shared_ptr<Updater> check = updater;
+    const UpdatesChannel channel = preferences.updates_channel;
+    spawn_work<Result<std::optional<UpdateOffer>>>(
+        [check, feed, channel] { return check->check(feed, channel); },
+        [manual](MailApp& app, Result<std::optional<UpdateOffer>> result) {
+            app.finish_update_check(std::move(result), manual);
+        });
+}
+
+void MailApp::finish_update_check(Result<std::optional<UpdateOffer>> result, bool manual) {
+    update_check_running = false;
+    last_update_check = utc_now();
+    if (!result) {
+        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {result.error().full()});
+    } else {
+        available_update = std::move(*result);
+        if (!available_update && manual) show_toast(tr("Hai l'ultima versione."), ToastKind::Info);
+    }
+    notify();
+}
+
+}  // namespace quillery

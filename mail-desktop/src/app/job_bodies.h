@@ -1,0 +1,61 @@
+// The work of the shell's background jobs: what each receives, which store
+// and transport operations it calls, and what it returns. Bodies never touch
+// view state.
+#pragma once
+
+#include "app/view_states.h"
+#include "engine/mail_transport.h"
+#include "models/style_profile.h"
+#include "store/mail_archive.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillery {
+
+// Overwrites the whole buffer of a secret (content and spare capacity) with zero bytes.
+void wipe_secret(std::string& secret);
+
+// The messages of the ids the store still holds, in order; the first store error ends it.
+Result<std::vector<MailMessage>> messages_by_ids(const MailArchive& store, const std::vector<std::string>& ids);
+
+Result<void> flags_job(const MailArchive& store, MailTransport& transport, const std::vector<std::string>& ids,
+                       FlagColumn kind, bool value);
+Result<void> move_job(const MailArchive& store, MailTransport& transport, const std::vector<std::string>& ids,
+                      FolderRole role);
+Result<void> delete_job(const MailArchive& store, MailTransport& transport, const std::vector<std::string>& ids);
+
+// The password is wiped once the transport has returned, whatever the result.
+Result<void> update_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
+                                std::optional<std::string> password);
+// Tests the account first; nothing is created when the test fails.
+Result<void> add_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
+                             std::string password);
+Result<void> remove_account_job(const MailArchive& store, MailTransport& transport, const std::string& account_id);
+
+// Labels unlabelled mail since the moment, learning from at most 2000 examples.
+Result<std::uint64_t> auto_label_job(const MailArchive& store, UtcTime since);
+
+// Fetches the bodies of sent mail not fetched yet (at most `limit` per sent folder).
+// Succeeds when one fetch succeeded or there was nothing to fetch.
+Result<void> fetch_sent_bodies(const MailArchive& store, MailTransport& transport, std::uint64_t limit,
+                               StyleProgress& progress);
+
+// Builds and stores the writing-style profile; none when no sent mail could be analysed.
+Result<std::optional<WritingStyleProfile>> style_analysis_job(const MailArchive& store, MailTransport& transport,
+                                                              bool fetch_first, StyleProgress& progress,
+                                                              const std::map<std::string, std::string>& signatures);
+
+struct SyncJobResult {
+    SyncSummary summary;
+    std::vector<MailMessage> new_messages;
+};
+
+// Reads the unread inbox before and after syncing every account and keeps the
+// messages that are new and of the last day.
+Result<SyncJobResult> sync_job(const MailArchive& store, MailTransport& transport);
+
+}  // namespace quillery

@@ -1,0 +1,224 @@
+#include "app/mail_app.h"
+
+#include "core/unicode.h"
+#include "engine/offline_transport.h"
+#include "engine/sync_engine.h"
+#include "i18n/language.h"
+#include "i18n/translator.h"
+#include "models/signature.h"
+#include "store/data_paths.h"
+#include "theme/theme.h"
+
+namespace quillery {
+
+namespace {
+
+// Toasts stay 4 s for information and 8 s for errors.
+std::chrono::milliseconds toast_duration(ToastKind kind) {
+    return std::chrono::seconds(4 + 4 * static_cast<int>(kind));
+}
+
+TextInputHandle new_text_input(std::string placeholder, float line_height, float font_size, bool multiline = false,
+                               bool masked = false) {
+    TextInputOptions options;
+    options.placeholder = std::move(placeholder);
+    options.line_height = line_height;
+    options.font_size = font_size;
+    options.multiline = multiline;
+    options.rows = multiline ? 4 : 1;
+    options.masked = masked;
+    return qui::make_entity<TextInput>(options);
+}
+
+Section start_section(StartScreen screen) {
+    switch (screen) {
+        case StartScreen::home: return Section::home();
+        case StartScreen::inbox: return Section::inbox();
+        case StartScreen::tasks: return Section::tasks();
+    }
+    return Section::home();
+}
+
+}  // namespace
+
+void apply_appearance(const Preferences& preferences, bool system_dark) {
+    const bool dark = preferences.appearance == Appearance::dark ||
+                      (preferences.appearance == Appearance::system && system_dark);
+    const auto accent = static_cast<std::uint8_t>(preferences.accent);
+    const Theme& installed = current_theme();
+    if (installed.dark != dark || installed.accent_index != accent) install_theme(build_theme(dark, accent));
+    const std::string language = resolve_language(preferences.language);
+    const TranslationCatalog* catalog = installed_catalog();
+    if (!catalog || catalog->language != language) install_catalog(load_catalog(language));
+}
+
+MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
+    : store(std::move(store_handle)),
+      paths(std::move(options.paths)),
+      preferences(std::move(options.preferences)),
+      is_demo(options.is_demo),
+      system_dark(options.system_dark),
+      hooks(std::move(options.hooks)),
+      updater(options.updater ? std::move(options.updater) : std::make_shared<NoFeedUpdater>()),
+      executor(std::move(options.executor)) {
+    // 1. The transport.
+    if (options.transport) {
+        transport = std::move(options.transport);
+    } else if (is_demo) {
+        transport = std::make_shared<OfflineTransport>();
+    } else {
+        transport = std::make_shared<SyncEngine>();
+    }
+    // 2. Theme and language, with a light system appearance.
+    apply_appearance(preferences, false);
+    // 4. The top search field; its events belong to the mailbox list.
+    search_input = new_text_input(tr("Cerca nella posta"), 20, 14);
+    // 5. The views' states.
+    mailbox = new_mailbox_state();
+    task_editor = {new_text_input(tr("Cosa c'è da fare?"), 20, 14), new_text_input(tr("Aggiungi una nota…"), 20, 14, true),
+                   new_text_input(tr("Etichetta personalizzata"), 20, 14), std::nullopt, std::nullopt};
+    style_view.contact_search = new_text_input(tr("Cerca contatto"), 20, 14);
+    // 6. The form inputs, in their order.
+    AccountForm& f = account_form;
+    f.provider_search = new_form_input("Cerca un servizio di posta", false, false);
+    f.address = new_form_input("nome@esempio.it", false, false);
+    f.password = new_form_input("", true, false);
+    f.sender_name = new_form_input("Mario Rossi – Azienda", false, false);
+    f.app_name = new_form_input("Aruba · Info", false, false);
+    f.icon_domain = new_form_input("es. esempio.it", false, false);
+    f.user_name = new_form_input("", false, false);
+    f.imap_host = new_form_input("imap.esempio.it", false, false);
+    f.imap_port = new_form_input("", false, false);
+    f.smtp_host = new_form_input("smtp.esempio.it", false, false);
+    f.smtp_port = new_form_input("", false, false);
+    f.edit_app_name = new_form_input("", false, false);
+    f.edit_sender_name = new_form_input("", false, false);
+    f.edit_icon_domain = new_form_input("es. esempio.it", false, false);
+    f.edit_password = new_form_input("", true, false);
+    SignatureEditor& s = signature_editor;
+    s.text_body = new_form_input("Scrivi qui il testo della firma…", false, true);
+    s.html_body = new_form_input("Incolla qui il codice HTML della firma…", false, true);
+    s.full_name = new_form_input("", false, false);
+    s.role = new_form_input("es. Tecnico", false, false);
+    s.company = new_form_input("Azienda S.r.l.", false, false);
+    s.phone = new_form_input("+39 0422 …", false, false);
+    s.mobile = new_form_input("+39 3…", false, false);
+    s.email = new_form_input("", false, false);
+    s.website = new_form_input("esempio.it", false, false);
+    s.address = new_form_input("Via …, Città", false, false);
+    s.logo_url = new_form_input("https://…/logo.png", false, false);
+    s.note = new_form_input("Informativa privacy…", false, true);
+    // 7. Settings and label editor.
+    settings.style_instructions = new_text_input(tr("Es. Dai del tu ai clienti abituali, firma con il nome."), 20, 14, true);
+    label_editor = {new_text_input(tr("es. Fatture"), 20, 14),
+                    new_text_input(tr("es. Fatture e ricevute dei fornitori"), 20, 14), "#4C6FFF", std::nullopt,
+                    std::nullopt};
+    // 8. The palette's query.
+    palette_input = new_text_input(tr("Cerca nella posta"), 24, 17);
+    // 9. The local model's folder, the start section, the demo's update offer.
+    local_model.models_folder = models_dir(paths.data_dir);
+    section = start_section(preferences.start_screen);
+    return_section = section;
+    if (is_demo) available_update = UpdateOffer{"1.1", "Selezione multipla, firme con logo e nuove lingue.", {}};
+}
+
+MailApp::~MailApp() {
+    for (auto& [id, watch] : inbox_watch.watchers)
+        if (watch.stop) watch.stop->store(true);
+}
+
+TextInputHandle MailApp::new_form_input(const std::string& placeholder_source, bool masked, bool multiline) {
+    TextInputHandle input =
+        new_text_input(placeholder_source.empty() ? std::string() : tr(placeholder_source), 20, 14, multiline, masked);
+    form_placeholders.push_back({input, placeholder_source});
+    return input;
+}
+
+void MailApp::retranslate_form_placeholders(std::size_t first) {
+    for (std::size_t i = first; i < form_placeholders.size(); ++i) {
+        const FormPlaceholder& entry = form_placeholders[i];
+        entry.input->set_placeholder(entry.source.empty() ? std::string() : tr(entry.source));
+        entry.input->notify();
+    }
+}
+
+void MailApp::show_toast(std::string text, ToastKind kind) {
+    const std::uint64_t id = ++toast_counter;
+    toast = Toast{std::move(text), kind, id};
+    notify();
+    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(shared_from_this());
+    executor.after(toast_duration(kind), [weak, id] {
+        auto app = weak.lock();
+        if (!app || !app->toast || app->toast->id != id) return;
+        app->toast.reset();
+        app->notify();
+    });
+}
+
+std::string MailApp::search_text() const { return std::string(unicode::trim(search_input->text())); }
+
+std::vector<Folder> MailApp::account_folders(const std::string& account_id) const {
+    return quillery::account_folders(folders, account_id);
+}
+
+void MailApp::start_background_work() {
+    if (!is_demo) start_sync_tick();
+}
+
+std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options) {
+    auto app = std::make_shared<MailApp>(std::move(store), std::move(options));
+    MailApp& a = *app;
+    std::weak_ptr<MailApp> weak = app;
+    auto on_search = [weak](const InputEvent& event) {
+        auto self = weak.lock();
+        if (!self) return;
+        switch (event) {
+            case InputEvent::Escape: self->search_input->set_input_text(""); break;
+            case InputEvent::Up: self->move_selection(-1, false); break;
+            case InputEvent::Down: self->move_selection(1, false); break;
+            default: break;
+        }
+        self->notify();
+    };
+    a.subscriptions.push_back(a.search_input->subscribe(on_search));
+    a.subscriptions.push_back(a.style_view.contact_search->subscribe([weak](const InputEvent& event) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (event == InputEvent::Escape) self->style_view.contact_search->set_input_text("");
+        if (event == InputEvent::Changed || event == InputEvent::Escape) self->notify();
+    }));
+    a.subscriptions.push_back(a.settings.style_instructions->subscribe([weak](const InputEvent& event) {
+        auto self = weak.lock();
+        if (!self || event != InputEvent::Changed) return;
+        const std::string text = self->settings.style_instructions->input_text();
+        if (text == self->preferences.ai_custom_instructions) return;
+        self->preferences.ai_custom_instructions = text;
+        if (auto saved = save_preferences(self->preferences, self->paths.preferences_path); !saved)
+            self->show_toast(tr("Impossibile salvare le preferenze") + ": " + saved.error().full(), ToastKind::Error);
+        self->notify();
+    }));
+    a.subscriptions.push_back(a.label_editor.name->subscribe([weak](const InputEvent& event) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (event == InputEvent::Changed) {
+            self->label_editor.error.reset();
+            self->notify();
+        } else if (event == InputEvent::Submit) {
+            self->save_label();
+        }
+    }));
+    a.subscriptions.push_back(a.palette_input->subscribe([weak](const InputEvent& event) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (event == InputEvent::Escape) self->palette = PaletteState{};
+        self->notify();
+    }));
+    // 11. Outbox recovery: sends interrupted by an earlier run become failed.
+    (void)a.store.fail_interrupted_sends(
+        "Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare.");
+    // 13. The first load: at once in demo mode, otherwise in the background.
+    a.reload_data();
+    return app;
+}
+
+}  // namespace quillery

@@ -1,0 +1,326 @@
+// The root view of the main window: the store and transport handles, the
+// data snapshot, what is shown, the open sheet, the toast, the single-flight
+// state of the background work and the state of the views inside the window.
+// Everything here lives on the UI thread.
+#pragma once
+
+#include "app/desktop_hooks.h"
+#include "app/sections.h"
+#include "app/shell_executor.h"
+#include "app/snapshot.h"
+#include "app/view_states.h"
+#include "engine/mail_transport.h"
+#include "qui/element.h"
+#include "qui/focus.h"
+#include "store/data_paths.h"
+#include "store/mail_archive.h"
+#include "store/preferences.h"
+
+#include <any>
+#include <exception>
+#include <type_traits>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quillery {
+
+// A job of the queue: started later with the same arguments it was asked with.
+struct QueuedJob {
+    std::string status;
+    std::function<void(MailApp&)> start;
+};
+
+struct MailAppOptions {
+    DataPaths paths;
+    Preferences preferences;
+    bool is_demo = false;
+    DesktopHooks hooks;
+    std::shared_ptr<Updater> updater;
+    ShellExecutor executor;
+    // Set by tests that want no transport thread (a SyncEngine is built otherwise).
+    std::shared_ptr<MailTransport> transport;
+    bool system_dark = false;
+};
+
+class MailApp : public qui::View {
+public:
+    MailApp(MailArchive store, MailAppOptions options);
+    ~MailApp() override;
+
+    qui::AnyElement render(qui::Window& window) override;
+
+    // ---- handles and settings ----
+    MailArchive store;
+    std::shared_ptr<MailTransport> transport;
+    DataPaths paths;
+    Preferences preferences;
+    bool is_demo = false;
+    bool system_dark = false;
+    qui::FocusHandle focus;
+    std::vector<qui::Subscription> subscriptions;
+    DesktopHooks hooks;
+    std::shared_ptr<Updater> updater;
+    ShellExecutor executor;
+    // The main window, once it shows this view.
+    qui::Window* window = nullptr;
+
+    // ---- data snapshot ----
+    std::vector<Account> accounts;
+    std::vector<Folder> folders;
+    std::vector<TaskItem> tasks;
+    std::vector<AgentDraft> agent_drafts;
+    std::vector<AgentDraft> own_drafts;
+    std::vector<SavedFilter> saved_filters;
+    std::vector<MailLabel> labels;
+    std::optional<WritingStyleProfile> style_profile;
+    AgentAccessPolicy agent_policy = default_agent_policy();
+    std::unordered_map<std::string, std::uint64_t> unread_by_account;
+    std::unordered_map<std::string, std::uint64_t> unread_by_label;
+    std::uint64_t unread_total = 0;
+    std::uint64_t awaiting_count = 0;
+    std::uint64_t data_revision = 0;
+    // The stored filter list could not be read: nothing may save over it.
+    bool saved_filters_unreadable = false;
+    // Setting errors already shown, so a broken setting is reported once.
+    std::unordered_set<std::string> reported_setting_errors;
+
+    // ---- view state ----
+    Section section;
+    Section return_section;
+    std::optional<SheetKind> sheet;
+    std::optional<Toast> toast;
+    std::uint64_t toast_counter = 0;
+    std::optional<std::string> job_status;
+    TextInputHandle search_input;
+    TextInputHandle palette_input;
+    PaletteState palette;
+    std::unordered_set<std::string> sidebar_toggled;
+
+    MailboxState mailbox;
+    ReaderState reader;
+    TaskEditor task_editor;
+    LabelEditor label_editor;
+    SettingsState settings;
+    StyleViewState style_view;
+    AccountForm account_form;
+    SignatureEditor signature_editor;
+    std::vector<FormPlaceholder> form_placeholders;
+    HomeState home;
+    LocalModelState local_model;
+    std::optional<UpdateOffer> available_update;
+    std::optional<StagedUpdate> staged_update;
+    bool update_check_running = false;
+    std::optional<std::string> update_status;
+    std::optional<UtcTime> last_update_check;
+    bool demo_sidebar_hover = false;
+
+    // ---- background work ----
+    bool reload_running = false;
+    bool reload_again = false;
+    bool sync_pending = false;
+    bool sync_running = false;
+    std::optional<UtcTime> last_sync;
+    std::vector<std::string> sync_errors;
+    std::deque<QueuedJob> job_queue;
+    std::unordered_set<std::string> hidden_ids;
+    bool ai_catalogue_running = false;
+    OutboxState outbox;
+    InboxWatchState inbox_watch;
+
+    // ---- 7.101 ----
+    void show_toast(std::string text, ToastKind kind);
+    void start_background_work();
+
+    // ---- 7.103 ----
+    void reload_data();
+    void finish_reload(Result<DataSnapshot> result);
+    void apply_data_snapshot(Result<DataSnapshot> result);
+    // The top search field's text, trimmed of Unicode white space.
+    std::string search_text() const;
+    std::vector<Folder> account_folders(const std::string& account_id) const;
+
+    // ---- 7.104 ----
+    void navigate(Section target);
+    void leave_settings();
+    void open_sheet(SheetKind kind);
+    void close_sheet();
+    void close_overlay(qui::Window* window);
+    // A sheet, a confirmation or the palette is open: list actions do nothing.
+    bool overlay_open() const { return sheet.has_value() || palette.open; }
+
+    // ---- 7.105 ----
+    // Runs job(store, transport) in the background, one at a time in order; the
+    // completion gets the result on the UI thread.
+    template <class R>
+    void run_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
+                 std::function<void(MailApp&, R)> completion);
+
+    // ---- 7.107 ----
+    void move_messages(const std::vector<std::string>& ids, FolderRole role);
+    void move_to_trash(const std::vector<std::string>& ids);
+    void move_selection(int step, bool extend);
+    void catalogue_labels(bool quiet);
+    void remove_auto_labels();
+    void perform_confirmation(const ConfirmKind& kind);
+
+    // ---- 7.108 ----
+    void open_attachment(const MailMessage& message, const AttachmentInfo& attachment);
+    void reply_to_selected(ComposerKind kind);
+    void open_reply_composer(ComposerKind kind, const MailMessage& message);
+    void open_composer_window(const ComposerRequest& request);
+
+    // ---- 7.109: every change is saved at once and applied ----
+    void set_appearance(std::size_t index);
+    void set_accent(std::size_t index);
+    void set_language(std::string code);
+    void set_notifications_enabled(bool on);
+    void set_remote_images(std::size_t index);
+    void set_launch_at_login(bool on);
+    void set_start_screen(std::size_t index);
+    void set_sync_minutes(std::uint32_t minutes);
+    void set_notify_sound(bool on);
+    void set_notify_preview(bool on);
+    void set_account_notifications(const std::string& account_id, bool enabled);
+    void set_access_banner(bool on);
+    void set_mark_read_delay(std::int32_t delay);
+    void set_message_zoom(std::size_t index);
+    void set_preview_lines(std::uint8_t lines);
+    void set_show_sender_icons(bool on);
+    void set_awaiting_reply_days(std::uint32_t days);
+    void set_default_account(const std::string& account_id);
+    void set_check_attachments(bool on);
+    void set_check_subject(bool on);
+    void set_quote_original(bool on);
+    void set_undo_send_seconds(std::uint32_t seconds);
+    void set_ai_enabled(bool on);
+    void set_ai_summaries(bool on);
+    void set_ai_use_style(bool on);
+    void set_ai_length(std::size_t index);
+    void set_ai_language(std::string language);
+    void set_ai_creativity(std::size_t index);
+    void set_labels_auto_catalogue(bool on);
+    void set_updates_channel(std::size_t index);
+    void set_updates_automatic(bool on);
+    void dismiss_notice(const std::string& notice_id);
+    void dismiss_home_ai_banner();
+    void save_preferences_with_toast();
+    // Re-runs after a language change: placeholders and menus follow it.
+    std::function<void()> on_language_change;
+
+    // ---- 7.110 ----
+    void notify_new_mail(const std::vector<MailMessage>& messages);
+    void send_test_notification();
+    void check_for_updates(bool manual);
+    void finish_update_check(Result<std::optional<UpdateOffer>> result, bool manual);
+
+    // ---- 7.111 ----
+    void start_sync_tick();
+
+    // ---- 7.202 ----
+    void sync_now();
+    void finish_sync(Result<struct SyncJobResult> result);
+    void set_message_flag(std::vector<std::string> ids, FlagColumn kind, bool value);
+    void set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add);
+    void set_task_status(const std::string& task_id, TaskStatus status);
+    void save_task(TaskItem task);
+    bool set_agent_draft_status(const AgentDraft& draft, DraftStatus status);
+    void toggle_flag_selection();
+    void toggle_read_selection();
+
+    // ---- 7.120 ----
+    void discard_agent_draft(const AgentDraft& draft);
+    void open_agent_draft(const AgentDraft& draft);
+    void add_new_saved_filter();
+    void switch_launch_at_login(bool on);
+    void add_saved_filter(SavedFilter filter);
+    void delete_saved_filter(const std::string& filter_id);
+
+    // ---- sheets' editors (their views fill in the rest) ----
+    TextInputHandle new_form_input(const std::string& placeholder_source, bool masked, bool multiline);
+    void retranslate_form_placeholders(std::size_t first);
+    void save_label();
+
+    // Runs work in the background and done(app, result) on the UI thread while this view lives.
+    template <class R>
+    void spawn_work(std::function<R()> work, std::function<void(MailApp&, R)> done);
+
+private:
+    void update_preferences(const std::function<void(Preferences&)>& change);
+    void retranslate_after_language_change();
+    template <class R>
+    void start_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
+                   std::function<void(MailApp&, R)> completion);
+    void finish_job();
+    void report_setting_error(const std::string& key, const Error& error);
+};
+
+// Builds the root view in the order of its construction and makes the first load.
+std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options);
+
+// Applies theme and language; replaces neither when they already match.
+void apply_appearance(const Preferences& preferences, bool system_dark);
+
+// ---- templates ----
+
+template <class R>
+void MailApp::spawn_work(std::function<R()> work, std::function<void(MailApp&, R)> done) {
+    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(shared_from_this());
+    auto to_ui = executor.to_ui;
+    executor.background([weak, work = std::move(work), done = std::move(done), to_ui]() mutable {
+        std::shared_ptr<R> result;
+        if constexpr (std::is_constructible_v<R, std::unexpected<Error>>) {
+            // A job that throws still ends: its completion gets the failure.
+            try {
+                result = std::make_shared<R>(work());
+            } catch (const std::exception& e) {
+                result = std::make_shared<R>(fail(e.what()));
+            }
+        } else {
+            result = std::make_shared<R>(work());
+        }
+        to_ui([weak, result, done = std::move(done)]() mutable {
+            if (auto app = weak.lock()) done(*app, std::move(*result));
+        });
+    });
+}
+
+template <class R>
+void MailApp::run_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
+                      std::function<void(MailApp&, R)> completion) {
+    if (job_status) {
+        job_queue.push_back({status, [status, job = std::move(job), completion = std::move(completion)](MailApp& app) mutable {
+                                 app.start_job<R>(std::move(status), std::move(job), std::move(completion));
+                             }});
+        return;
+    }
+    start_job<R>(std::move(status), std::move(job), std::move(completion));
+}
+
+template <class R>
+void MailApp::start_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
+                        std::function<void(MailApp&, R)> completion) {
+    job_status = std::move(status);
+    MailArchive store_ref = store;
+    std::shared_ptr<MailTransport> transport_ref = transport;
+    spawn_work<R>(
+        [store_ref = std::move(store_ref), transport_ref = std::move(transport_ref), job = std::move(job)]() mutable {
+            R result = job(store_ref, *transport_ref);
+            transport_ref.reset();
+            return result;
+        },
+        [completion = std::move(completion)](MailApp& app, R result) mutable {
+            app.job_status.reset();
+            completion(app, std::move(result));
+            app.finish_job();
+        });
+    notify();
+}
+
+}  // namespace quillery

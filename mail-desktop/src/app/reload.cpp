@@ -1,0 +1,74 @@
+// Reading the data snapshot and installing it: one load in flight, and a
+// request made meanwhile leads to exactly one more load.
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+
+namespace quillery {
+
+void MailApp::reload_data() {
+    if (is_demo) {
+        apply_data_snapshot(load_data_snapshot(store, preferences.awaiting_reply_days));
+        return;
+    }
+    if (reload_running) {
+        reload_again = true;
+        return;
+    }
+    reload_running = true;
+    MailArchive store_ref = store;
+    const std::uint32_t days = preferences.awaiting_reply_days;
+    spawn_work<Result<DataSnapshot>>([store_ref, days] { return load_data_snapshot(store_ref, days); },
+                                     [](MailApp& app, Result<DataSnapshot> result) { app.finish_reload(std::move(result)); });
+}
+
+void MailApp::finish_reload(Result<DataSnapshot> result) {
+    const bool again = reload_again;
+    reload_running = false;
+    reload_again = false;
+    if (again) {
+        reload_data();
+        return;
+    }
+    apply_data_snapshot(std::move(result));
+}
+
+void MailApp::report_setting_error(const std::string& key, const Error& error) {
+    const std::string text = key + "\n" + error.full();
+    if (!reported_setting_errors.insert(text).second) return;
+    show_toast(tr_args("Impostazione «%@» illeggibile: %@", {key, error.full()}), ToastKind::Error);
+}
+
+void MailApp::apply_data_snapshot(Result<DataSnapshot> result) {
+    if (!result) {
+        show_toast(tr("Errore durante la lettura dei dati") + ": " + result.error().full(), ToastKind::Error);
+        return;
+    }
+    DataSnapshot& snap = *result;
+    accounts = std::move(snap.accounts);
+    folders = std::move(snap.folders);
+    unread_by_account = std::move(snap.unread_by_account);
+    unread_total = snap.unread_total;
+    awaiting_count = snap.awaiting_count;
+    tasks = std::move(snap.tasks);
+    agent_drafts = std::move(snap.agent_drafts);
+    own_drafts = std::move(snap.own_drafts);
+    agent_policy = std::move(snap.agent_policy);
+    style_profile = std::move(snap.style_profile);
+    saved_filters = std::move(snap.saved_filters);
+    labels = std::move(snap.labels);
+    unread_by_label = std::move(snap.unread_by_label);
+    saved_filters_unreadable = false;
+    for (const SettingReadError& failure : snap.setting_errors) {
+        if (failure.key == "mail.savedFilters") saved_filters_unreadable = true;
+        report_setting_error(failure.key, failure.error);
+    }
+    set_outbox_items(outbox, std::move(snap.outbox));
+    ++data_revision;
+    if (sync_pending) {
+        sync_pending = false;
+        sync_now();
+    }
+    notify();
+}
+
+}  // namespace quillery

@@ -1,0 +1,22 @@
+// Where the shell runs its background work and timers. The program uses the
+// framework's pool and timers; tests hold the work and the timers back and
+// release them by hand, so every interleaving can be played exactly.
+#pragma once
+
+#include "qui/executor.h"
+
+#include <chrono>
+#include <functional>
+
+namespace quillery {
+
+struct ShellExecutor {
+    std::function<void(std::function<void()>)> background = [](std::function<void()> fn) {
+        qui::run_in_background(std::move(fn));
+    };
+    std::function<void(std::function<void()>)> to_ui = [](std::function<void()> fn) { qui::run_on_ui(std::move(fn)); };
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> after =
+        [](std::chrono::milliseconds delay, std::function<void()> fn) { qui::run_after(delay, std::move(fn)); };
+};
+
+}  // namespace quillery

@@ -1,0 +1,161 @@
+#include "app/snapshot.h"
+
+#include "access/agent_policy_setting.h"
+#include "core/unicode.h"
+#include "style/style_profile_setting.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace quillery {
+
+namespace {
+
+constexpr const char* kOwnDraftAgent = "Tu";
+constexpr const char* kSavedFiltersKey = "mail.savedFilters";
+
+int role_rank(FolderRole role) {
+    switch (role) {
+        case FolderRole::inbox: return 0;
+        case FolderRole::drafts: return 1;
+        case FolderRole::sent: return 2;
+        case FolderRole::archive: return 3;
+        case FolderRole::junk: return 4;
+        case FolderRole::trash: return 5;
+        case FolderRole::other: return 6;
+    }
+    return 6;
+}
+
+bool draft_is_live(const AgentDraft& draft) {
+    return draft.status == DraftStatus::pending || draft.status == DraftStatus::opened;
+}
+
+// Steps 1-4: accounts, folders, unread counts, awaiting reply.
+Result<void> load_mail_counts(const MailArchive& store, std::uint32_t awaiting_days, DataSnapshot& snap) {
+    auto accounts = store.load_accounts();
+    if (!accounts) return fail(accounts.error());
+    snap.accounts = std::move(*accounts);
+    std::stable_sort(snap.accounts.begin(), snap.accounts.end(),
+                     [](const Account& a, const Account& b) { return a.sortOrder < b.sortOrder; });
+    auto folders = store.load_folders(std::nullopt);
+    if (!folders) return fail(folders.error());
+    snap.folders = std::move(*folders);
+    for (const Account& account : snap.accounts) {
+        auto unread = store.count_unread(account.id, FolderRole::inbox);
+        if (!unread) return fail(unread.error());
+        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(*unread, 0));
+        snap.unread_by_account[account.id] = count;
+        snap.unread_total += count;
+    }
+    auto awaiting = store.awaiting_reply_messages(awaiting_days == 0 ? 1 : awaiting_days, 500);
+    if (!awaiting) return fail(awaiting.error());
+    snap.awaiting_count = awaiting->size();
+    return {};
+}
+
+// Steps 5-7: tasks, drafts, the agent policy (unreadable: the default, reported).
+Result<void> load_work_items(const MailArchive& store, DataSnapshot& snap) {
+    auto tasks = store.load_tasks(true);
+    if (!tasks) return fail(tasks.error());
+    snap.tasks = std::move(*tasks);
+    auto drafts = store.load_agent_drafts(std::nullopt);
+    if (!drafts) return fail(drafts.error());
+    for (AgentDraft& draft : *drafts) {
+        if (!draft_is_live(draft)) continue;
+        (draft.agentName == kOwnDraftAgent ? snap.own_drafts : snap.agent_drafts).push_back(std::move(draft));
+    }
+    auto policy = load_agent_policy(store);
+    if (!policy) {
+        snap.setting_errors.push_back({agent_policy_setting_key, policy.error()});
+    } else if (*policy) {
+        snap.agent_policy = std::move(**policy);
+    }
+    return {};
+}
+
+// Steps 8-13: profile, filters, labels, label counts, icon domains, outbox.
+Result<void> load_catalogues(const MailArchive& store, DataSnapshot& snap) {
+    if (auto profile = load_style_profile(store, style_profile_setting_key)) snap.style_profile = std::move(*profile);
+    auto filters = store.load_saved_filters();
+    if (!filters) {
+        snap.setting_errors.push_back({kSavedFiltersKey, filters.error()});
+    } else {
+        snap.saved_filters = std::move(*filters);
+    }
+    auto labels = store.load_labels();
+    if (!labels) return fail(labels.error());
+    snap.labels = std::move(*labels);
+    auto by_label = store.unread_counts_by_label();
+    if (!by_label) return fail(by_label.error());
+    for (auto& [id, count] : *by_label) snap.unread_by_label[id] = count;
+    if (auto domains = store.sent_recipient_domains()) snap.icon_domains = std::move(*domains);
+    for (const Account& account : snap.accounts) {
+        std::string domain = account_icon_domain(account);
+        if (!domain.empty()) snap.icon_domains.insert(std::move(domain));
+    }
+    if (auto outbox = store.load_outbox()) snap.outbox = std::move(*outbox);
+    return {};
+}
+
+}  // namespace
+
+AgentAccessPolicy default_agent_policy() {
+    AgentAccessPolicy policy;
+    policy.mode = AgentAccessMode::off;
+    policy.allowedAccountIds = std::set<std::string>{};
+    return policy;
+}
+
+Result<std::optional<AgentAccessPolicy>> load_agent_policy(const MailArchive& store) {
+    auto text = store.get_setting(agent_policy_setting_key);
+    if (!text) return fail(text.error());
+    if (!*text) return std::optional<AgentAccessPolicy>();
+    auto policy = agent_policy_from_json_text(**text);
+    if (!policy) return fail(policy.error());
+    return std::optional<AgentAccessPolicy>(std::move(*policy));
+}
+
+Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days) {
+    DataSnapshot snap;
+    if (auto step = load_mail_counts(store, awaiting_reply_days, snap); !step) return fail(step.error());
+    if (auto step = load_work_items(store, snap); !step) return fail(step.error());
+    if (auto step = load_catalogues(store, snap); !step) return fail(step.error());
+    return snap;
+}
+
+std::string search_fold(std::string_view text) {
+    static const std::array<std::pair<std::string_view, char>, 24> kFolds{{
+        {"à", 'a'}, {"á", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"ç", 'c'}, {"è", 'e'}, {"é", 'e'},
+        {"ê", 'e'}, {"ë", 'e'}, {"ì", 'i'}, {"í", 'i'}, {"î", 'i'}, {"ï", 'i'}, {"ñ", 'n'}, {"ò", 'o'},
+        {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ö", 'o'}, {"ù", 'u'}, {"ú", 'u'}, {"û", 'u'}, {"ü", 'u'},
+    }};
+    const std::string lower = unicode::to_lower(text);
+    std::string out;
+    out.reserve(lower.size());
+    for (std::size_t i = 0; i < lower.size();) {
+        bool folded = false;
+        for (const auto& [from, to] : kFolds) {
+            if (lower.compare(i, from.size(), from) == 0) {
+                out += to;
+                i += from.size();
+                folded = true;
+                break;
+            }
+        }
+        if (!folded) out += lower[i++];
+    }
+    return out;
+}
+
+std::vector<Folder> account_folders(const std::vector<Folder>& folders, const std::string& account_id) {
+    std::vector<Folder> out;
+    for (const Folder& folder : folders)
+        if (folder.accountId == account_id) out.push_back(folder);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Folder& a, const Folder& b) { return role_rank(a.role) < role_rank(b.role); });
+    return out;
+}
+
+}  // namespace quillery

@@ -1,0 +1,218 @@
+// The state objects that the views inside the main window keep in MailApp,
+// with the entry points the shell calls on them. Each view issue fills in
+// its own drawing; the shell relies only on what is declared here.
+#pragma once
+
+#include "app/sections.h"
+#include "input/text_input.h"
+#include "models/agent.h"
+#include "models/filter.h"
+#include "models/message.h"
+#include "models/signature.h"
+#include "models/store_time.h"
+#include "models/task.h"
+#include "store/mail_archive.h"
+#include "outbox/outbox_item.h"
+#include "qui/entity.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace quillery {
+
+using TextInputHandle = qui::Entity<TextInput>;
+
+// ---- Mailbox list ----
+
+struct FilterEditor {
+    MessageFilter criteria;
+    bool open = false;
+    std::optional<std::string> saved_filter_id;
+};
+
+struct MailboxState {
+    // The list shown, as the mailbox view last applied it.
+    std::vector<MailMessage> shown;
+    std::vector<std::string> selected;  // in selection order
+    std::optional<std::string> focused_id;
+    std::optional<std::string> anchor_id;
+    FilterEditor filter_editor;
+    std::optional<std::string> message_menu;  // the row whose menu is open
+    std::uint64_t applied_revision = 0;
+};
+
+MailboxState new_mailbox_state();
+void reset_mailbox_state(MailboxState& state);
+// In a Filter section without search text, copies the shown filter's criteria into the editor.
+void sync_filter_editor(MailboxState& state, const Section& section, bool searching,
+                        const std::vector<SavedFilter>& filters);
+void forget_selected_messages(MailboxState& state, const std::vector<std::string>& ids);
+void remove_messages_from_list(MailboxState& state, const std::unordered_set<std::string>& hidden);
+// Moves the focused message by `step` within the shown list, clamped; selects it or extends the range.
+void step_selection(MailboxState& state, int step, bool extend);
+void select_all_messages(MailboxState& state);
+std::vector<std::string> selected_message_ids(const MailboxState& state);
+void select_first_messages(MailboxState& state, std::size_t count);
+void set_listed_messages_flag(MailboxState& state, const std::vector<std::string>& ids, FlagColumn kind, bool value);
+
+// ---- Message reader ----
+
+struct InlineImageEntry {
+    std::map<std::string, std::string> by_cid;  // "cid:<content id>" -> bytes
+    std::set<std::string> referenced;           // keys the HTML uses
+};
+
+// The demo summary: the message and its summary text or error text.
+struct DemoSummary {
+    std::string message_id;
+    std::variant<std::monostate, std::string, Error> outcome;
+};
+
+struct ReaderState {
+    std::optional<std::string> open_message_id;
+    std::optional<std::string> loading_body_id;
+    std::optional<std::string> downloading_attachment;
+    std::unordered_map<std::string, InlineImageEntry> inline_images;
+    std::optional<DemoSummary> summary;
+    std::uint64_t generation = 0;
+};
+
+void forget_reader_messages(ReaderState& reader, const std::vector<std::string>& ids);
+
+// ---- Editors of the sheets ----
+
+struct FormPlaceholder {
+    TextInputHandle input;
+    std::string source;  // Italian source text
+};
+
+struct TaskEditor {
+    TextInputHandle title, notes, custom_label;
+    std::optional<std::string> task_id;
+    std::optional<TaskItem> pending_new_task;
+};
+
+struct LabelEditor {
+    TextInputHandle name, description;
+    std::string color = "#4C6FFF";
+    std::optional<std::string> label_id;
+    std::optional<std::string> error;
+};
+
+struct AccountForm {
+    // Add-account form, in creation order.
+    TextInputHandle provider_search, address, password, sender_name, app_name, icon_domain, user_name, imap_host,
+        imap_port, smtp_host, smtp_port;
+    // Edit-account form.
+    TextInputHandle edit_app_name, edit_sender_name, edit_icon_domain, edit_password;
+    std::string color;
+    std::optional<std::string> provider;
+    bool verifying = false;
+    bool saving = false;
+    std::optional<std::string> add_error, edit_error;
+    std::optional<std::string> picked_while_saving;
+};
+
+struct SignatureEditor {
+    TextInputHandle text_body, html_body;
+    TextInputHandle full_name, role, company, phone, mobile, email, website, address, logo_url, note;
+    SignatureKind kind = SignatureKind::none;
+    bool saving = false;
+    bool details_open = false;
+    std::optional<std::string> error;
+};
+
+struct SettingsState {
+    TextInputHandle style_instructions;
+    // The launch-at-login message shown with its switch (translated).
+    std::optional<std::string> launch_status;
+};
+
+// The writing-style analysis: idle, running (with its progress), or a message.
+struct StyleProgress {
+    std::mutex lock;
+    std::size_t done = 0, total = 0;
+    bool analysing = false;
+};
+struct StyleAnalysisIdle {};
+struct StyleAnalysisRunning {
+    std::shared_ptr<StyleProgress> progress;
+};
+using StyleAnalysis = std::variant<StyleAnalysisIdle, StyleAnalysisRunning, std::string>;
+
+struct StyleViewState {
+    TextInputHandle contact_search;
+    std::optional<std::string> selected_contact;
+    std::shared_ptr<std::optional<std::string>> shared_cell = std::make_shared<std::optional<std::string>>();
+    StyleAnalysis analysis = StyleAnalysisIdle{};
+};
+
+struct PaletteState {
+    bool open = false;
+    std::size_t highlighted = 0;
+};
+
+// ---- Other views' small state ----
+
+struct HomeState {
+    std::string key;
+    std::vector<MailMessage> messages;
+};
+
+struct LocalModelState {
+    std::filesystem::path models_folder;
+    bool installed = false;
+};
+
+struct UpdateOffer {
+    std::string version;
+    std::string notes;
+    std::string url;
+};
+
+struct StagedUpdate {
+    std::string version;
+    std::filesystem::path package;
+};
+
+struct UndoSendMarker {
+    std::string item_id;
+    UtcTime deadline;
+};
+
+struct OutboxState {
+    std::vector<OutboxItem> items;
+    std::optional<UndoSendMarker> undo_send;
+    std::uint64_t wake_generation = 0;
+    bool send_in_flight = false;
+};
+
+// Replaces the list, drops a stale undo-send marker; the composer issue arms the wake-up.
+void set_outbox_items(OutboxState& outbox, std::vector<OutboxItem> items);
+
+struct InboxWatch {
+    std::shared_ptr<std::atomic<bool>> stop;
+};
+
+struct InboxWatchState {
+    std::unordered_map<std::string, InboxWatch> watchers;
+    std::unordered_set<std::string> syncing, sync_again;
+    std::unordered_set<std::string> announced_ids;
+};
+
+// Stops and forgets the watcher of an account (the account was removed).
+void stop_inbox_watch(InboxWatchState& state, const std::string& account_id);
+
+}  // namespace quillery
