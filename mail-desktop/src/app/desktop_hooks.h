@@ -21,8 +21,8 @@ namespace quillery {
 
 class MailApp;
 
+// What to announce; the poster gives it its id.
 struct DesktopNotification {
-    std::string id;
     std::string title;
     std::string body;
     bool sound = false;

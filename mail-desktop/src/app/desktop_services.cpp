@@ -6,14 +6,10 @@
 #include "i18n/translator.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 
 namespace quillery {
 
 namespace {
-
-std::atomic<std::uint64_t> notification_counter{0};
 
 std::string sender_of(const MailMessage& message) {
     if (message.fromName) {
@@ -24,13 +20,6 @@ std::string sender_of(const MailMessage& message) {
 }
 
 }  // namespace
-
-std::string next_notification_id() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    return "new-mail-" + std::to_string(ms) + "-" + std::to_string(notification_counter.fetch_add(1));
-}
 
 std::string first_characters(std::string_view text, std::size_t count) {
     std::size_t end = 0, seen = 0;
@@ -80,14 +69,12 @@ void MailApp::notify_new_mail(const std::vector<MailMessage>& messages) {
     if (is_demo) return;
     auto note = new_mail_notification(messages, preferences, accounts);
     if (!note || !hooks.post_notification) return;
-    note->id = next_notification_id();
     hooks.post_notification(*note);
 }
 
 void MailApp::send_test_notification() {
     if (!hooks.post_notification) return;
-    hooks.post_notification({next_notification_id(), "Quillery", tr("Così ti avviseremo quando arriva nuova posta."),
-                             preferences.notify_sound});
+    hooks.post_notification({"Quillery", tr("Così ti avviseremo quando arriva nuova posta."), preferences.notify_sound});
 }
 
 void MailApp::check_for_updates(bool manual) {

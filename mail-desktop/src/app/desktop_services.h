@@ -12,9 +12,6 @@
 
 namespace quillery {
 
-// "new-mail-<ms since 1970>-<process-wide counter>".
-std::string next_notification_id();
-
 // The notification for newly arrived messages, or none when nothing is to be announced.
 std::optional<DesktopNotification> new_mail_notification(const std::vector<MailMessage>& messages,
                                                          const Preferences& preferences,

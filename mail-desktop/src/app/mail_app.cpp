@@ -116,7 +116,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     // 8. The palette's query.
     palette_input = new_text_input(tr("Cerca nella posta"), 24, 17);
     // 9. The local model's folder, the start section, the demo's update offer.
-    local_model.models_folder = models_dir(paths.data_dir);
+    local_model = model_descriptor(paths, is_demo);
     section = start_section(preferences.start_screen);
     return_section = section;
     if (is_demo) available_update = UpdateOffer{"1.1", "Selezione multipla, firme con logo e nuove lingue.", {}};

@@ -12,6 +12,7 @@
 #include "engine/mail_transport.h"
 #include "qui/element.h"
 #include "qui/focus.h"
+#include "qui/menu_bar.h"
 #include "store/data_paths.h"
 #include "store/mail_archive.h"
 #include "store/preferences.h"
@@ -68,8 +69,9 @@ public:
     DesktopHooks hooks;
     std::shared_ptr<Updater> updater;
     ShellExecutor executor;
-    // The main window, once it shows this view.
+    // The main window, once it shows this view, and its menu bar.
     qui::Window* window = nullptr;
+    qui::Entity<qui::MenuBar> menu_bar;
 
     // ---- data snapshot ----
     std::vector<Account> accounts;
@@ -168,7 +170,7 @@ public:
     void move_selection(int step, bool extend);
     void catalogue_labels(bool quiet);
     void remove_auto_labels();
-    void perform_confirmation(const ConfirmKind& kind);
+    void perform_confirmation(ConfirmKind kind);
 
     // ---- 7.108 ----
     void open_attachment(const MailMessage& message, const AttachmentInfo& attachment);

@@ -148,7 +148,7 @@ void MailApp::remove_auto_labels() {
     reload_data();
 }
 
-void MailApp::perform_confirmation(const ConfirmKind& kind) {
+void MailApp::perform_confirmation(ConfirmKind kind) {
     sheet.reset();
     switch (kind.tag) {
         case ConfirmKindTag::RemoveAccount: {

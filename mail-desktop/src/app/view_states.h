@@ -5,6 +5,7 @@
 
 #include "app/sections.h"
 #include "input/text_input.h"
+#include "model/local_model_state.h"
 #include "models/agent.h"
 #include "models/filter.h"
 #include "models/message.h"
@@ -169,11 +170,6 @@ struct PaletteState {
 struct HomeState {
     std::string key;
     std::vector<MailMessage> messages;
-};
-
-struct LocalModelState {
-    std::filesystem::path models_folder;
-    bool installed = false;
 };
 
 struct UpdateOffer {

@@ -1,0 +1,108 @@
+#include "app/key_bindings.h"
+
+#include "app/actions.h"
+#include "i18n/translator.h"
+#include "input/text_input_actions.h"
+#include "qui/keymap.h"
+
+#include <cstdio>
+
+namespace quillery {
+
+const std::vector<KeyBindingRow>& app_key_table() {
+    using namespace actions;
+    static const std::vector<KeyBindingRow> table{
+        {"mod-q", Quit, ""},
+        {"mod-n", ComposeMail, ""},
+        {"mod-k", SearchMail, "MailApp"},
+        {"mod-f", SearchMail, "MailApp"},
+        {"mod-shift-r", SyncNow, "MailApp"},
+        {"mod-0", ShowHome, "MailApp"},
+        {"mod-1", ShowInbox, "MailApp"},
+        {"mod-2", ShowAwaiting, "MailApp"},
+        {"mod-3", ShowSent, "MailApp"},
+        {"mod-4", ShowTasks, "MailApp"},
+        {"mod-,", OpenSettings, "MailApp"},
+        {"mod-r", ReplyMessage, "MailApp"},
+        {"mod-alt-r", ReplyAllMessage, "MailApp"},
+        {"mod-shift-f", ForwardMessage, "MailApp"},
+        {"mod-shift-l", ToggleFlagSelection, "MailApp"},
+        {"mod-shift-u", ToggleReadSelection, "MailApp"},
+        {"escape", CloseOverlay, "MailApp"},
+        {"down", NextMessage, "MailApp && !TextInput"},
+        {"up", PreviousMessage, "MailApp && !TextInput"},
+        {"j", NextMessage, "MailApp && !TextInput"},
+        {"k", PreviousMessage, "MailApp && !TextInput"},
+        {"shift-down", ExtendNext, "MailApp && !TextInput"},
+        {"shift-up", ExtendPrevious, "MailApp && !TextInput"},
+        {"mod-a", SelectAllMessages, "MailApp && !TextInput"},
+        {"backspace", DeleteSelection, "MailApp && !TextInput"},
+        {"delete", DeleteSelection, "MailApp && !TextInput"},
+        {"e", ArchiveSelection, "MailApp && !TextInput"},
+        {"mod-enter", SendMail, "Composer"},
+        {"mod-s", SaveDraft, "Composer"},
+        {"mod-w", CloseWindow, ""},
+        {"tab", NextField, "Composer"},
+        {"shift-tab", PreviousField, "Composer"},
+        {"tab", NextField, "Sheet"},
+        {"shift-tab", PreviousField, "Sheet"},
+    };
+    return table;
+}
+
+std::string bound_keystroke(std::string_view keystroke) {
+    std::string out(keystroke);
+    for (std::size_t at = out.find("mod"); at != std::string::npos; at = out.find("mod", at + 4)) out.replace(at, 3, "ctrl");
+    return out;
+}
+
+void bind_app_keys(qui::Keymap& keymap) {
+    for (const KeyBindingRow& row : app_key_table()) {
+        auto bound = keymap.bind(bound_keystroke(row.keystroke), std::string(row.action), std::string(row.context));
+        if (!bound) std::fprintf(stderr, "Keymap: %s\n", bound.error().c_str());
+    }
+}
+
+std::vector<qui::Menu> app_menus() {
+    using namespace actions;
+    auto item = [](std::string_view label, std::string_view action, qui::MenuRole role = qui::MenuRole::None) {
+        return qui::menu_item(QString::fromStdString(tr(label)), std::string(action), role);
+    };
+    auto title = [](std::string_view label) { return QString::fromStdString(tr(label)); };
+    const qui::MenuItem separator = qui::menu_separator();
+    return {
+        {QStringLiteral("Quillery"),
+         {item("Informazioni su Quillery", ShowSupport), item("Controlla aggiornamenti…", CheckForUpdates), separator,
+          item("Impostazioni…", OpenSettings), separator, qui::mac_only(item("Nascondi Quillery", HideApp)),
+          qui::mac_only(item("Nascondi altre", HideOthers)), qui::mac_only(item("Mostra tutte", ShowAll)), separator,
+          item("Esci da Quillery", Quit)}},
+        {title("File"), {item("Nuovo messaggio", ComposeMail), item("Salva bozza", SaveDraft), separator,
+                         item("Chiudi finestra", CloseWindow)}},
+        {title("Modifica"),
+         {item("Annulla", text_input::Undo, qui::MenuRole::Undo), item("Ripeti", text_input::Redo, qui::MenuRole::Redo),
+          separator, item("Taglia", text_input::Cut, qui::MenuRole::Cut), item("Copia", text_input::Copy, qui::MenuRole::Copy),
+          item("Incolla", text_input::Paste, qui::MenuRole::Paste),
+          item("Seleziona tutto", text_input::SelectAll, qui::MenuRole::SelectAll), separator,
+          item("Cerca nella posta", SearchMail)}},
+        {title("Posta"),
+         {item("Sincronizza ora", SyncNow), separator, item("Home", ShowHome),
+          item("In arrivo (tutti gli account)", ShowInbox), item("Da rispondere", ShowAwaiting),
+          item("Inviata", ShowSent), item("To-do", ShowTasks), separator, item("Rispondi", ReplyMessage),
+          item("Rispondi a tutti", ReplyAllMessage), item("Inoltra", ForwardMessage), separator,
+          item("Archivia", ArchiveSelection), item("Sposta nel Cestino", DeleteSelection),
+          item("Contrassegna", ToggleFlagSelection), item("Segna come letto/non letto", ToggleReadSelection)}},
+        {title("Finestra"), {item("Riduci", Minimize), item("Ridimensiona", Zoom)}},
+        {title("Aiuto"), {item("Supporto Quillery", ShowSupport)}},
+    };
+}
+
+void install_app_menus(qui::Keymap& keymap) {
+    keymap.clear();
+    bind_text_input_keys(keymap);
+    (void)keymap.bind("ctrl-c", std::string(text_input::Copy), "SelectableText");
+    (void)keymap.bind("ctrl-a", std::string(text_input::SelectAll), "SelectableText");
+    bind_app_keys(keymap);
+    qui::set_app_menus(app_menus());
+}
+
+}  // namespace quillery

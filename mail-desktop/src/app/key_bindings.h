@@ -1,0 +1,39 @@
+// The program's keyboard map and its six application menus.
+#pragma once
+
+#include "qui/menu_bar.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qui {
+class Keymap;
+}
+
+namespace quillery {
+
+struct KeyBindingRow {
+    std::string_view keystroke;  // written with "mod" for the command modifier
+    std::string_view action;
+    std::string_view context;    // empty: global
+};
+
+// The 34 rows of the program's own shortcuts, in order.
+const std::vector<KeyBindingRow>& app_key_table();
+
+// "mod" replaced by "ctrl".
+std::string bound_keystroke(std::string_view keystroke);
+
+// Binds the table into the keymap in one go.
+void bind_app_keys(qui::Keymap& keymap);
+
+// The six menus in the current language; the macOS-only items are marked so.
+std::vector<qui::Menu> app_menus();
+
+// Empties the keymap, binds the text-input keys, the selectable text's two
+// keys and the program's table, and hands the translated menus to the window layer.
+void install_app_menus(qui::Keymap& keymap);
+
+}  // namespace quillery

@@ -1,0 +1,202 @@
+#include "app/main_window.h"
+
+#include "app/actions.h"
+#include "app/key_bindings.h"
+#include "assets/embedded_assets.h"
+#include "core/unicode.h"
+#include "i18n/translator.h"
+#include "qui/app.h"
+#include "qui/appearance.h"
+#include "qui/executor.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillery {
+
+namespace {
+
+constexpr std::array<const char*, 6> kFontPaths{
+    "fonts/GoogleSansFlex-Regular.ttf", "fonts/GoogleSansFlex-Medium.ttf", "fonts/GoogleSansFlex-SemiBold.ttf",
+    "fonts/GoogleSansFlex-Bold.ttf",    "fonts/GoogleSansFlex-Italic.ttf", "fonts/GoogleSansFlex-BoldItalic.ttf"};
+
+// The one main window and the root view that outlives it while other windows are open.
+struct ProgramWindows {
+    qui::Window* main = nullptr;
+    std::shared_ptr<MailApp> root;
+};
+
+ProgramWindows& program_windows() {
+    static ProgramWindows windows;
+    return windows;
+}
+
+QPoint centred_origin(QSize size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {0, 0};
+    const QRect display = screen->geometry();
+    return display.topLeft() + QPoint(display.width() / 2 - size.width() / 2, display.height() / 2 - size.height() / 2);
+}
+
+void select_demo_message(MailApp& app, const std::string& subject) {
+    MessageQuery query;
+    query.limit = 300;
+    auto messages = app.store.load_messages(query);
+    if (!messages) return;
+    auto found = find_message_by_subject(std::move(*messages), unicode::to_lower(subject));
+    if (!found) return;
+    app.navigate(Section::with_id(Section::Kind::Folder, found->folderId));
+    app.mailbox.selected = {found->id};
+    app.mailbox.focused_id = found->id;
+    app.mailbox.anchor_id = found->id;
+    app.reader.open_message_id = found->id;
+}
+
+void open_demo_task(MailApp& app, const std::string& title) {
+    for (const TaskItem& task : app.tasks) {
+        const bool match = title.empty() ? task.sourceMessageId.has_value()
+                                         : unicode::to_lower(task.title).find(title) != std::string::npos;
+        if (!match) continue;
+        app.open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, task.id));
+        return;
+    }
+}
+
+// The composer request of the compose demo.
+ComposerRequest demo_composer_request(const StartupOptions& options) {
+    ComposerRequest request;
+    if (options.compose_rich) {
+        request.subject = "Preventivo nuovo sito e logo";
+        request.body =
+            "Buongiorno Giulia,\n\ngrazie per la richiesta: ecco la **proposta** per il nuovo sito.\n\n"
+            "- Logo e immagine coordinata, con *tre bozze* iniziali\n- Sito di cinque pagine, responsive\n\n"
+            "Totale: **€ 2.400 + IVA**.\nTrovi i lavori recenti su https://studio-esempio.it\n\nA presto,\nMarco";
+    }
+    request.open_assistant = options.compose_assistant;
+    request.assistant_request = options.assistant_request;
+    return request;
+}
+
+void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& options) {
+    if (options.search_demo) {
+        qui::Window* win = app->window;
+        if (win) win->focus(app->search_input->focus_handle);
+        app->search_input->set_placeholder(tr_placeholder_for(app->section));
+        app->search_input->set_input_text(app->section.kind == Section::Kind::Settings ? "segna" : "preventivo");
+    }
+    if (options.bulk_select) {
+        std::weak_ptr<MailApp> weak = app;
+        qui::run_on_ui([weak] {
+            if (auto self = weak.lock()) {
+                select_first_messages(self->mailbox, 3);
+                self->notify();
+            }
+        });
+    }
+    if (options.filter_demo == FilterDemo::Editor) app->mailbox.filter_editor.open = true;
+    if (options.sidebar_hover) app->demo_sidebar_hover = true;
+    if (options.compose) app->open_composer_window(demo_composer_request(options));
+    app->notify();
+}
+
+}  // namespace
+
+void load_fonts() {
+    for (const char* path : kFontPaths) {
+        auto bytes = embedded_asset(path);
+        if (!bytes) continue;
+        const QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+        if (QFontDatabase::addApplicationFontFromData(data) < 0) std::fprintf(stderr, "Font: cannot load %s\n", path);
+    }
+}
+
+std::optional<MailMessage> find_message_by_subject(std::vector<MailMessage> messages, std::string_view text) {
+    const std::string needle = unicode::to_lower(text);
+    for (MailMessage& message : messages)
+        if (unicode::to_lower(message.subject).find(needle) != std::string::npos) return std::move(message);
+    return std::nullopt;
+}
+
+qui::Window* main_window() { return program_windows().main; }
+
+void observe_window_closing(qui::Window& window) {
+    auto previous = std::move(window.on_close);
+    qui::Window* closing = &window;
+    window.on_close = [previous, closing] {
+        if (previous) previous();
+        ProgramWindows& windows = program_windows();
+        if (windows.main == closing) {
+            windows.main = nullptr;
+            if (windows.root) windows.root->window = nullptr;
+        }
+        QTimer::singleShot(0, [closing] {
+            for (qui::Window* open : qui::App::get().windows()) {
+                if (open == closing) continue;
+                if (QWindow* native = open->native_window(); native && native->isVisible()) return;
+            }
+            program_windows().root.reset();
+            QCoreApplication::quit();
+        });
+    };
+}
+
+std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
+    load_fonts();
+    const bool system_dark = qui::detect_appearance() == qui::Appearance::Dark;
+    apply_appearance(options.preferences, system_dark);
+    install_app_menus(qui::App::get().keymap());
+
+    MailAppOptions app_options;
+    app_options.paths = options.paths;
+    app_options.preferences = options.preferences;
+    app_options.is_demo = options.is_demo;
+    app_options.hooks = options.hooks;
+    app_options.executor = options.executor;
+    app_options.system_dark = system_dark;
+    std::shared_ptr<MailApp> app = new_mail_app(options.store, std::move(app_options));
+    app->on_language_change = [] { install_app_menus(qui::App::get().keymap()); };
+
+    const QSize size(static_cast<int>(options.window_width), static_cast<int>(options.window_height));
+    qui::WindowOptions window_options;
+    window_options.title = options.is_demo ? QStringLiteral("Quillery · Demo") : QStringLiteral("Quillery");
+    window_options.size = size;
+    window_options.minimum_size = QSize(1080, 640);
+    window_options.frameless = true;
+    window_options.position = centred_origin(size);
+    window_options.focusable = !qui::App::no_activate();
+    qui::Window& window = qui::App::get().open_window(app, window_options);
+    if (!window.native_window()) {
+        std::fputs("Error: native desktop window\n", stderr);
+        return nullptr;
+    }
+    app->window = &window;
+    app->menu_bar = qui::MenuBar::attach(window);
+    program_windows() = {&window, app};
+    observe_window_closing(window);
+
+    if (options.demo_summary) app->reader.summary = options.demo_summary;
+    if (options.start_section) {
+        Section start = *options.start_section;
+        if (start.kind == Section::Kind::Label && start.id.empty() && !app->labels.empty()) start.id = app->labels.front().id;
+        app->navigate(std::move(start));
+    }
+    if (options.demo_message_subject) select_demo_message(*app, *options.demo_message_subject);
+    window.focus(app->focus);
+    if (options.task_title) open_demo_task(*app, *options.task_title);
+    if (options.start_sheet) app->open_sheet(*options.start_sheet);
+    app->start_background_work();
+    run_demo_views(app, options);
+
+    register_app_actions(main_window, PlatformRequests{[] { QCoreApplication::quit(); }, {}, {}, {}, false});
+    if (std::getenv("QUILLERY_NO_ACTIVATE") == nullptr) window.activate();
+    return app;
+}
+
+}  // namespace quillery

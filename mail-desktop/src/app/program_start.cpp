@@ -1,0 +1,137 @@
+#include "app/program_start.h"
+
+#include "engine/generation.h"
+#include "i18n/language.h"
+#include "prompt/task_prompts.h"
+#include "qui/app.h"
+#include "store/data_paths.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace quillery {
+
+namespace {
+
+MessageQuery newest_inbox() {
+    MessageQuery query;
+    query.role = FolderRole::inbox;
+    query.limit = 300;
+    return query;
+}
+
+Result<MailArchive> open_demo_store(const DemoOptions& demo, const ProgramServices& services) {
+    auto store = open_memory_store();
+    if (!store) return fail(store.error());
+    if (services.seed_demo_data) {
+        if (auto seeded = services.seed_demo_data(*store); !seeded) return fail(seeded.error());
+    }
+    if (demo.html_fixture) {
+        auto html = read_html_fixture(*demo.html_fixture);
+        if (!html) return fail(html.error());
+        if (auto installed = install_html_fixture(*store, *html); !installed) return fail(installed.error());
+    }
+    return store;
+}
+
+}  // namespace
+
+Result<void> install_html_fixture(const MailArchive& store, const std::string& html) {
+    auto messages = store.load_messages(newest_inbox());
+    if (!messages) return fail(messages.error());
+    if (messages->empty()) return fail("Messaggio demo mancante");
+    MailMessage message = messages->front();
+    message.subject = "Reader layout fixture";
+    if (auto deleted = store.delete_messages({message.id}); !deleted) return fail(deleted.error());
+    if (auto stored = store.upsert_messages({message}); !stored) return fail(stored.error());
+    return store.save_message_body(message.id, std::string("Synthetic reader layout fixture"), html, {});
+}
+
+DemoSummary prepare_demo_summary(const std::string& subject, const MailArchive& store, const Preferences& preferences,
+                                 const DataPaths& paths, bool demo) {
+    DemoSummary summary;
+    auto messages = store.load_messages(newest_inbox());
+    if (!messages) return summary;
+    for (const MailMessage& message : *messages) {
+        if (message.subject.find(subject) == std::string::npos) continue;
+        summary.message_id = message.id;
+        const std::string body = message.textBody.value_or(message.snippet);
+        const std::string sender = message.fromName.value_or(message.fromAddress);
+        auto request = email_summary_request(sender, message.subject, body, resolve_language(preferences.language));
+        auto output = run_local_model_blocking(model_descriptor(paths, demo), request);
+        if (output) {
+            summary.outcome = output->text;
+        } else {
+            summary.outcome = Error(output.error());
+        }
+        return summary;
+    }
+    return summary;
+}
+
+Result<StartupOptions> prepare_startup(const DemoOptions& demo, const ProgramServices& services) {
+    DataPaths paths;
+    if (demo.demo) {
+        if (!services.make_demo_folder) return fail("cartella demo non disponibile");
+        auto folder = services.make_demo_folder();
+        if (!folder) return fail(folder.error());
+        paths = data_paths_in(*folder);
+    } else {
+        auto resolved = resolve_data_paths();
+        if (!resolved) return fail(resolved.error());
+        paths = std::move(*resolved);
+    }
+    auto preferences = load_preferences(paths.preferences_path);
+    if (!preferences) return fail(preferences.error());
+    if (demo.theme_override) preferences->appearance = static_cast<Appearance>(*demo.theme_override);
+    if (demo.language_override) preferences->language = *demo.language_override;
+
+    Result<MailArchive> store = demo.demo ? open_demo_store(demo, services) : open_store(paths.database_path);
+    if (!store) {
+        if (demo.demo) return fail(store.error());
+        return fail(store.error().context("Impossibile aprire l’archivio Desk"));
+    }
+    StartupOptions options(*store, paths, *preferences);
+    options.is_demo = demo.demo;
+    options.window_width = demo.window_width;
+    options.window_height = demo.window_height;
+    options.start_section = demo.start_section;
+    options.start_sheet = demo.start_sheet;
+    options.task_title = demo.task_title;
+    options.signature_view = demo.signature_view;
+    options.access_demo = demo.access_demo;
+    options.demo_message_subject = demo.message_subject;
+    options.compose = demo.compose;
+    options.compose_rich = demo.compose_rich;
+    options.compose_assistant = demo.compose_ai;
+    options.assistant_request = demo.ai_request;
+    options.bulk_select = demo.bulk;
+    options.search_demo = demo.search;
+    options.sidebar_hover = demo.inbox_hover;
+    options.filter_demo = demo.filter_demo;
+    options.hooks = services.hooks;
+    if (demo.summary && demo.message_subject)
+        options.demo_summary = prepare_demo_summary(*demo.message_subject, *store, *preferences, paths, demo.demo);
+    return options;
+}
+
+int run_program(int argc, char** argv, const ProgramServices& services) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (asks_for_help(args)) {
+        std::fputs((usage_text() + "\n").c_str(), stdout);
+        return 0;
+    }
+    auto demo = parse_command_line(args);
+    Result<StartupOptions> startup = demo ? prepare_startup(*demo, services) : Result<StartupOptions>(fail(demo.error()));
+    if (!startup) {
+        std::fputs(error_report(startup.error()).c_str(), stderr);
+        return 1;
+    }
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+    if (!open_main_window(std::move(*startup))) return 1;
+    return application.exec() == 0 ? 0 : 1;
+}
+
+}  // namespace quillery

@@ -1,0 +1,162 @@
+// What the main window draws every frame, bottom to top: sidebar card, main
+// column with the page, title strips, top search, sheet, status toast and
+// caption buttons.
+#include "app/accessible.h"
+#include "app/actions.h"
+#include "app/mail_app.h"
+#include "app/page_router.h"
+#include "app/shell_sidebar.h"
+#include "app/window_controls.h"
+#include "i18n/translator.h"
+#include "qui/animation.h"
+#include "qui/app.h"
+#include "qui/appearance.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/icons.h"
+#include "ui/motion.h"
+
+#include <algorithm>
+
+namespace quillery {
+
+namespace {
+
+std::vector<qui::BoxShadow> raised_shadows(const Theme& theme) {
+    auto ink = [&](float factor) {
+        qui::Hsla c = theme.ink;
+        c.a *= factor;
+        return c;
+    };
+    return {{ink(0.08f), 0, 3, 6, 0, false}, {ink(0.07f), 0, 11, 11, 0, false}, {ink(0.04f), 0, 26, 15, 0, false}};
+}
+
+qui::AnyElement toast_layer(const std::shared_ptr<MailApp>& app, const Toast& toast, double sidebar_width,
+                            qui::Window& window) {
+    const Theme& theme = current_theme();
+    const bool error = toast.kind == ToastKind::Error;
+    qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
+    if (!theme.dark) border.a *= 0.14f;
+    std::weak_ptr<MailApp> weak = app;
+    const std::uint64_t id = toast.id;
+    IconButton close{[weak, id](const qui::ClickEvent&, qui::Window&) {
+                         auto self = weak.lock();
+                         if (!self || !self->toast || self->toast->id != id) return;
+                         self->toast.reset();
+                         self->notify();
+                     },
+                     std::nullopt, "xmark", "toast-close", 26, 11};
+    qui::Div pill = qui::div()
+                        .id("toast")
+                        .flex()
+                        .flex_row()
+                        .items_center()
+                        .gap(10)
+                        .max_w(560)
+                        .pt(6)
+                        .pr(6)
+                        .pb(6)
+                        .pl(14)
+                        .rounded(14)
+                        .bg(theme.surface)
+                        .border(1)
+                        .border_color(border)
+                        .shadow(raised_shadows(theme))
+                        .relative()
+                        .child(icon(error ? "exclamationmark.triangle.fill" : "checkmark.circle.fill", 14,
+                                    error ? theme.warning : theme.success))
+                        .child(qui::text(QString::fromStdString(toast.text)).flex_shrink(1).min_w(0).text_size(13).text_color(theme.text))
+                        .child(accessible(close.render(window), qui::AccessibleRole::Button,
+                                          QString::fromStdString(tr("Chiudi"))));
+    pill.interactivity().role = qui::AccessibleRole::StaticText;
+    pill.interactivity().accessible_name = QString::fromStdString(toast.text);
+    qui::Div rising = qui::with_animation(std::move(pill), "toast-" + std::to_string(id),
+                                          qui::Animation{std::chrono::milliseconds(230)}, [](qui::Div& e, double p) {
+                                              e.style().opacity = p;
+                                              e.style().inset.top = qui::px(10 * (1 - p));
+                                          });
+    return qui::into_element(qui::div()
+                                 .absolute()
+                                 .left(sidebar_width)
+                                 .right(0)
+                                 .bottom(20)
+                                 .flex()
+                                 .flex_row()
+                                 .justify_center()
+                                 .child(std::move(rising)));
+}
+
+qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width, qui::Window& window) {
+    const Theme& theme = current_theme();
+    qui::Hsla shadow = theme.ink;
+    shadow.a *= 0.06f;
+    return qui::into_element(qui::div()
+                                 .flex_shrink_0()
+                                 .w(width)
+                                 .h_full()
+                                 .pt(8)
+                                 .pb(8)
+                                 .pl(8)
+                                 .child(qui::div()
+                                            .id("sidebar-card")
+                                            .size_full()
+                                            .rounded(18)
+                                            .border(1)
+                                            .border_color(theme.border)
+                                            .bg(theme.background_alt)
+                                            .shadow({{shadow, 0, 2, 16, 0, false}})
+                                            .overflow_hidden()
+                                            .child(render_shell_sidebar(app, window))));
+}
+
+}  // namespace
+
+qui::AnyElement MailApp::render(qui::Window& win) {
+    window = &win;
+    auto self = std::static_pointer_cast<MailApp>(shared_from_this());
+    system_dark = qui::detect_appearance() == qui::Appearance::Dark;
+    apply_appearance(preferences, system_dark);
+    const Theme& theme = current_theme();
+    const double sidebar_width = std::clamp<double>(preferences.sidebar_width, 220, 360);
+    const bool searching = !search_text().empty();
+    const bool list_page = section.is_mail_list() || searching;
+
+    qui::Div root = qui::div()
+                        .id("mail-app")
+                        .key_context("MailApp")
+                        .track_focus(focus)
+                        .size_full()
+                        .relative()
+                        .flex()
+                        .flex_row()
+                        .font_family("Google Sans Flex")
+                        .font_weight(380)
+                        .text_size(14)
+                        .line_height(1.252 * 14)
+                        .text_color(theme.text)
+                        .bg(list_page ? theme.surface : theme.background);
+    register_root_actions(root, self);
+
+    qui::Div page = qui::div().flex().flex_1().min_w(0).h_full().child(render_page(self, win));
+    const std::string key = "section-" + page_animation_key(section);
+    std::move(root).child(sidebar_column(self, sidebar_width, win))
+        .child(qui::div()
+                   .id("main-column")
+                   .relative()
+                   .flex()
+                   .flex_1()
+                   .min_w(0)
+                   .h_full()
+                   .child(ui::motion::fade_in(qui::into_element(std::move(page)), key, std::chrono::milliseconds(230)))
+                   .child(title_strip(menu_bar ? qui::into_element(menu_bar.shared()) : nullptr)))
+        .child(sidebar_title_strip(sidebar_width));
+    // The menu bar, while shown, takes the title strip the search field sits in.
+    if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, sidebar_width, win));
+    if (sheet) std::move(root).child(render_sheet_host(self, *sheet, win));
+    if (toast) std::move(root).child(toast_layer(self, *toast, sidebar_width, win));
+    std::move(root).child(window_controls(win));
+    return qui::into_element(std::move(root));
+}
+
+}  // namespace quillery

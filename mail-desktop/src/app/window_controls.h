@@ -1,0 +1,25 @@
+// The caption buttons the program draws on its windows' transparent title
+// bars, and the empty title strips that answer a double click.
+#pragma once
+
+#include "qui/div.h"
+#include "theme/theme.h"
+
+#include <string>
+
+namespace quillery {
+
+enum class WindowControl : std::uint8_t { Close = 1, Maximize = 2, Minimize = 3 };
+
+qui::AnyElement caption_button(const Theme& theme, std::string id, std::string icon_name, WindowControl kind, bool danger);
+
+// Minimise, maximise and close, 8 px from the top right corner of the window.
+qui::AnyElement window_controls(qui::Window& window);
+
+// The main column's strip: top left, 140 px short of the right edge, 36 px high;
+// it holds the window's menu bar, which draws nothing until shown.
+qui::AnyElement title_strip(qui::AnyElement content = nullptr);
+// The sidebar's strip: `width` wide, 40 px high.
+qui::AnyElement sidebar_title_strip(double width);
+
+}  // namespace quillery

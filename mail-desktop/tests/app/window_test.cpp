@@ -1,0 +1,202 @@
+#include "app/actions.h"
+#include "app/key_bindings.h"
+#include "qui/accessibility.h"
+#include "qui/app.h"
+#include "qui/testing.h"
+#include "shell_fixture.h"
+#include "theme/theme.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace quillery::test {
+namespace {
+
+MailArchive demo_store() {
+    MailArchive store = memory_store();
+    const Folder inbox = sample_folder("demo-studio", "INBOX", FolderRole::inbox);
+    const Folder trash = sample_folder("demo-studio", "Trash", FolderRole::trash);
+    EXPECT_TRUE(store.upsert_account(sample_account("demo-studio")));
+    EXPECT_TRUE(store.upsert_folders({inbox, trash}));
+    EXPECT_TRUE(store.upsert_messages({sample_message(inbox, 101, "Preventivo"), sample_message(trash, 102, "Vecchio")}));
+    MailLabel label{"l1", "Clienti", "#4C6FFF", "", 0};
+    EXPECT_TRUE(store.upsert_label(label));
+    return store;
+}
+
+struct ShellWindow {
+    explicit ShellWindow(bool dark)
+        : harness(true, demo_store(), [dark](MailAppOptions& o) {
+              o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
+          }),
+          window(harness.app, QSize(1280, 800)) {
+        install_app_menus(qui::App::get().keymap());
+        window.draw();
+    }
+    MailApp& app() { return *harness.app; }
+    void keep_png(const std::string& name) {
+        const QString dir = QDir::currentPath() + "/artefacts";
+        QDir().mkpath(dir);
+        window.draw();
+        window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
+    }
+    ShellHarness harness;
+    qui::testing::TestWindow window;
+};
+
+std::string file_name(const std::string& text) {
+    std::string out;
+    for (char c : text) out += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    return out;
+}
+
+TEST(ShellWindow, EverySectionAndSheetRendersInLightAndDark) {
+    const std::vector<Section> sections{
+        Section::home(), Section::tasks(), Section::inbox(), Section::mailbox(MailboxScope::awaiting_reply()),
+        Section::mailbox(MailboxScope::flagged()), Section::mailbox(MailboxScope::unified(FolderRole::sent)),
+        Section::with_id(Section::Kind::Account, "demo-studio"), Section::with_id(Section::Kind::Folder, "demo-studio|INBOX"),
+        Section::with_id(Section::Kind::Label, "l1"), Section::of(Section::Kind::Style), Section::of(Section::Kind::Agents),
+        Section::of(Section::Kind::Outbox), Section::settings(SettingsPage::General), Section::settings(SettingsPage::Support)};
+    const std::vector<SheetKind> sheets{
+        SheetKind::of(SheetKind::Kind::AddAccount), SheetKind::with_id(SheetKind::Kind::EditAccount, "demo-studio"),
+        SheetKind::with_id(SheetKind::Kind::Signature, "demo-studio"), SheetKind::of(SheetKind::Kind::NewTask),
+        SheetKind::of(SheetKind::Kind::Changelog), SheetKind::new_label(), SheetKind::of(SheetKind::Kind::AiSetup),
+        SheetKind::confirmation(ConfirmKind::remove_account("demo-studio")),
+        SheetKind::confirmation(ConfirmKind::empty_trash({"x"})), SheetKind::confirmation(ConfirmKind::delete_task("t")),
+        SheetKind::confirmation(ConfirmKind::delete_filter("f")), SheetKind::confirmation(ConfirmKind::delete_label("l1"))};
+    for (bool dark : {false, true}) {
+        ShellWindow w(dark);
+        EXPECT_EQ(current_theme().dark, dark);
+        for (const Section& section : sections) {
+            w.app().navigate(section);
+            w.window.draw();
+            EXPECT_TRUE(w.window.find("page-" + page_animation_key(section))) << section_text(section);
+            EXPECT_TRUE(w.window.find("win-close"));
+            w.keep_png(std::string("section-") + file_name(section_text(section)) + (dark ? "-dark" : "-light"));
+        }
+        w.app().navigate(Section::inbox());
+        for (const SheetKind& sheet : sheets) {
+            w.app().open_sheet(sheet);
+            w.window.draw();
+            EXPECT_TRUE(w.window.find("sheet")) << sheet_text(sheet);
+            EXPECT_TRUE(w.window.find("sheet-backdrop"));
+            w.keep_png(std::string("sheet-") + file_name(sheet_text(sheet)) + (dark ? "-dark" : "-light"));
+        }
+    }
+}
+
+TEST(ShellWindow, SidebarNavigatesAndCaptionButtonsStayAboveTheSheet) {
+    ShellWindow w(false);
+    w.window.click("nav-tasks");
+    EXPECT_EQ(w.app().section, Section::tasks());
+    w.window.click("nav-settings");
+    EXPECT_EQ(w.app().section.kind, Section::Kind::Settings);
+    w.app().open_sheet(SheetKind::of(SheetKind::Kind::Changelog));
+    w.window.draw();
+    w.window.click("sheet-backdrop");
+    EXPECT_TRUE(w.app().sheet);  // a click on the dimmed area keeps the sheet
+    const QPointF close = w.window.centre_of("win-close");
+    qui::Element* top = nullptr;
+    for (const qui::Hitbox& hit : w.window.window().hitboxes())
+        if (hit.clip.contains(close)) top = hit.element;
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->element_id(), "win-close");
+}
+
+TEST(ShellWindow, ConfirmationButtonsCancelOrCarryOut) {
+    ShellWindow w(false);
+    w.app().open_sheet(SheetKind::confirmation(ConfirmKind::delete_label("l1")));
+    w.window.draw();
+    w.window.click("confirm-cancel");
+    EXPECT_FALSE(w.app().sheet);
+    EXPECT_EQ(w.app().labels.size(), 1u);
+    w.app().navigate(Section::with_id(Section::Kind::Label, "l1"));
+    w.app().open_sheet(SheetKind::confirmation(ConfirmKind::delete_label("l1")));
+    w.window.draw();
+    w.window.click("confirm-ok");
+    EXPECT_FALSE(w.app().sheet);
+    EXPECT_TRUE(w.app().labels.empty());
+    EXPECT_EQ(w.app().section, Section::inbox());
+}
+
+TEST(ShellWindow, ListActionsDoNothingWhileASheetIsOpen) {
+    ShellWindow w(false);
+    w.app().navigate(Section::inbox());
+    const Folder inbox = sample_folder("demo-studio", "INBOX", FolderRole::inbox);
+    w.app().mailbox.shown = {sample_message(inbox, 101), sample_message(inbox, 103)};
+    w.app().open_sheet(SheetKind::of(SheetKind::Kind::Changelog));
+    w.window.draw();
+    w.window.window().focus(w.app().focus);
+    w.window.press("j");
+    w.window.press("e");
+    EXPECT_TRUE(w.app().mailbox.selected.empty());
+    w.window.press("escape");
+    EXPECT_FALSE(w.app().sheet);
+    w.window.draw();
+    w.window.press("j");
+    EXPECT_EQ(w.app().mailbox.focused_id, inbox.id + "|101");
+}
+
+TEST(ShellWindow, ToastsHideOnTheirTimerAndANewerOneIsNeverHiddenEarly) {
+    ShellWindow w(false);
+    w.app().show_toast("Primo", ToastKind::Info);
+    w.harness.manual.advance(std::chrono::seconds(3));
+    w.app().show_toast("Secondo", ToastKind::Error);
+    w.window.draw();
+    EXPECT_TRUE(w.window.find("toast"));
+    w.keep_png("toast-error");
+    w.harness.manual.advance(std::chrono::seconds(1));  // the first toast's timer: nothing
+    ASSERT_TRUE(w.app().toast);
+    EXPECT_EQ(w.app().toast->text, "Secondo");
+    w.harness.manual.advance(std::chrono::seconds(7) - std::chrono::milliseconds(1));
+    EXPECT_TRUE(w.app().toast);
+    w.harness.manual.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(w.app().toast);
+    w.window.draw();
+    EXPECT_FALSE(w.window.find("toast"));
+}
+
+TEST(ShellWindow, AnOldToastsCloseButtonLeavesTheNewerToast) {
+    ShellWindow w(false);
+    w.app().show_toast("Primo", ToastKind::Info);
+    w.window.draw();
+    const QPointF old_close = w.window.centre_of("toast-close");
+    w.app().show_toast("Secondo", ToastKind::Info);
+    // The press lands on the frame that still shows the first toast.
+    w.window.window().dispatch_mouse_down({old_close, qui::MouseButton::Left, {}, 1});
+    w.window.window().dispatch_mouse_up({old_close, qui::MouseButton::Left, {}, 1});
+    ASSERT_TRUE(w.app().toast);
+    EXPECT_EQ(w.app().toast->text, "Secondo");
+    w.window.click("toast-close");
+    EXPECT_FALSE(w.app().toast);
+}
+
+TEST(ShellWindow, TitleStripAnswersOnlyADoubleClick) {
+    ShellWindow w(false);
+    const QPointF strip = w.window.centre_of("title-strip");
+    const bool before = w.window.window().is_maximized();
+    w.window.mouse_down_at(strip);
+    w.window.mouse_up_at(strip);
+    EXPECT_EQ(w.window.window().is_maximized(), before);
+    EXPECT_TRUE(w.window.find("win-max"));
+}
+
+TEST(ShellWindow, InteractiveElementsHaveRolesAndTranslatedNames) {
+    ShellWindow w(false);
+    w.app().show_toast("Salvato", ToastKind::Info);
+    w.app().open_sheet(SheetKind::confirmation(ConfirmKind::delete_task("t")));
+    w.window.draw();
+    std::set<std::string> named;
+    for (qui::Element* e : qui::accessible_elements(w.window.window())) {
+        const qui::Interactivity* i = e->interactivity_if_any();
+        ASSERT_TRUE(i);
+        EXPECT_FALSE(i->accessible_name.isEmpty()) << e->element_id();
+        named.insert(e->element_id());
+    }
+    for (const char* id : {"win-min", "win-max", "win-close", "toast-close", "confirm-ok", "confirm-cancel",
+                           "confirm-close", "nav-home", "nav-settings", "top-search", "sheet"})
+        EXPECT_TRUE(named.contains(id)) << id;
+}
+
+}  // namespace
+}  // namespace quillery::test
