@@ -50,7 +50,7 @@ struct MailAppOptions {
     bool system_dark = false;
 };
 
-class MailApp : public qui::View {
+class MailApp : public qui::View, public SnapshotData {
 public:
     MailApp(MailArchive store, MailAppOptions options);
     ~MailApp() override;
@@ -73,20 +73,7 @@ public:
     qui::Window* window = nullptr;
     qui::Entity<qui::MenuBar> menu_bar;
 
-    // ---- data snapshot ----
-    std::vector<Account> accounts;
-    std::vector<Folder> folders;
-    std::vector<TaskItem> tasks;
-    std::vector<AgentDraft> agent_drafts;
-    std::vector<AgentDraft> own_drafts;
-    std::vector<SavedFilter> saved_filters;
-    std::vector<MailLabel> labels;
-    std::optional<WritingStyleProfile> style_profile;
-    AgentAccessPolicy agent_policy = default_agent_policy();
-    std::unordered_map<std::string, std::uint64_t> unread_by_account;
-    std::unordered_map<std::string, std::uint64_t> unread_by_label;
-    std::uint64_t unread_total = 0;
-    std::uint64_t awaiting_count = 0;
+    // ---- data snapshot: the SnapshotData fields (accounts, folders, ...) ----
     std::uint64_t data_revision = 0;
     // The stored filter list could not be read: nothing may save over it.
     bool saved_filters_unreadable = false;

@@ -44,19 +44,7 @@ void MailApp::apply_data_snapshot(Result<DataSnapshot> result) {
         return;
     }
     DataSnapshot& snap = *result;
-    accounts = std::move(snap.accounts);
-    folders = std::move(snap.folders);
-    unread_by_account = std::move(snap.unread_by_account);
-    unread_total = snap.unread_total;
-    awaiting_count = snap.awaiting_count;
-    tasks = std::move(snap.tasks);
-    agent_drafts = std::move(snap.agent_drafts);
-    own_drafts = std::move(snap.own_drafts);
-    agent_policy = std::move(snap.agent_policy);
-    style_profile = std::move(snap.style_profile);
-    saved_filters = std::move(snap.saved_filters);
-    labels = std::move(snap.labels);
-    unread_by_label = std::move(snap.unread_by_label);
+    static_cast<SnapshotData&>(*this) = std::move(static_cast<SnapshotData&>(snap));
     saved_filters_unreadable = false;
     for (const SettingReadError& failure : snap.setting_errors) {
         if (failure.key == "mail.savedFilters") saved_filters_unreadable = true;

@@ -31,7 +31,8 @@ struct SettingReadError {
     Error error;
 };
 
-struct DataSnapshot {
+// The store's small tables as the views read them; MailApp holds the last one applied.
+struct SnapshotData {
     std::vector<Account> accounts;
     std::vector<Folder> folders;
     std::vector<TaskItem> tasks;
@@ -39,14 +40,18 @@ struct DataSnapshot {
     std::vector<AgentDraft> own_drafts;
     std::vector<SavedFilter> saved_filters;
     std::vector<MailLabel> labels;
-    std::vector<OutboxItem> outbox;
     std::optional<WritingStyleProfile> style_profile;
     AgentAccessPolicy agent_policy = default_agent_policy();
     std::unordered_map<std::string, std::uint64_t> unread_by_account;
     std::unordered_map<std::string, std::uint64_t> unread_by_label;
-    std::set<std::string> icon_domains;
     std::uint64_t unread_total = 0;
     std::uint64_t awaiting_count = 0;
+};
+
+// One load: the data, and what goes elsewhere (outbox, icon domains, setting errors).
+struct DataSnapshot : SnapshotData {
+    std::vector<OutboxItem> outbox;
+    std::set<std::string> icon_domains;
     // `agent.policy` or `mail.savedFilters` read as their defaults.
     std::vector<SettingReadError> setting_errors;
 };
