@@ -7,6 +7,12 @@
 
 namespace quillery {
 
+namespace {
+
+constexpr double kQuoteBarWidth = 3;
+
+}  // namespace
+
 qui::Align placement_of(TextAlign align) {
     switch (align) {
     case TextAlign::Center: return qui::Align::Center;
@@ -78,9 +84,11 @@ qui::AnyElement render_box(MailRenderContext& context, const std::vector<Block>&
     paint_box_style(context, style, box);
     size_box(context, style, box, caller_align);
     if (box.quote_bar) {
-        style.border_widths.left = 3;
-        style.border_color = context.theme.border_strong;
-        style.padding.left = context.scaled(12);
+        // The 3 px bar stands where the left border would, drawn as its own
+        // strip so that no hairline of the other sides shows.
+        style.padding.left = kQuoteBarWidth + context.scaled(12);
+        element->add_child(qui::into_element(
+            qui::div().absolute().left(0).top(0).bottom(0).w(kQuoteBarWidth).bg(context.theme.border_strong)));
     }
     if (link) make_link(context, *element, "html-box", *link);
     return element;

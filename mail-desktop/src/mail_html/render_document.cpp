@@ -104,7 +104,9 @@ qui::AnyElement render_list(MailRenderContext& context, const ListBlock& list) {
                                   .child(qui::text(QString::fromStdString(item.marker.value_or(""))));
             row.add_child(qui::into_element(std::move(marker)));
         }
-        row.add_child(qui::into_element(qui::div().flex_1().min_w(0).child(render_block_stack(context, item.blocks))));
+        qui::Div content = qui::div().flex_col().flex_1().min_w(0);
+        content.add_child(render_block_stack(context, item.blocks));
+        row.add_child(qui::into_element(std::move(content)));
         column.add_child(qui::into_element(std::move(row)));
     }
     return qui::into_element(std::move(column));

@@ -11,6 +11,7 @@
 #include "qui/testing.h"
 #include "theme/theme.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,45 @@ TEST_F(MailRenderTest, FixedTableColumnsKeepTheirProportions) {
     show("<table width=600 cellspacing=0 cellpadding=0><tr><td width=200>a</td><td width=400>b</td></tr></table>", 1,
          {400, 400});
     EXPECT_DOUBLE_EQ(stack().child_elements().at(0)->bounds().width(), 400 - 48);
+}
+
+TEST_F(MailRenderTest, RichDocumentAtTwoScalesLightAndDark) {
+    QImage picture(120, 60, QImage::Format_RGBA8888);
+    picture.fill(QColor(40, 120, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string html =
+        "<h1>Heading one</h1><h2>Heading two</h2><p>Text with <b>bold</b>, <i>italic</i>, <u>underline</u>, <s>struck</s>, "
+        "<code>code()</code>, a <span style='background:#ffeb3b'>highlight</span> and a "
+        "<span style='background:#e0f0ff;padding:2px 6px;border-radius:8px'>chip</span>.</p>"
+        "<ol><li>First<ul><li>Nested bullet</li><li>Another</li></ul></li><li value=7>Seventh</li></ol>"
+        "<blockquote>Quoted text from an earlier mail.<blockquote>And a quote inside it.</blockquote></blockquote>"
+        "<pre>preformatted   text\n    indented line</pre>"
+        "<p style='text-align:center'><img src='data:image/png;base64," + png.toBase64().toStdString() +
+        "' alt='picture'><br><a href='https://example.org'>centred link</a></p>"
+        "<table align=left width=200 style='border:1px solid #999'><tr><td>Left side</td></tr></table>"
+        "<table align=left width=200 style='border:1px solid #999'><tr><td>Right side</td></tr></table>"
+        "<hr><p style='color:#2e7d32;font-size:12px'>Footer in green, <a href='mailto:a@b.example'>mail us</a>.</p>";
+    for (const bool dark : {false, true}) {
+        install_theme(build_theme(dark, 0));
+        for (const float scale : {1.0f, 1.5f}) {
+            show(html, scale, {720, 1000});
+            save(std::string("rich-") + (dark ? "dark" : "light") + (scale > 1 ? "-150" : "-100"));
+        }
+    }
+    const auto& group = std::get<TableGroup>(document->blocks.at(document->blocks.size() - 3).kind);
+    EXPECT_EQ(group.blocks.size(), 2u);
+}
+
+TEST_F(MailRenderTest, NestedListsKeepTheirWidth) {
+    show("<ul><li>First<ul><li>Nested bullet with a few words</li></ul></li></ul>");
+    const qui::Element& outer_content = *stack().child_elements().at(0)->child_elements().at(0)->child_elements().at(1);
+    const qui::Element& nested_list = *outer_content.child_elements().at(0)->child_elements().back();
+    const qui::Element& nested_content = *nested_list.child_elements().at(0)->child_elements().at(1);
+    EXPECT_GT(nested_content.bounds().width(), 400);
+    EXPECT_LT(nested_content.bounds().height(), 30);
 }
 
 TEST_F(MailRenderTest, DataTableColumnsLineUpFromRowToRow) {
