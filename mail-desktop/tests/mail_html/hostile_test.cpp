@@ -5,6 +5,9 @@
 
 #include "core/utf8.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace quillery {
@@ -62,6 +65,30 @@ TEST(HostileMail, FloodsOfStyleRules) {
     std::string descendant = "<style>" + repeated("div ", 60) + "p { color: red }</style>";
     const auto deep = parse(descendant + repeated("<div>", 5000) + "<p>z</p>");
     EXPECT_NE(testing::outline(deep->blocks), fallback_outline());
+}
+
+TEST(HostileMail, AppliedStyleWeightJustUnderAndOver) {
+    // Each matched element carries one declaration of 11 + 4000 + 48 bytes of weight.
+    const std::string sheet = "<style>* { font-family: " + std::string(4000, 'a') + " }</style>";
+    EXPECT_NE(outline_of(sheet + repeated("<b>x</b>", 1000)), fallback_outline());
+    EXPECT_EQ(outline_of(sheet + repeated("<b>x</b>", 1100)), fallback_outline());
+}
+
+TEST(HostileMail, PixelBudgetIsSharedByTheDocumentsImages) {
+    QImage image(3000, 3000, QImage::Format_RGBA8888);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const std::string uri = "data:image/png;base64," + bytes.toBase64().toStdString();
+    // The same source twice is decoded once; a second, different source no longer fits.
+    const auto document = parse("<img src='" + uri + "' alt=a><img src='" + uri + "' alt=b><img src=' " + uri + "#' alt=c>");
+    const auto& items = std::get<Paragraph>(document->blocks.at(0).kind).items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const DecodedPicture>>(std::get<ImageItem>(items[0]).source));
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const DecodedPicture>>(std::get<ImageItem>(items[1]).source));
+    EXPECT_TRUE(std::holds_alternative<UnavailableImage>(std::get<ImageItem>(items[2]).source));
 }
 
 TEST(HostileMail, AbsurdNumbersSaturate) {
