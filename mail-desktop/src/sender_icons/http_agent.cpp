@@ -1,0 +1,184 @@
+#include "sender_icons/http_agent.h"
+
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/public_address.h"
+
+namespace quillery::sender_icons {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_public_socket_address(const sockaddr& address) {
+    if (address.sa_family == AF_INET) {
+        sockaddr_in v4{};
+        std::memcpy(&v4, &address, sizeof v4);
+        Ipv4Address bytes{};
+        std::memcpy(bytes.data(), &v4.sin_addr, bytes.size());
+        return is_public_address(bytes);
+    }
+    if (address.sa_family == AF_INET6) {
+        sockaddr_in6 v6{};
+        std::memcpy(&v6, &address, sizeof v6);
+        Ipv6Address bytes{};
+        std::memcpy(bytes.data(), &v6.sin6_addr, bytes.size());
+        return is_public_address(bytes);
+    }
+    return false;
+}
+
+struct UrlHandle {
+    CURLU* url = curl_url();
+    ~UrlHandle() { curl_url_cleanup(url); }
+
+    std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const {
+        char* value = nullptr;
+        if (curl_url_get(url, which, &value, flags) != CURLUE_OK || !value) return std::nullopt;
+        std::string text(value);
+        curl_free(value);
+        return text;
+    }
+};
+
+// The state of one transfer, seen by curl's callbacks.
+struct Transfer {
+    CURL* curl = nullptr;
+    std::size_t limit = 0;
+    std::string body;
+    bool refused_status = false;
+    bool over_limit = false;
+};
+
+std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        transfer.refused_status = true;
+        return 0;
+    }
+    const std::size_t bytes = size * count;
+    if (transfer.body.size() + bytes > transfer.limit) {
+        transfer.over_limit = true;
+        return 0;
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
+}
+
+// Called before every connection, also after each redirect: the address
+// actually about to be connected is the one judged.
+curl_socket_t open_checked_socket(void* user, curlsocktype, curl_sockaddr* address) {
+    const auto& policy = *static_cast<const NetworkPolicy*>(user);
+    if (!policy.address_allowed || !policy.address_allowed(address->addr)) return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype, address->protocol);
+}
+
+}  // namespace
+
+NetworkPolicy public_network_policy() {
+    return NetworkPolicy{.address_allowed = is_public_socket_address, .ca_file = std::nullopt, .connect_to = {}};
+}
+
+std::optional<std::string> plain_web_host(std::string_view url) {
+    UrlHandle handle;
+    if (curl_url_set(handle.url, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto scheme = handle.part(CURLUPART_SCHEME);
+    if (!scheme || (*scheme != "http" && *scheme != "https")) return std::nullopt;
+    if (const auto port = handle.part(CURLUPART_PORT)) {
+        if (*port != (*scheme == "https" ? "443" : "80")) return std::nullopt;
+    }
+    if (handle.part(CURLUPART_USER) || handle.part(CURLUPART_PASSWORD)) return std::nullopt;
+    auto host = handle.part(CURLUPART_HOST);
+    if (!host || host->empty()) return std::nullopt;
+    return host;
+}
+
+std::optional<std::string> resolve_url(std::string_view base, std::string_view reference) {
+    UrlHandle handle;
+    if (curl_url_set(handle.url, CURLUPART_URL, std::string(base).c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(handle.url, CURLUPART_URL, std::string(reference).c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    return handle.part(CURLUPART_URL);
+}
+
+struct HttpAgent::Handle {
+    CURL* curl = nullptr;
+    ~Handle() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+HttpAgent::HttpAgent(std::chrono::milliseconds timeout, std::string user_agent, bool https_only,
+                     NetworkPolicy policy)
+    : handle_(std::make_unique<Handle>()),
+      timeout_(timeout),
+      user_agent_(std::move(user_agent)),
+      https_only_(https_only),
+      policy_(std::move(policy)) {
+    init_curl_once();
+    handle_->curl = curl_easy_init();
+}
+
+HttpAgent::~HttpAgent() = default;
+
+std::optional<FetchedBody> HttpAgent::fetch_capped(std::string_view url, std::size_t limit,
+                                                   const FetchBudget& budget) {
+    if (!handle_->curl) return std::nullopt;
+    const auto host = plain_web_host(url);
+    if (!host || !url.starts_with("https:")) return std::nullopt;
+    const auto left = budget.remaining();
+    if (!left) return std::nullopt;
+    const auto request_limit = std::min(*left, timeout_);
+
+    CURL* curl = handle_->curl;
+    curl_easy_reset(curl);
+    Transfer transfer{.curl = curl, .limit = limit, .body = {}};
+    const std::string url_text(url);
+    const char* protocols = https_only_ ? "https" : "http,https";
+    curl_slist* connect_to = nullptr;
+    for (const std::string& entry : policy_.connect_to) connect_to = curl_slist_append(connect_to, entry.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url_text.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // never a proxy named by the environment
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request_limit.count()));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent_.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &policy_);
+    if (policy_.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, policy_.ca_file->c_str());
+    if (connect_to) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to);
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    std::string final_url = effective ? std::string(effective) : url_text;
+    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, nullptr);
+    curl_slist_free_all(connect_to);
+
+    if (code != CURLE_OK || status < 200 || status > 299) return std::nullopt;
+    if (!budget.remaining()) return std::nullopt;
+    return FetchedBody{std::move(final_url), std::move(transfer.body)};
+}
+
+}  // namespace quillery::sender_icons
