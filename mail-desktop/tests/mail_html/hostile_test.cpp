@@ -2,6 +2,7 @@
 // line, floods of rules, absurd numbers and broken encodings. Each must give
 // a document (often the fallback) without crashing or running away.
 #include "document_outline.h"
+#include "tag_soup.h"
 
 #include "core/utf8.h"
 
@@ -120,6 +121,15 @@ TEST(HostileMail, BrokenUtf8IsRepairedNotTrusted) {
         }
     }
     for (const SharedText& link : document->links) EXPECT_EQ(utf8_well_formed(*link), *link);
+}
+
+TEST(HostileMail, TagSoupFromFixedSeedNeverBreaksTheBuild) {
+    testing::TagSoup soup;
+    for (int document = 0; document < 150; ++document) {
+        const auto parsed = parse(soup.next_document());
+        ASSERT_TRUE(parsed);
+        EXPECT_FALSE(exceeds_layout_budget(parsed->blocks));
+    }
 }
 
 TEST(HostileMail, NothingIsFetchedOrRun) {

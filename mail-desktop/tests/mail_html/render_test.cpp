@@ -1,5 +1,6 @@
 #include "document_outline.h"
 #include "newsletter_corpus.h"
+#include "tag_soup.h"
 
 #include "mail_html/mail_colors.h"
 #include "mail_html/open_mail_link.h"
@@ -200,6 +201,15 @@ TEST_F(MailRenderTest, NestedListsKeepTheirWidth) {
     const qui::Element& nested_content = *nested_list.child_elements().at(0)->child_elements().at(1);
     EXPECT_GT(nested_content.bounds().width(), 400);
     EXPECT_LT(nested_content.bounds().height(), 30);
+}
+
+TEST_F(MailRenderTest, TagSoupRendersWithoutBreaking) {
+    testing::TagSoup soup;
+    for (int round = 0; round < 25; ++round) {
+        show(soup.next_document(), 1, {480, 600});
+        EXPECT_DOUBLE_EQ(root().bounds().width(), 480);
+        window->render();
+    }
 }
 
 TEST_F(MailRenderTest, DataTableColumnsLineUpFromRowToRow) {
