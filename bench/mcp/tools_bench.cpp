@@ -13,6 +13,7 @@
 #include <string>
 
 #include "store/mail_archive.h"
+#include "testing/store_probe.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::filesystem::path seed_store() {
     auto path = dir / "mail.sqlite";
     auto store = quillery::open_store(path);
     if (!store) throw std::runtime_error(store.error().full());
-    auto seeded = store->with_connection([](quillery::sql::Connection& db) -> quillery::Result<void> {
+    auto seeded = quillery::StoreProbe::with_connection(*store, [](quillery::sql::Connection& db) -> quillery::Result<void> {
         if (auto done = db.execute_batch(
                 "BEGIN;"
                 "INSERT INTO account(id,displayName,email,senderName,provider,imapHost,imapPort,smtpHost,smtpPort,"

@@ -25,6 +25,7 @@
 #include "mail_peers.h"
 #include "mailbox_filler.h"
 #include "store/mail_archive.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
@@ -110,7 +111,7 @@ private:
         return 0;
     }
     void attach(StoreClock* clock) {
-        (void)store_.with_connection([&](sql::Connection& c) -> Result<void> {
+        (void)StoreProbe::with_connection(store_, [&](sql::Connection& c) -> Result<void> {
             sqlite3_trace_v2(c.raw(), clock ? SQLITE_TRACE_PROFILE : 0, clock ? &on_trace : nullptr, clock);
             return {};
         });

@@ -40,6 +40,11 @@ Utf8Sequence utf8_sequence_at(std::string_view text, std::size_t at) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        // Most stored text is ASCII: step over it without the full check.
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const Utf8Sequence sequence = utf8_sequence_at(text, at);
         if (sequence.step != Utf8Step::valid) return false;
         at += sequence.size;

@@ -3,6 +3,7 @@
 #include <date/tz.h>
 
 #include "filter/search_terms.h"
+#include "store/message_sql.h"
 #include "core/unicode.h"
 #include "text/plain_text.h"
 

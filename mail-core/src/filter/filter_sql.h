@@ -18,10 +18,6 @@ struct PeriodBounds {
     std::optional<UtcTime> end;
 };
 
-// SQL for the key a message's labels are stored under: its Message-ID, or
-// "id:" and the row id when it has none.
-inline constexpr std::string_view message_key_sql = "coalesce(nullif(message.messageId,''),'id:'||message.id)";
-
 // Rolling windows from now; "today" starts at local midnight (now less one
 // day when that midnight does not exist locally).
 PeriodBounds period_bounds(FilterPeriod period, UtcTime now);

@@ -38,6 +38,9 @@ struct MessageFilter {
     bool operator==(const MessageFilter&) const = default;
 };
 
+// The key of the setting that holds the saved filters.
+inline constexpr const char* saved_filters_key = "mail.savedFilters";
+
 struct SavedFilter {
     std::string id;
     std::string name;

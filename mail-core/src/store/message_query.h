@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "models/filter.h"
@@ -32,7 +33,8 @@ struct BuiltQuery {
     sql::Params params;
 };
 
-// "SELECT * FROM message WHERE 1" and the query's conditions; no order, no limit.
-BuiltQuery message_query_sql(const MessageQuery& query);
+// "SELECT <columns> FROM message WHERE 1" and the query's conditions; no
+// order, no limit. The columns are the store's own SQL, never outside text.
+BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns = "*");
 
 }  // namespace quillery

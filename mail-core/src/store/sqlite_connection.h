@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -103,13 +104,20 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// Runs body inside "BEGIN DEFERRED" ... "COMMIT". After a failed statement or
+// Deferred takes the write lock at the first write; immediate takes it at the
+// start, so a check made inside the transaction (a duplicate test, say) still
+// holds when the writes land.
+enum class TransactionMode { deferred, immediate };
+
+// Runs body inside "BEGIN <mode>" ... "COMMIT". After a failed statement or
 // commit that leaves the connection inside the transaction, "ROLLBACK" is
-// executed (its own failure ignored) and the first error is returned.
+// executed (its own failure ignored) and the first error is returned, so a
+// failed body changes nothing.
 template <class Body>
-auto in_transaction(Connection& connection, Body&& body) -> decltype(body()) {
+auto in_transaction(Connection& connection, TransactionMode mode, Body&& body) -> decltype(body()) {
     using R = decltype(body());
-    if (auto begun = connection.execute_batch("BEGIN DEFERRED"); !begun) {
+    const char* begin = mode == TransactionMode::immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED";
+    if (auto begun = connection.execute_batch(begin); !begun) {
         return R(std::unexpected(begun.error()));
     }
     R result = body();
@@ -120,6 +128,11 @@ auto in_transaction(Connection& connection, Body&& body) -> decltype(body()) {
     }
     if (connection.in_transaction()) (void)connection.execute_batch("ROLLBACK");
     return result;
+}
+
+template <class Body>
+auto in_transaction(Connection& connection, Body&& body) -> decltype(body()) {
+    return in_transaction(connection, TransactionMode::deferred, std::forward<Body>(body));
 }
 
 // Prepares and binds the statement, then calls read(statement) for every

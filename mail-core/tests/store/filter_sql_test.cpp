@@ -2,6 +2,7 @@
 
 #include "filter/filter_sql.h"
 #include "store_builders.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
@@ -103,7 +104,7 @@ TEST(FilterSql, FiltersSelectTheExpectedRows) {
         query.filter = c.filter;
         auto built = message_query_sql(query);
         built.sql = "SELECT group_concat(uid) FROM (SELECT uid FROM (" + built.sql + ") ORDER BY uid)";
-        auto result = store->with_connection([&](sql::Connection& conn) -> Result<std::string> {
+        auto result = StoreProbe::with_connection(*store, [&](sql::Connection& conn) -> Result<std::string> {
             auto st = conn.prepare(built.sql);
             if (!st) return fail(st.error());
             if (auto bound = st->bind(built.params); !bound) return fail(bound.error());

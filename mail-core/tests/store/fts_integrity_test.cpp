@@ -10,12 +10,13 @@
 
 #include "store/mail_archive.h"
 #include "store_fixture.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
 
 Result<void> exec(const MailArchive& store, const std::string& statement, const sql::Params& params = {}) {
-    return store.with_connection([&](sql::Connection& c) -> Result<void> {
+    return StoreProbe::with_connection(store, [&](sql::Connection& c) -> Result<void> {
         auto done = c.execute(statement, params);
         if (!done) return fail(done.error());
         return {};
@@ -23,7 +24,7 @@ Result<void> exec(const MailArchive& store, const std::string& statement, const 
 }
 
 void expect_intact(const MailArchive& store) {
-    auto check = store.with_connection(
+    auto check = StoreProbe::with_connection(store,
         [](sql::Connection& c) { return sql::query_text(c, "PRAGMA integrity_check", {}); });
     ASSERT_TRUE(check) << check.error().full();
     EXPECT_EQ(*check, "ok");
@@ -90,7 +91,7 @@ TEST(FtsIntegrity, RandomWritesKeepTheIndexConsistent) {
     ASSERT_TRUE(exec(*store, "DELETE FROM folder WHERE id='acc0-f1'"));
     ASSERT_TRUE(exec(*store, "DELETE FROM account WHERE id='acc1'"));
     expect_intact(*store);
-    auto orphans = store->with_connection([](sql::Connection& c) {
+    auto orphans = StoreProbe::with_connection(*store, [](sql::Connection& c) {
         return sql::query_count(c,
                                 "SELECT COUNT(*) FROM messageFts WHERE messageFts MATCH 'fattura OR marzo OR riunione "
                                 "OR città OR offerta OR progetto' AND rowid NOT IN (SELECT rowid FROM message)",

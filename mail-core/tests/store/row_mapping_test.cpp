@@ -3,6 +3,7 @@
 #include "store/record_readers.h"
 #include "store/row_mapping.h"
 #include "store_builders.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
@@ -51,7 +52,7 @@ TEST(RowMapping, MessageColumnKindsOnReading) {
     message.isSeen = true;
     EXPECT_EQ(**read, message);
 
-    auto rows = store->with_connection([](sql::Connection& c) {
+    auto rows = StoreProbe::with_connection(*store, [](sql::Connection& c) {
         return query_json_rows(c, "SELECT '2024-05-01T12:00:00+02:00' AS date, 'x' AS Date", {}, tables::message.kinds);
     });
     ASSERT_TRUE(rows);
@@ -71,7 +72,7 @@ TEST(RowMapping, ReadFailuresNameTheColumnAndTheTable) {
     ASSERT_FALSE(bad_role);
     EXPECT_EQ(bad_role.error().message(), "Decode message record");
 
-    auto infinite = store->with_connection([](sql::Connection& c) {
+    auto infinite = StoreProbe::with_connection(*store, [](sql::Connection& c) {
         return query_json_rows(c, "SELECT 9e999 AS sortOrder", {}, tables::task.kinds);
     });
     ASSERT_FALSE(infinite);
@@ -81,11 +82,11 @@ TEST(RowMapping, ReadFailuresNameTheColumnAndTheTable) {
 TEST(RowMapping, UpsertRefusesValuesItCannotStore) {
     StoreWithAccount store;
     auto run = [&](const Json& object) {
-        return store->with_connection([&](sql::Connection& c) { return upsert_record(c, tables::folder, object); });
+        return StoreProbe::with_connection(*store, [&](sql::Connection& c) { return upsert_record(c, tables::folder, object); });
     };
     EXPECT_EQ(run(Json::array()).error().full(), "Expected a database record");
     EXPECT_EQ(run(Json{{"id", "f"}, {"path", Json::array()}}).error().full(), "Unsupported field path");
-    auto bad_time = store->with_connection([](sql::Connection& c) {
+    auto bad_time = StoreProbe::with_connection(*store, [](sql::Connection& c) {
         return upsert_record(c, tables::task, Json{{"id", "t"}, {"dueDate", 5}});
     });
     EXPECT_EQ(bad_time.error().full(), "Invalid date field dueDate");

@@ -8,6 +8,7 @@
 #include "store/mail_archive.h"
 #include "store/migrations.h"
 #include "store_fixture.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using Objects = std::vector<std::pair<std::string, std::string>>;
 
 Objects schema_objects(const MailArchive& store) {
-    return *store.with_connection([](sql::Connection& c) -> Result<Objects> {
+    return *StoreProbe::with_connection(store, [](sql::Connection& c) -> Result<Objects> {
         auto st = c.prepare("SELECT type,name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
                             "AND name NOT LIKE 'messageFts_%' ORDER BY type,name");
         Objects out;
@@ -25,14 +26,14 @@ Objects schema_objects(const MailArchive& store) {
 }
 
 std::string object_sql(const MailArchive& store, const std::string& name) {
-    auto sql = store.with_connection([&](sql::Connection& c) {
+    auto sql = StoreProbe::with_connection(store, [&](sql::Connection& c) {
         return sql::query_text(c, "SELECT sql FROM sqlite_master WHERE name=?", {sql::text(name)});
     });
     return sql ? *sql : "<" + sql.error().full() + ">";
 }
 
 std::vector<std::string> applied(const MailArchive& store) {
-    return *store.with_connection([](sql::Connection& c) -> Result<std::vector<std::string>> {
+    return *StoreProbe::with_connection(store, [](sql::Connection& c) -> Result<std::vector<std::string>> {
         auto st = c.prepare("SELECT identifier FROM grdb_migrations ORDER BY rowid");
         std::vector<std::string> out;
         while (*st->step()) out.emplace_back(st->column_text(0));
@@ -160,8 +161,8 @@ TEST(Schema, MemoryStoresAreIndependent) {
     auto a = open_memory_store();
     auto b = open_memory_store();
     ASSERT_TRUE(a && b);
-    ASSERT_TRUE(a->with_connection([](sql::Connection& c) { return c.execute("INSERT INTO setting VALUES('k','v')"); }));
-    auto count = b->with_connection(
+    ASSERT_TRUE(StoreProbe::with_connection(*a, [](sql::Connection& c) { return c.execute("INSERT INTO setting VALUES('k','v')"); }));
+    auto count = StoreProbe::with_connection(*b,
         [](sql::Connection& c) { return sql::query_count(c, "SELECT COUNT(*) FROM setting", {}); });
     EXPECT_EQ(*count, 0);
 }
@@ -170,10 +171,10 @@ TEST(Schema, ExceptionWhileHoldingTheLockPoisonsTheHandle) {
     auto store = open_memory_store();
     ASSERT_TRUE(store);
     auto copy = *store;
-    auto thrown = store->with_connection([](sql::Connection&) -> Result<int> { throw std::runtime_error("boom"); });
+    auto thrown = StoreProbe::with_connection(*store, [](sql::Connection&) -> Result<int> { throw std::runtime_error("boom"); });
     ASSERT_FALSE(thrown);
     int ran = 0;
-    auto later = copy.with_connection([&](sql::Connection&) -> Result<int> { return ++ran; });
+    auto later = StoreProbe::with_connection(copy, [&](sql::Connection&) -> Result<int> { return ++ran; });
     ASSERT_FALSE(later);
     EXPECT_EQ(later.error().full(), "Mail archive connection lock was poisoned");
     EXPECT_EQ(ran, 0);
@@ -182,7 +183,7 @@ TEST(Schema, ExceptionWhileHoldingTheLockPoisonsTheHandle) {
 TEST(Schema, QueryHelpersCheckParametersRowsAndTypes) {
     auto store = open_memory_store();
     ASSERT_TRUE(store);
-    store->with_connection([](sql::Connection& c) -> Result<void> {
+    StoreProbe::with_connection(*store, [](sql::Connection& c) -> Result<void> {
         auto wrong = sql::query_count(c, "SELECT ?", {});
         EXPECT_EQ(wrong.error().full(), "Wrong number of parameters passed to query. Got 0, needed 1");
         auto none = sql::query_text(c, "SELECT value FROM setting WHERE key=?", {sql::text("x")});

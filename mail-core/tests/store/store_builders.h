@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/mail_archive.h"
+#include "testing/store_probe.h"
 
 namespace quillery::testing {
 
@@ -71,7 +72,7 @@ struct StoreWithAccount {
 };
 
 inline Result<void> exec(const MailArchive& store, const std::string& statement, const sql::Params& params = {}) {
-    return store.with_connection([&](sql::Connection& c) -> Result<void> {
+    return StoreProbe::with_connection(store, [&](sql::Connection& c) -> Result<void> {
         auto done = c.execute(statement, params);
         if (!done) return fail(done.error());
         return {};
@@ -79,12 +80,12 @@ inline Result<void> exec(const MailArchive& store, const std::string& statement,
 }
 
 inline std::string text_of(const MailArchive& store, const std::string& statement, const sql::Params& params = {}) {
-    auto value = store.with_connection([&](sql::Connection& c) { return sql::query_text(c, statement, params); });
+    auto value = StoreProbe::with_connection(store, [&](sql::Connection& c) { return sql::query_text(c, statement, params); });
     return value ? *value : "<" + value.error().full() + ">";
 }
 
 inline std::int64_t count_of(const MailArchive& store, const std::string& statement, const sql::Params& params = {}) {
-    auto value = store.with_connection([&](sql::Connection& c) { return sql::query_count(c, statement, params); });
+    auto value = StoreProbe::with_connection(store, [&](sql::Connection& c) { return sql::query_count(c, statement, params); });
     return value ? *value : -1;
 }
 

@@ -4,7 +4,6 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/uuid.h"
-#include "lib/agent_queries.h"
 #include "lib/tool_handlers.h"
 #include "lib/unicode_text.h"
 #include "models/address.h"
@@ -55,8 +54,7 @@ Result<std::string> create_draft_tool(const ToolContext& context) {
 
     AgentDraft draft;
     if (auto replied_id = optional_string_argument(args, "in_reply_to_message_id")) {
-        auto replied =
-            context.with_db([&](sql::Connection& db) { return allowed_message(db, context.allowed_ids, *replied_id); });
+        auto replied = context.allowed_message(*replied_id);
         if (!replied) return fail(replied.error());
         if (replied->accountId != account_id) return fail("La risposta deve usare lo stesso account del messaggio");
         draft.inReplyToMessageId = replied->messageId;

@@ -7,13 +7,11 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/uuid.h"
-#include "lib/agent_queries.h"
 #include "lib/json_text.h"
 #include "lib/label_lookup.h"
 #include "lib/message_json.h"
 #include "lib/tool_handlers.h"
 #include "lib/unicode_text.h"
-#include "lib/write_transaction.h"
 #include "store/label_catalogue.h"
 
 namespace quillery::mcp {
@@ -43,24 +41,6 @@ std::string join_label_names(const std::vector<MailLabel>& labels) {
     return out;
 }
 
-// An agent's assignment takes over an automatic one and leaves the user's
-// (or an earlier agent's) as it is; a removal deletes whatever the source.
-Result<void> apply_label(sql::Connection& db, const std::vector<MailMessage>& messages, const std::string& label_id,
-                         bool add, const std::string& now) {
-    for (const auto& message : messages) {
-        auto changed =
-            add ? db.execute("INSERT INTO messageLabel(accountId,messageKey,labelId,source,createdAt) VALUES(?,?,?,?,?) "
-                             "ON CONFLICT DO UPDATE SET source=excluded.source WHERE messageLabel.source='local' AND "
-                             "excluded.source!='local'",
-                             {sql::text(message.accountId), sql::text(message_key(message)), sql::text(label_id),
-                              sql::text("agent"), sql::text(now)})
-                : db.execute("DELETE FROM messageLabel WHERE accountId=? AND messageKey=? AND labelId=?",
-                             {sql::text(message.accountId), sql::text(message_key(message)), sql::text(label_id)});
-        if (!changed) return fail(changed.error());
-    }
-    return {};
-}
-
 }  // namespace
 
 Result<std::string> list_labels_tool(const ToolContext& context) {
@@ -70,7 +50,7 @@ Result<std::string> list_labels_tool(const ToolContext& context) {
         query.filter.label = label.id;
         query.accountIds = context.allowed_ids;
         query.excludeTrashJunk = true;
-        auto count = context.with_db([&](sql::Connection& db) { return count_agent_messages(db, query); });
+        auto count = context.server.store.count_messages(query);
         if (!count) return fail(count.error());
         Json item = Json::object();
         item["id"] = label.id;
@@ -89,8 +69,7 @@ Result<std::string> messages_to_label_tool(const ToolContext& context) {
     auto accounts = account_scope(args, context.allowed_ids);
     if (!accounts) return fail(accounts.error());
     const std::uint64_t limit = as_count(limit_argument(args, 20));
-    auto messages = context.with_db(
-        [&](sql::Connection& db) { return agent_unlabelled_messages(db, cutoff, *accounts, limit); });
+    auto messages = context.server.store.auto_label_candidates(*accounts, cutoff, limit);
     if (!messages) return fail(messages.error());
     Json list = Json::array();
     for (const auto& message : *messages) {
@@ -127,24 +106,19 @@ Result<std::string> label_messages_tool(const ToolContext& context) {
     if (add->empty() && remove->empty()) return fail("Indica almeno un'etichetta in add o remove");
 
     const Json& ids = context.arguments.at("message_ids");
-    const std::string now = format_store_datetime(utc_now());
-    auto applied = context.with_db([&](sql::Connection& db) -> Result<void> {
-        std::vector<MailMessage> messages;
-        for (const auto& id : ids) {
-            auto message = allowed_message(db, context.allowed_ids, id.get<std::string>());
-            if (!message) return fail(message.error());
-            messages.push_back(std::move(*message));
-        }
-        return in_write_transaction(db, [&]() -> Result<void> {
-            for (const auto& label : *add) {
-                if (auto done = apply_label(db, messages, label.id, true, now); !done) return done;
-            }
-            for (const auto& label : *remove) {
-                if (auto done = apply_label(db, messages, label.id, false, now); !done) return done;
-            }
-            return {};
-        });
-    });
+    std::vector<MailMessage> messages;
+    for (const auto& id : ids) {
+        auto message = context.allowed_message(id.get<std::string>());
+        if (!message) return fail(message.error());
+        messages.push_back(std::move(*message));
+    }
+    auto label_ids = [](const std::vector<MailLabel>& labels) {
+        std::vector<std::string> out;
+        for (const auto& label : labels) out.push_back(label.id);
+        return out;
+    };
+    auto applied =
+        context.server.store.change_message_labels(messages, label_ids(*add), label_ids(*remove), LabelSource::agent);
     if (!applied) return fail(applied.error());
 
     std::string text = fmt::format("{} email aggiornate.", ids.size());

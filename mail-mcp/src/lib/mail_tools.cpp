@@ -1,7 +1,6 @@
 // list_accounts, list_messages, search_messages, read_message, awaiting_reply.
 #include <algorithm>
 
-#include "lib/agent_queries.h"
 #include "lib/json_text.h"
 #include "lib/label_lookup.h"
 #include "lib/message_json.h"
@@ -50,7 +49,7 @@ Result<std::string> list_messages_tool(const ToolContext& context) {
     query.excludeTrashJunk = !role;
     query.unreadOnly = flag_argument(args, "unread_only");
     query.limit = as_count(limit_argument(args, 20));
-    auto messages = context.with_db([&](sql::Connection& db) { return agent_query_messages(db, query); });
+    auto messages = context.server.store.agent_message_list(query);
     if (!messages) return fail(messages.error());
     return message_list_text(context, *messages);
 }
@@ -61,17 +60,14 @@ Result<std::string> search_messages_tool(const ToolContext& context) {
     auto accounts = account_scope(args, context.allowed_ids);
     if (!accounts) return fail(accounts.error());
     const std::uint64_t limit = as_count(limit_argument(args, 20));
-    auto messages = context.with_db(
-        [&](sql::Connection& db) { return search_agent_messages(db, query, *accounts, limit); });
+    auto messages = context.server.store.agent_search_messages(query, *accounts, limit);
     if (!messages) return fail(messages.error());
     return message_list_text(context, *messages);
 }
 
 Result<std::string> awaiting_reply_tool(const ToolContext& context) {
     const std::int64_t days = days_argument(context.arguments, 7);
-    auto messages = context.with_db([&](sql::Connection& db) {
-        return agent_inbox_candidates(db, days, context.allowed_ids, 30, false);
-    });
+    auto messages = context.server.store.agent_awaiting_reply(days, context.allowed_ids, 30);
     if (!messages) return fail(messages.error());
     return message_list_text(context, *messages);
 }
@@ -79,12 +75,12 @@ Result<std::string> awaiting_reply_tool(const ToolContext& context) {
 Result<std::string> read_message_tool(const ToolContext& context) {
     const Json& args = context.arguments;
     const std::string id = required_string_argument(args, "message_id");
-    auto asked = context.with_db([&](sql::Connection& db) { return allowed_message(db, context.allowed_ids, id); });
+    auto asked = context.allowed_message(id);
     if (!asked) return fail(asked.error());
 
-    ThreadResult thread{{*asked}, false};
+    AgentThread thread{{*asked}, false};
     if (flag_argument(args, "include_thread")) {
-        auto members = context.with_db([&](sql::Connection& db) { return agent_thread_messages(db, *asked); });
+        auto members = context.server.store.agent_thread(*asked);
         if (!members) return fail(members.error());
         thread = std::move(*members);
     }

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "lib/agent_queries.h"
 #include "lib/argument_validation.h"
 #include "lib/json_text.h"
 #include "lib/tool_catalogue.h"
@@ -68,8 +67,7 @@ Result<AgentAccessPolicy> load_agent_policy(const MailArchive& store) {
 
 Result<std::string> dispatch_tool(McpServer& server, const std::string& name, const Json& arguments,
                                   const AgentAccessPolicy& policy) {
-    const Json catalogue = tool_catalogue();
-    const Json* tool = find_catalogue_tool(catalogue, name);
+    const Json* tool = find_catalogue_tool(tool_catalogue(), name);
     if (!tool) return fail("Strumento sconosciuto");
     if (auto valid = validate_arguments(*tool, arguments); !valid) return fail(valid.error());
 
@@ -101,14 +99,13 @@ Json call_tool(McpServer& server, const std::string& name, const Json& arguments
     entry.summary = agent + ": richiesta avviata";
     entry.allowed = false;
     entry.at = utc_now();
-    auto id = server.store.with_connection([&](sql::Connection& db) { return insert_agent_audit(db, entry); });
+    auto id = server.store.begin_agent_audit(entry);
     if (!id) return tool_error_result("Impossibile registrare l'accesso nel registro agenti");
 
     Result<std::string> outcome = run_call(server, name, arguments, entry.at);
     entry.allowed = outcome.has_value();
     entry.summary = agent + (outcome ? ": completato" : ": negato o errore");
-    auto finished =
-        server.store.with_connection([&](sql::Connection& db) { return finish_agent_audit(db, *id, entry); });
+    auto finished = server.store.finish_agent_audit(*id, entry);
     if (!finished) {
         return tool_error_result(
             "Impossibile completare il registro agenti. L'operazione potrebbe essere stata applicata: verifica "

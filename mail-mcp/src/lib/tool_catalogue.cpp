@@ -62,7 +62,9 @@ Json make_tool(std::string_view name, std::string_view description, Json props,
     return tool;
 }
 
-Json tool_catalogue() {
+namespace {
+
+Json build_tool_catalogue() {
     const Json id = string_schema(1, 512);
     const Json text = string_schema(1, 1000);
     const Json long_text = string_schema(0, 100000);
@@ -145,6 +147,14 @@ Json tool_catalogue() {
     tools.push_back(make_tool("mark_triaged", "Segna email consentite come già esaminate.",
                               properties({{"message_ids", message_ids}}), {"message_ids"}));
     return tools;
+}
+
+}  // namespace
+
+const Json& tool_catalogue() {
+    // Built on first use, then read by every call of every thread.
+    static const Json catalogue = build_tool_catalogue();
+    return catalogue;
 }
 
 const Json* find_catalogue_tool(const Json& catalogue, std::string_view name) {

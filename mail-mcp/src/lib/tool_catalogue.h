@@ -10,8 +10,8 @@
 
 namespace quillery::mcp {
 
-// The sixteen definitions as one JSON array, in catalogue order.
-Json tool_catalogue();
+// The sixteen definitions as one JSON array, in catalogue order, built once.
+const Json& tool_catalogue();
 
 Json make_tool(std::string_view name, std::string_view description, Json properties,
                const std::vector<std::string>& required);

@@ -44,6 +44,13 @@ std::int64_t days_argument(const Json& arguments, std::int64_t fallback) {
 
 std::uint64_t as_count(std::int64_t value) { return value < 0 ? 0 : static_cast<std::uint64_t>(value); }
 
+Result<MailMessage> ToolContext::allowed_message(const std::string& id) const {
+    auto found = server.store.agent_message_by_id(id);
+    if (!found) return fail(found.error());
+    if (!*found || !allowed_ids.contains((*found)->accountId)) return fail(kMessageNotAllowedText);
+    return std::move(**found);
+}
+
 Result<IdSet> account_scope(const Json& arguments, const IdSet& allowed) {
     if (auto account = optional_string_argument(arguments, "account_id")) {
         if (!allowed.contains(*account)) return fail(kAccountNotAllowedText);

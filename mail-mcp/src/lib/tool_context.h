@@ -13,6 +13,7 @@
 #include "models/account.h"
 #include "models/agent.h"
 #include "models/label.h"
+#include "store/mail_archive.h"
 #include "store/row_mapping.h"
 
 namespace quillery::mcp {
@@ -27,11 +28,11 @@ struct ToolContext {
     std::vector<MailLabel> labels;
     std::map<std::string, std::string> label_names;
 
-    // Runs body(connection) under the store lock.
-    template <class Body>
-    auto with_db(Body&& body) const {
-        return server.store.with_connection(std::forward<Body>(body));
-    }
+    // The allowed accounts, and whether the policy limits the agent to them.
+    AgentScope scope() const { return {allowed_ids, policy.allowedAccountIds.has_value()}; }
+    // The message, or "Messaggio non trovato o non consentito" for a missing,
+    // oversized or not allowed one alike.
+    Result<MailMessage> allowed_message(const std::string& id) const;
 };
 
 using ToolHandler = Result<std::string> (*)(const ToolContext&);
@@ -49,5 +50,6 @@ std::uint64_t as_count(std::int64_t value);
 Result<IdSet> account_scope(const Json& arguments, const IdSet& allowed);
 
 inline constexpr const char* kAccountNotAllowedText = "Account non disponibile per gli agenti";
+inline constexpr const char* kMessageNotAllowedText = "Messaggio non trovato o non consentito";
 
 }  // namespace quillery::mcp

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/tool_call.h"
+#include "testing/store_probe.h"
 
 namespace quillery::mcp::testing {
 
@@ -92,12 +93,12 @@ std::string StoreFixture::call(const std::string& tool, const std::string& argum
 }
 
 std::int64_t StoreFixture::count(const std::string& sql) {
-    auto n = store().with_connection([&](sql::Connection& db) { return sql::query_count(db, sql, {}); });
+    auto n = StoreProbe::with_connection(store(), [&](sql::Connection& db) { return sql::query_count(db, sql, {}); });
     return n ? *n : -1;
 }
 
 std::string StoreFixture::text(const std::string& sql) {
-    auto t = store().with_connection([&](sql::Connection& db) { return sql::query_text(db, sql, {}); });
+    auto t = StoreProbe::with_connection(store(), [&](sql::Connection& db) { return sql::query_text(db, sql, {}); });
     return t ? *t : "(" + t.error().full() + ")";
 }
 

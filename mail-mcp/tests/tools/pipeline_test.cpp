@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "lib/tool_call.h"
 #include "models/store_time.h"
+#include "testing/store_probe.h"
 
 using namespace quillery;
 using namespace quillery::mcp;
@@ -86,7 +87,7 @@ TEST(ToolCallPipeline, PermissionFlagsAndLimitedAccounts) {
 TEST(ToolCallPipeline, AnAuditRowThatVanishesIsReported) {
     StoreFixture f;
     f.set_policy(R"({"mode":"always"})");
-    ASSERT_TRUE(f.store().with_connection([](sql::Connection& db) {
+    ASSERT_TRUE(StoreProbe::with_connection(f.store(), [](sql::Connection& db) {
         return db.execute_batch(
             "CREATE TRIGGER drop_audit AFTER INSERT ON agentAudit BEGIN DELETE FROM agentAudit WHERE id=new.id; END");
     }));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "testing/store_probe.h"
 
 using namespace quillery;
 using namespace quillery::mcp;
@@ -65,7 +66,7 @@ TEST_F(TaskAndLabelTools, CreateTaskDeduplicatesAndMarksItsMessage) {
 TEST_F(TaskAndLabelTools, TriageIgnoresANullScanRow) {
     // A taskScan row without a message id (its text primary key admits NULL)
     // must not empty the triage queue.
-    auto inserted = f.store().with_connection([](sql::Connection& db) {
+    auto inserted = StoreProbe::with_connection(f.store(), [](sql::Connection& db) {
         return db.execute("INSERT INTO taskScan(messageId,scannedAt,taskCount) VALUES(NULL,'2024-01-01 00:00:00.000',0)");
     });
     ASSERT_TRUE(inserted);

@@ -21,6 +21,7 @@
 #include "credentials/account_passwords.h"
 #include "engine_peers.h"
 #include "store/sqlite_connection.h"
+#include "testing/store_probe.h"
 
 namespace quillery::testing {
 namespace {
@@ -156,7 +157,7 @@ struct BeforeStatement {
 
     // Installs the hook on the store's connection, or removes it (nullptr).
     static Result<void> install(const MailArchive& store, BeforeStatement* hook) {
-        return store.with_connection([&](sql::Connection& c) -> Result<void> {
+        return StoreProbe::with_connection(store, [&](sql::Connection& c) -> Result<void> {
             sqlite3_trace_v2(c.raw(), hook ? SQLITE_TRACE_STMT : 0, hook ? &BeforeStatement::on_statement : nullptr,
                              hook);
             return {};
@@ -181,7 +182,7 @@ TEST_F(AccountAdmin, AccountRemovedWhileItsSyncRunsIsNotWrittenBack) {
 
     EXPECT_FALSE(*store_.account_by_id(account.id)) << "the sync must not store the removed account again";
     EXPECT_TRUE(store_.load_folders(account.id)->empty());
-    auto messages = store_.with_connection(
+    auto messages = StoreProbe::with_connection(store_,
         [](sql::Connection& c) { return sql::query_count(c, "SELECT COUNT(*) FROM message", {}); });
     ASSERT_TRUE(messages) << messages.error().full();
     EXPECT_EQ(*messages, 0);

@@ -19,6 +19,7 @@
 #include "mail_peers.h"
 #include "mailbox_filler.h"
 #include "store/mail_archive.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
@@ -96,7 +97,7 @@ protected:
     }
 
     std::int64_t count_rows(const char* table) {
-        return *store.with_connection([&](sql::Connection& c) {
+        return *StoreProbe::with_connection(store, [&](sql::Connection& c) {
             return sql::query_count(c, std::string("SELECT COUNT(*) FROM ") + table, {});
         });
     }
@@ -381,7 +382,7 @@ TEST_F(EngineSync, ConnectionLostMidSyncLeavesAConsistentStore) {
     CutOnFirstMessage cut;
     cut.peers = &peers;
     auto hook = [&](void* state) {
-        return store.with_connection([&](sql::Connection& c) -> Result<void> {
+        return StoreProbe::with_connection(store, [&](sql::Connection& c) -> Result<void> {
             sqlite3_update_hook(c.raw(), state ? &CutOnFirstMessage::on_update : nullptr, state);
             return {};
         });

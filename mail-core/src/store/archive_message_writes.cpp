@@ -77,23 +77,6 @@ Result<void> MailArchive::save_message_body(const std::string& id, const std::op
     });
 }
 
-Result<std::int64_t> MailArchive::count_unread(const std::optional<std::string>& accountId, FolderRole role) const {
-    return with_connection([&](sql::Connection& c) {
-        return sql::query_count(c,
-                                "SELECT COUNT(*) FROM message WHERE folderRole=? AND isSeen=0 AND (? IS NULL OR accountId=?)",
-                                {sql::text(folder_role_text(role)), sql::optional_text(accountId),
-                                 sql::optional_text(accountId)});
-    });
-}
-
-Result<std::int64_t> MailArchive::count_inbox_since(const std::optional<std::string>& accountId, UtcTime since) const {
-    return with_connection([&](sql::Connection& c) {
-        return sql::query_count(
-            c, "SELECT COUNT(*) FROM message WHERE folderRole='inbox' AND date>=? AND (? IS NULL OR accountId=?)",
-            {sql::text(format_store_datetime(since)), sql::optional_text(accountId), sql::optional_text(accountId)});
-    });
-}
-
 Result<void> MailArchive::apply_server_flags(const std::string& folder_id, const ServerFlags& flags) const {
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {

@@ -7,31 +7,19 @@
 #include "models/json_form.h"
 #include "store/label_catalogue.h"
 #include "store/mail_archive.h"
+#include "store/message_sql.h"
 #include "store/record_readers.h"
 
 namespace quillery {
-
-namespace {
-
-// All columns, with both bodies cut so the classifier works on bounded text.
-constexpr std::string_view example_columns =
-    "id,accountId,folderId,folderRole,uid,messageId,inReplyTo,threadKey,subject,fromName,fromAddress,toList,ccList,"
-    "date,isSeen,isFlagged,isAnswered,hasAttachments,snippet,substr(textBody,1,20000) AS textBody,"
-    "substr(htmlBody,1,20000) AS htmlBody,bodyFetched,attachments";
-
-constexpr std::string_view row_size_sql =
-    "length(CAST(id AS BLOB))+length(CAST(accountId AS BLOB))+length(CAST(folderId AS BLOB))+"
-    "coalesce(length(CAST(messageId AS BLOB)),0)+coalesce(length(CAST(inReplyTo AS BLOB)),0)+"
-    "length(CAST(threadKey AS BLOB))+length(CAST(subject AS BLOB))+coalesce(length(CAST(fromName AS BLOB)),0)+"
-    "length(CAST(fromAddress AS BLOB))+length(CAST(toList AS BLOB))+length(CAST(ccList AS BLOB))+"
-    "length(CAST(snippet AS BLOB))+length(CAST(attachments AS BLOB))";
-
-constexpr std::size_t pairs_per_statement = 400;
 
 std::string message_key(const MailMessage& message) {
     if (message.messageId && !message.messageId->empty()) return *message.messageId;
     return "id:" + message.id;
 }
+
+namespace {
+
+constexpr std::size_t pairs_per_statement = 400;
 
 using MessageKey = std::pair<std::string, std::string>;
 
@@ -57,8 +45,8 @@ std::vector<MessageWithLabels> attach_message_labels(std::vector<MailMessage> me
 }
 
 Result<std::uint64_t> write_label_rows(sql::Connection& c, const std::vector<MailMessage>& messages,
-                                       const std::string& labelId, bool add, LabelSource source) {
-    const std::string now = format_store_datetime(utc_now());
+                                       const std::string& labelId, bool add, LabelSource source,
+                                       const std::string& now) {
     std::set<MessageKey> handled;
     std::uint64_t total = 0;
     for (const MailMessage& message : messages) {
@@ -89,6 +77,10 @@ std::string_view to_string(LabelSource source) {
     return "user";
 }
 
+Result<void> MailArchive::upsert_label(const MailLabel& label) const {
+    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::label, to_json(label)); });
+}
+
 Result<std::vector<MailLabel>> MailArchive::load_labels() const {
     return with_connection(
         [](sql::Connection& c) { return query_labels(c, "SELECT * FROM label ORDER BY sortOrder,name COLLATE NOCASE", {}); });
@@ -100,7 +92,7 @@ Result<void> MailArchive::delete_label(const std::string& labelId) const {
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
             if (auto deleted = c.run("DELETE FROM label WHERE id=?", {sql::text(labelId)}); !deleted) return deleted;
-            auto text = sql::query_text(c, "SELECT value FROM setting WHERE key='mail.savedFilters'", {});
+            auto text = sql::query_text(c, "SELECT value FROM setting WHERE key=?", {sql::text(saved_filters_key)});
             if (!text) return sql::is_no_rows(text.error()) ? Result<void>() : Result<void>(fail(text.error()));
             auto filters = list_from_json_text<SavedFilter>(*text);
             if (!filters) return fail(filters.error());
@@ -112,8 +104,8 @@ Result<void> MailArchive::delete_label(const std::string& labelId) const {
                 }
             }
             if (!changed) return {};
-            return c.run("UPDATE setting SET value=? WHERE key='mail.savedFilters'",
-                         {sql::text(list_to_json_text(*filters))});
+            return c.run("UPDATE setting SET value=? WHERE key=?",
+                         {sql::text(list_to_json_text(*filters)), sql::text(saved_filters_key)});
         });
     });
 }
@@ -122,7 +114,26 @@ Result<std::uint64_t> MailArchive::set_label_on_messages(const std::vector<MailM
                                                          const std::string& labelId, bool add,
                                                          LabelSource source) const {
     return with_connection([&](sql::Connection& c) {
-        return in_transaction(c, [&] { return write_label_rows(c, messages, labelId, add, source); });
+        return in_transaction(c, [&] {
+            return write_label_rows(c, messages, labelId, add, source, format_store_datetime(utc_now()));
+        });
+    });
+}
+
+Result<void> MailArchive::change_message_labels(const std::vector<MailMessage>& messages,
+                                                const std::vector<std::string>& addIds,
+                                                const std::vector<std::string>& removeIds, LabelSource source) const {
+    const std::string now = format_store_datetime(utc_now());
+    return with_connection([&](sql::Connection& c) {
+        return in_transaction(c, sql::TransactionMode::immediate, [&]() -> Result<void> {
+            for (const auto& [ids, add] : {std::pair{&addIds, true}, std::pair{&removeIds, false}}) {
+                for (const std::string& labelId : *ids) {
+                    auto written = write_label_rows(c, messages, labelId, add, source, now);
+                    if (!written) return fail(written.error());
+                }
+            }
+            return {};
+        });
     });
 }
 
@@ -201,7 +212,7 @@ Result<std::vector<MessageWithLabels>> MailArchive::load_label_examples(std::uin
         "SELECT {} FROM message WHERE folderRole NOT IN ('trash','junk') AND ({}) <= 65536 AND EXISTS(SELECT 1 FROM "
         "messageLabel ml WHERE ml.accountId=message.accountId AND ml.messageKey={} AND ml.source!='local') "
         "ORDER BY date DESC LIMIT ?",
-        example_columns, row_size_sql, message_key_sql);
+        message_columns_cut_bodies, message_row_size_sql, message_key_sql);
     auto messages = with_connection([&](sql::Connection& c) -> Result<std::vector<MailMessage>> {
         auto rows = query_messages(c, statement, {sql::capped(limit)});
         if (!rows) return fail(rows.error());
@@ -218,7 +229,7 @@ Result<std::vector<MailMessage>> MailArchive::auto_label_candidates(const std::o
     std::string statement = fmt::format(
         "SELECT {} FROM message WHERE folderRole IN ('inbox','archive','other') AND date>=? AND ({}) <= 65536 AND "
         "NOT EXISTS(SELECT 1 FROM messageLabel ml WHERE ml.accountId=message.accountId AND ml.messageKey={})",
-        example_columns, row_size_sql, message_key_sql);
+        message_columns_cut_bodies, message_row_size_sql, message_key_sql);
     sql::Params params{sql::text(format_store_datetime(since))};
     append_in_condition(statement, params, "accountId", accountIds);
     statement += " ORDER BY date DESC LIMIT ?";

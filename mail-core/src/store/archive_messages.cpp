@@ -16,8 +16,8 @@ constexpr std::size_t ids_per_statement = 500;
 
 }  // namespace
 
-BuiltQuery message_query_sql(const MessageQuery& query) {
-    BuiltQuery built{"SELECT * FROM message WHERE 1", {}};
+BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns) {
+    BuiltQuery built{fmt::format("SELECT {} FROM message WHERE 1", columns), {}};
     append_in_condition(built.sql, built.params, "accountId", query.accountIds);
     if (query.folderId) {
         built.sql += " AND folderId=?";
@@ -42,13 +42,17 @@ Result<std::vector<MailMessage>> MailArchive::load_messages(const MessageQuery& 
     return with_connection([&](sql::Connection& c) { return query_messages(c, built.sql, built.params); });
 }
 
+Result<std::int64_t> MailArchive::count_messages(const MessageQuery& query) const {
+    BuiltQuery built = message_query_sql(query, "COUNT(*)");
+    return with_connection([&](sql::Connection& c) { return sql::query_count(c, built.sql, built.params); });
+}
+
 Result<std::set<std::string>> MailArchive::filter_message_ids(const std::vector<std::string>& ids,
                                                               const MessageFilter& filter) const {
     if (ids.empty()) return std::set<std::string>();
     MessageQuery query;
     query.filter = filter;
-    BuiltQuery built = message_query_sql(query);
-    built.sql.replace(built.sql.find("SELECT *"), 8, "SELECT id");
+    BuiltQuery built = message_query_sql(query, "id");
     return with_connection([&](sql::Connection& c) -> Result<std::set<std::string>> {
         std::set<std::string> found;
         for (std::size_t start = 0; start < ids.size(); start += ids_per_statement) {
@@ -121,6 +125,23 @@ Result<std::optional<MailMessage>> MailArchive::message_by_message_id(const std:
 Result<std::optional<MailMessage>> MailArchive::message_by_id(const std::string& id) const {
     return with_connection(
         [&](sql::Connection& c) { return first_of(query_messages(c, "SELECT * FROM message WHERE id=?", {sql::text(id)})); });
+}
+
+Result<std::int64_t> MailArchive::count_unread(const std::optional<std::string>& accountId, FolderRole role) const {
+    return with_connection([&](sql::Connection& c) {
+        return sql::query_count(c,
+                                "SELECT COUNT(*) FROM message WHERE folderRole=? AND isSeen=0 AND (? IS NULL OR accountId=?)",
+                                {sql::text(folder_role_text(role)), sql::optional_text(accountId),
+                                 sql::optional_text(accountId)});
+    });
+}
+
+Result<std::int64_t> MailArchive::count_inbox_since(const std::optional<std::string>& accountId, UtcTime since) const {
+    return with_connection([&](sql::Connection& c) {
+        return sql::query_count(
+            c, "SELECT COUNT(*) FROM message WHERE folderRole='inbox' AND date>=? AND (? IS NULL OR accountId=?)",
+            {sql::text(format_store_datetime(since)), sql::optional_text(accountId), sql::optional_text(accountId)});
+    });
 }
 
 }  // namespace quillery

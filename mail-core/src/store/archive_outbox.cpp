@@ -69,21 +69,6 @@ Result<std::vector<OutboxItem>> read_items(sql::Connection& c, const std::string
 
 }  // namespace
 
-std::string_view outbox_status_text(OutboxStatus status) {
-    switch (status) {
-        case OutboxStatus::queued: return "queued";
-        case OutboxStatus::sending: return "sending";
-        case OutboxStatus::failed: return "failed";
-    }
-    return "failed";
-}
-
-OutboxStatus outbox_status_from_text(std::string_view text) {
-    if (text == "queued") return OutboxStatus::queued;
-    if (text == "sending") return OutboxStatus::sending;
-    return OutboxStatus::failed;
-}
-
 Result<std::vector<OutboxItem>> MailArchive::load_outbox() const {
     return with_connection([&](sql::Connection& c) {
         return read_items(c, fmt::format("SELECT {} FROM outbox ORDER BY sendAt", columns), {});

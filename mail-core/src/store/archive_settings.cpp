@@ -1,3 +1,4 @@
+#include "models/json_form.h"
 #include "store/mail_archive.h"
 
 namespace quillery {
@@ -20,6 +21,17 @@ Result<std::optional<std::string>> MailArchive::get_setting(const std::string& k
         if (sql::is_no_rows(value.error())) return std::optional<std::string>();
         return fail(value.error());
     });
+}
+
+Result<std::vector<SavedFilter>> MailArchive::load_saved_filters() const {
+    auto text = get_setting(saved_filters_key);
+    if (!text) return fail(text.error());
+    if (!*text) return std::vector<SavedFilter>();
+    return list_from_json_text<SavedFilter>(**text);
+}
+
+Result<void> MailArchive::save_saved_filters(const std::vector<SavedFilter>& filters) const {
+    return set_setting(saved_filters_key, list_to_json_text(filters));
 }
 
 }  // namespace quillery

@@ -1,19 +1,8 @@
 #include "filter/filter_sql.h"
-#include "models/json_form.h"
 #include "store/mail_archive.h"
 #include "store/record_readers.h"
 
 namespace quillery {
-
-namespace {
-
-constexpr const char* saved_filters_key = "mail.savedFilters";
-
-}  // namespace
-
-Result<void> MailArchive::upsert_label(const MailLabel& label) const {
-    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::label, to_json(label)); });
-}
 
 Result<void> MailArchive::upsert_folder(const Folder& folder) const {
     return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::folder, to_json(folder)); });
@@ -21,21 +10,6 @@ Result<void> MailArchive::upsert_folder(const Folder& folder) const {
 
 Result<void> MailArchive::upsert_account(const Account& account) const {
     return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::account, to_json(account)); });
-}
-
-Result<void> MailArchive::upsert_agent_draft(const AgentDraft& draft) const {
-    return with_connection([&](sql::Connection& c) { return upsert_record(c, tables::agent_draft, to_json(draft)); });
-}
-
-Result<std::vector<SavedFilter>> MailArchive::load_saved_filters() const {
-    auto text = get_setting(saved_filters_key);
-    if (!text) return fail(text.error());
-    if (!*text) return std::vector<SavedFilter>();
-    return list_from_json_text<SavedFilter>(**text);
-}
-
-Result<void> MailArchive::save_saved_filters(const std::vector<SavedFilter>& filters) const {
-    return set_setting(saved_filters_key, list_to_json_text(filters));
 }
 
 Result<std::vector<Account>> MailArchive::load_accounts() const {
