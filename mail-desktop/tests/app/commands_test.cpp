@@ -1,5 +1,6 @@
 #include "engine/offline_transport.h"
 #include "shell_fixture.h"
+#include "testing/store_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST(RootHandlers, DiscardedDraftSaysSoOnlyWhenTheStatusWasSaved) {
     h.app->discard_agent_draft(draft);
     ASSERT_TRUE(h.app->toast);
     EXPECT_EQ(h.app->toast->text, "Bozza eliminata");
-    ASSERT_TRUE(h.store->with_connection([](sql::Connection& c) -> Result<void> {
+    ASSERT_TRUE(StoreProbe::with_connection(*h.store, [](sql::Connection& c) -> Result<void> {
         return c.run("DROP TABLE agentDraft", {});
     }));
     h.app->discard_agent_draft(draft);
