@@ -6,6 +6,8 @@ namespace quillery {
 
 QUILLERY_DEFINE_ENUM_NAMES(FolderRole, parse_folder_role)
 
+std::span<const std::string_view> folder_role_names() { return json_form::EnumForm<FolderRole>::names; }
+
 namespace json_form {
 
 std::span<const Field<Folder>> RecordForm<Folder>::fields() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "core/json.h"
@@ -16,6 +17,8 @@ enum class FolderRole { inbox, sent, drafts, archive, trash, junk, other };
 
 std::string_view to_string(FolderRole role);
 std::optional<FolderRole> parse_folder_role(std::string_view name);
+// Every role's stored name, in the enumeration's order.
+std::span<const std::string_view> folder_role_names();
 
 struct Folder {
     std::string id;

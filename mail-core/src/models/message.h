@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,17 @@ struct AttachmentInfo {
 
     bool operator==(const AttachmentInfo&) const = default;
 };
+
+// The flags a server keeps for a message.
+struct MessageFlags {
+    bool seen = false;
+    bool flagged = false;
+    bool answered = false;
+
+    bool operator==(const MessageFlags&) const = default;
+};
+// IMAP UID to its flags, for the messages of one folder.
+using ServerFlags = std::map<std::int64_t, MessageFlags>;
 
 struct MailMessage {
     std::string id;  // folder id, "|", UID

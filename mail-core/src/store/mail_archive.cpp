@@ -27,7 +27,9 @@ Result<MailArchive> migrate_store(sql::Connection connection) {
 }
 
 Result<MailArchive> open_store(const std::filesystem::path& path) {
-    const std::string shown = path.string();
+    // SQLite takes UTF-8 file names on every platform.
+    const std::u8string utf8 = path.u8string();
+    const std::string shown(utf8.begin(), utf8.end());
     if (is_memory_path(path)) {
         auto connection = sql::Connection::open(":memory:", open_flags);
         if (!connection) return fail(connection.error().context(fmt::format("Open {}", shown)));

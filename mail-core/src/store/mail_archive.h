@@ -34,15 +34,6 @@ namespace quillery {
 
 inline constexpr const char* lock_poisoned_text = "Mail archive connection lock was poisoned";
 
-// The flags a server reports for one message of a folder.
-struct ServerFlagState {
-    bool seen = false;
-    bool flagged = false;
-    bool answered = false;
-};
-// IMAP UID to its flags, for the messages of one folder.
-using ServerFlags = std::map<std::int64_t, ServerFlagState>;
-
 // The message flags the user sets directly.
 enum class FlagColumn { seen, flagged };
 

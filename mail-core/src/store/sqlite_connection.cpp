@@ -150,6 +150,18 @@ Result<Connection> Connection::open(const std::string& path, int flags) {
     return Connection(db);
 }
 
+Result<Connection> Connection::open_file(const std::filesystem::path& path, int flags) {
+    const std::u8string utf8 = path.u8string();
+    return open(std::string(utf8.begin(), utf8.end()), flags);
+}
+
+Result<void> Connection::close() {
+    if (db_ == nullptr) return {};
+    if (sqlite3_close(db_) != SQLITE_OK) return fail(last_error());
+    db_ = nullptr;
+    return {};
+}
+
 Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {

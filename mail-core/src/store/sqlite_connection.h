@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,9 @@ class Connection {
 public:
     // Opens with the given sqlite3_open_v2 flags (extended result codes on).
     static Result<Connection> open(const std::string& path, int flags);
+    // The same for a file, named to SQLite in UTF-8 on every platform (never
+    // in the Windows code page, which cannot name every file).
+    static Result<Connection> open_file(const std::filesystem::path& path, int flags);
 
     Connection() = default;
     Connection(Connection&& other) noexcept;
@@ -98,6 +102,9 @@ public:
     Result<void> run(std::string_view sql, const Params& params = {});
     bool in_transaction() const;
     Error last_error() const;
+    // Closes now and reports a failure (statements still open, say), where
+    // the destructor would close silently once they are finalised.
+    Result<void> close();
 
 private:
     explicit Connection(sqlite3* db) : db_(db) {}

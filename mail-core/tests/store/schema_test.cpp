@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 #include <string>
@@ -193,6 +194,27 @@ TEST(Schema, QueryHelpersCheckParametersRowsAndTypes) {
         EXPECT_EQ(*sql::query_count(c, "SELECT ?", {sql::capped(UINT64_MAX)}), INT64_MAX);
         return {};
     });
+}
+
+}  // namespace
+}  // namespace quillery
+
+namespace quillery {
+namespace {
+
+TEST(Connection, ReportingCloseFailsWhileAStatementIsOpenAndSucceedsAfter) {
+    testing::TempDir dir;
+    auto connection = sql::Connection::open_file(dir.path() / "città.sqlite", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(connection) << connection.error().full();
+    {
+        auto statement = connection->prepare("SELECT 1");
+        ASSERT_TRUE(statement);
+        auto closed = connection->close();
+        ASSERT_FALSE(closed);
+        EXPECT_NE(closed.error().full().find("unfinalized"), std::string::npos) << closed.error().full();
+    }
+    EXPECT_TRUE(connection->close());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "città.sqlite"));
 }
 
 }  // namespace

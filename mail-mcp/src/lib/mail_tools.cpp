@@ -11,6 +11,18 @@ namespace {
 
 constexpr std::size_t kThreadAnswerBudget = 0x7FF00;  // the tool text limit less 256 for the truncation key
 
+// The reader's own wording for a role it does not know.
+std::string unknown_folder_text(const std::string& folder) {
+    std::string text = "unknown variant `" + folder + "`, expected one of ";
+    bool first = true;
+    for (std::string_view name : folder_role_names()) {
+        text += first ? "`" : ", `";
+        text.append(name).append("`");
+        first = false;
+    }
+    return text;
+}
+
 }  // namespace
 
 Result<std::string> list_accounts_tool(const ToolContext& context) {
@@ -34,8 +46,7 @@ Result<std::string> list_messages_tool(const ToolContext& context) {
     std::optional<FolderRole> role;
     if (auto folder = optional_string_argument(args, "folder")) {
         role = parse_folder_role(*folder);
-        if (!role) return fail("unknown variant `" + *folder + "`, expected one of `inbox`, `sent`, `drafts`, "
-                               "`archive`, `trash`, `junk`, `other`");
+        if (!role) return fail(unknown_folder_text(*folder));
     } else if (!label) {
         role = FolderRole::inbox;
     }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
+
+#include "models/folder.h"
 
 namespace quillery::mcp {
 namespace {
@@ -17,11 +20,15 @@ Json string_schema(std::int64_t min_length, std::int64_t max_length) {
     return schema;
 }
 
-Json enum_schema(std::initializer_list<std::string_view> values) {
+Json enum_schema(std::span<const std::string_view> values) {
     Json schema = {{"type", "string"}};
     schema["enum"] = Json::array();
     for (auto value : values) schema["enum"].push_back(value);
     return schema;
+}
+
+Json enum_schema(std::initializer_list<std::string_view> values) {
+    return enum_schema(std::span<const std::string_view>(values.begin(), values.size()));
 }
 
 Json integer_schema(std::int64_t minimum, std::int64_t maximum) {
@@ -85,7 +92,7 @@ Json build_tool_catalogue() {
         "Elenca i messaggi recenti di una cartella (default inbox) o, con label e senza folder, di un'etichetta in "
         "tutte le cartelle.",
         properties({{"account_id", id},
-                    {"folder", enum_schema({"inbox", "sent", "drafts", "archive", "trash", "junk", "other"})},
+                    {"folder", enum_schema(folder_role_names())},
                     {"label", id},
                     {"unread_only", flag},
                     {"limit", limit100}}),

@@ -1,8 +1,10 @@
 #include "import/import_archive.h"
 
-#include "import/sqlite_database.h"
 #include "private_file/private_file.h"
 #include "private_file/temporary_file.h"
+#include "store/sqlite_connection.h"
+
+#include <sqlite3.h>
 
 #include <array>
 #include <string_view>
@@ -49,8 +51,8 @@ private:
 // Online backup in steps. The stall limit counts only time without progress:
 // a step that copied pages starts it again, so a large archive on a slow disk
 // is never cut off while it is still being copied.
-Result<void> copy_database(SqliteDatabase& source, SqliteDatabase& copy, const ImportOptions& options) {
-    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+Result<void> copy_database(sql::Connection& source, sql::Connection& copy, const ImportOptions& options) {
+    sqlite3_backup* backup = sqlite3_backup_init(copy.raw(), "main", source.raw(), "main");
     if (backup == nullptr) return fail(copy.last_error());
     auto deadline = options.now() + options.stall_limit;
     for (;;) {
@@ -77,13 +79,13 @@ Result<void> copy_database(SqliteDatabase& source, SqliteDatabase& copy, const I
     return {};
 }
 
-Result<ImportCounts> verify_and_count(SqliteDatabase& copy) {
-    auto check = copy.query_text("PRAGMA quick_check");
+Result<ImportCounts> verify_and_count(sql::Connection& copy) {
+    auto check = sql::query_text(copy, "PRAGMA quick_check", {});
     if (!check) return fail(check.error());
     if (*check != "ok") return fail("La copia non supera la verifica SQLite: " + *check);
-    auto accounts = copy.query_integer("SELECT COUNT(*) FROM account");
+    auto accounts = sql::query_count(copy, "SELECT COUNT(*) FROM account", {});
     if (!accounts) return fail(accounts.error());
-    auto messages = copy.query_integer("SELECT COUNT(*) FROM message");
+    auto messages = sql::query_count(copy, "SELECT COUNT(*) FROM message", {});
     if (!messages) return fail(messages.error());
     return ImportCounts{*accounts, *messages};
 }
@@ -96,12 +98,15 @@ Result<ImportCounts> import_archive(const std::filesystem::path& source, const s
     if (!is_regular_file_at(source)) return fail("L'archivio sorgente non esiste.");
     if (auto folder = ensure_private_parent(destination); !folder) return fail(folder.error());
 
-    auto archive = SqliteDatabase::open(source, SQLITE_OPEN_READONLY);
+    auto archive = sql::Connection::open_file(source, SQLITE_OPEN_READONLY);
     if (!archive)
         return fail(std::move(archive.error()).context("Impossibile aprire l'archivio sorgente in sola lettura"));
-    sqlite3_busy_timeout(archive->get(), static_cast<int>(options.busy_timeout.count()));
+    if (auto timeout = archive->set_busy_timeout(static_cast<int>(options.busy_timeout.count())); !timeout) {
+        return fail(timeout.error());
+    }
     for (std::string_view table : kRequiredTables) {
-        auto exists = archive->table_exists(std::string(table));
+        auto exists = sql::query_exists(*archive, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?)",
+                                        {sql::text(table)});
         if (!exists) return fail(exists.error());
         if (!*exists)
             return fail("L'archivio non è un database Quillery: manca la tabella " + std::string(table) + ".");
@@ -113,13 +118,13 @@ Result<ImportCounts> import_archive(const std::filesystem::path& source, const s
     if (auto protect = protect_private_file(temporary->path()); !protect) return fail(protect.error());
 
     // Opened by plain file name: no URI parameters can redirect it to another file.
-    auto copy = SqliteDatabase::open(temporary->path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                                            SQLITE_OPEN_NOMUTEX);
+    auto copy = sql::Connection::open_file(temporary->path(),
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     if (!copy) return fail(copy.error());
     if (auto copied = copy_database(*archive, *copy, options); !copied) return fail(copied.error());
     auto counts = verify_and_count(*copy);
     if (!counts) return counts;
-    if (auto single = copy->execute("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;"); !single)
+    if (auto single = copy->execute_batch("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;"); !single)
         return fail(single.error());
     if (auto closed = copy->close(); !closed) return fail(closed.error());
     if (auto flushed = temporary->flush_to_disk(); !flushed) return fail(flushed.error());

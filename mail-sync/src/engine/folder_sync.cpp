@@ -38,7 +38,7 @@ std::vector<MailMessage> messages_of(const std::vector<imap::FetchedHeader>& hea
     messages.reserve(headers.size());
     for (const imap::FetchedHeader& header : headers) {
         messages.push_back(mime::parse_fetched_headers(header.header, folder, header.uid, header.internal_date,
-                                                       {header.seen, header.flagged, header.answered}));
+                                                       header.flags));
     }
     return messages;
 }
@@ -55,9 +55,7 @@ Result<void> refresh_window(const MailArchive& store, imap::ImapSession& session
     if (!uids) return fail(uids.error());
     auto on_server = imap::fetch_flags(session, *uids);
     if (!on_server) return fail(on_server.error());
-
-    ServerFlags flags;
-    for (const auto& [uid, state] : *on_server) flags[uid] = {state.seen, state.flagged, state.answered};
+    const ServerFlags& flags = *on_server;
     if (auto applied = store.apply_server_flags(folder.id, flags); !applied) return fail(applied.error());
 
     std::vector<std::string> vanished;

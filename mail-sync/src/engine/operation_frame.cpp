@@ -28,13 +28,29 @@ Result<Folder> stored_folder(const MailArchive& store, const std::string& accoun
     return find_folder(*folders, folder_id);
 }
 
+Result<void> ensure_message_unchanged(const MailArchive& store, const MailMessage& message) {
+    auto stored = store.message_by_id(message.id);
+    if (!stored) return std::unexpected(stored.error());
+    if (!*stored) return fail("Email non più presente nell'archivio: aggiornare la selezione");
+    const MailMessage& now = **stored;
+    using std::chrono::floor;
+    using std::chrono::milliseconds;
+    bool same = now.accountId == message.accountId && now.folderId == message.folderId && now.uid == message.uid &&
+                now.messageId == message.messageId &&
+                floor<milliseconds>(now.date) == floor<milliseconds>(message.date) && now.subject == message.subject &&
+                now.fromAddress == message.fromAddress && now.fromName == message.fromName;
+    if (!same)
+        return fail("Email cambiata dopo la sincronizzazione: aggiornare la selezione prima di eseguire l'azione");
+    return {};
+}
+
 Result<void> check_messages_in_folder(const MailArchive& store, const Folder& folder,
                                       const std::vector<MailMessage>& messages) {
     for (const MailMessage& message : messages) {
         if (message.accountId != folder.accountId || message.folderId != folder.id) {
             return fail("Il messaggio non appartiene alla cartella selezionata");
         }
-        if (auto unchanged = imap::ensure_message_unchanged(store, message); !unchanged) return unchanged;
+        if (auto unchanged = ensure_message_unchanged(store, message); !unchanged) return unchanged;
     }
     return {};
 }

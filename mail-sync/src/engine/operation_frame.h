@@ -32,6 +32,9 @@ Result<Folder> find_folder(const std::vector<Folder>& folders, const std::string
 Result<Folder> stored_folder(const MailArchive& store, const std::string& account_id,
                              const std::string& folder_id);
 
+// Fails unless the store still holds the message as the caller saw it.
+Result<void> ensure_message_unchanged(const MailArchive& store, const MailMessage& message);
+
 // Each message must belong to the folder and still be stored as the caller saw
 // it; checked one after another, the first failure ends the check.
 Result<void> check_messages_in_folder(const MailArchive& store, const Folder& folder,

@@ -64,11 +64,7 @@ Result<void> mark_original_answered(imap::ImapSession& session, const MailArchiv
     }
     auto flags = imap::fetch_flags(session, {*uid});
     if (!flags) return fail(flags.error());
-    ServerFlags server_flags;
-    for (const auto& [flag_uid, flag] : *flags) {
-        server_flags[flag_uid] = ServerFlagState{flag.seen, flag.flagged, flag.answered};
-    }
-    return store.apply_server_flags(folder->id, server_flags);
+    return store.apply_server_flags(folder->id, *flags);
 }
 
 }  // namespace quillery

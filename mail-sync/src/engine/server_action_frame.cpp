@@ -29,7 +29,7 @@ Result<FetchedStoredMessage> fetch_stored_message(AccountLockTable& locks, const
     if (!frame) return fail(frame.error());
     auto folder = stored_folder(store, frame->account().id, message.folderId);
     if (!folder) return fail(folder.error());
-    if (auto unchanged = imap::ensure_message_unchanged(store, message); !unchanged) return fail(unchanged.error());
+    if (auto unchanged = ensure_message_unchanged(store, message); !unchanged) return fail(unchanged.error());
     if (auto login = frame->log_in(); !login) return fail(login.error());
     if (auto status = open_stored_folder(frame->session(), *folder, true); !status) return fail(status.error());
     auto uid = imap::message_uid(message);

@@ -55,12 +55,6 @@ Result<void> for_each_folder_group(AccountLockTable& locks, const MailArchive& s
     return {};
 }
 
-ServerFlags to_store_flags(const std::map<std::uint32_t, imap::ServerFlags>& fetched) {
-    ServerFlags flags;
-    for (const auto& [uid, state] : fetched) flags[uid] = ServerFlagState{state.seen, state.flagged, state.answered};
-    return flags;
-}
-
 // Seen and flagged are written as set; answered is read back from the server
 // and the store takes what the server reports.
 Result<void> record_flag_change(const MailArchive& store, imap::ImapSession& session, const Folder& folder,
@@ -73,7 +67,7 @@ Result<void> record_flag_change(const MailArchive& store, imap::ImapSession& ses
         case MessageFlag::answered: {
             auto fetched = imap::fetch_flags(session, uids);
             if (!fetched) return fail(fetched.error());
-            return store.apply_server_flags(folder.id, to_store_flags(*fetched));
+            return store.apply_server_flags(folder.id, *fetched);
         }
     }
     return {};

@@ -5,7 +5,6 @@
 #include <fmt/core.h>
 
 #include "mime/header_block.h"
-#include "store/mail_archive.h"
 
 namespace quillery::imap {
 namespace {
@@ -96,6 +95,10 @@ std::vector<FetchItems> fetch_responses(const CommandReply& reply) {
 
 bool has_flag(const std::vector<std::string>& flags, std::string_view name) {
     return std::any_of(flags.begin(), flags.end(), [&](const std::string& flag) { return iequals(flag, name); });
+}
+
+MessageFlags flags_of(const FetchItems& items) {
+    return {has_flag(items.flags, "\\Seen"), has_flag(items.flags, "\\Flagged"), has_flag(items.flags, "\\Answered")};
 }
 
 std::optional<std::uint32_t> uid_from_long(std::int64_t value) {
@@ -218,18 +221,13 @@ Result<FolderStatus> open_folder(ImapSession& session, std::string_view path, bo
 
 Result<std::vector<FetchedHeader>> fetch_new_headers(ImapSession& session, std::uint32_t last_uid, std::size_t limit) {
     if (last_uid == 0xFFFFFFFFu || limit == 0) return std::vector<FetchedHeader>{};
-    auto reply = session.command(fmt::format("UID SEARCH UID {}:*", last_uid + 1));
-    if (!reply) return std::unexpected(reply.error());
+    auto found = search_uids(session, fmt::format("UID {}:*", last_uid + 1));
+    if (!found) return std::unexpected(found.error());
+    // "n:*" always matches the highest UID, even one below n.
     std::vector<std::uint32_t> uids;
-    for (const auto& response : reply->untagged) {
-        auto tokens = tokenize(response);
-        if (!tokens || tokens->size() < 2 || !tokens->at(1).is_atom("SEARCH")) continue;
-        for (std::size_t i = 2; i < tokens->size(); ++i) {
-            auto number = tokens->at(i).number();
-            if (number && *number > last_uid && *number <= 0xFFFFFFFFu) uids.push_back(static_cast<std::uint32_t>(*number));
-        }
+    for (std::uint32_t uid : *found) {
+        if (uid > last_uid) uids.push_back(uid);
     }
-    std::sort(uids.begin(), uids.end());
     if (uids.size() > limit) uids.resize(limit);
     return fetch_headers(session, uids);
 }
@@ -265,27 +263,39 @@ Result<std::vector<FetchedHeader>> fetch_headers(ImapSession& session, const std
             header.header = std::move(*items.header);
             auto date = items.internal_date ? parse_internal_date(*items.internal_date) : std::nullopt;
             header.internal_date = date ? *date : utc_now();
-            header.seen = has_flag(items.flags, "\\Seen");
-            header.flagged = has_flag(items.flags, "\\Flagged");
-            header.answered = has_flag(items.flags, "\\Answered");
+            header.flags = flags_of(items);
             headers.push_back(std::move(header));
         }
     }
     return headers;
 }
 
-Result<std::map<std::uint32_t, ServerFlags>> fetch_flags(ImapSession& session,
-                                                          const std::vector<std::uint32_t>& uids) {
-    std::map<std::uint32_t, ServerFlags> flags;
+Result<ServerFlags> fetch_flags(ImapSession& session, const std::vector<std::uint32_t>& uids) {
+    ServerFlags flags;
     if (uids.empty()) return flags;
     auto reply = session.command(fmt::format("UID FETCH {} (UID FLAGS)", uid_set(uids)));
     if (!reply) return std::unexpected(reply.error());
     for (const auto& items : fetch_responses(*reply)) {
         if (!items.uid) continue;
-        flags[*items.uid] = ServerFlags{has_flag(items.flags, "\\Seen"), has_flag(items.flags, "\\Flagged"),
-                                        has_flag(items.flags, "\\Answered")};
+        flags[*items.uid] = flags_of(items);
     }
     return flags;
+}
+
+Result<std::vector<std::uint32_t>> search_uids(ImapSession& session, std::string_view criteria) {
+    auto reply = session.command(fmt::format("UID SEARCH {}", criteria));
+    if (!reply) return std::unexpected(reply.error());
+    std::vector<std::uint32_t> uids;
+    for (const auto& response : reply->untagged) {
+        auto tokens = tokenize(response);
+        if (!tokens || tokens->size() < 2 || !tokens->at(1).is_atom("SEARCH")) continue;
+        for (std::size_t i = 2; i < tokens->size(); ++i) {
+            auto number = tokens->at(i).number();
+            if (number && *number > 0 && *number <= 0xFFFFFFFFu) uids.push_back(static_cast<std::uint32_t>(*number));
+        }
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
 }
 
 Result<std::optional<std::string>> fetch_raw_message(ImapSession& session, std::uint32_t uid) {
@@ -376,20 +386,11 @@ Result<bool> folder_has_message_id(ImapSession& session, std::string_view path, 
     if (auto opened = open_mailbox(session, path, true, false); !opened) return std::unexpected(opened.error());
     auto escaped = check_mailbox_name(message_id);
     if (!escaped) return std::unexpected(escaped.error());
-    auto reply = session.command(fmt::format("UID SEARCH HEADER Message-ID \"{}\"", *escaped));
-    if (!reply) return std::unexpected(reply.error());
-    std::vector<std::uint32_t> uids;
-    for (const auto& response : reply->untagged) {
-        auto tokens = tokenize(response);
-        if (!tokens || tokens->size() < 2 || !tokens->at(1).is_atom("SEARCH")) continue;
-        for (std::size_t i = 2; i < tokens->size(); ++i)
-            if (auto number = tokens->at(i).number(); number && *number > 0 && *number <= 0xFFFFFFFFu)
-                uids.push_back(static_cast<std::uint32_t>(*number));
-    }
-    if (uids.empty()) return false;
-    if (uids.size() > kMaxMessageIdMatches) return fail("Troppe corrispondenze Message-ID: copia Inviata da verificare");
-    std::sort(uids.begin(), uids.end());
-    auto headers = fetch_headers(session, uids);
+    auto uids = search_uids(session, fmt::format("HEADER Message-ID \"{}\"", *escaped));
+    if (!uids) return std::unexpected(uids.error());
+    if (uids->empty()) return false;
+    if (uids->size() > kMaxMessageIdMatches) return fail("Troppe corrispondenze Message-ID: copia Inviata da verificare");
+    auto headers = fetch_headers(session, *uids);
     if (!headers) return std::unexpected(headers.error());
     for (const auto& header : *headers) {
         auto value = mime::first_header_value(header.header, "Message-ID");
@@ -397,22 +398,6 @@ Result<bool> folder_has_message_id(ImapSession& session, std::string_view path, 
         if (*value && mime::trim_blanks(**value) == message_id) return true;
     }
     return false;
-}
-
-Result<void> ensure_message_unchanged(const MailArchive& store, const MailMessage& message) {
-    auto stored = store.message_by_id(message.id);
-    if (!stored) return std::unexpected(stored.error());
-    if (!*stored) return fail("Email non più presente nell'archivio: aggiornare la selezione");
-    const MailMessage& now = **stored;
-    using std::chrono::floor;
-    using std::chrono::milliseconds;
-    bool same = now.accountId == message.accountId && now.folderId == message.folderId && now.uid == message.uid &&
-                now.messageId == message.messageId &&
-                floor<milliseconds>(now.date) == floor<milliseconds>(message.date) && now.subject == message.subject &&
-                now.fromAddress == message.fromAddress && now.fromName == message.fromName;
-    if (!same)
-        return fail("Email cambiata dopo la sincronizzazione: aggiornare la selezione prima di eseguire l'azione");
-    return {};
 }
 
 }  // namespace quillery::imap

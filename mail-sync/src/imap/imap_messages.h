@@ -16,10 +16,6 @@
 #include "models/store_time.h"
 #include "validate/message_size.h"
 
-namespace quillery {
-class MailArchive;
-}
-
 namespace quillery::imap {
 
 inline constexpr std::size_t kHeaderBatch = 8;
@@ -29,21 +25,11 @@ struct FolderStatus {
     std::uint32_t exists = 0;
 };
 
-struct ServerFlags {
-    bool seen = false;
-    bool flagged = false;
-    bool answered = false;
-
-    bool operator==(const ServerFlags&) const = default;
-};
-
 struct FetchedHeader {
     std::uint32_t uid = 0;
     std::string header;
     UtcTime internal_date;
-    bool seen = false;
-    bool flagged = false;
-    bool answered = false;
+    MessageFlags flags;
 };
 
 enum class MessageFlag { seen, flagged, answered };
@@ -58,7 +44,9 @@ Result<FolderStatus> open_folder(ImapSession& session, std::string_view path, bo
 Result<std::vector<FetchedHeader>> fetch_new_headers(ImapSession& session, std::uint32_t last_uid, std::size_t limit);
 Result<std::vector<FetchedHeader>> fetch_last_headers(ImapSession& session, std::uint32_t exists, std::size_t count);
 Result<std::vector<FetchedHeader>> fetch_headers(ImapSession& session, const std::vector<std::uint32_t>& uids);
-Result<std::map<std::uint32_t, ServerFlags>> fetch_flags(ImapSession& session, const std::vector<std::uint32_t>& uids);
+Result<ServerFlags> fetch_flags(ImapSession& session, const std::vector<std::uint32_t>& uids);
+// The UIDs a UID SEARCH with these criteria finds, in ascending order.
+Result<std::vector<std::uint32_t>> search_uids(ImapSession& session, std::string_view criteria);
 Result<std::optional<std::string>> fetch_raw_message(ImapSession& session, std::uint32_t uid);
 Result<void> store_flag_on_uids(ImapSession& session, const std::vector<std::uint32_t>& uids, MessageFlag flag,
                                 bool set);
@@ -68,9 +56,6 @@ Result<void> copy_uids(ImapSession& session, const std::vector<std::uint32_t>& u
 Result<void> move_uids(ImapSession& session, const std::vector<std::uint32_t>& uids, std::string_view target);
 Result<void> append_to_folder(ImapSession& session, std::string_view path, std::string_view message);
 Result<bool> folder_has_message_id(ImapSession& session, std::string_view path, std::string_view message_id);
-
-// Fails unless the store still holds the message as the caller saw it.
-Result<void> ensure_message_unchanged(const MailArchive& store, const MailMessage& message);
 
 // "%d-%b-%Y %H:%M:%S %z" in UTC, or none.
 std::optional<UtcTime> parse_internal_date(std::string_view text);

@@ -38,11 +38,7 @@ Result<std::vector<InlineImage>> parse_inline_images(std::string_view raw);
 Result<std::string> extract_attachment(std::string_view raw, std::string_view section);
 Result<std::vector<MailAddress>> parse_address_list(std::string_view text);
 
-struct FetchedFlags {
-    bool seen = false;
-    bool flagged = false;
-    bool answered = false;
-};
+using FetchedFlags = MessageFlags;
 
 // Never fails: every problem falls back to an empty or given value.
 MailMessage parse_fetched_headers(std::string_view header, const Folder& folder, std::int64_t uid,

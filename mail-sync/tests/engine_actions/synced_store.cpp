@@ -81,7 +81,7 @@ SyncedAccount sync_into_store(const MailArchive& store, const MailPeers& peers, 
         std::vector<MailMessage> messages;
         for (const auto& header : headers) {
             messages.push_back(mime::parse_fetched_headers(header.header, folder, header.uid, header.internal_date,
-                                                           {header.seen, header.flagged, header.answered}));
+                                                           header.flags));
             folder.lastUID = std::max<std::int64_t>(folder.lastUID, header.uid);
         }
         ok_or_throw(store.upsert_folder(folder), "store folder");

@@ -94,7 +94,7 @@ std::vector<MailMessage> EngineTest::sync_messages(const std::string& user, cons
     std::vector<MailMessage> messages;
     for (const auto& header : server_messages(user, path)) {
         messages.push_back(mime::parse_fetched_headers(header.header, folder, header.uid, header.internal_date,
-                                                       {header.seen, header.flagged, header.answered}));
+                                                       header.flags));
     }
     checked(store_.upsert_messages(messages));
     return messages;

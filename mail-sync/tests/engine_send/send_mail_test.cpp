@@ -78,12 +78,12 @@ TEST_F(SendMail, SendsFilesTheSeenCopyAndMarksTheOriginalAnswered) {
     auto sent = server_messages("alice", "Sent");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*mime::first_header_value(sent[0].header, "Message-ID"), outcome->message_id);
-    EXPECT_TRUE(sent[0].seen);
+    EXPECT_TRUE(sent[0].flags.seen);
     EXPECT_TRUE(holds_message_id(server_messages("bob", "INBOX"), outcome->message_id));
 
     auto inbox = server_messages("alice", "INBOX");
     ASSERT_EQ(inbox.size(), 1u);
-    EXPECT_TRUE(inbox[0].answered);
+    EXPECT_TRUE(inbox[0].flags.answered);
     EXPECT_TRUE((*store_.message_by_id(original.id))->isAnswered);
 }
 
@@ -94,7 +94,7 @@ TEST_F(SendMail, RefusedRecipientFailsAndNothingIsFiled) {
     EXPECT_EQ(outcome.error().message(), "Invio SMTP non confermato; verificare prima di riprovare");
     EXPECT_NE(outcome.error().full().find("550"), std::string::npos);
     EXPECT_TRUE(server_messages("alice", "Sent").empty());
-    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).answered);
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);
 }
 
 TEST_F(SendMail, NothingIsSentWithoutTheStoredAccountOrItsPassword) {
@@ -138,7 +138,7 @@ TEST_F(SendMail, LoginFailureAfterAcceptanceIsTheOnlyWarning) {
     EXPECT_EQ(outcome->answered, AnsweredUpdate::not_applicable);
     EXPECT_FALSE(outcome->sent_folder);
     EXPECT_TRUE(holds_message_id(server_messages("bob", "INBOX"), outcome->message_id));
-    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).answered);
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);
 }
 
 TEST_F(SendMail, FailingAppendIsAWarningAndTheAnsweredUpdateStillRuns) {
@@ -156,7 +156,7 @@ TEST_F(SendMail, FailingAppendIsAWarningAndTheAnsweredUpdateStillRuns) {
     EXPECT_EQ(outcome->sent_folder, "Sent");
     EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
     EXPECT_TRUE(server_messages("alice", "Sent").empty());
-    EXPECT_TRUE(server_messages("alice", "INBOX").at(0).answered);
+    EXPECT_TRUE(server_messages("alice", "INBOX").at(0).flags.answered);
 }
 
 TEST_F(SendMail, FolderListThatCannotBeSavedIsAWarningAndFilingGoesOn) {
@@ -249,7 +249,7 @@ TEST_F(SendMail, AnsweredProblemsAreWarningsAndLeaveTheFlagAlone) {
         EXPECT_EQ(outcome->answered, AnsweredUpdate::failed) << c.name;
         EXPECT_EQ(outcome->sent_copy, SentCopy::appended) << c.name;
     }
-    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).answered);
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);
 }
 
 TEST_F(SendMail, CopyAlreadyInSentIsNotAppendedAgain) {

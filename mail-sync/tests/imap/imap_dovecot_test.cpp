@@ -93,7 +93,7 @@ TEST_F(DovecotTest, HeadersOfAFewHundredMessagesFlagsMoveAndDelete) {
     ASSERT_TRUE(last) << last.error().full();
     ASSERT_EQ(last->size(), static_cast<std::size_t>(kCount));
     EXPECT_NE(last->front().header.find("Subject: Message 1\r\n"), std::string::npos);
-    EXPECT_TRUE(last->front().seen);  // appended with \Seen
+    EXPECT_TRUE(last->front().flags.seen);  // appended with \Seen
 
     auto newest = fetch_new_headers(*session, 230, 5);
     ASSERT_TRUE(newest);
@@ -105,8 +105,8 @@ TEST_F(DovecotTest, HeadersOfAFewHundredMessagesFlagsMoveAndDelete) {
     ASSERT_TRUE(store_flag_on_uids(*session, {3}, MessageFlag::seen, false));
     auto flags = fetch_flags(*session, {3, 4, 5});
     ASSERT_TRUE(flags);
-    EXPECT_EQ(flags->at(3), (ServerFlags{false, true, false}));
-    EXPECT_EQ(flags->at(4), (ServerFlags{true, true, false}));
+    EXPECT_EQ(flags->at(3), (MessageFlags{false, true, false}));
+    EXPECT_EQ(flags->at(4), (MessageFlags{true, true, false}));
 
     auto raw = fetch_raw_message(*session, 7);
     ASSERT_TRUE(raw && *raw);

@@ -89,7 +89,7 @@ TEST(ImapScripted, UnsolicitedFlagUpdateDuringHeaderFetchIsAccepted) {
     ASSERT_TRUE(headers) << headers.error().full();
     ASSERT_EQ(headers->size(), 1u);
     EXPECT_EQ((*headers)[0].uid, 7u);
-    EXPECT_TRUE((*headers)[0].flagged);
+    EXPECT_TRUE((*headers)[0].flags.flagged);
     EXPECT_EQ(format_store_datetime((*headers)[0].internal_date), "2023-01-02 09:00:00.000");
 }
 
