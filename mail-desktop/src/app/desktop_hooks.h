@@ -57,12 +57,18 @@ struct ComposerRequest {
     bool operator==(const ComposerRequest&) const = default;
 };
 
+// The composer request of a mailto: link (recipients, subject, body); the
+// composer's own parser replaces it when the composer lands.
+ComposerRequest mailto_request(std::string_view url);
+
 struct DesktopHooks {
     std::function<void(const DesktopNotification&)> post_notification;
     // Creates (true) or removes (false) the launch-at-login entry.
     std::function<Result<void>(bool)> register_autostart;
-    // Opens a file or an http, https or mailto address with the desktop's opener.
+    // Opens a file with the desktop's opener.
     std::function<void(const std::string&)> open_with_desktop;
+    // Opens an http or https link in the browser.
+    std::function<void(const std::string&)> open_web_link;
     // Writes a fetched attachment as a preview file; runs on a background thread.
     std::function<Result<std::filesystem::path>(const std::filesystem::path& folder, const std::string& name,
                                                 const std::string& bytes)>

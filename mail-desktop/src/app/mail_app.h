@@ -164,6 +164,9 @@ public:
     void reply_to_selected(ComposerKind kind);
     void open_reply_composer(ComposerKind kind, const MailMessage& message);
     void open_composer_window(const ComposerRequest& request);
+    // A link from rendered mail: http and https go to the browser, mailto into
+    // a composer; every other scheme is ignored.
+    void open_url(const std::string& url);
 
     // ---- 7.109: every change is saved at once and applied ----
     void set_appearance(std::size_t index);

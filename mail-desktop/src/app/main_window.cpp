@@ -4,6 +4,7 @@
 #include "app/key_bindings.h"
 #include "assets/embedded_assets.h"
 #include "core/unicode.h"
+#include "core/uuid.h"
 #include "i18n/translator.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
@@ -84,6 +85,21 @@ ComposerRequest demo_composer_request(const StartupOptions& options) {
     return request;
 }
 
+// A sample filter over two sender domains of the demo data: edited, or saved as "Clienti".
+void show_demo_filter(MailApp& app, bool saved) {
+    MessageFilter filter;
+    filter.from = "bellandiarredi.it panificioneri.it";
+    if (!saved) {
+        app.mailbox.filter_editor = FilterEditor{filter, true, std::nullopt};
+        return;
+    }
+    SavedFilter named;
+    named.id = new_uuid();
+    named.name = tr("Clienti");
+    named.filter = filter;
+    app.add_saved_filter(std::move(named));
+}
+
 void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& options) {
     if (options.search_demo) {
         qui::Window* win = app->window;
@@ -100,7 +116,7 @@ void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& o
             }
         });
     }
-    if (options.filter_demo == FilterDemo::Editor) app->mailbox.filter_editor.open = true;
+    if (options.filter_demo != FilterDemo::None) show_demo_filter(*app, options.filter_demo == FilterDemo::Saved);
     if (options.sidebar_hover) app->demo_sidebar_hover = true;
     if (options.compose) app->open_composer_window(demo_composer_request(options));
     app->notify();

@@ -53,7 +53,8 @@ qui::AnyElement nav_row(const std::shared_ptr<MailApp>& app, const NavEntry& ent
 
 qui::AnyElement group_label(const QString& text) {
     const Theme& theme = current_theme();
-    return qui::into_element(qui::text(text).pt(14).pb(4).px(10).text_size(11.5).font_weight(560).text_color(theme.text_muted));
+    return qui::into_element(qui::div().pt(14).pb(4).px(10).child(
+        qui::text(text).text_size(11.5).font_weight(560).text_color(theme.text_muted)));
 }
 
 }  // namespace

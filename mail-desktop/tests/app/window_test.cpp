@@ -1,5 +1,7 @@
 #include "app/actions.h"
 #include "app/key_bindings.h"
+#include "app/program_start.h"
+#include "demo/demo_seed.h"
 #include "qui/accessibility.h"
 #include "qui/app.h"
 #include "qui/testing.h"
@@ -196,6 +198,78 @@ TEST(ShellWindow, InteractiveElementsHaveRolesAndTranslatedNames) {
     for (const char* id : {"win-min", "win-max", "win-close", "toast-close", "confirm-ok", "confirm-cancel",
                            "confirm-close", "nav-home", "nav-settings", "top-search", "sheet"})
         EXPECT_TRUE(named.contains(id)) << id;
+}
+
+}  // namespace
+}  // namespace quillery::test
+
+namespace quillery::test {
+namespace {
+
+TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
+    const std::vector<std::string> views{
+        "home", "inbox", "awaiting", "sent", "todo", "tasks", "newtask", "task", "task:fattura", "style", "agents",
+        "compose", "compose-rich", "compose-ai", "accounts", "changelog", "access-code", "access-link", "access-both",
+        "label", "label-sheet", "aisetup", "search", "settings-search", "bulk", "inbox-hover", "filters",
+        "filter-saved", "settings", "settings:Support", "signature", "signature:details"};
+    for (const std::string& view : views) {
+        TempFolder folder;
+        ProgramServices services;
+        services.make_demo_folder = [&]() -> Result<std::filesystem::path> { return folder.path(); };
+        services.seed_demo_data = seed_demo_data;
+        std::vector<ComposerRequest> composers;
+        services.hooks.open_composer = [&](MailApp&, const ComposerRequest& r) { composers.push_back(r); };
+        auto demo = parse_command_line({"quillery", "--demo", "--demo-view", view});
+        ASSERT_TRUE(demo) << view;
+        auto startup = prepare_startup(*demo, services);
+        ASSERT_TRUE(startup) << view << ": " << startup.error().full();
+        auto app = open_main_window(std::move(*startup));
+        ASSERT_TRUE(app) << view;
+        ASSERT_TRUE(main_window());
+        main_window()->draw();
+        EXPECT_TRUE(main_window()->find_element("mail-app")) << view;
+        EXPECT_EQ(main_window()->title(), "Quillery · Demo");
+        if (view == "label") {
+            EXPECT_EQ(app->section.id, app->labels.front().id);
+        }
+        if (view == "search") {
+            EXPECT_EQ(app->search_input->text(), "preventivo");
+        }
+        if (view == "settings-search") {
+            EXPECT_EQ(app->search_input->text(), "segna");
+        }
+        if (view == "signature") {
+            EXPECT_EQ(app->sheet, SheetKind::with_id(SheetKind::Kind::Signature, "demo-studio"));
+        }
+        if (view == "compose-rich") {
+            ASSERT_EQ(composers.size(), 1u);
+            EXPECT_EQ(composers[0].subject, std::optional<std::string>("Preventivo nuovo sito e logo"));
+        }
+        if (view == "filter-saved") {
+            EXPECT_EQ(app->section.kind, Section::Kind::Filter);
+        }
+        if (view == "task") {
+            EXPECT_EQ(app->sheet ? app->sheet->kind : SheetKind::Kind::AddAccount, SheetKind::Kind::TaskDetail);
+        }
+        main_window()->close();
+        EXPECT_FALSE(main_window());
+    }
+}
+
+TEST(ProgramStartWindow, LinksOpenOnlyWebAndMailAddresses) {
+    std::vector<std::string> opened;
+    ShellHarness h(true, std::nullopt, [&](MailAppOptions& o) {
+        o.hooks.open_web_link = [&](const std::string& url) { opened.push_back(url); };
+    });
+    h.app->open_url("https://esempio.it/a");
+    h.app->open_url("javascript:alert(1)");
+    h.app->open_url("file:///etc/passwd");
+    h.app->open_url("MAILTO:giulia@esempio.it?subject=Ciao%20a%20te&body=Riga");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://esempio.it/a"});
+    ASSERT_EQ(h.composers.size(), 1u);
+    EXPECT_EQ(h.composers[0].to, std::optional<std::string>("giulia@esempio.it"));
+    EXPECT_EQ(h.composers[0].subject, std::optional<std::string>("Ciao a te"));
+    EXPECT_EQ(h.composers[0].body, std::optional<std::string>("Riga"));
 }
 
 }  // namespace
