@@ -212,6 +212,7 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
         "compose", "compose-rich", "compose-ai", "accounts", "changelog", "access-code", "access-link", "access-both",
         "label", "label-sheet", "aisetup", "search", "settings-search", "bulk", "inbox-hover", "filters",
         "filter-saved", "settings", "settings:Support", "signature", "signature:details"};
+    qui::testing::ensure_app();
     for (const std::string& view : views) {
         TempFolder folder;
         ProgramServices services;
