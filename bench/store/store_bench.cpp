@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "message_generator.h"
 #include "store/mail_archive.h"
 
 namespace quillery {
@@ -16,32 +17,11 @@ namespace {
 constexpr int message_count = 100'000;
 constexpr int batch_size = 1'000;
 
-const std::vector<std::string> words = {"fattura", "riunione", "progetto", "offerta", "consegna", "contratto",
-                                        "preventivo", "viaggio", "ordine",  "pagamento", "scadenza", "relazione"};
-
 std::filesystem::path bench_folder() {
     auto folder = std::filesystem::temp_directory_path() / fmt::format("quillery-store-bench-{}", ::getpid());
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     return folder;
-}
-
-MailMessage generated(const Folder& folder, int uid, std::mt19937& random) {
-    MailMessage m;
-    m.id = fmt::format("{}|{}", folder.id, uid);
-    m.accountId = folder.accountId;
-    m.folderId = folder.id;
-    m.folderRole = folder.role;
-    m.uid = uid;
-    m.messageId = fmt::format("<{}@bench.example>", uid);
-    m.threadKey = m.id;
-    m.subject = fmt::format("{} {} {}", words[random() % words.size()], words[random() % words.size()], uid);
-    m.fromName = fmt::format("Mittente {}", random() % 2000);
-    m.fromAddress = fmt::format("persona{}@dominio{}.it", random() % 2000, random() % 50);
-    m.toList = {make_mail_address(std::nullopt, fmt::format("persona{}@dominio{}.it", random() % 2000, random() % 50))};
-    m.date = UtcTime(std::chrono::seconds(1'700'000'000 + uid * 60));
-    m.snippet = fmt::format("Testo di anteprima su {} e {}", words[random() % words.size()], words[random() % words.size()]);
-    return m;
 }
 
 struct BenchStore {
@@ -84,7 +64,7 @@ void BM_InsertMessages(benchmark::State& state) {
         for (int start = 0; start < message_count; start += batch_size) {
             std::vector<MailMessage> batch;
             for (int uid = start; uid < start + batch_size; ++uid) {
-                batch.push_back(generated(bench.folders[uid % 10 == 0 ? 1 : 0], uid, random));
+                batch.push_back(bench::generated(bench.folders[uid % 10 == 0 ? 1 : 0], uid, random));
             }
             if (auto stored = bench.store->upsert_messages(batch); !stored) state.SkipWithError(stored.error().full().c_str());
         }
