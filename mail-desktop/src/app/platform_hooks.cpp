@@ -1,0 +1,26 @@
+#include "app/platform_hooks.h"
+
+#include "app/composer_placeholder.h"
+#include "platform/attachment_preview.h"
+#include "platform/autostart.h"
+#include "platform/desktop_opener.h"
+#include "platform/system_notification.h"
+
+namespace quillery {
+
+DesktopHooks platform_desktop_hooks() {
+    DesktopHooks hooks;
+    hooks.post_notification = [](const DesktopNotification& note) {
+        (void)post_system_notification(make_notification(note.title, note.body),
+                                       note.sound ? NotificationSound::NewMail : NotificationSound::Silent);
+    };
+    hooks.register_autostart = [](bool on) { return register_autostart(on); };
+    hooks.open_with_desktop = [](const std::string& path) { (void)open_file_with_default_app(path); };
+    hooks.open_web_link = [](const std::string& url) { (void)open_web_link(url); };
+    hooks.open_attachment_file = [](const std::filesystem::path& folder, const std::string& name,
+                                    const std::string& bytes) { return open_attachment_file(folder, name, bytes); };
+    hooks.open_composer = open_placeholder_composer;
+    return hooks;
+}
+
+}  // namespace quillery
