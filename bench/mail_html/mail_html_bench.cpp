@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -131,6 +132,12 @@ private:
 void report(benchmark::State& state, const std::string& html) {
     state.counters["bytes"] = static_cast<double>(html.size());
     state.counters["nodes"] = static_cast<double>(parse_html_tree(html, 0).node_count);
+    // 1 when the layout budget flattened the document to paragraphs and rules.
+    const SharedMailDocument document = parse_mail_html(html, {});
+    const bool flat = std::all_of(document->blocks.begin(), document->blocks.end(), [](const Block& block) {
+        return std::holds_alternative<Paragraph>(block.kind) || std::holds_alternative<Rule>(block.kind);
+    });
+    state.counters["flattened"] = flat ? 1 : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 

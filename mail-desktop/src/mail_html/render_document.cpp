@@ -182,7 +182,11 @@ qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale
                         .text_color(context.theme.text)
                         .child(render_block_stack(context, document->blocks));
     if (auto background = mail_background_color(context.theme, document->background)) root.style().background = background;
-    return qui::into_element(selectable_text(window, qui::into_element(std::move(root)), context.selection, selection));
+    // The document keeps its height: a pane shorter than the mail scrolls
+    // it rather than squeezing its blocks over each other.
+    root.style().flex_shrink = 0;
+    return qui::into_element(
+        selectable_text(window, qui::into_element(std::move(root)), context.selection, selection).flex_shrink_0());
 }
 
 }  // namespace quillery

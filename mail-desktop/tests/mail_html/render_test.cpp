@@ -194,6 +194,16 @@ TEST_F(MailRenderTest, RichDocumentAtTwoScalesLightAndDark) {
     EXPECT_EQ(group.blocks.size(), 2u);
 }
 
+TEST_F(MailRenderTest, AMailTallerThanThePaneKeepsItsBlocksApart) {
+    std::string html;
+    for (int i = 0; i < 30; ++i) html += "<p>Paragraph " + std::to_string(i) + " with a little text.</p>";
+    show(html, 1, {640, 200});
+    const auto& blocks = stack().child_elements();
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        EXPECT_GE(blocks[i]->bounds().top() + 0.01, blocks[i - 1]->bounds().bottom()) << i;
+    EXPECT_GT(root().bounds().height(), 600);
+}
+
 TEST_F(MailRenderTest, NestedListsKeepTheirWidth) {
     show("<ul><li>First<ul><li>Nested bullet with a few words</li></ul></li></ul>");
     const qui::Element& outer_content = *stack().child_elements().at(0)->child_elements().at(0)->child_elements().at(1);
