@@ -1,5 +1,8 @@
-// Time to render, lay out and paint one frame: a page of about 2,000
-// elements, and a 10,000-row uniform list while it scrolls.
+// Time of one frame, split into rendering the element tree, laying it out
+// and painting it: a page of about 2,000 elements drawn whole, the same page
+// when only the hovered row changes and when one row's text changes, and a
+// 10,000-row uniform list while it scrolls. The page's benchmark also reports
+// the memory its window takes.
 #include "qui/div.h"
 #include "qui/testing.h"
 #include "qui/text.h"
@@ -8,19 +11,34 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <optional>
+#include <unistd.h>
+
 using namespace qui;
 
 namespace {
 
-AnyElement page() {
+constexpr int kRows = 200;
+const QSize kWindowSize(1080, 800);
+
+// What the page shows: a row's text changes when its version does.
+struct PageState {
+    int changed_row = 0;
+    int version = 0;
+};
+
+AnyElement page(const PageState& state) {
     auto root = div().size_full().flex_col().gap(4).p(12).overflow_y_scroll().id("page");
-    for (int card = 0; card < 200; ++card) {
-        auto row = div().flex_row().items_center().gap(8).p(8).rounded(12).bg(white()).border(1)
+    for (int card = 0; card < kRows; ++card) {
+        auto row = div().id("row" + std::to_string(card)).flex_row().items_center().gap(8).p(8).rounded(12).bg(white()).border(1)
                        .border_color(hsla(0.6f, 0.2f, 0.2f, 0.12f)).hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.3f, 0.97f, 1)); });
         std::move(row).child(div().size(24).rounded(12).bg(hsla(0.1f * static_cast<float>(card % 10), 0.6f, 0.6f, 1)));
         auto column = div().flex_col().flex_1().gap(2);
         std::move(column).child(text("Sender " + std::to_string(card)).font_weight(600));
-        std::move(column).child(div().truncate().child(text("Subject line of message number " + std::to_string(card) + " with some more words")));
+        const int version = card == state.changed_row ? state.version : 0;
+        std::move(column).child(div().truncate().child(
+            text("Subject line of message number " + std::to_string(card) + " with some more words, take " + std::to_string(version))));
         std::move(row).child(std::move(column));
         std::move(row).child(div().px(6).rounded(6).bg(hsla(0.62f, 0.8f, 0.5f, 1)).child(text("new")));
         std::move(row).child(div().size(8));
@@ -29,25 +47,115 @@ AnyElement page() {
     return into_element(std::move(root));
 }
 
-void paint(testing::TestWindow& t, QImage& target) {
-    t.window().draw();
-    QPainter painter(&target);
-    t.window().paint(painter);
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void BM_PageOf2000Elements(benchmark::State& state) {
-    testing::TestWindow t(testing::view_of([](Window&) { return page(); }), QSize(1080, 800));
-    QImage target(1080, 800, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        t.window().notify();
-        paint(t, target);
+// Sums the window's phase timings over the measured frames.
+class PhaseTotals {
+public:
+    void add(const Window& window) {
+        const FrameTimings& t = window.last_frame_timings();
+        render_ += t.render_ms;
+        layout_ += t.layout_ms;
+        paint_ += t.paint_ms;
+        ++frames_;
     }
-    state.counters["elements"] = 2001;
+    void report(benchmark::State& state) const {
+        if (frames_ == 0) return;
+        const double n = static_cast<double>(frames_);
+        state.counters["render_ms"] = render_ / n;
+        state.counters["layout_ms"] = layout_ / n;
+        state.counters["paint_ms"] = paint_ / n;
+    }
+
+private:
+    double render_ = 0, layout_ = 0, paint_ = 0;
+    long frames_ = 0;
+};
+
+// A window painting into an image that keeps its pixels between frames, as a
+// platform window's back buffer does.
+class Bench {
+public:
+    explicit Bench(std::function<AnyElement(Window&)> render)
+        : window_(testing::view_of(std::move(render)), kWindowSize), target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
+        target_.fill(Qt::transparent);
+        frame();
+    }
+    Window& window() { return window_.window(); }
+    void frame() {
+        window().draw();
+        QPainter painter(&target_);
+        window().paint(painter);
+        totals_.add(window());
+    }
+    void reset_totals() { totals_ = {}; }
+    void report(benchmark::State& state) const { totals_.report(state); }
+
+private:
+    testing::TestWindow window_;
+    QImage target_;
+    PhaseTotals totals_;
+};
+
+void BM_PageFullFrame(benchmark::State& state) {
+    testing::ensure_app();
+    // Freed memory stays with the process: only the first run sees the window's.
+    static std::optional<double> window_mb;
+    const double before = resident_mb();
+    PageState page_state;
+    {
+        Bench bench([&page_state](Window&) { return page(page_state); });
+        for (int i = 0; i < 3; ++i) {
+            bench.window().notify();
+            bench.frame();
+        }
+        if (!window_mb) window_mb = resident_mb() - before;
+        state.counters["window_MB"] = *window_mb;
+        bench.reset_totals();
+        for (auto _ : state) {
+            bench.window().notify();
+            bench.frame();
+        }
+        bench.report(state);
+    }
+    state.counters["elements"] = kRows * 10 + 2;
 }
-BENCHMARK(BM_PageOf2000Elements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFullFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PageHoverOnlyFrame(benchmark::State& state) {
+    PageState page_state;
+    Bench bench([&page_state](Window&) { return page(page_state); });
+    const QPointF first(500, 40), second(500, 100);  // over the first and second rows
+    bool at_first = false;
+    for (auto _ : state) {
+        at_first = !at_first;
+        bench.window().dispatch_mouse_move({at_first ? first : second, std::nullopt, {}});
+        bench.frame();
+    }
+    bench.report(state);
+}
+BENCHMARK(BM_PageHoverOnlyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PageOneRowTextChanged(benchmark::State& state) {
+    PageState page_state;
+    page_state.changed_row = 3;
+    Bench bench([&page_state](Window&) { return page(page_state); });
+    for (auto _ : state) {
+        ++page_state.version;
+        bench.window().notify();
+        bench.frame();
+    }
+    bench.report(state);
+}
+BENCHMARK(BM_PageOneRowTextChanged)->Unit(benchmark::kMillisecond);
 
 void BM_UniformList10000WhileScrolling(benchmark::State& state) {
-    testing::TestWindow t(testing::view_of([](Window&) {
+    Bench bench([](Window&) {
         return into_element(uniform_list("rows", 10000, [](std::size_t begin, std::size_t end, Window&) {
                                 std::vector<AnyElement> rows;
                                 for (std::size_t i = begin; i < end; ++i)
@@ -56,12 +164,16 @@ void BM_UniformList10000WhileScrolling(benchmark::State& state) {
                                                                     .child(text("Message " + std::to_string(i)))));
                                 return rows;
                             }).size_full());
-    }), QSize(1080, 800));
-    QImage target(1080, 800, QImage::Format_ARGB32_Premultiplied);
+    });
+    bench.reset_totals();
+    long frame = 0;
     for (auto _ : state) {
-        t.window().dispatch_scroll({QPointF(500, 400), QPointF(0, -48), {}});
-        paint(t, target);
+        // Down for a thousand frames, then back up, so every frame moves the list.
+        const double step = (frame++ / 1000) % 2 == 0 ? -48 : 48;
+        bench.window().dispatch_scroll({QPointF(500, 400), QPointF(0, step), {}});
+        bench.frame();
     }
+    bench.report(state);
     state.counters["rows"] = 10000;
 }
 BENCHMARK(BM_UniformList10000WhileScrolling)->Unit(benchmark::kMillisecond);

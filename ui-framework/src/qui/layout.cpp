@@ -237,7 +237,9 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, const std::stri
 void LayoutPass::render_slots(AnyElement& element) {
     while (element && element->is_render_slot()) {
         auto hooks = std::move(element->before_layout_);
+        const auto started = Window::Clock::now();
         AnyElement rendered = element->render_slot(window_);
+        window_.add_render_time(Window::Clock::now() - started);
         if (rendered)
             for (auto& hook : hooks) rendered->before_layout_.push_back(std::move(hook));
         element = std::move(rendered);

@@ -14,6 +14,13 @@ UniformList::UniformList(std::string id, std::size_t count, RenderRows render) :
     style().overflow_x = Overflow::Hidden;
 }
 
+std::vector<AnyElement> UniformList::render_rows(std::size_t begin, std::size_t end, Window& window) {
+    const auto started = Window::Clock::now();
+    auto rows = render_(begin, end, window);
+    window.add_render_time(Window::Clock::now() - started);
+    return rows;
+}
+
 void UniformList::after_layout(LayoutPass& pass) {
     if (count_ == 0 || !render_) return;
     Window& window = pass.window();
@@ -22,7 +29,7 @@ void UniformList::after_layout(LayoutPass& pass) {
     const QRectF box = bounds();
     const QRectF inner = box.adjusted(s.border_widths.left + s.padding.left, s.border_widths.top + s.padding.top,
                                       -(s.border_widths.right + s.padding.right), -(s.border_widths.bottom + s.padding.bottom));
-    auto probe = render_(0, 1, window);
+    auto probe = render_rows(0, 1, window);
     if (!probe.empty()) pass.render_slots(probe.front());
     if (probe.empty() || !probe.front()) return;
     row_height_ = pass.measure_root(*probe.front(), this, global_id() + "/#measure", inner.width()).height();
@@ -44,7 +51,7 @@ void UniformList::after_layout(LayoutPass& pass) {
     const auto first = static_cast<std::size_t>(std::floor(offset / row_height_));
     const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((offset + inner.height()) / row_height_)) + 1);
     if (first >= last) return;
-    auto rows = render_(first, last, window);
+    auto rows = render_rows(first, last, window);
     const QRectF clip = geometry().clip.intersected(inner);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         pass.render_slots(rows[i]);

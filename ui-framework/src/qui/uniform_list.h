@@ -18,6 +18,8 @@ public:
     double row_height() const { return row_height_; }
 
 private:
+    std::vector<AnyElement> render_rows(std::size_t begin, std::size_t end, Window& window);
+
     std::size_t count_;
     RenderRows render_;
     double row_height_ = 0;

@@ -19,6 +19,8 @@ namespace {
 
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 
+double milliseconds(Window::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 }  // namespace
 
 Window::Window(AnyView root, WindowOptions options) : root_(std::move(root)), options_(std::move(options)) {
@@ -72,6 +74,8 @@ bool Window::shows_entity(std::uint64_t entity_id) const {
 void Window::draw() {
     if (in_draw_) return;
     in_draw_ = true;
+    const auto started = Clock::now();
+    slot_render_time_ = {};
     ++frame_number_;
     rendered_views_.clear();
     animation_requested_ = false;
@@ -80,6 +84,7 @@ void Window::draw() {
         rendered_views_.insert(root_->entity_id());
         content = root_->render(*this);
     }
+    const auto rendered = Clock::now();
     // The view's root spans the window's width; it fills the height with h_full().
     auto root = std::make_unique<Div>();
     root->style().direction = FlexDirection::Column;
@@ -106,6 +111,8 @@ void Window::draw() {
     dirty_ = false;
     in_draw_ = false;
     if (mouse_inside_) update_hover(mouse_position_);
+    timings_.render_ms = milliseconds(rendered - started + slot_render_time_);
+    timings_.layout_ms = milliseconds(Clock::now() - rendered - slot_render_time_);
     if (animation_requested_) schedule_frame();
 }
 
@@ -204,6 +211,7 @@ void Window::paint(QPainter& painter) {
 }
 
 void Window::paint_frame(QPainter& painter, double dpr) {
+    const auto started = Clock::now();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRectF(QPointF(0, 0), size_), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -213,6 +221,7 @@ void Window::paint_frame(QPainter& painter, double dpr) {
     for (const auto& d : deferred_) d.element->paint(context);
     if (tooltip_root_) tooltip_root_->paint(context);
     if (drag_preview_root_) drag_preview_root_->paint(context);
+    timings_.paint_ms = milliseconds(Clock::now() - started);
 }
 
 QImage Window::render_image(double dpr) {

@@ -48,6 +48,15 @@ struct Hitbox {
     QRectF clip;
 };
 
+// Where the last frame's time went, in milliseconds: rendering the views'
+// element trees, laying them out (styles, flexbox, placing, hit testing) and
+// painting.
+struct FrameTimings {
+    double render_ms = 0;
+    double layout_ms = 0;
+    double paint_ms = 0;
+};
+
 // A top-level window showing a root view. It re-renders the view when the
 // view (or any entity it showed) notifies, lays the tree out, paints it and
 // routes input to the elements of the last frame.
@@ -77,6 +86,9 @@ public:
     void request_animation_frame() { animation_requested_ = true; }
     bool animation_requested() const { return animation_requested_; }
     std::uint64_t frame_number() const { return frame_number_; }
+    const FrameTimings& last_frame_timings() const { return timings_; }
+    // Rendering done by the layout pass (views and components met in the tree).
+    void add_render_time(Clock::duration spent) { slot_render_time_ += spent; }
 
     // State kept across frames under a key, while something keeps using it.
     template <class T, class Init>
@@ -210,6 +222,8 @@ private:
     bool animation_requested_ = false;
     bool in_draw_ = false;
     std::uint64_t frame_number_ = 1;
+    FrameTimings timings_;
+    Clock::duration slot_render_time_{};
 
     std::unordered_map<std::string, StateSlot> states_;
     std::unordered_set<std::uint64_t> rendered_views_;
