@@ -1,5 +1,6 @@
 #include "i18n/dates.h"
 
+#include "core/ascii.h"
 #include "i18n/translator.h"
 
 #include <fmt/format.h>
@@ -101,14 +102,6 @@ constexpr std::array<RelativeWords, 9> kWords{{
 
 enum UnitRow : std::size_t { kMinutes, kHours, kDays, kWeeks, kMonths, kYears };
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 // The first n characters of UTF-8 text.
 std::string_view first_chars(std::string_view text, std::size_t n) {
     std::size_t pos = 0;
@@ -158,7 +151,7 @@ std::string short_weekday_name(std::size_t language_index, unsigned weekday) {
     const std::string_view name = kWeekdays[index][std::min(weekday, 6u)];
     if (index == kJapanese) return std::string(name);
     if (index == kChinese) return std::string(name.substr(std::string_view("周").size()));
-    return ascii_upper(first_chars(name, index == 1 ? 2 : 1));
+    return ascii::to_upper(first_chars(name, index == 1 ? 2 : 1));
 }
 
 std::array<std::string, 7> short_weekday_names(std::string_view code) {

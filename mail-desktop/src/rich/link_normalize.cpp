@@ -1,8 +1,8 @@
 #include "rich/link_normalize.h"
 
-#include <algorithm>
 #include <cstddef>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 
@@ -21,16 +21,9 @@ bool has_control_or_blank(std::string_view text) {
     return false;
 }
 
-std::string ascii_lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
-}
-
 // The link a trimmed text stands for, before its length is judged.
 std::optional<std::string> candidate_for(std::string_view trimmed) {
-    const std::string lowered = ascii_lowered(trimmed);
+    const std::string lowered = ascii::to_lower(trimmed);
     if (lowered.starts_with("http://") || lowered.starts_with("https://") || lowered.starts_with("mailto:"))
         return std::string(trimmed);
     if (lowered.find("://") != std::string::npos) return std::nullopt;
@@ -51,7 +44,7 @@ std::optional<std::string> normalize_link(std::string_view text) {
     if (!candidate) return std::nullopt;
     // A scheme with nothing after it is no link; "mailto:" is kept short.
     if (candidate->size() > 8) return candidate;
-    if (candidate->size() >= 7 && ascii_lowered(*candidate).starts_with("mailto:")) return candidate;
+    if (candidate->size() >= 7 && ascii::to_lower(*candidate).starts_with("mailto:")) return candidate;
     return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "imap/imap_response.h"
+#include "core/ascii.h"
 
 namespace quillery::mime {
 namespace {
@@ -58,7 +58,7 @@ std::string_view trim(std::string_view text) {
 const char* converter_for(std::string_view label) {
     label = trim(label);
     for (const auto& entry : kLabels)
-        if (imap::iequals(entry.label, label)) return entry.converter;
+        if (ascii::iequals(entry.label, label)) return entry.converter;
     return "ISO-8859-1";
 }
 

@@ -1,39 +1,73 @@
 #include "mime/header_block.h"
 
-#include "imap/imap_response.h"
 #include <algorithm>
 
-namespace quillery::mime {
+#include "core/ascii.h"
 
-Result<std::vector<HeaderField>> parse_header_block(std::string_view bytes) {
-    std::vector<HeaderField> fields;
+namespace quillery::mime {
+namespace {
+
+std::string_view without_line_break(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+// The field name of a line, or nothing when the line is no field.
+std::optional<std::string_view> field_name(std::string_view line) {
+    std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+    std::string_view name = line.substr(0, colon);
+    bool printable = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    if (!printable) return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+HeaderBlock read_header_block(std::string_view bytes) {
+    HeaderBlock block;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t newline = bytes.find('\n', pos);
         std::size_t next = newline == std::string_view::npos ? bytes.size() : newline + 1;
-        std::string_view line = bytes.substr(pos, next - pos);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        pos = next;
-        if (line.empty()) break;
-        if ((line.front() == ' ' || line.front() == '\t') && !fields.empty()) {
-            fields.back().value.append(line);
+        std::string_view line = without_line_break(bytes.substr(pos, next - pos));
+        if (line.empty()) {
+            pos = next;
+            break;
+        }
+        if ((line.front() == ' ' || line.front() == '\t') && !block.fields.empty()) {
+            block.fields.back().value.append(line);
+            pos = next;
             continue;
         }
-        std::size_t colon = line.find(':');
-        std::string_view name = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
-        bool valid_name = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
-        });
-        if (!valid_name) return fail("malformed header line");
-        fields.push_back({std::string(name), std::string(line.substr(colon + 1))});
+        auto name = field_name(line);
+        if (!name && pos == 0 && line.starts_with("From ")) {
+            pos = next;
+            continue;
+        }
+        if (!name) {
+            block.stray_line = true;
+            break;
+        }
+        block.fields.push_back({std::string(*name), std::string(line.substr(name->size() + 1))});
+        pos = next;
     }
-    for (auto& field : fields) field.value = std::string(trim_blanks(field.value));
-    return fields;
+    block.body_start = pos;
+    for (auto& field : block.fields) field.value = std::string(trim_blanks(field.value));
+    return block;
+}
+
+Result<std::vector<HeaderField>> parse_header_block(std::string_view bytes) {
+    HeaderBlock block = read_header_block(bytes);
+    if (block.stray_line && block.fields.empty()) return fail("malformed header line");
+    return std::move(block.fields);
 }
 
 std::optional<std::string> header_value(const std::vector<HeaderField>& fields, std::string_view name) {
     for (const auto& field : fields)
-        if (imap::iequals(field.name, name)) return field.value;
+        if (ascii::iequals(field.name, name)) return field.value;
     return std::nullopt;
 }
 

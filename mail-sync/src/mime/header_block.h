@@ -1,6 +1,7 @@
 // Reading a message's header block: its fields in order, unfolded.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,18 @@ struct HeaderField {
     std::string value;  // unfolded, not decoded
 };
 
-// The fields of a header block up to the first empty line, unfolded. A line
-// that is neither a field nor a continuation fails the parse.
+struct HeaderBlock {
+    std::vector<HeaderField> fields;
+    std::size_t body_start = 0;  // offset of the first body byte
+    bool stray_line = false;     // the block ended at a line that is no field
+};
+
+// The fields up to the first empty line, unfolded. An mbox "From " first line
+// is skipped; a line that is neither a field nor a continuation ends the block
+// and starts the body (broken mail often has no empty line there).
+HeaderBlock read_header_block(std::string_view bytes);
+
+// The fields of a header block; fails only when no field comes before a stray line.
 Result<std::vector<HeaderField>> parse_header_block(std::string_view bytes);
 
 // The value of the first field of that name (compared without regard to ASCII case).

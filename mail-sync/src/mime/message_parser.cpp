@@ -1,9 +1,10 @@
 #include "mime/message_parser.h"
 
+#include <array>
 #include <charconv>
 #include <functional>
 
-#include "imap/imap_response.h"
+#include "core/ascii.h"
 #include "mime/gmime_support.h"
 #include "mime/header_block.h"
 #include "mime/mime_part.h"
@@ -12,32 +13,44 @@ namespace quillery::mime {
 namespace {
 
 Result<MimePart> parse_message(std::string_view raw, std::size_t& counter) {
-    if (raw.size() > kMaxMessageBytes) return fail("Email superiore al limite di 50 MiB");
+    if (raw.size() > kMaxMessageBytes) return fail(message_over_limit());
     return parse_mime_part(raw, false, 0, counter);
+}
+
+// The parsed message, or the error of a whole-body operation: the size
+// error as it is, any other wrapped.
+Result<MimePart> parse_whole_message(std::string_view raw, std::size_t& counter) {
+    auto message = parse_message(raw, counter);
+    if (!message && !message.error().is(ErrorKind::over_limit))
+        return fail(message.error().context("Contenuto MIME non valido"));
+    return message;
 }
 
 std::string child_section(const std::string& parent, int depth, std::size_t index) {
     return depth == 0 ? std::to_string(index) : parent + "." + std::to_string(index);
 }
 
-// Depth-first walk with IMAP section numbers; the visitor returns an error to stop.
-using Visitor = std::function<Result<void>(const MimePart&, const std::string&, bool& descend)>;
+// Where a part lies in the tree, as far as the walk's visitors need it.
+struct PartPlace {
+    std::string section;
+    bool in_alternative = false;      // below a multipart/alternative, at any depth
+    bool child_of_alternative = false;
+};
 
-Result<void> walk(const MimePart& part, const std::string& section, int depth, const Visitor& visit) {
+// Depth-first walk with IMAP section numbers; the visitor returns an error to stop.
+using Visitor = std::function<Result<void>(const MimePart&, const PartPlace&, bool& descend)>;
+
+Result<void> walk(const MimePart& part, const PartPlace& place, int depth, const Visitor& visit) {
     if (depth > kMaxDepth) return fail("Struttura MIME troppo annidata");
     bool descend = false;
-    if (auto visited = visit(part, section, descend); !visited) return visited;
+    if (auto visited = visit(part, place, descend); !visited) return visited;
     if (!descend) return {};
-    for (std::size_t i = 0; i < part.children.size(); ++i)
-        if (auto done = walk(part.children[i], child_section(section, depth, i + 1), depth + 1, visit); !done)
-            return done;
+    bool alternative = part.media_type == "multipart/alternative";
+    for (std::size_t i = 0; i < part.children.size(); ++i) {
+        PartPlace child{child_section(place.section, depth, i + 1), place.in_alternative || alternative, alternative};
+        if (auto done = walk(part.children[i], child, depth + 1, visit); !done) return done;
+    }
     return {};
-}
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::string clean_content_id(std::string_view id) {
@@ -45,6 +58,37 @@ std::string clean_content_id(std::string_view id) {
     while (!id.empty() && (id.front() == '<' || id.front() == '>')) id.remove_prefix(1);
     while (!id.empty() && (id.back() == '<' || id.back() == '>')) id.remove_suffix(1);
     return std::string(trim_blanks(id));
+}
+
+constexpr const char* kDefaultName = "allegato";
+
+// File name extensions of the types mail most often carries without a name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kExtensions{{
+    {"text/plain", ".txt"}, {"text/html", ".html"}, {"text/csv", ".csv"}, {"text/calendar", ".ics"},
+    {"text/rfc822-headers", ".txt"}, {"message/rfc822", ".eml"}, {"message/global", ".eml"},
+    {"message/delivery-status", ".txt"}, {"message/disposition-notification", ".txt"},
+    {"image/png", ".png"}, {"image/jpeg", ".jpg"}, {"image/gif", ".gif"}, {"image/webp", ".webp"},
+    {"image/svg+xml", ".svg"}, {"application/pdf", ".pdf"}, {"application/zip", ".zip"},
+    {"application/json", ".json"}, {"application/pgp-signature", ".asc"}, {"audio/mpeg", ".mp3"},
+    {"video/mp4", ".mp4"},
+}};
+
+std::string default_name(std::string_view media_type) {
+    for (const auto& [type, extension] : kExtensions)
+        if (type == media_type) return std::string(kDefaultName) + std::string(extension);
+    return kDefaultName;
+}
+
+// An image the HTML body can show through its Content-ID.
+bool is_referable_image(const MimePart& part) {
+    if (!part.media_type.starts_with("image/")) return false;
+    auto id = part.header("Content-ID");
+    return id && !clean_content_id(*id).empty();
+}
+
+// The versions of a multipart/alternative that were not chosen as the body.
+bool is_unchosen_alternative(const MimePart& part, const PartPlace& place) {
+    return place.child_of_alternative || (place.in_alternative && part.media_type.starts_with("text/"));
 }
 
 Result<std::vector<std::uint64_t>> parse_section(std::string_view section) {
@@ -76,11 +120,29 @@ std::optional<std::string> decoded_header(const std::vector<HeaderField>& fields
     return value;
 }
 
+// The first "h:mm" or "hh:mm" of a date text, as hour and minute.
+std::optional<std::pair<int, int>> written_time(std::string_view text) {
+    auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
+        if (colon == 0 || !digit(colon - 1) || !digit(colon + 1) || !digit(colon + 2)) continue;
+        int hour = text[colon - 1] - '0';
+        if (colon >= 2 && digit(colon - 2)) hour += 10 * (text[colon - 2] - '0');
+        return std::pair{hour, 10 * (text[colon + 1] - '0') + (text[colon + 2] - '0')};
+    }
+    return std::nullopt;
+}
+
+// A date the decoder reads with another hour or minute than the text shows
+// (as with a zone glued to the time) is misread, and so is not taken.
 std::optional<UtcTime> parse_date(const std::string& text) {
     GDateTime* date = g_mime_utils_header_decode_date(text.c_str());
     if (date == nullptr) return std::nullopt;
+    auto written = written_time(text);
+    bool same_time = written && g_date_time_get_hour(date) == written->first &&
+                     g_date_time_get_minute(date) == written->second;
     gint64 seconds = g_date_time_to_unix(date);
     g_date_time_unref(date);
+    if (!same_time) return std::nullopt;
     return UtcTime(std::chrono::seconds(seconds));
 }
 
@@ -103,35 +165,35 @@ void collect_addresses(InternetAddressList* list, std::vector<MailAddress>& out)
 
 Result<ParsedBody> parse_body(std::string_view raw) {
     std::size_t counter = 0;
-    auto message = parse_message(raw, counter);
-    if (!message) {
-        if (message.error().message() == "Email superiore al limite di 50 MiB") return std::unexpected(message.error());
-        return fail(message.error().context("Contenuto MIME non valido"));
-    }
+    auto message = parse_whole_message(raw, counter);
+    if (!message) return std::unexpected(message.error());
     ParsedBody body;
-    auto add_attachment = [&](const MimePart& part, const std::string& section,
-                              const std::optional<std::string>& name) -> Result<void> {
+    auto add_attachment = [&](const MimePart& part, const std::string& section, std::string name,
+                              bool skip_empty) -> Result<void> {
         auto content = part.decoded();
         if (!content) return std::unexpected(content.error());
-        body.attachments.push_back({section, name.value_or("allegato"), part.media_type, content->size()});
+        if (skip_empty && content->empty()) return {};
+        body.attachments.push_back({section, std::move(name), part.media_type, content->size()});
         return {};
     };
-    auto visited = walk(*message, "1", 0, [&](const MimePart& part, const std::string& section, bool& descend) -> Result<void> {
+    auto visited = walk(*message, {"1"}, 0, [&](const MimePart& part, const PartPlace& place, bool& descend) -> Result<void> {
         auto name = part.filename();
-        if (part.is_attachment_disposition()) return add_attachment(part, section, name);
+        if (part.is_attachment_disposition()) return add_attachment(part, place.section, name.value_or(kDefaultName), false);
         if (!part.children.empty()) {
             descend = true;
             return {};
         }
-        if (name) return add_attachment(part, section, name);
+        if (name) return add_attachment(part, place.section, *name, false);
         bool html = part.media_type == "text/html";
         bool plain = part.media_type == "text/plain";
         if ((html && !body.html) || (plain && !body.text)) {
             auto text = part.text();
             if (!text) return std::unexpected(text.error());
             (html ? body.html : body.text) = std::move(*text);
+            return {};
         }
-        return {};
+        if (is_referable_image(part) || is_unchosen_alternative(part, place)) return {};
+        return add_attachment(part, place.section, default_name(part.media_type), true);
     });
     if (!visited) return std::unexpected(visited.error());
     return body;
@@ -139,14 +201,11 @@ Result<ParsedBody> parse_body(std::string_view raw) {
 
 Result<std::vector<InlineImage>> parse_inline_images(std::string_view raw) {
     std::size_t counter = 0;
-    auto message = parse_message(raw, counter);
-    if (!message) {
-        if (message.error().message() == "Email superiore al limite di 50 MiB") return std::unexpected(message.error());
-        return fail(message.error().context("Contenuto MIME non valido"));
-    }
+    auto message = parse_whole_message(raw, counter);
+    if (!message) return std::unexpected(message.error());
     std::vector<InlineImage> images;
     std::size_t total = 0;
-    auto visited = walk(*message, "1", 0, [&](const MimePart& part, const std::string& section, bool& descend) -> Result<void> {
+    auto visited = walk(*message, {"1"}, 0, [&](const MimePart& part, const PartPlace& place, bool& descend) -> Result<void> {
         descend = !part.children.empty();
         if (descend || images.size() >= kMaxInlineImages || !part.media_type.starts_with("image/")) return {};
         auto id = part.header("Content-ID");
@@ -156,7 +215,7 @@ Result<std::vector<InlineImage>> parse_inline_images(std::string_view raw) {
         auto data = part.decoded();
         if (!data || data->size() > kMaxInlineImageBytes || total + data->size() > kMaxInlineImagesTotal) return {};
         total += data->size();
-        images.push_back({std::move(content_id), section, std::move(*data)});
+        images.push_back({std::move(content_id), place.section, std::move(*data)});
         return {};
     });
     if (!visited) return std::unexpected(visited.error());
@@ -214,7 +273,7 @@ MailMessage parse_fetched_headers(std::string_view header, const Folder& folder,
     auto parsed_date = date ? parse_date(*date) : std::nullopt;
     headers.date = parsed_date ? *parsed_date : internal_date;
     auto type = header_value(fields, "Content-Type");
-    headers.hasAttachments = type && lower_ascii(*type).starts_with("multipart/mixed");
+    headers.hasAttachments = type && ascii::to_lower(*type).starts_with("multipart/mixed");
     headers.messageId = header_value(fields, "Message-ID");
     headers.inReplyTo = header_value(fields, "In-Reply-To");
     if (auto references = header_value(fields, "References")) {

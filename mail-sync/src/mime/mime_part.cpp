@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "imap/imap_response.h"
+#include "core/ascii.h"
 #include "mime/charset.h"
 #include "mime/gmime_support.h"
 
 namespace quillery::mime {
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::size_t line_end(std::string_view bytes, std::size_t from) {
     std::size_t newline = bytes.find('\n', from);
@@ -26,21 +19,10 @@ std::string_view without_line_break(std::string_view line) {
     return line;
 }
 
-// The header block and the body after its empty line. A malformed header
-// block counts as no headers at all.
 std::vector<HeaderField> split_headers(std::string_view bytes, std::string_view& body) {
-    std::size_t pos = 0;
-    body = bytes.substr(bytes.size());
-    while (pos < bytes.size()) {
-        std::size_t next = line_end(bytes, pos);
-        if (without_line_break(bytes.substr(pos, next - pos)).empty()) {
-            body = bytes.substr(next);
-            break;
-        }
-        pos = next;
-    }
-    auto fields = parse_header_block(bytes.substr(0, pos));
-    return fields ? std::move(*fields) : std::vector<HeaderField>{};
+    HeaderBlock block = read_header_block(bytes);
+    body = bytes.substr(block.body_start);
+    return std::move(block.fields);
 }
 
 void read_params(GMimeParamList* list, std::map<std::string, std::string>& params) {
@@ -50,21 +32,49 @@ void read_params(GMimeParamList* list, std::map<std::string, std::string>& param
         GMimeParam* param = g_mime_param_list_get_parameter_at(list, i);
         const char* name = g_mime_param_get_name(param);
         const char* value = g_mime_param_get_value(param);
-        if (name != nullptr && value != nullptr) params.emplace(lower_ascii(name), value);
+        if (name != nullptr && value != nullptr) params.emplace(ascii::to_lower(name), value);
     }
 }
 
+bool is_token_char(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && std::string_view("()<>@,;:\\\"/[]?=").find(c) == std::string_view::npos;
+}
+
+std::string_view take_token(std::string_view& text) {
+    std::size_t length = 0;
+    while (length < text.size() && is_token_char(text[length])) ++length;
+    std::string_view token = text.substr(0, length);
+    text.remove_prefix(length);
+    return token;
+}
+
+// "type/subtype" in lower case when the value starts with a well-formed
+// media type, else nothing.
+std::optional<std::string> media_type_of(std::string_view value) {
+    value = trim_blanks(value);
+    std::string_view type = take_token(value);
+    if (type.empty() || !value.starts_with('/')) return std::nullopt;
+    value.remove_prefix(1);
+    std::string_view subtype = take_token(value);
+    value = trim_blanks(value);
+    if (subtype.empty() || !(value.empty() || value.starts_with(';') || value.starts_with('('))) return std::nullopt;
+    return ascii::to_lower(type) + "/" + ascii::to_lower(subtype);
+}
+
+// No Content-Type defaults by context; an empty or invalid one reads as
+// plain us-ascii text so that its body stays readable.
 void read_content_type(MimePart& part, bool in_digest) {
     auto value = part.header("Content-Type");
-    GObjectPtr<GMimeContentType> type(value ? g_mime_content_type_parse(nullptr, value->c_str()) : nullptr);
-    if (!type || g_mime_content_type_get_media_type(type.get()) == nullptr) {
-        part.media_type = in_digest ? "message/rfc822" : "text/plain";
-        if (!in_digest) part.params["charset"] = "us-ascii";
+    auto media_type = value ? media_type_of(*value) : std::nullopt;
+    if (!media_type) {
+        part.media_type = !value && in_digest ? "message/rfc822" : "text/plain";
+        if (part.media_type == "text/plain") part.params["charset"] = "us-ascii";
         return;
     }
-    part.media_type = lower_ascii(g_mime_content_type_get_media_type(type.get())) + "/" +
-                      lower_ascii(g_mime_content_type_get_media_subtype(type.get()));
-    read_params(g_mime_content_type_get_parameters(type.get()), part.params);
+    part.media_type = std::move(*media_type);
+    GObjectPtr<GMimeContentType> type(g_mime_content_type_parse(nullptr, value->c_str()));
+    if (type) read_params(g_mime_content_type_get_parameters(type.get()), part.params);
 }
 
 bool is_delimiter(std::string_view line, std::string_view boundary, bool& closing) {
@@ -110,7 +120,7 @@ bool MimePart::is_attachment_disposition() const {
     ensure_gmime();
     GObjectPtr<GMimeContentDisposition> disposition(g_mime_content_disposition_parse(nullptr, value->c_str()));
     const char* kind = disposition ? g_mime_content_disposition_get_disposition(disposition.get()) : nullptr;
-    return kind != nullptr && imap::iequals(kind, "attachment");
+    return kind != nullptr && ascii::iequals(kind, "attachment");
 }
 
 std::optional<std::string> MimePart::filename() const {

@@ -10,12 +10,12 @@
 
 #include "core/error.h"
 #include "mime/header_block.h"
+#include "validate/message_size.h"
 
 namespace quillery::mime {
 
 inline constexpr int kMaxDepth = 32;
 inline constexpr std::size_t kMaxParts = 1'024;
-inline constexpr std::size_t kMaxMessageBytes = 52'428'800;
 
 struct MimePart {
     std::vector<HeaderField> headers;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "mime/message_parser.h"
@@ -135,6 +136,125 @@ TEST(MessageParser, FetchedHeadersBecomeAMessage) {
     EXPECT_EQ(bare.subject, "");
     EXPECT_EQ(bare.fromAddress, "");
     EXPECT_EQ(bare.date, internal);
+}
+
+// What a reader of a received message sees: its bodies, the listed
+// attachments and the bytes each listed section gives back.
+struct ReceivedCase {
+    const char* what;
+    std::string raw;
+    std::optional<std::string> text;
+    std::optional<std::string> html;
+    std::vector<AttachmentInfo> attachments;
+    std::vector<std::string> attachment_bytes;
+};
+
+const std::string kInner = "From: a@example.com\r\nSubject: inner\r\n\r\ninner body\r\n";
+
+std::vector<ReceivedCase> received_cases() {
+    std::string digest_entry = "Subject: entry\r\n\r\nentry text";
+    std::string headers_part = "From: a@example.com\r\nSubject: lost\r\n";
+    return {
+        {"forwarded message as the whole body", "Subject: fwd\r\nContent-Type: message/rfc822\r\n\r\n" + kInner,
+         std::nullopt, std::nullopt, {{"1", "allegato.eml", "message/rfc822", kInner.size()}}, {kInner}},
+        {"digest of three messages",
+         "Content-Type: multipart/digest; boundary=d\r\n\r\n--d\r\n\r\n" + digest_entry + "1\r\n--d\r\n\r\n" +
+             digest_entry + "2\r\n--d\r\n\r\n" + digest_entry + "3\r\n--d--\r\n",
+         std::nullopt, std::nullopt,
+         {{"1", "allegato.eml", "message/rfc822", digest_entry.size() + 1},
+          {"2", "allegato.eml", "message/rfc822", digest_entry.size() + 1},
+          {"3", "allegato.eml", "message/rfc822", digest_entry.size() + 1}},
+         {digest_entry + "1", digest_entry + "2", digest_entry + "3"}},
+        {"bounce with delivery status, headers and the returned message",
+         "Content-Type: multipart/report; report-type=delivery-status; boundary=r\r\n\r\n"
+         "--r\r\nContent-Type: text/plain\r\n\r\nNot delivered\r\n"
+         "--r\r\nContent-Type: message/delivery-status\r\n\r\nStatus: 5.1.1\r\n"
+         "--r\r\nContent-Type: text/rfc822-headers\r\n\r\n" + headers_part +
+             "\r\n--r\r\nContent-Type: message/rfc822\r\n\r\n" + kInner + "--r--\r\n",
+         "Not delivered", std::nullopt,
+         {{"2", "allegato.txt", "message/delivery-status", 13},
+          {"3", "allegato.txt", "text/rfc822-headers", headers_part.size()},
+          {"4", "allegato.eml", "message/rfc822", kInner.size() - 2}},
+         {"Status: 5.1.1", headers_part, kInner.substr(0, kInner.size() - 2)}},
+        {"nameless octet-stream and a second inline text after it",
+         "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nfirst\r\n"
+         "--m\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\nAAEC/w==\r\n"
+         "--m\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n-- \r\nlist footer\r\n--m--\r\n",
+         "first", std::nullopt,
+         {{"2", "allegato", "application/octet-stream", 4}, {"3", "allegato.txt", "text/plain", 16}},
+         {std::string("\x00\x01\x02\xff", 4), "-- \r\nlist footer"}},
+        {"alternatives not chosen stay alternatives, a referable image stays aside",
+         "Content-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+         "--a\r\nContent-Type: text/enriched\r\n\r\n<bold>rich</bold>\r\n"
+         "--a\r\nContent-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+         "<img src=cid:i@x>\r\n--b\r\nContent-Type: text/html\r\n\r\n<p>other</p>\r\n"
+         "--b\r\nContent-Type: image/png\r\nContent-ID: <i@x>\r\n\r\nPNG\r\n--b--\r\n--a--\r\n",
+         "plain", "<img src=cid:i@x>", {}, {}},
+        {"Content-Type without subtype reads as plain text", "Content-Type: text; charset=us-ascii\r\n\r\nhello\r\n",
+         "hello\r\n", std::nullopt, {}, {}},
+        {"empty Content-Type reads as plain text", "Content-Type:\r\n\r\nhello\r\n", "hello\r\n", std::nullopt, {}, {}},
+        {"unparsable Content-Type reads as plain text", "Content-Type: ;;/\r\n\r\nhello\r\n", "hello\r\n",
+         std::nullopt, {}, {}},
+        {"a stray header line starts the body",
+         "Content-Type: text/html\r\nthis line is no field\r\nX-After: 1\r\n\r\n<p>x</p>",
+         std::nullopt, "this line is no field\r\nX-After: 1\r\n\r\n<p>x</p>", {}, {}},
+        {"an mbox first line is skipped",
+         "From sender@example.com Mon Jan  1 00:00:00 2001\r\nContent-Type: text/html\r\n\r\n<p>x</p>",
+         std::nullopt, "<p>x</p>", {}, {}},
+    };
+}
+
+TEST(MessageParser, EveryReceivedPartIsReachable) {
+    for (const auto& c : received_cases()) {
+        SCOPED_TRACE(c.what);
+        auto body = parse_body(c.raw);
+        ASSERT_TRUE(body) << body.error().full();
+        EXPECT_EQ(body->text, c.text);
+        EXPECT_EQ(body->html, c.html);
+        EXPECT_EQ(body->attachments, c.attachments);
+        for (std::size_t i = 0; i < c.attachments.size() && i < c.attachment_bytes.size(); ++i) {
+            auto bytes = extract_attachment(c.raw, c.attachments[i].section);
+            ASSERT_TRUE(bytes) << bytes.error().full();
+            EXPECT_EQ(*bytes, c.attachment_bytes[i]) << c.attachments[i].section;
+        }
+    }
+}
+
+TEST(MessageParser, OverLimitIsTheSharedSizeError) {
+    std::string huge(kMaxMessageBytes + 1, 'a');
+    for (const auto& error : {parse_body(huge).error(), parse_inline_images(huge).error(), extract_attachment(huge, "1").error()}) {
+        EXPECT_TRUE(error.is(ErrorKind::over_limit));
+        EXPECT_EQ(error.full(), message_over_limit().full());
+    }
+}
+
+TEST(MessageParser, MisreadDatesGiveTheInternalDate) {
+    Folder folder;
+    folder.id = "acc|INBOX";
+    folder.accountId = "acc";
+    UtcTime internal{std::chrono::seconds(1'700'000'000)};
+    auto date_of = [&](const std::string& date) {
+        return format_store_datetime(parse_fetched_headers("Date: " + date + "\r\n\r\n", folder, 1, internal, {}).date);
+    };
+    const std::string fallback = format_store_datetime(internal);
+    EXPECT_EQ(date_of("01 Jan 2001 00:01+0000"), fallback);
+    EXPECT_EQ(date_of("Mon, 01 Jan 2001 00:01 +0000"), "2001-01-01 00:01:00.000");
+    EXPECT_EQ(date_of("1 Jan 2001 9:05:07 -0230"), "2001-01-01 11:35:07.000");
+    EXPECT_EQ(date_of("Mon, 1 Jan 2001 25:61:00 +0000"), fallback);
+    EXPECT_EQ(date_of("Jan 2001"), fallback);
+}
+
+TEST(MessageParser, HeaderFieldsBeforeAStrayLineAreKept) {
+    Folder folder;
+    folder.id = "acc|INBOX";
+    folder.accountId = "acc";
+    MailMessage message = parse_fetched_headers(
+        "From agent@example.com Mon Jan  1 00:00:00 2001\r\nSubject: kept\r\nnot a field\r\nTo: lost@example.com\r\n\r\n",
+        folder, 1, {}, {});
+    EXPECT_EQ(message.subject, "kept");
+    EXPECT_TRUE(message.toList.empty());
+    EXPECT_EQ(parse_fetched_headers("not a field\r\nSubject: x\r\n\r\n", folder, 1, {}, {}).subject,
+              "(Intestazioni non valide)");
 }
 
 }  // namespace
