@@ -1,9 +1,21 @@
 # Helpers every library and program of the project uses.
 option(QUILLERY_WERROR "Treat warnings in project code as errors" OFF)
 option(QUILLERY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QUILLERY_FUZZ "Instrument the whole build for libFuzzer and build the fuzz targets (clang only)" OFF)
 
+# Undefined behaviour stops the program like an ASan report, so that a test
+# run cannot pass over it.
+set(QUILLERY_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 if(QUILLERY_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_compile_options(${QUILLERY_SANITIZER_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QUILLERY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUILLERY_FUZZ needs clang: use the fuzz preset (clang-19, see scripts/fuzz)")
+  endif()
+  # Coverage in every library, not only in the harnesses.
+  add_compile_options(-fsanitize=fuzzer-no-link ${QUILLERY_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -195,8 +195,11 @@ TEST_F(InputTest, RichCopyCarriesTheRunsAndPasteRestoresThem) {
     EXPECT_EQ(single.text(), "bold w");
     EXPECT_EQ(*single.marks, runs({{6, {}}}));
 
-    source.select_range(0, 2);  // unformatted: text only
-    source.copy();
+    // make() replaced the fixture's input that held the source, so copy from a new one.
+    TextInput& again = make("", kRich);
+    again.set_input_rich_text("a bold word", runs({{2, {}}, {4, bold()}, {5, {}}}));
+    again.select_range(0, 2);  // unformatted: text only
+    again.copy();
     EXPECT_FALSE(qui::read_clipboard()->private_data);
 }
 
