@@ -1,5 +1,8 @@
 // The mail store at 100,000 messages: insertion rate, then the latency of a
-// message list, a full-text search and the recipient suggestions.
+// message list, a full-text search and the recipient suggestions. The insert
+// and the list each have a floor beside them: the same rows written by plain
+// multi-row INSERTs on the same schema, and the list's SQL stepped through
+// without making records.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +13,7 @@
 
 #include "message_generator.h"
 #include "store/mail_archive.h"
+#include "testing/store_probe.h"
 
 namespace quillery {
 namespace {
@@ -17,15 +21,15 @@ namespace {
 constexpr int message_count = 100'000;
 constexpr int batch_size = 1'000;
 
-std::filesystem::path bench_folder() {
-    auto folder = std::filesystem::temp_directory_path() / fmt::format("quillery-store-bench-{}", ::getpid());
+std::filesystem::path bench_folder(std::string_view name) {
+    auto folder = std::filesystem::temp_directory_path() / fmt::format("quillery-store-bench-{}-{}", name, ::getpid());
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     return folder;
 }
 
 struct BenchStore {
-    BenchStore() : folder(bench_folder()) {
+    explicit BenchStore(std::string_view name) : folder(bench_folder(name)) {
         store.emplace(*open_store(folder / "mail.sqlite"));
         Account account;
         account.id = "a1";
@@ -53,25 +57,80 @@ struct BenchStore {
 };
 
 BenchStore& filled_store() {
-    static BenchStore bench;
+    static BenchStore bench("filled");
     return bench;
+}
+
+// Every run writes new ids (a repeated run would only take the flags of
+// rows already stored, which is not the insert path).
+std::vector<std::vector<MailMessage>> new_batches(const BenchStore& bench) {
+    static int runs = 0;
+    const int first = message_count * runs++;
+    std::mt19937 random(42);
+    std::vector<std::vector<MailMessage>> batches;
+    for (int start = first; start < first + message_count; start += batch_size) {
+        std::vector<MailMessage> batch;
+        for (int uid = start; uid < start + batch_size; ++uid) {
+            batch.push_back(bench::generated(bench.folders[uid % 10 == 0 ? 1 : 0], uid, random));
+        }
+        batches.push_back(std::move(batch));
+    }
+    return batches;
 }
 
 void BM_InsertMessages(benchmark::State& state) {
     BenchStore& bench = filled_store();
-    std::mt19937 random(42);
     for (auto _ : state) {
-        for (int start = 0; start < message_count; start += batch_size) {
-            std::vector<MailMessage> batch;
-            for (int uid = start; uid < start + batch_size; ++uid) {
-                batch.push_back(bench::generated(bench.folders[uid % 10 == 0 ? 1 : 0], uid, random));
-            }
+        state.PauseTiming();
+        auto batches = new_batches(bench);
+        state.ResumeTiming();
+        for (const auto& batch : batches) {
             if (auto stored = bench.store->upsert_messages(batch); !stored) state.SkipWithError(stored.error().full().c_str());
         }
     }
     state.counters["rows_per_second"] = benchmark::Counter(message_count, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InsertMessages)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string store_text(const MailMessage& m) {
+    return fmt::format("('{}','{}','{}','{}',{},'{}','{}','{}','{}','{}','[{{\"address\":\"{}\"}}]','[]','{}',0,0,0,0,'{}',0)",
+                       m.id, m.accountId, m.folderId, to_string(m.folderRole), m.uid, *m.messageId, m.threadKey,
+                       m.subject, *m.fromName, m.fromAddress, m.toList.front().address,
+                       format_store_datetime(m.date), m.snippet);
+}
+
+// The floor: the same rows, 100 to a plain INSERT (values written into the
+// text, which is safe for these generated rows only), one transaction per batch.
+void BM_InsertFloor(benchmark::State& state) {
+    BenchStore bench("floor");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto batches = new_batches(bench);
+        std::vector<std::string> statements;
+        for (const auto& batch : batches) {
+            std::string text = "BEGIN;";
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                text += i % 100 == 0 ? (i == 0 ? "" : ";") + std::string(
+                                           "INSERT INTO message(id,accountId,folderId,folderRole,uid,messageId,"
+                                           "threadKey,subject,fromName,fromAddress,toList,ccList,date,isSeen,"
+                                           "isFlagged,isAnswered,hasAttachments,snippet,bodyFetched) VALUES")
+                                     : ",";
+                text += store_text(batch[i]);
+            }
+            statements.push_back(text + ";COMMIT;");
+        }
+        state.ResumeTiming();
+        auto done = StoreProbe::with_connection(*bench.store, [&](sql::Connection& c) -> Result<void> {
+            for (const auto& text : statements) {
+                if (auto ran = c.execute_batch(text); !ran) return ran;
+            }
+            return {};
+        });
+        if (!done) state.SkipWithError(done.error().full().c_str());
+    }
+    state.counters["rows_per_second"] = benchmark::Counter(message_count, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InsertFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadMessages(benchmark::State& state) {
     BenchStore& bench = filled_store();
@@ -84,6 +143,24 @@ void BM_LoadMessages(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadMessages)->Unit(benchmark::kMillisecond);
+
+// The floor of the list: its SQL, every column of every row read as SQLite gives it.
+void BM_LoadMessagesSql(benchmark::State& state) {
+    BenchStore& bench = filled_store();
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        auto read = StoreProbe::with_connection(*bench.store, [&](sql::Connection& c) {
+            return sql::for_each_row(c, "SELECT * FROM message WHERE 1 AND folderRole=? ORDER BY date DESC LIMIT ?",
+                                     {sql::text("inbox"), sql::integer(300)}, [&](const sql::Statement& row) -> Result<void> {
+                                         for (int i = 0; i < row.column_count(); ++i) bytes += row.column_text(i).size();
+                                         return {};
+                                     });
+        });
+        if (!read) state.SkipWithError(read.error().full().c_str());
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_LoadMessagesSql)->Unit(benchmark::kMillisecond);
 
 void BM_FindMessages(benchmark::State& state) {
     BenchStore& bench = filled_store();

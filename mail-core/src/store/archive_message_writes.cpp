@@ -3,6 +3,7 @@
 #include "filter/filter_sql.h"
 #include "models/json_form.h"
 #include "store/mail_archive.h"
+#include "store/message_rows.h"
 #include "store/row_mapping.h"
 #include "text/html_text.h"
 #include "text/plain_text.h"
@@ -16,25 +17,6 @@ std::string_view column_name(FlagColumn column) {
     return column == FlagColumn::seen ? "isSeen" : "isFlagged";
 }
 
-// Known ids take only the three flags (when they differ); new ids are
-// written whole.
-Result<void> store_messages(sql::Connection& c, const std::vector<MailMessage>& messages) {
-    for (const MailMessage& message : messages) {
-        auto changed = c.execute(
-            "UPDATE message SET isSeen=?1,isFlagged=?2,isAnswered=?3 WHERE id=?4 AND "
-            "(isSeen<>?1 OR isFlagged<>?2 OR isAnswered<>?3)",
-            {sql::boolean(message.isSeen), sql::boolean(message.isFlagged), sql::boolean(message.isAnswered),
-             sql::text(message.id)});
-        if (!changed) return fail(changed.error());
-        if (*changed > 0) continue;
-        auto exists = sql::query_exists(c, "SELECT EXISTS(SELECT 1 FROM message WHERE id=?)", {sql::text(message.id)});
-        if (!exists) return fail(exists.error());
-        if (*exists) continue;
-        if (auto written = upsert_record(c, tables::message, to_json(message)); !written) return written;
-    }
-    return {};
-}
-
 Result<void> delete_rows(sql::Connection& c, const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
         if (auto done = c.run("DELETE FROM message WHERE id=?", {sql::text(id)}); !done) return done;
@@ -45,14 +27,14 @@ Result<void> delete_rows(sql::Connection& c, const std::vector<std::string>& ids
 }  // namespace
 
 Result<void> MailArchive::upsert_messages(const std::vector<MailMessage>& messages) const {
-    return with_connection([&](sql::Connection& c) { return in_transaction(c, [&] { return store_messages(c, messages); }); });
+    return with_connection([&](sql::Connection& c) { return in_transaction(c, [&] { return write_message_rows(c, messages); }); });
 }
 
 Result<void> MailArchive::move_messages(const std::vector<std::string>& ids, const std::vector<MailMessage>& copies) const {
     return with_connection([&](sql::Connection& c) {
         return in_transaction(c, [&]() -> Result<void> {
             if (auto deleted = delete_rows(c, ids); !deleted) return deleted;
-            return store_messages(c, copies);
+            return write_message_rows(c, copies);
         });
     });
 }

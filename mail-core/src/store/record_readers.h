@@ -8,6 +8,7 @@
 #include "models/label.h"
 #include "models/message.h"
 #include "models/task.h"
+#include "store/message_rows.h"
 #include "store/row_mapping.h"
 
 namespace quillery {
@@ -27,7 +28,7 @@ inline Result<std::vector<Folder>> query_folders(sql::Connection& c, std::string
 }
 inline Result<std::vector<MailMessage>> query_messages(sql::Connection& c, std::string_view sql,
                                                        const sql::Params& p) {
-    return query_table<MailMessage>(c, tables::message, sql, p);
+    return read_message_rows(c, sql, p);
 }
 inline Result<std::vector<TaskItem>> query_tasks(sql::Connection& c, std::string_view sql, const sql::Params& p) {
     return query_table<TaskItem>(c, tables::task, sql, p);

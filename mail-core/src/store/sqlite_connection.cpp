@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace quillery::sql {
@@ -25,6 +28,58 @@ const char* type_name(ColumnType type) {
 
 }  // namespace
 
+// The idle compiled statements of one connection, by SQL text. Texts built
+// with varying parts (lists of ids) would fill it: past the capacity it
+// starts over.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { close(); }
+
+    sqlite3_stmt* take(std::string_view sql) {
+        auto found = idle_.find(sql);
+        if (found == idle_.end()) return nullptr;
+        sqlite3_stmt* stmt = found->second;
+        idle_.erase(found);
+        return stmt;
+    }
+
+    void give_back(sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (closed_ || idle_.contains(std::string_view(sqlite3_sql(stmt)))) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        if (idle_.size() >= capacity) finalize_idle();
+        idle_.emplace(sqlite3_sql(stmt), stmt);
+    }
+
+    // Finalises the idle statements; those in use are finalised when released.
+    void close() {
+        closed_ = true;
+        finalize_idle();
+    }
+
+private:
+    static constexpr std::size_t capacity = 128;
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    void finalize_idle() {
+        for (auto& [text, stmt] : idle_) sqlite3_finalize(stmt);
+        idle_.clear();
+    }
+
+    bool closed_ = false;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> idle_;
+};
+
 Value text(std::string_view value) { return Value(std::string(value)); }
 Value integer(std::int64_t value) { return Value(value); }
 Value boolean(bool value) { return Value(std::int64_t{value ? 1 : 0}); }
@@ -37,18 +92,31 @@ Value capped(std::uint64_t value) {
 // ---- Statement ----
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      cache_(std::move(other.cache_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        release();
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { release(); }
+
+void Statement::release() {
+    if (stmt_ != nullptr && cache_) {
+        cache_->give_back(stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+    stmt_ = nullptr;
+    cache_.reset();
+}
 
 Error Statement::error() const { return Error(sqlite3_errmsg(db_)); }
 
@@ -155,24 +223,38 @@ Result<Connection> Connection::open_file(const std::filesystem::path& path, int 
     return open(std::string(utf8.begin(), utf8.end()), flags);
 }
 
+Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_shared<StatementCache>()) {}
+
+void Connection::finalize_cached() {
+    if (cache_) cache_->close();
+    cache_.reset();
+}
+
 Result<void> Connection::close() {
     if (db_ == nullptr) return {};
+    finalize_cached();
     if (sqlite3_close(db_) != SQLITE_OK) return fail(last_error());
     db_ = nullptr;
     return {};
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
+        finalize_cached();
         sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+    finalize_cached();
+    sqlite3_close_v2(db_);
+}
 
 Error Connection::last_error() const { return Error(sqlite3_errmsg(db_)); }
 
@@ -187,6 +269,9 @@ Result<void> Connection::execute_batch(const std::string& sql) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
+    if (cache_) {
+        if (sqlite3_stmt* cached = cache_->take(sql)) return Statement(db_, cached, cache_);
+    }
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
     // After another connection changed the schema, the first prepare that
@@ -201,7 +286,9 @@ Result<Statement> Connection::prepare(std::string_view sql) {
         sqlite3_finalize(stmt);
         return fail(last_error());
     }
-    return Statement(db_, stmt);
+    // Only a statement that is the whole text can be found again by it.
+    const bool whole = stmt != nullptr && std::string_view(sqlite3_sql(stmt)) == sql;
+    return Statement(db_, stmt, whole ? cache_ : nullptr);
 }
 
 Result<std::int64_t> Connection::execute(std::string_view sql, const Params& params) {

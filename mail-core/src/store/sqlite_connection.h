@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,9 +39,14 @@ Value optional_text(const T& value) {
 
 enum class ColumnType { integer, real, text, blob, null };
 
+class StatementCache;
+
 class Statement {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    // A statement with a cache goes back to it (reset) when released,
+    // instead of being finalised.
+    Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StatementCache> cache = {})
+        : db_(db), stmt_(stmt), cache_(std::move(cache)) {}
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
@@ -70,9 +76,11 @@ public:
 private:
     Error error() const;
     Error column_type_error(int index) const;
+    void release();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    std::shared_ptr<StatementCache> cache_;
 };
 
 class Connection {
@@ -95,6 +103,9 @@ public:
     Result<void> set_busy_timeout(int milliseconds);
     // Runs one or more statements separated by semicolons, without parameters.
     Result<void> execute_batch(const std::string& sql);
+    // Compiled statements are kept per SQL text and reused, so a statement
+    // run again (with its triggers) is not compiled again. A text in use is
+    // prepared anew for a nested use.
     Result<Statement> prepare(std::string_view sql);
     // Prepares, binds and runs one statement; returns the rows it changed.
     Result<std::int64_t> execute(std::string_view sql, const Params& params = {});
@@ -107,8 +118,11 @@ public:
     Result<void> close();
 
 private:
-    explicit Connection(sqlite3* db) : db_(db) {}
+    explicit Connection(sqlite3* db);
+    void finalize_cached();
+
     sqlite3* db_ = nullptr;
+    std::shared_ptr<StatementCache> cache_;
 };
 
 // Deferred takes the write lock at the first write; immediate takes it at the

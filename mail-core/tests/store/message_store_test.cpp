@@ -37,6 +37,60 @@ TEST(MessageWrites, OneBadMessageLeavesNoneOfTheBatch) {
     EXPECT_EQ(count_of(*store, "SELECT COUNT(*) FROM message"), 0);
 }
 
+// A batch spans several multi-row statements; a repeated id inside it and a
+// second write of stored ids only move the flags, and the full-text index
+// keeps one entry per row.
+TEST(MessageWrites, LargeBatchesKeepTheIndexAndTheRowsAsWritten) {
+    StoreWithAccount store;
+    std::vector<MailMessage> batch;
+    for (int uid = 1; uid <= 45; ++uid) {
+        auto m = make_message(store.inbox, uid, fmt::format("fattura {}", uid), "2024-05-01 10:00:00.125");
+        m.date += std::chrono::minutes(uid);
+        m.toList = {make_mail_address(std::string("Bruno"), "bruno@example.com")};
+        m.ccList = {make_mail_address(std::nullopt, "carla@example.com")};
+        m.attachments = {AttachmentInfo{"2", "conto.pdf", "application/pdf", 1234}};
+        m.inReplyTo = uid % 2 == 0 ? std::optional<std::string>("<x@example.com>") : std::nullopt;
+        m.fromName = uid % 3 == 0 ? std::optional<std::string>() : m.fromName;
+        m.isSeen = uid % 4 == 0;
+        batch.push_back(m);
+    }
+    auto repeated = batch[40];
+    repeated.subject = "altro";
+    repeated.isFlagged = true;
+    batch.push_back(repeated);
+    ASSERT_TRUE(store->upsert_messages(batch));
+    batch.pop_back();
+    batch[40].isFlagged = true;
+
+    MessageQuery all;
+    all.folderId = store.inbox.id;
+    auto loaded = store->load_messages(all);
+    ASSERT_TRUE(loaded) << loaded.error().full();
+    std::vector<MailMessage> newest_first(batch.rbegin(), batch.rend());
+    EXPECT_EQ(*loaded, newest_first);
+
+    for (auto& m : batch) m.isSeen = !m.isSeen;
+    ASSERT_TRUE(store->upsert_messages(batch));
+    EXPECT_EQ(count_of(*store, "SELECT COUNT(*) FROM message WHERE isSeen=1"), 45 - 11);
+    EXPECT_EQ(count_of(*store, "SELECT COUNT(*) FROM messageFts WHERE messageFts MATCH 'fattura'"), 45);
+    EXPECT_TRUE(exec(*store, "INSERT INTO messageFts(messageFts) VALUES('integrity-check')"));
+}
+
+// Rows the direct reader does not take read as the record mapping reads them.
+TEST(MessageQueries, UnusualRowsReadThroughTheRecordMapping) {
+    StoreWithAccount store;
+    ASSERT_TRUE(store->upsert_messages({make_message(store.inbox, 1, "uno")}));
+    ASSERT_TRUE(exec(*store, "UPDATE message SET toList='[{\"address\":\"a@b.it\",\"extra\":1}]'"));
+    auto read = store->message_by_id("a1-inbox|1");
+    ASSERT_TRUE(read && *read) << read.error().full();
+    EXPECT_EQ((*read)->toList, std::vector<MailAddress>{make_mail_address(std::nullopt, "a@b.it")});
+
+    ASSERT_TRUE(exec(*store, "UPDATE message SET uid='sette'"));
+    auto bad = store->message_by_id("a1-inbox|1");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().full().find("Decode message record"), std::string::npos) << bad.error().full();
+}
+
 TEST(MessageWrites, MoveIsOneTransaction) {
     StoreWithAccount store;
     auto message = make_message(store.inbox, 1, "Da spostare");
