@@ -2,7 +2,7 @@
 // account whose folders hold 10,000 messages and the catch-up after 3,000 new
 // deliveries, each next to a plain header fetch of the same UIDs over one
 // connection (the floor), with the share of the time spent in SQLite; and
-// the fixed cost of a sync that finds nothing new.
+// the fixed cost of a sync that finds nothing new, next to connect + LOGIN.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -233,14 +233,13 @@ void BM_SyncWithoutNewMail(benchmark::State& state) {
     state.counters.erase("msgs/s");
 }
 
-// The same 3,000 new UIDs fetched over one connection without a store.
+// The raw floor of the catch-up: the same 3,000 new UIDs' headers in one
+// UID FETCH over one connection, without a store.
 void BM_CatchUpHeaderFloor(benchmark::State& state) {
     SyncServer& s = server();
     if (s.inbox_messages < kFolders.front().messages + kNewDeliveries) s.deliver_to_inbox(kNewDeliveries);
-    std::vector<std::uint32_t> uids;
-    for (int uid = s.inbox_messages - kNewDeliveries + 1; uid <= s.inbox_messages; ++uid) {
-        uids.push_back(static_cast<std::uint32_t>(uid));
-    }
+    const std::string command = fmt::format("UID FETCH {}:{} (UID FLAGS INTERNALDATE BODY.PEEK[HEADER]<0.65536>)",
+                                            s.inbox_messages - kNewDeliveries + 1, s.inbox_messages);
     for (auto _ : state) {
         auto session = imap::connect_imap(s.peers.account("alice"), MailPeers::password("alice"));
         if (!session) state.SkipWithError(session.error().full().c_str());
@@ -249,11 +248,23 @@ void BM_CatchUpHeaderFloor(benchmark::State& state) {
             state.SkipWithError(status.error().full().c_str());
             break;
         }
-        auto headers = imap::fetch_headers(**session, uids);
-        if (!headers) state.SkipWithError(headers.error().full().c_str());
-        benchmark::DoNotOptimize(headers);
+        (*session)->set_response_limit(imap::kWholeMessageResponseLimit);
+        auto reply = (*session)->command(command);
+        if (!reply) state.SkipWithError(reply.error().full().c_str());
+        if (reply && reply->untagged.size() < kNewDeliveriesCount) state.SkipWithError("headers missing");
+        benchmark::DoNotOptimize(reply);
     }
     report(state, static_cast<double>(kNewDeliveries) * static_cast<double>(state.iterations()), 0, 0);
+}
+
+// The floor of a sync with nothing new: connect, TLS and LOGIN.
+void BM_ConnectLoginFloor(benchmark::State& state) {
+    SyncServer& s = server();
+    for (auto _ : state) {
+        auto session = imap::connect_imap(s.peers.account("alice"), MailPeers::password("alice"));
+        if (!session) state.SkipWithError(session.error().full().c_str());
+        benchmark::DoNotOptimize(session);
+    }
 }
 
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -261,6 +272,7 @@ BENCHMARK(BM_FirstSyncHeaderFloor)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SyncWithoutNewMail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CatchUpHeaderFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ConnectLoginFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace quillery

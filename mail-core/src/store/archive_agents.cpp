@@ -148,7 +148,8 @@ Result<std::vector<MailMessage>> MailArchive::agent_search_messages(std::string_
         "SELECT {} FROM message WHERE rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?){}",
         message_columns_no_bodies, within_budget());
     sql::Params params{sql::text(fts_expression(words, "*", " AND "))};
-    append_in_condition(text, params, "accountId", accountIds);
+    // "+" keeps the account index out of the plan: the full-text match drives.
+    append_in_condition(text, params, "+accountId", accountIds);
     text += " ORDER BY date DESC LIMIT ?";
     params.push_back(capped_limit(limit));
     return with_connection([&](sql::Connection& c) { return query_messages(c, text, params); });
@@ -166,10 +167,14 @@ Result<std::optional<MailMessage>> MailArchive::agent_message_by_id(const std::s
 }
 
 Result<AgentThread> MailArchive::agent_thread(const MailMessage& message) const {
-    const sql::Params members{sql::text(message.accountId), sql::text(message.threadKey),
+    // The thread key and the Message-ID each reach their index (an OR of the
+    // two would scan the account's rows).
+    const sql::Params members{sql::text(message.accountId), sql::text(message.threadKey), sql::text(message.accountId),
                               sql::optional_text(message.messageId)};
-    const std::string where = fmt::format(" FROM message WHERE accountId=? AND (threadKey=? OR messageId=?) AND ({})",
-                                          message_row_size_sql);
+    const std::string where = fmt::format(
+        " FROM message WHERE accountId=? AND rowid IN (SELECT rowid FROM message WHERE threadKey=? UNION SELECT rowid "
+        "FROM message WHERE accountId=? AND messageId=?) AND ({})",
+        message_row_size_sql);
     sql::Params params = members;
     params.push_back(sql::text(message.id));
     params.push_back(sql::capped(thread_cap + 1));

@@ -130,11 +130,11 @@ Result<std::set<std::string>> MailArchive::sent_recipient_domains() const {
     return with_connection([](sql::Connection& c) -> Result<std::set<std::string>> {
         std::set<std::string> domains;
         auto read = sql::for_each_row(c,
-            "SELECT DISTINCT lower(substr(a,instr(a,'@')+1)) FROM (SELECT json_extract(j.value,'$.address') AS a FROM "
-            "(SELECT toList,ccList FROM message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000) m,"
-            "json_each(m.toList) j UNION ALL SELECT json_extract(j.value,'$.address') FROM (SELECT toList,ccList FROM "
-            "message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000) m,json_each(m.ccList) j) WHERE "
-            "instr(a,'@')>0",
+            // The newest sent rows are read once for both lists.
+            "WITH m AS MATERIALIZED (SELECT toList,ccList FROM message WHERE folderRole='sent' ORDER BY date DESC "
+            "LIMIT 5000) SELECT DISTINCT lower(substr(a,instr(a,'@')+1)) FROM (SELECT json_extract(j.value,'$.address') "
+            "AS a FROM m,json_each(m.toList) j UNION ALL SELECT json_extract(j.value,'$.address') FROM m,"
+            "json_each(m.ccList) j) WHERE instr(a,'@')>0",
             {}, [&](const sql::Statement& row) -> Result<void> {
                 auto domain = row.text_at(0);
                 if (!domain) return fail(domain.error());

@@ -188,10 +188,16 @@ Result<std::uint64_t> MailArchive::clear_auto_labels() const {
 }
 
 Result<std::map<std::string, std::uint64_t>> MailArchive::unread_counts_by_label() const {
-    const std::string statement = fmt::format(
-        "SELECT ml.labelId,COUNT(*) FROM message JOIN messageLabel ml ON ml.accountId=message.accountId AND "
-        "ml.messageKey={} WHERE message.folderRole='inbox' AND message.isSeen=0 GROUP BY ml.labelId",
-        message_key_sql);
+    // Driven by the assignments, through the index that matches each kind of
+    // message key (a Message-ID, or "id:" and the row id), instead of by
+    // every unread message of the inboxes.
+    const std::string statement =
+        "SELECT labelId,COUNT(*) FROM (SELECT ml.labelId FROM messageLabel ml CROSS JOIN message ON "
+        "message.accountId=ml.accountId AND message.messageId=ml.messageKey WHERE message.messageId<>'' AND "
+        "message.folderRole='inbox' AND message.isSeen=0 UNION ALL SELECT ml.labelId FROM messageLabel ml CROSS "
+        "JOIN message ON message.id=substr(ml.messageKey,4) WHERE substr(ml.messageKey,1,3)='id:' AND "
+        "message.accountId=ml.accountId AND coalesce(message.messageId,'')='' AND message.folderRole='inbox' AND "
+        "message.isSeen=0) GROUP BY labelId";
     return with_connection([&](sql::Connection& c) -> Result<std::map<std::string, std::uint64_t>> {
         std::map<std::string, std::uint64_t> counts;
         auto read = sql::for_each_row(c, statement, {}, [&](const sql::Statement& row) -> Result<void> {

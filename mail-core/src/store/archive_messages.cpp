@@ -136,6 +136,22 @@ Result<std::int64_t> MailArchive::count_unread(const std::optional<std::string>&
     });
 }
 
+Result<std::map<std::string, std::int64_t>> MailArchive::unread_counts_by_account(FolderRole role) const {
+    return with_connection([&](sql::Connection& c) -> Result<std::map<std::string, std::int64_t>> {
+        std::map<std::string, std::int64_t> counts;
+        auto read = sql::for_each_row(
+            c, "SELECT accountId,COUNT(*) FROM message WHERE folderRole=? AND isSeen=0 GROUP BY accountId",
+            {sql::text(folder_role_text(role))}, [&](const sql::Statement& row) -> Result<void> {
+                auto account = row.text_at(0);
+                if (!account) return fail(account.error());
+                counts[std::move(*account)] = row.column_int64(1);
+                return {};
+            });
+        if (!read) return fail(read.error());
+        return counts;
+    });
+}
+
 Result<std::int64_t> MailArchive::count_inbox_since(const std::optional<std::string>& accountId, UtcTime since) const {
     return with_connection([&](sql::Connection& c) {
         return sql::query_count(

@@ -91,6 +91,9 @@ public:
                                                              const std::string& messageId) const;
     Result<std::optional<MailMessage>> message_by_id(const std::string& id) const;
     Result<std::int64_t> count_unread(const std::optional<std::string>& accountId, FolderRole role) const;
+    // count_unread of every account in one pass; accounts without unread
+    // messages in the role are left out.
+    Result<std::map<std::string, std::int64_t>> unread_counts_by_account(FolderRole role) const;
     Result<std::int64_t> count_inbox_since(const std::optional<std::string>& accountId, UtcTime since) const;
 
     // ---- messages: synchronisation writes, each one transaction (archive_message_writes.cpp) ----

@@ -107,6 +107,32 @@ TEST(Labels, SourceRulesAndMessageKeys) {
     EXPECT_EQ(*store->set_label_on_messages({}, "l1", true, LabelSource::user), 0u);
 }
 
+// Each kind of message key counts the unread inbox messages it names: a
+// Message-ID (every copy), an "id:" key for a message without one, and
+// neither a read nor a non-inbox message, nor an "ID:" key of another case.
+TEST(Labels, UnreadCountsFollowBothKindsOfKey) {
+    StoreWithAccount store;
+    auto with_id = make_message(store.inbox, 1, "a");
+    auto second_copy = make_message(store.inbox, 2, "a");
+    second_copy.messageId = with_id.messageId;
+    auto blank_id = make_message(store.inbox, 3, "b");
+    blank_id.messageId = "";
+    auto no_id = make_message(store.inbox, 4, "c");
+    no_id.messageId.reset();
+    auto read = make_message(store.inbox, 5, "d");
+    read.isSeen = true;
+    auto sent = make_message(store.sent, 6, "e");
+    ASSERT_TRUE(store->upsert_messages({with_id, second_copy, blank_id, no_id, read, sent}));
+    for (const char* id : {"l1", "l2", "l3", "l4"}) ASSERT_TRUE(store->upsert_label(label(id, id)));
+    ASSERT_TRUE(store->set_label_on_messages({with_id, blank_id}, "l1", true, LabelSource::user));
+    ASSERT_TRUE(store->set_label_on_messages({no_id, read, sent}, "l2", true, LabelSource::user));
+    ASSERT_TRUE(exec(*store, "INSERT INTO messageLabel VALUES('a1','ID:a1-inbox|4','l3','user','2024-05-01 10:00:00')"));
+
+    EXPECT_EQ(*store->unread_counts_by_label(), (std::map<std::string, std::uint64_t>{{"l1", 3}, {"l2", 1}}));
+    EXPECT_EQ(*store->unread_counts_by_account(FolderRole::inbox), (std::map<std::string, std::int64_t>{{"a1", 4}}));
+    EXPECT_EQ(*store->unread_counts_by_account(FolderRole::trash), (std::map<std::string, std::int64_t>{}));
+}
+
 TEST(Labels, LookupBatchesAndLocalAssignments) {
     StoreWithAccount store;
     std::vector<MailMessage> messages;

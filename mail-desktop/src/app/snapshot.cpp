@@ -42,10 +42,11 @@ Result<void> load_mail_counts(const MailArchive& store, std::uint32_t awaiting_d
     auto folders = store.load_folders(std::nullopt);
     if (!folders) return fail(folders.error());
     snap.folders = std::move(*folders);
+    auto unread = store.unread_counts_by_account(FolderRole::inbox);
+    if (!unread) return fail(unread.error());
     for (const Account& account : snap.accounts) {
-        auto unread = store.count_unread(account.id, FolderRole::inbox);
-        if (!unread) return fail(unread.error());
-        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(*unread, 0));
+        auto found = unread->find(account.id);
+        const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(found == unread->end() ? 0 : found->second, 0));
         snap.unread_by_account[account.id] = count;
         snap.unread_total += count;
     }

@@ -26,11 +26,12 @@ std::string unknown_folder_text(const std::string& folder) {
 }  // namespace
 
 Result<std::string> list_accounts_tool(const ToolContext& context) {
+    auto unread = context.server.store.unread_counts_by_account(FolderRole::inbox);
+    if (!unread) return fail(unread.error());
     Json list = Json::array();
     for (const auto& account : context.allowed_accounts) {
-        auto unread = context.server.store.count_unread(account.id, FolderRole::inbox);
-        if (!unread) return fail(unread.error());
-        list.push_back(account_json(account, *unread));
+        auto found = unread->find(account.id);
+        list.push_back(account_json(account, found == unread->end() ? 0 : found->second));
     }
     return tool_json_text(list);
 }

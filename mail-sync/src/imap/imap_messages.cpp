@@ -152,6 +152,25 @@ Result<FolderStatus> open_mailbox(ImapSession& session, std::string_view path, b
     return folder_status(*reply, require_uid_validity);
 }
 
+// The FETCH responses of one header batch as records.
+Result<void> take_headers(const CommandReply& reply, std::vector<FetchedHeader>& headers) {
+    for (auto& items : fetch_responses(reply)) {
+        // A flag update the server sends unasked in the middle of the
+        // reply carries neither header data nor a date: it is no record.
+        if (!items.header && !items.internal_date) continue;
+        if (!items.uid) return fail("Risposta IMAP senza UID");
+        if (!items.header) return fail("Risposta IMAP senza intestazioni");
+        FetchedHeader header;
+        header.uid = *items.uid;
+        header.header = std::move(*items.header);
+        auto date = items.internal_date ? parse_internal_date(*items.internal_date) : std::nullopt;
+        header.internal_date = date ? *date : utc_now();
+        header.flags = flags_of(items);
+        headers.push_back(std::move(header));
+    }
+    return {};
+}
+
 int month_index(std::string_view name) {
     static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -245,27 +264,23 @@ Result<std::vector<FetchedHeader>> fetch_last_headers(ImapSession& session, std:
 }
 
 Result<std::vector<FetchedHeader>> fetch_headers(ImapSession& session, const std::vector<std::uint32_t>& uids) {
-    std::vector<FetchedHeader> headers;
+    std::vector<std::string> commands;
     for (std::size_t first = 0; first < uids.size(); first += kHeaderBatch) {
         std::vector<std::uint32_t> batch(uids.begin() + static_cast<std::ptrdiff_t>(first),
                                          uids.begin() + static_cast<std::ptrdiff_t>(std::min(uids.size(), first + kHeaderBatch)));
-        auto reply = session.command(
+        commands.push_back(
             fmt::format("UID FETCH {} (UID FLAGS INTERNALDATE BODY.PEEK[HEADER]<0.65536>)", uid_set(batch)));
-        if (!reply) return std::unexpected(reply.error());
-        for (auto& items : fetch_responses(*reply)) {
-            // A flag update the server sends unasked in the middle of the
-            // reply carries neither header data nor a date: it is no record.
-            if (!items.header && !items.internal_date) continue;
-            if (!items.uid) return fail("Risposta IMAP senza UID");
-            if (!items.header) return fail("Risposta IMAP senza intestazioni");
-            FetchedHeader header;
-            header.uid = *items.uid;
-            header.header = std::move(*items.header);
-            auto date = items.internal_date ? parse_internal_date(*items.internal_date) : std::nullopt;
-            header.internal_date = date ? *date : utc_now();
-            header.flags = flags_of(items);
-            headers.push_back(std::move(header));
+    }
+    std::vector<FetchedHeader> headers;
+    PipelinedCommands pipeline(session);
+    for (std::size_t next = 0; next < commands.size() || pipeline.waiting();) {
+        // Keep a few commands ahead of the replies, so the round trips overlap.
+        while (next < commands.size() && pipeline.in_flight() < kPipelineDepth) {
+            if (auto sent = pipeline.send(commands[next++]); !sent) return std::unexpected(sent.error());
         }
+        auto reply = pipeline.next_reply();
+        if (!reply) return std::unexpected(reply.error());
+        if (auto taken = take_headers(*reply, headers); !taken) return std::unexpected(taken.error());
     }
     return headers;
 }

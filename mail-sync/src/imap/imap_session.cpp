@@ -158,6 +158,30 @@ Result<CommandReply> ImapSession::command(std::string_view text) {
     return read_until_tagged(*tag);
 }
 
+PipelinedCommands::~PipelinedCommands() {
+    while (!broken_ && waiting()) broken_ = !next_reply();
+}
+
+Result<void> PipelinedCommands::send(std::string_view text) {
+    auto tag = session_.send_tagged(text);
+    if (!tag) {
+        broken_ = true;
+        return fail(tag.error().to_error());
+    }
+    tags_.push_back(std::move(*tag));
+    return {};
+}
+
+Result<CommandReply> PipelinedCommands::next_reply() {
+    if (tags_.empty()) return fail("no IMAP command awaits a reply");
+    const std::string tag = std::move(tags_.front());
+    tags_.pop_front();
+    session_.begin_response();
+    auto reply = session_.read_until_tagged(tag);
+    if (!reply) broken_ = true;
+    return reply;
+}
+
 Result<bool> server_has_capability(ImapSession& session, std::string_view name) {
     auto reply = session.command("CAPABILITY");
     if (!reply) return fail(reply.error().context("Capacità del server IMAP non disponibili"));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,33 @@ private:
     std::size_t received_ = 0;
     unsigned tag_counter_ = 0;
 };
+
+// Commands sent ahead of the replies to earlier ones, each still a command
+// of its own with its own reply and size limit: the replies are read in
+// the order the commands went out. Replies still awaited when it ends are
+// read and dropped, so the session stays in step (unless a reply failed).
+class PipelinedCommands {
+public:
+    explicit PipelinedCommands(ImapSession& session) : session_(session) {}
+    PipelinedCommands(const PipelinedCommands&) = delete;
+    PipelinedCommands& operator=(const PipelinedCommands&) = delete;
+    ~PipelinedCommands();
+
+    Result<void> send(std::string_view text);
+    // The reply to the oldest command sent and not yet read.
+    Result<CommandReply> next_reply();
+    std::size_t in_flight() const { return tags_.size(); }
+    bool waiting() const { return !tags_.empty(); }
+
+private:
+    ImapSession& session_;
+    std::deque<std::string> tags_;
+    bool broken_ = false;
+};
+
+// Commands in flight at once in a pipeline: enough to hide the round trips,
+// few enough that the requests fit the socket buffers while the server writes.
+inline constexpr std::size_t kPipelineDepth = 16;
 
 // Sends CAPABILITY and looks the name up, compared byte for byte.
 Result<bool> server_has_capability(ImapSession& session, std::string_view name);
