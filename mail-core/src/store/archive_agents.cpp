@@ -168,11 +168,11 @@ Result<std::optional<MailMessage>> MailArchive::agent_message_by_id(const std::s
 
 Result<AgentThread> MailArchive::agent_thread(const MailMessage& message) const {
     // The thread key and the Message-ID each reach their index (an OR of the
-    // two would scan the account's rows).
+    // two, or the account's index, would scan the account's rows).
     const sql::Params members{sql::text(message.accountId), sql::text(message.threadKey), sql::text(message.accountId),
                               sql::optional_text(message.messageId)};
     const std::string where = fmt::format(
-        " FROM message WHERE accountId=? AND rowid IN (SELECT rowid FROM message WHERE threadKey=? UNION SELECT rowid "
+        " FROM message WHERE +accountId=? AND rowid IN (SELECT rowid FROM message WHERE threadKey=? UNION SELECT rowid "
         "FROM message WHERE accountId=? AND messageId=?) AND ({})",
         message_row_size_sql);
     sql::Params params = members;
