@@ -48,6 +48,25 @@ TEST(HostileMail, HundredThousandCellsGiveTheFallback) {
     EXPECT_EQ(std::get<std::unique_ptr<TableBlock>>(wide->blocks[0].kind)->columns.size(), 6000u);
 }
 
+TEST(HostileMail, CellsJustUnderAndOverTheNodeLimit) {
+    // document, html, head, body, table, tbody, tr = 7 nodes; each "<td>x" adds 2.
+    const auto cells = [](std::size_t count) { return "<table><tr>" + repeated("<td>x", count) + "</table>"; };
+    const auto under = parse(cells(9996));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<TableBlock>>(under->blocks.at(0).kind));
+    EXPECT_EQ(std::get<std::unique_ptr<TableBlock>>(under->blocks[0].kind)->rows[0].cells.size(), 9996u);
+    EXPECT_EQ(outline_of(cells(9997)), fallback_outline());
+}
+
+TEST(HostileMail, GiantRowspansAreNotRead) {
+    const auto document = parse("<table><tr><td rowspan=2147483647 colspan=2147483647>a</td><td rowspan=-1>b</td></tr>"
+                                "<tr><td rowspan=99999999999999999999999>c</td></tr></table>");
+    const auto& table = *std::get<std::unique_ptr<TableBlock>>(document->blocks.at(0).kind);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].cells[1].column, 20u);
+    EXPECT_EQ(table.rows[1].cells[0].column, 0u);
+    EXPECT_EQ(table.columns.size(), 21u);
+}
+
 TEST(HostileMail, TwoMebibyteSingleLine) {
     const std::string html = "<p>" + std::string(kMaxMailHtmlBytes - 7, 'a') + "</p>";
     ASSERT_EQ(html.size(), kMaxMailHtmlBytes);
@@ -66,6 +85,20 @@ TEST(HostileMail, FloodsOfStyleRules) {
     std::string descendant = "<style>" + repeated("div ", 60) + "p { color: red }</style>";
     const auto deep = parse(descendant + repeated("<div>", 5000) + "<p>z</p>");
     EXPECT_NE(testing::outline(deep->blocks), fallback_outline());
+}
+
+TEST(HostileMail, TheFourHundredthRuleAppliesTheNextDoesNot) {
+    const auto colour_of_last = [](int rules_before) {
+        std::string sheet = "<style>";
+        for (int i = 0; i < rules_before; ++i) sheet += ".unused" + std::to_string(i) + " { color: red }\n";
+        const auto document = parse(sheet + ".last { color: #00ff00 }</style><p class=last>x</p>");
+        const auto& text = std::get<StyledText>(std::get<Paragraph>(document->blocks.at(0).kind).items.at(0));
+        return text.runs.at(0).style.color;
+    };
+    const auto applied = colour_of_last(399);
+    ASSERT_TRUE(applied);
+    EXPECT_FLOAT_EQ(applied->g, 1.0f);
+    EXPECT_FALSE(colour_of_last(400));
 }
 
 TEST(HostileMail, AppliedStyleWeightJustUnderAndOver) {

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quillery {
@@ -325,6 +326,11 @@ TEST_F(MailRenderTest, DarkAppearanceFiltersDeclaredColours) {
     EXPECT_NEAR(mail_text_color(light, CssColor{1, 0, 0, 1}, 2u, 0).l, 0.5f, 1e-4);
 }
 
+void each_element(const qui::Element& element, const std::function<void(const qui::Element&)>& visit) {
+    visit(element);
+    for (const qui::AnyElement& child : element.child_elements()) each_element(*child, visit);
+}
+
 TEST_F(MailRenderTest, NewsletterCorpusRendersAtTheSpecifiedWidth) {
     for (const bool dark : {false, true}) {
         install_theme(build_theme(dark, 0));
@@ -334,10 +340,39 @@ TEST_F(MailRenderTest, NewsletterCorpusRendersAtTheSpecifiedWidth) {
             const std::string outline = testing::outline(document->blocks);
             EXPECT_NE(outline.find(mail.visible), std::string::npos);
             EXPECT_EQ(outline.find(mail.hidden), std::string::npos);
-            for (const RemoteImageSource& remote : document->remote_images)
-                EXPECT_EQ(remote.url.find("track"), std::string::npos) << remote.url;
+            // Within the layout budget the structure stays; flattening leaves only paragraphs and rules.
+            EXPECT_TRUE(outline.find("table[") != std::string::npos || outline.find("box{") != std::string::npos);
+            for (const RemoteImageSource& remote : document->remote_images) {
+                if (!mail.pixel.empty()) {
+                    EXPECT_EQ(remote.url.find(mail.pixel), std::string::npos) << remote.url;
+                }
+            }
+
+            // What a reader can select is what is drawn.
+            auto selection = window->window().element_state<SelectionState>(
+                "html-selection-" + std::to_string(document->id), [] { return std::make_shared<SelectionState>(); });
+            select_all(*selection);
+            const std::string drawn = selected_text(*selection);
+            EXPECT_NE(drawn.find(mail.visible), std::string::npos);
+            EXPECT_EQ(drawn.find(mail.hidden), std::string::npos);
+
             EXPECT_DOUBLE_EQ(root().bounds().width(), 720);
+            if (mail.width > 0) {
+                bool found = false;
+                each_element(stack(), [&](const qui::Element& e) { found |= std::abs(e.bounds().width() - mail.width) < 0.5; });
+                EXPECT_TRUE(found) << "no element " << mail.width << " px wide";
+            }
             save("corpus-" + mail.name + (dark ? "-dark" : "-light"));
+
+            // In a narrow pane the layout shrinks to the pane instead of running past it.
+            show(mail.html, 1, {420, 1000});
+            const double right = root().bounds().right();
+            each_element(stack(), [&](const qui::Element& e) {
+                if (e.bounds().width() > 0) {
+                    EXPECT_LE(e.bounds().right(), right + 0.5) << e.element_id();
+                }
+            });
+            if (!dark) save("corpus-" + mail.name + "-narrow");
         }
     }
     show(testing::newsletter_corpus()[0].html, 1, {720, 1000});
