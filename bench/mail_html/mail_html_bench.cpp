@@ -20,17 +20,19 @@ namespace {
 
 using namespace quillery;
 
+// A centred card of 600 px on a grey page, the common newsletter frame.
 const char* kHead = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body { margin:0; background:#f2f3f5; } .card { background:#ffffff; border-radius:6px; }
-h2 { font-size:20px; color:#222; margin:0 0 8px; } .meta td { color:#888; font-size:12px; }
-.cta a { background:#0b5cff; color:#fff; padding:8px 14px; border-radius:4px; text-decoration:none; }
+h2 { font-size:20px; color:#222; margin:0 0 8px; } .meta { color:#888; font-size:12px; margin:0; }
+.cta { color:#0b5cff; font-weight:bold; text-decoration:none; }
 @media (max-width:600px) { .card { width:100% !important; } }
 </style></head><body><div style="display:none;max-height:0;overflow:hidden">Preview text of this edition</div>
-<table width="100%" cellpadding="0" cellspacing="0" bgcolor="#f2f3f5"><tr><td align="center">
+<center style="background:#f2f3f5;padding:24px 0">
 <table class="card" width="600" cellpadding="0" cellspacing="0">)";
-const char* kTail = "</table></td></tr></table><img src=\"https://t.example/o.gif\" width=1 height=1 alt=\"\"></body></html>";
+const char* kTail = "</table></center><img src=\"https://t.example/o.gif\" width=1 height=1 alt=\"\"></body></html>";
 
-// One article of a newsletter: about 1.6 KB of typical markup.
+// One article of a newsletter: about 1.6 KB of typical markup, a picture
+// beside the text in a table of its own.
 std::string article(int i) {
     const std::string n = std::to_string(i);
     return R"(<tr><td style="padding:20px 28px;border-bottom:1px solid #eeeeee">
@@ -42,10 +44,8 @@ std::string article(int i) {
 <p style="font-size:14px;line-height:21px;color:#444;margin:0 0 10px">A short summary of the story with <b>bold words</b>,
 an <a href="https://news.example.com/l/)" + n + R"(" style="color:#0b5cff">inline link</a> and enough text to wrap over a few
 lines in a reading pane of ordinary width, the way editors write them.</p>
-<table class="meta" cellpadding="0" cellspacing="0"><tr><td>5 min read</td><td style="padding:0 6px">&middot;</td><td>Topic )" + n +
-           R"(</td></tr></table>
-<table class="cta" cellpadding="0" cellspacing="0" style="margin-top:10px"><tr><td><a href="https://news.example.com/r/)" + n +
-           R"(">Read more</a></td></tr></table>
+<p class="meta">5 min read <span style="padding:0 6px">&middot;</span> Topic )" + n + R"(</p>
+<p style="margin:10px 0 0"><a class="cta" href="https://news.example.com/r/)" + n + R"(">Read more &rarr;</a></p>
 </td></tr></table></td></tr>)";
 }
 
@@ -55,11 +55,12 @@ std::string newsletter(std::size_t target_bytes) {
     return html + kTail;
 }
 
-// Rows of product cells with inline styles: what shop newsletters send.
+// Rows of three product cells with inline styles, directly in the card:
+// what shop newsletters send.
 std::string table_heavy(std::size_t target_bytes) {
     std::string html = kHead;
     for (int row = 0; html.size() + 900 < target_bytes; ++row) {
-        html += "<tr><td><table width=\"100%\" cellpadding=\"4\" cellspacing=\"0\"><tr>";
+        html += "<tr>";
         for (int cell = 0; cell < 3; ++cell) {
             const std::string n = std::to_string(row * 3 + cell);
             html += "<td width=\"33%\" align=\"center\" valign=\"top\" style=\"font-family:Arial,sans-serif;font-size:13px;"
@@ -68,7 +69,7 @@ std::string table_heavy(std::size_t target_bytes) {
                     "\"><br><b>Product " + n + "</b><br><span style=\"color:#c00;font-size:15px\">&euro; " + n +
                     ".99</span></td>";
         }
-        html += "</tr></table></td></tr>";
+        html += "</tr>";
     }
     return html + kTail;
 }
@@ -132,12 +133,12 @@ private:
 void report(benchmark::State& state, const std::string& html) {
     state.counters["bytes"] = static_cast<double>(html.size());
     state.counters["nodes"] = static_cast<double>(parse_html_tree(html, 0).node_count);
-    // 1 when the layout budget flattened the document to paragraphs and rules.
+    // 1 when the layout budget flattened a mail with tables to paragraphs and rules.
     const SharedMailDocument document = parse_mail_html(html, {});
     const bool flat = std::all_of(document->blocks.begin(), document->blocks.end(), [](const Block& block) {
         return std::holds_alternative<Paragraph>(block.kind) || std::holds_alternative<Rule>(block.kind);
     });
-    state.counters["flattened"] = flat ? 1 : 0;
+    state.counters["flattened"] = flat && html.find("<table") != std::string::npos ? 1 : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * html.size()));
 }
 
@@ -184,18 +185,18 @@ BENCHMARK(BM_ParseMailHtml)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaterFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// A 60 KB newsletter at 1x, 2x, 4x and 8x its size (8x stays under the node
-// limit): time should grow linearly.
+// A 60 KB table-heavy mail at 1x, 2x, 4x and 8x its size (8x stays under
+// the node limit and the layout budget): time should grow linearly.
 constexpr std::size_t kScalingBase = 60 * 1024;
 void BM_ScalingGumbo(benchmark::State& state) {
-    const std::string html = newsletter(static_cast<std::size_t>(state.range(0)) * kScalingBase);
+    const std::string html = table_heavy(static_cast<std::size_t>(state.range(0)) * kScalingBase);
     for (auto _ : state) gumbo_parse(html);
     report(state, html);
 }
 void BM_ScalingFirstPaint(benchmark::State& state) {
     qui::testing::ensure_app();
     install_theme(build_theme(false, 0));
-    const std::string html = newsletter(static_cast<std::size_t>(state.range(0)) * kScalingBase);
+    const std::string html = table_heavy(static_cast<std::size_t>(state.range(0)) * kScalingBase);
     Pane pane({800, 1000});
     for (auto _ : state) pane.open(html);
     report(state, html);

@@ -43,7 +43,9 @@ qui::AnyElement render_block_stack(MailRenderContext& context, const std::vector
 qui::AnyElement render_block(MailRenderContext& context, const Block& block);
 qui::AnyElement render_paragraph(MailRenderContext& context, const Paragraph& paragraph);
 qui::AnyElement render_list(MailRenderContext& context, const ListBlock& list);
-qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text);
+// `identity` keys the text's shapes across frames; the text's own address
+// unless the piece drawn is derived from it.
+qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text, const void* identity = nullptr);
 // The box of a BoxBlock or an InlineBox, placed by the caller's alignment.
 qui::AnyElement render_box(MailRenderContext& context, const std::vector<Block>& blocks,
                            const std::optional<std::uint32_t>& link, const BoxStyle& style,

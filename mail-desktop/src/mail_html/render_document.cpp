@@ -40,6 +40,26 @@ qui::AnyElement render_table_group(MailRenderContext& context, const TableGroup&
     return qui::into_element(std::move(row));
 }
 
+bool starts_with_line_feed(const InlineItem& item) {
+    const auto* text = std::get_if<StyledText>(&item);
+    return text && !text->text->empty() && text->text->front() == '\n';
+}
+
+// The text after its first byte, with runs and link ranges moved along.
+StyledText without_first_byte(const StyledText& text) {
+    StyledText rest;
+    rest.text = share_text(text.text->substr(1));
+    std::uint64_t skip = 1;
+    for (const TextRun& run : text.runs) {
+        const std::uint64_t cut = std::min(skip, run.len);
+        skip -= cut;
+        if (run.len > cut) rest.runs.push_back({run.len - cut, run.style});
+    }
+    for (const LinkRange& range : text.link_ranges)
+        if (range.end > 1) rest.link_ranges.push_back({std::max<std::uint64_t>(range.start, 1) - 1, range.end - 1, range.link});
+    return rest;
+}
+
 qui::AnyElement render_item(MailRenderContext& context, const InlineItem& item, std::optional<TextAlign> align,
                             bool in_row) {
     if (const auto* text = std::get_if<StyledText>(&item)) {
@@ -80,7 +100,21 @@ qui::AnyElement render_paragraph(MailRenderContext& context, const Paragraph& pa
     set_paragraph_text(row.style(), context, paragraph);
     for (std::size_t i = 0; i < paragraph.items.size(); ++i) {
         context.continuation = i > 0;
-        row.add_child(qui::into_element(render_item(context, paragraph.items[i], std::nullopt, true)));
+        const InlineItem& item = paragraph.items[i];
+        if (i > 0 && starts_with_line_feed(item)) {
+            // A line break after an image or inline box: the text goes on
+            // below them from the start of the row, as it does in a browser,
+            // not beside them after an empty first line.
+            row.add_child(qui::into_element(qui::div().w_full().h(0)));
+            context.continuation = false;
+            const auto& text = std::get<StyledText>(item);
+            // Keyed one byte into the text's own string, stable for the document.
+            const void* identity = reinterpret_cast<const char*>(text.text.get()) + 1;
+            qui::AnyElement element = render_styled_text(context, without_first_byte(text), identity);
+            row.add_child(qui::into_element(qui::div().min_w(0).child(std::move(element))));
+            continue;
+        }
+        row.add_child(qui::into_element(render_item(context, item, std::nullopt, true)));
     }
     context.continuation = false;
     return qui::into_element(std::move(row));

@@ -90,14 +90,15 @@ void add_link_handlers(MailRenderContext& context, qui::Text& element, const Sty
 
 }  // namespace
 
-qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text) {
+qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text, const void* identity) {
     auto [start, ranges] = selection_runs(context.selection, *text.text, run_highlights(context, text));
     auto layout = std::make_shared<BlockLayout>();
     std::vector<qui::TextRun> runs = text_runs(*text.text, ranges);
     qui::Text element = qui::styled_text(QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())), runs);
     register_selection_block(context.selection, start, text.text, !context.continuation, layout);
     if (!text.link_ranges.empty()) add_link_handlers(context, element, text, layout);
-    return mail_text_element(std::move(element), std::move(runs), text.text.get(), std::move(layout), context.shapes);
+    return mail_text_element(std::move(element), std::move(runs), identity ? identity : text.text.get(), std::move(layout),
+                             context.shapes);
 }
 
 }  // namespace quillery

@@ -326,6 +326,24 @@ TEST_F(MailRenderTest, DarkAppearanceFiltersDeclaredColours) {
     EXPECT_NEAR(mail_text_color(light, CssColor{1, 0, 0, 1}, 2u, 0).l, 0.5f, 1e-4);
 }
 
+TEST_F(MailRenderTest, ALineBreakAfterABoxOrImageStartsTheNextLineOfTheRow) {
+    show("<p>Before <span style='background:#dbedff;padding:1px 6px'>badge</span><br>After the break</p>"
+         "<p style='text-align:center'><img src='https://shop.example/p/1.jpg' width=150 height=150 alt='Product'>"
+         "<br><b>Product 1</b></p>");
+    for (std::size_t p = 0; p < 2; ++p) {
+        const qui::Element& row = *stack().child_elements().at(2 * p);
+        const qui::Element& first = *row.child_elements().front();
+        const qui::Element& after = *row.child_elements().back();
+        EXPECT_NEAR(after.bounds().top(), row.child_elements().at(1)->bounds().bottom(), 0.5);
+        if (p == 0) EXPECT_NEAR(after.bounds().left(), first.bounds().left(), 0.5);
+        else EXPECT_NEAR(after.bounds().center().x(), first.bounds().center().x(), 1);
+    }
+    auto state = window->window().element_state<SelectionState>("html-selection-" + std::to_string(document->id),
+                                                                 [] { return std::make_shared<SelectionState>(); });
+    select_all(*state);
+    EXPECT_EQ(selected_text(*state), "Before badge\nAfter the break\nProduct 1");
+}
+
 void each_element(const qui::Element& element, const std::function<void(const qui::Element&)>& visit) {
     visit(element);
     for (const qui::AnyElement& child : element.child_elements()) each_element(*child, visit);
