@@ -108,13 +108,30 @@ private:
         const MailShapeCache::Key key{identity_, *styling_,
                                       width ? static_cast<std::int64_t>(std::llround(*width * 64)) : -1};
         if (const qui::ShapedText* hit = cache_->find(key)) return *hit;
+        // Text that needed no wrapping is laid out the same at every width it
+        // fits in: layout asks for several widths, one shape serves them all.
+        const MailShapeCache::Key unwrapped{identity_, *styling_, -1};
+        const bool plain = style.line_clamp <= 0 && style.overflow != qui::TextOverflow::Ellipsis;
+        if (width && plain) {
+            const qui::ShapedText* natural = cache_->find(unwrapped);
+            if (natural && natural->size().width() <= *width) return *natural;
+        }
         qui::ShapedText::Options options;
         if (style.white_space == qui::WhiteSpace::Normal) options.wrap_width = width;
         options.max_lines = style.line_clamp;
         options.ellipsis = style.overflow == qui::TextOverflow::Ellipsis;
         options.clip_width = width;
-        cache_->insert(key, qui::ShapedText::shape(content(), style, runs_, options));
+        qui::ShapedText result = qui::ShapedText::shape(content(), style, runs_, options);
+        if (width && plain && result.row_count() == source_rows() && !cache_->find(unwrapped))
+            cache_->insert(unwrapped, result);
+        cache_->insert(key, std::move(result));
         return *cache_->find(key);
+    }
+
+    // Rows of the text without wrapping: one per line break, plus one.
+    int source_rows() {
+        if (!source_rows_) source_rows_ = static_cast<int>(content().count(QChar('\n'))) + 1;
+        return *source_rows_;
     }
 
     void record(const qui::ShapedText& lines) {
@@ -127,6 +144,7 @@ private:
     BlockLayoutHandle layout_;
     std::shared_ptr<MailShapeCache> cache_;
     std::optional<std::uint64_t> styling_;
+    std::optional<int> source_rows_;
 };
 
 }  // namespace
