@@ -27,9 +27,8 @@ h2 { font-size:20px; color:#222; margin:0 0 8px; } .meta { color:#888; font-size
 .cta { color:#0b5cff; font-weight:bold; text-decoration:none; }
 @media (max-width:600px) { .card { width:100% !important; } }
 </style></head><body><div style="display:none;max-height:0;overflow:hidden">Preview text of this edition</div>
-<center style="background:#f2f3f5;padding:24px 0">
-<table class="card" width="600" cellpadding="0" cellspacing="0">)";
-const char* kTail = "</table></center><img src=\"https://t.example/o.gif\" width=1 height=1 alt=\"\"></body></html>";
+<table class="card" width="600" align="center" cellpadding="0" cellspacing="0">)";
+const char* kTail = "</table><img src=\"https://t.example/o.gif\" width=1 height=1 alt=\"\"></body></html>";
 
 // One article of a newsletter: about 1.6 KB of typical markup, a picture
 // beside the text in a table of its own.
