@@ -5,6 +5,7 @@
 #include "qui/div.h"
 #include "qui/executor.h"
 #include "i18n/translator.h"
+#include "palette/palette.h"
 
 #include <algorithm>
 
@@ -30,21 +31,7 @@ using AppCommand = std::function<void(MailApp&, qui::Window&)>;
 AppCommand command_for(std::string_view name) {
     using namespace actions;
     if (name == ComposeMail) return [](MailApp& a, qui::Window&) { a.open_composer_window({}); };
-    if (name == SearchMail)
-        return [](MailApp& a, qui::Window& w) {
-            if (a.palette.open) {
-                a.palette = PaletteState{};
-                a.notify();
-                return;
-            }
-            if (a.sheet && a.sheet->kind == SheetKind::Kind::AddAccount) {
-                w.focus(a.account_form.provider_search->focus_handle);
-            } else {
-                a.search_input->set_placeholder(tr_placeholder_for(a.section));
-                w.focus(a.search_input->focus_handle);
-            }
-            a.notify();
-        };
+    if (name == SearchMail) return [](MailApp& a, qui::Window& w) { toggle_palette(a, w); };
     if (name == SyncNow) return [](MailApp& a, qui::Window&) { a.sync_now(); };
     if (name == ShowHome) return [](MailApp& a, qui::Window&) { a.navigate(Section::home()); };
     if (name == ShowInbox) return [](MailApp& a, qui::Window&) { a.navigate(Section::inbox()); };
@@ -102,10 +89,6 @@ std::shared_ptr<MailApp> app_of(qui::Window& window) {
 
 }  // namespace
 
-std::string tr_placeholder_for(const Section& section) {
-    return tr(section.kind == Section::Kind::Settings ? "Cerca impostazioni" : "Cerca nella posta");
-}
-
 std::span<const std::string_view> registered_action_names() { return kActionNames; }
 
 std::optional<qui::Action> build_action(std::string_view name, const QVariant&) {
@@ -147,7 +130,9 @@ void register_app_actions(std::function<qui::Window*()> main_window, PlatformReq
         w.close();
     });
     for (std::string_view name : kMainWindowActions) {
-        AppCommand command = command_for(name);
+        // Outside the main view, the search action only ever opens the palette.
+        AppCommand command = name == actions::SearchMail ? AppCommand([](MailApp& a, qui::Window& w) { focus_search(a, w); })
+                                                         : command_for(name);
         qapp.on_action(std::string(name), [main_window, command](const qui::Action&, qui::Window&) {
             qui::run_on_ui([main_window, command] {
                 qui::Window* target = main_window();

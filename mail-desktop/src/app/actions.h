@@ -61,9 +61,6 @@ inline constexpr std::string_view Zoom = "quillery::Zoom";
 }  // namespace actions
 
 // Every action name of the program, in alphabetical order.
-// The top search placeholder for a section: "Cerca impostazioni" on the settings.
-std::string tr_placeholder_for(const Section& section);
-
 std::span<const std::string_view> registered_action_names();
 
 // The action named exactly so (case matters); the data that came with the

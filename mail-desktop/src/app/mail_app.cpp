@@ -5,6 +5,8 @@
 #include "engine/sync_engine.h"
 #include "i18n/language.h"
 #include "i18n/translator.h"
+#include "labels/label_editor.h"
+#include "palette/palette.h"
 #include "models/signature.h"
 #include "store/data_paths.h"
 #include "theme/theme.h"
@@ -111,8 +113,8 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     // 7. Settings and label editor.
     settings.style_instructions = new_text_input(tr("Es. Dai del tu ai clienti abituali, firma con il nome."), 20, 14, true);
     label_editor = {new_text_input(tr("es. Fatture"), 20, 14),
-                    new_text_input(tr("es. Fatture e ricevute dei fornitori"), 20, 14), "#4C6FFF", std::nullopt,
-                    std::nullopt};
+                    new_text_input(tr(kLabelDescriptionPlaceholder), 20, 14, true), "#4C6FFF", std::nullopt,
+                    std::nullopt, {}};
     // 8. The palette's query.
     palette_input = new_text_input(tr("Cerca nella posta"), 24, 17);
     // 9. The local model's folder, the start section, the demo's update offer.
@@ -204,14 +206,13 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
             self->label_editor.error.reset();
             self->notify();
         } else if (event == InputEvent::Submit) {
-            self->save_label();
+            save_label(*self);
         }
     }));
     a.subscriptions.push_back(a.palette_input->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
-        if (event == InputEvent::Escape) self->palette = PaletteState{};
-        self->notify();
+        on_palette_input_event(*self, event);
     }));
     // 11. Outbox recovery: sends interrupted by an earlier run become failed.
     (void)a.store.fail_interrupted_sends(

@@ -90,7 +90,7 @@ public:
     TextInputHandle search_input;
     TextInputHandle palette_input;
     PaletteState palette;
-    std::unordered_set<std::string> sidebar_toggled;
+    std::unordered_set<std::string> expanded_accounts;
 
     MailboxState mailbox;
     ReaderState reader;
@@ -219,7 +219,9 @@ public:
     void sync_now();
     void finish_sync(Result<struct SyncJobResult> result);
     void set_message_flag(std::vector<std::string> ids, FlagColumn kind, bool value);
-    void set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add);
+    // `label_name` names a label the list may not hold yet (one just created).
+    void set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add,
+                           std::optional<std::string> label_name = std::nullopt);
     void set_task_status(const std::string& task_id, TaskStatus status);
     void save_task(TaskItem task);
     bool set_agent_draft_status(const AgentDraft& draft, DraftStatus status);
@@ -237,7 +239,6 @@ public:
     // ---- sheets' editors (their views fill in the rest) ----
     TextInputHandle new_form_input(const std::string& placeholder_source, bool masked, bool multiline);
     void retranslate_form_placeholders(std::size_t first);
-    void save_label();
 
     // Runs work in the background and done(app, result) on the UI thread while this view lives.
     template <class R>

@@ -86,7 +86,8 @@ void MailApp::toggle_read_selection() {
     set_message_flag(ids, FlagColumn::seen, !all_seen);
 }
 
-void MailApp::set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add) {
+void MailApp::set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add,
+                                std::optional<std::string> label_name) {
     mailbox.message_menu.reset();
     if (messages.empty()) {
         notify();
@@ -97,9 +98,9 @@ void MailApp::set_message_label(std::vector<MailMessage> messages, const std::st
     if (!written) {
         show_toast(tr("Etichetta non aggiornata") + ": " + written.error().full(), ToastKind::Error);
     } else if (count > 1) {
-        std::string name;
+        std::string name = label_name.value_or("");
         for (const MailLabel& label : labels)
-            if (label.id == label_id) name = label.name;
+            if (!label_name && label.id == label_id) name = label.name;
         show_toast(tr_args(add ? "«%@» aggiunta a %lld messaggi" : "«%@» tolta da %lld messaggi", {name, count}),
                    ToastKind::Info);
     }

@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "core/uuid.h"
 #include "i18n/translator.h"
+#include "palette/palette.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
 #include "qui/executor.h"
@@ -101,11 +102,9 @@ void show_demo_filter(MailApp& app, bool saved) {
 }
 
 void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& options) {
-    if (options.search_demo) {
-        qui::Window* win = app->window;
-        if (win) win->focus(app->search_input->focus_handle);
-        app->search_input->set_placeholder(tr_placeholder_for(app->section));
-        app->search_input->set_input_text(app->section.kind == Section::Kind::Settings ? "segna" : "preventivo");
+    if (options.search_demo && app->window) {
+        focus_search(*app, *app->window);
+        app->palette_input->set_input_text(app->section.kind == Section::Kind::Settings ? "segna" : "preventivo");
     }
     if (options.bulk_select) {
         std::weak_ptr<MailApp> weak = app;

@@ -1,9 +1,9 @@
 // Moving between sections and opening the modal sheets.
 #include "app/mail_app.h"
 
-#include "core/unicode.h"
-#include "core/uuid.h"
 #include "i18n/translator.h"
+#include "labels/label_editor.h"
+#include "palette/palette.h"
 #include "qui/window.h"
 
 #include <array>
@@ -12,7 +12,7 @@ namespace quillery {
 
 namespace {
 
-// The colours offered to new accounts and labels, in turn.
+// The colours offered to new accounts, in turn.
 constexpr std::array<const char*, 6> kPaletteColours{"#4C6FFF", "#34A181", "#B15CF0", "#F2994A", "#E5484D", "#0EA5B7"};
 
 void focus_input(MailApp& app, const TextInputHandle& input) {
@@ -81,23 +81,6 @@ void prepare_task_sheet(MailApp& app, const SheetKind& kind) {
     editor.custom_label->set_input_text("");
 }
 
-void prepare_label_sheet(MailApp& app, const std::optional<std::string>& label_id) {
-    LabelEditor& editor = app.label_editor;
-    editor.error.reset();
-    editor.label_id.reset();
-    editor.name->set_input_text("");
-    editor.description->set_input_text("");
-    editor.color = kPaletteColours[app.labels.size() % kPaletteColours.size()];
-    for (const MailLabel& label : app.labels) {
-        if (!label_id || label.id != *label_id) continue;
-        editor.label_id = label.id;
-        editor.name->set_input_text(label.name);
-        editor.description->set_input_text(label.description);
-        editor.color = label.colorHex;
-    }
-    focus_input(app, editor.name);
-}
-
 }  // namespace
 
 void MailApp::navigate(Section target) {
@@ -138,7 +121,7 @@ void MailApp::close_sheet() {
 
 void MailApp::close_overlay(qui::Window* target) {
     if (palette.open) {
-        palette = PaletteState{};
+        close_palette(*this);
     } else if (sheet) {
         sheet.reset();
     } else if (section.kind == Section::Kind::Settings) {
@@ -146,38 +129,6 @@ void MailApp::close_overlay(qui::Window* target) {
     } else if (target) {
         target->blur();
     }
-    notify();
-}
-
-void MailApp::save_label() {
-    const std::string name(unicode::trim(label_editor.name->text()));
-    if (name.empty()) {
-        label_editor.error = tr("Scrivi un nome per l'etichetta.");
-        notify();
-        return;
-    }
-    for (const MailLabel& label : labels) {
-        if (label.id != label_editor.label_id.value_or("") && unicode::to_lower(label.name) == unicode::to_lower(name)) {
-            label_editor.error = tr("Esiste già un'etichetta con questo nome.");
-            notify();
-            return;
-        }
-    }
-    MailLabel label;
-    label.id = label_editor.label_id.value_or(new_uuid());
-    label.name = name;
-    label.description = std::string(unicode::trim(label_editor.description->text()));
-    label.colorHex = label_editor.color;
-    label.sortOrder = static_cast<std::int64_t>(labels.size());
-    for (const MailLabel& existing : labels)
-        if (existing.id == label.id) label.sortOrder = existing.sortOrder;
-    if (auto saved = store.upsert_label(label); !saved) {
-        label_editor.error = saved.error().full();
-        notify();
-        return;
-    }
-    sheet.reset();
-    reload_data();
     notify();
 }
 

@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "labels/label_editor.h"
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/text.h"
@@ -163,6 +164,7 @@ double sheet_width(const SheetKind& sheet) {
         case SheetKind::Kind::Changelog: return 560;
         case SheetKind::Kind::Confirm: return 420;
         case SheetKind::Kind::AiSetup: return 480;
+        case SheetKind::Kind::Label: return kLabelSheetWidth;
         default: return 520;
     }
 }
@@ -229,6 +231,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
     const Theme& theme = current_theme();
     const std::string key = sheet_text(sheet);
     qui::AnyElement content = sheet.kind == SheetKind::Kind::Confirm ? confirm_dialog(app, sheet.confirm, window)
+                              : sheet.kind == SheetKind::Kind::Label ? render_label_sheet(app, window)
                                                                      : placeholder_sheet(app, sheet, window);
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
     if (!theme.dark) border.a *= 0.14f;

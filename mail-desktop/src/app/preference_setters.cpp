@@ -2,6 +2,7 @@
 // once, applies appearance and language, and reloads.
 #include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "labels/label_editor.h"
 #include "qui/app.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void MailApp::retranslate_after_language_change() {
     style_view.contact_search->set_placeholder(tr("Cerca contatto"));
     style_view.contact_search->notify();
     label_editor.name->set_placeholder(tr("es. Fatture"));
-    label_editor.description->set_placeholder(tr("es. Fatture e ricevute dei fornitori"));
+    label_editor.description->set_placeholder(tr(kLabelDescriptionPlaceholder));
     palette_input->set_placeholder(tr("Cerca nella posta"));
     if (on_language_change) on_language_change();
 }

@@ -5,9 +5,11 @@
 #include "app/actions.h"
 #include "app/mail_app.h"
 #include "app/page_router.h"
-#include "app/shell_sidebar.h"
 #include "app/window_controls.h"
 #include "i18n/translator.h"
+#include "palette/palette.h"
+#include "palette/top_search.h"
+#include "sidebar/sidebar.h"
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
@@ -107,7 +109,7 @@ qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width
                                             .bg(theme.background_alt)
                                             .shadow({{shadow, 0, 2, 16, 0, false}})
                                             .overflow_hidden()
-                                            .child(render_shell_sidebar(app, window))));
+                                            .child(render_sidebar(app, window))));
 }
 
 }  // namespace
@@ -152,8 +154,9 @@ qui::AnyElement MailApp::render(qui::Window& win) {
                    .child(title_strip(menu_bar ? qui::into_element(menu_bar.shared()) : nullptr)))
         .child(sidebar_title_strip(sidebar_width));
     // The menu bar, while shown, takes the title strip the search field sits in.
-    if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, sidebar_width, win));
+    if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
     if (sheet) std::move(root).child(render_sheet_host(self, *sheet, win));
+    if (palette.open) std::move(root).child(render_palette(self, win));
     if (toast) std::move(root).child(toast_layer(self, *toast, sidebar_width, win));
     std::move(root).child(window_controls(win));
     return qui::into_element(std::move(root));

@@ -51,6 +51,7 @@ struct MailboxState {
     std::optional<std::string> anchor_id;
     FilterEditor filter_editor;
     std::optional<std::string> message_menu;  // the row whose menu is open
+    std::optional<std::string> pending_message;  // selected once it is listed
     std::uint64_t applied_revision = 0;
 };
 
@@ -108,8 +109,9 @@ struct TaskEditor {
 struct LabelEditor {
     TextInputHandle name, description;
     std::string color = "#4C6FFF";
-    std::optional<std::string> label_id;
+    std::optional<std::string> label_id;  // the label being edited; none for a new one
     std::optional<std::string> error;
+    std::vector<MailMessage> pending;  // put under the label once it is saved
 };
 
 struct AccountForm {
@@ -160,9 +162,19 @@ struct StyleViewState {
     StyleAnalysis analysis = StyleAnalysisIdle{};
 };
 
+// The last message search of the palette: its text, the data revision it ran at, what it found.
+struct PaletteMessageCache {
+    std::string query;
+    std::uint64_t revision = 0;
+    std::vector<MailMessage> messages;
+};
+
 struct PaletteState {
     bool open = false;
-    std::size_t highlighted = 0;
+    bool settings_mode = false;
+    std::size_t selected = 0;
+    std::optional<PaletteMessageCache> message_cache;
+    std::uint64_t openings = 0;  // keys the entrance motion of each opening
 };
 
 // ---- Other views' small state ----

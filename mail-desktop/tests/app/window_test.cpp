@@ -91,7 +91,7 @@ TEST(ShellWindow, SidebarNavigatesAndCaptionButtonsStayAboveTheSheet) {
     ShellWindow w(false);
     w.window.click("nav-tasks");
     EXPECT_EQ(w.app().section, Section::tasks());
-    w.window.click("nav-settings");
+    w.window.click("settings-open");
     EXPECT_EQ(w.app().section.kind, Section::Kind::Settings);
     w.app().open_sheet(SheetKind::of(SheetKind::Kind::Changelog));
     w.window.draw();
@@ -196,7 +196,7 @@ TEST(ShellWindow, InteractiveElementsHaveRolesAndTranslatedNames) {
         named.insert(e->element_id());
     }
     for (const char* id : {"win-min", "win-max", "win-close", "toast-close", "confirm-ok", "confirm-cancel",
-                           "confirm-close", "nav-home", "nav-settings", "top-search", "sheet"})
+                           "confirm-close", "nav-home", "settings-open", "top-search", "sheet"})
         EXPECT_TRUE(named.contains(id)) << id;
 }
 
@@ -234,10 +234,12 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
             EXPECT_EQ(app->section.id, app->labels.front().id);
         }
         if (view == "search") {
-            EXPECT_EQ(app->search_input->text(), "preventivo");
+            EXPECT_TRUE(app->palette.open);
+            EXPECT_EQ(app->palette_input->text(), "preventivo");
         }
         if (view == "settings-search") {
-            EXPECT_EQ(app->search_input->text(), "segna");
+            EXPECT_TRUE(app->palette.settings_mode);
+            EXPECT_EQ(app->palette_input->text(), "segna");
         }
         if (view == "signature") {
             EXPECT_EQ(app->sheet, SheetKind::with_id(SheetKind::Kind::Signature, "demo-studio"));

@@ -1,0 +1,157 @@
+#include "palette/palette_rows.h"
+
+#include "app/mail_app.h"
+#include "i18n/dates.h"
+#include "i18n/translator.h"
+#include "models/provider.h"
+#include "palette/palette.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/avatar.h"
+#include "ui/icons.h"
+#include "ui/page_blocks.h"
+#include "ui/shortcut_label.h"
+
+#include <date/tz.h>
+#include <fmt/format.h>
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+QString t(const char* source) { return q(tr(source)); }
+
+qui::AnyElement icon_box(const char* name, qui::Hsla colour) {
+    return qui::into_element(
+        qui::div().w(28).flex_shrink_0().flex().items_center().justify_center().child(icon(name, 15, colour)));
+}
+
+qui::Div title_column(const QString& title, const QString& subtitle) {
+    return qui::div()
+        .flex()
+        .flex_col()
+        .flex_1()
+        .min_w(0)
+        .child(qui::text(title).truncate())
+        .child(qui::text(subtitle).truncate().text_size(13).text_color(current_theme().text_muted));
+}
+
+std::string sender_display_name(const MailAddress& sender) {
+    if (sender.name && !sender.name->empty()) return *sender.name;
+    return sender.address.substr(0, sender.address.find('@'));
+}
+
+void fill_message(qui::Div& row, const MailMessage& message, QString& name_out) {
+    const Theme& theme = current_theme();
+    const MailAddress sender = message_sender(message);
+    const std::string name = sender_display_name(sender);
+    const std::optional<std::string> domain = icon_domain_for_address(sender.address);
+    name_out = q(name) + " · " + q(message.subject);
+    std::move(row)
+        .child(avatar(domain ? std::optional<std::string_view>(*domain) : std::nullopt, name, std::nullopt, 28))
+        .child(qui::div()
+                   .flex()
+                   .flex_col()
+                   .flex_1()
+                   .min_w(0)
+                   .child(qui::div()
+                              .flex()
+                              .flex_row()
+                              .items_center()
+                              .gap(8)
+                              .child(qui::text(q(name)).flex_1().min_w(0).truncate().font_weight(480))
+                              .child(qui::text(q(palette_date_label(message.date)))
+                                         .flex_shrink_0()
+                                         .text_size(12)
+                                         .text_color(theme.text_muted)))
+                   .child(qui::text(q(message.subject)).truncate().text_size(13).text_color(theme.text_secondary)));
+}
+
+void fill_entry(qui::Div& row, const PaletteEntry& entry, QString& name_out) {
+    const Theme& theme = current_theme();
+    std::visit(
+        [&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, MessageResult>) {
+                fill_message(row, value.message, name_out);
+            } else if constexpr (std::is_same_v<T, ShowAllResults>) {
+                name_out = q(tr_args("Mostra tutti i risultati per «%@»", {value.query}));
+                std::move(row).child(icon_box("magnifyingglass", theme.accent)).child(
+                    qui::text(name_out).flex_1().min_w(0).truncate().text_color(theme.accent).font_weight(480));
+            } else if constexpr (std::is_same_v<T, SectionEntry> || std::is_same_v<T, NewMessage>) {
+                const char* label = "Nuovo messaggio";
+                const char* icon_name = "square.and.pencil";
+                const char* shortcut = "cmd-n";
+                if constexpr (std::is_same_v<T, SectionEntry>) label = value.label, icon_name = value.icon, shortcut = value.shortcut;
+                name_out = t(label);
+                std::move(row).child(icon_box(icon_name, theme.text_secondary)).child(
+                    qui::text(name_out).flex_1().min_w(0).truncate());
+                if (shortcut) std::move(row).child(keycap(shortcut_label(shortcut)));
+            } else if constexpr (std::is_same_v<T, LabelResult>) {
+                name_out = q(value.name);
+                std::move(row)
+                    .child(icon_box("tag", value.color))
+                    .child(qui::text(name_out).flex_1().min_w(0).truncate())
+                    .child(qui::text(t("Etichetta")).flex_shrink_0().text_size(12).text_color(theme.text_muted));
+            } else if constexpr (std::is_same_v<T, SettingResult>) {
+                const QString page = t(settings_page_title(value.page));
+                const QString title = value.option ? t(value.option) : page;
+                name_out = title;
+                std::move(row).child(icon_box(settings_page_icon(value.page), theme.text_secondary)).child(title_column(
+                    title, value.option ? page : t(settings_page_description(value.page))));
+            }
+        },
+        entry);
+}
+
+}  // namespace
+
+std::string palette_date_label(UtcTime date) {
+    const date::time_zone* zone = date::current_zone();
+    const auto moment = std::chrono::time_point_cast<std::chrono::system_clock::duration>(date);
+    const auto local = date::floor<std::chrono::minutes>(zone->to_local(moment));
+    const auto day = date::floor<date::days>(local);
+    const auto today = date::floor<date::days>(zone->to_local(std::chrono::system_clock::now()));
+    if (day == today) {
+        const date::hh_mm_ss<std::chrono::minutes> time(local - day);
+        return fmt::format("{:02}:{:02}", time.hours().count(), time.minutes().count());
+    }
+    if (day == today - date::days(1)) return tr("Ieri");
+    return date_label(current_language(), date::year_month_day(day));
+}
+
+qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Window&, const PaletteEntry& entry,
+                                   std::size_t index, bool selected) {
+    const Theme& theme = current_theme();
+    const bool message = std::holds_alternative<MessageResult>(entry);
+    const qui::Hsla shade = theme.dark ? qui::white().with_alpha(0.06f) : theme.ink.alpha_mul(0.06f);
+    const qui::Hsla hover = theme.dark ? qui::white().with_alpha(0.04f) : theme.ink.alpha_mul(0.04f);
+    std::weak_ptr<MailApp> weak = app;
+    qui::Div row = qui::div()
+                       .id("palette-item-" + std::to_string(index))
+                       .flex()
+                       .flex_row()
+                       .items_center()
+                       .flex_shrink_0()
+                       .gap(12)
+                       .px(12)
+                       .py(message ? 8 : 9)
+                       .rounded(12)
+                       .cursor_pointer()
+                       .on_click([weak, entry](const qui::ClickEvent&, qui::Window&) {
+                           if (auto self = weak.lock()) activate_palette_entry(*self, entry);
+                       });
+    if (selected) {
+        std::move(row).bg(shade);
+    } else {
+        std::move(row).hover([hover](qui::StyleSetter& s) { s.bg(hover); });
+    }
+    QString name;
+    fill_entry(row, entry, name);
+    row.interactivity().role = qui::AccessibleRole::ListItem;
+    row.interactivity().accessible_name = name;
+    return qui::into_element(std::move(row));
+}
+
+}  // namespace quillery

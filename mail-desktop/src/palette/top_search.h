@@ -1,0 +1,19 @@
+// The search field in the title-bar area: it looks like an input but only
+// opens the command palette, and sits over the reading pane when a message
+// list is shown, centred right of the sidebar otherwise.
+#pragma once
+
+#include "qui/element.h"
+
+#include <memory>
+
+namespace quillery {
+
+class MailApp;
+
+// The field's left edge for a sidebar width, list width and window width.
+double top_search_left(const MailApp& app, double sidebar_width, double list_width, double window_width);
+
+qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Window& window);
+
+}  // namespace quillery

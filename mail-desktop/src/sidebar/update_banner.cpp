@@ -1,0 +1,130 @@
+#include "sidebar/update_banner.h"
+
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+#include "qui/div.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/icons.h"
+#include "ui/tooltip.h"
+
+#include <algorithm>
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+UpdaterState updater_state(const MailApp& app) {
+    const bool staged = app.staged_update && app.available_update && app.staged_update->version == app.available_update->version;
+    return staged ? UpdaterState::Ready : UpdaterState::Available;
+}
+
+std::string update_action_label(UpdaterState state) {
+    return tr(state == UpdaterState::Ready ? "Riavvia ora" : "Installa");
+}
+
+std::optional<std::string> update_notice_id(const MailApp& app) {
+    if (!app.available_update || app.is_demo) return std::nullopt;
+    std::string id = "update-" + app.available_update->version;
+    const auto& dismissed = app.preferences.dismissed_notices;
+    if (std::find(dismissed.begin(), dismissed.end(), id) != dismissed.end()) return std::nullopt;
+    return id;
+}
+
+qui::AnyElement render_update_banner(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const std::optional<std::string> notice = update_notice_id(*app);
+    if (!notice) return nullptr;
+    const Theme& theme = current_theme();
+    const UpdaterState state = updater_state(*app);
+    const UpdateOffer offer = *app->available_update;
+    std::weak_ptr<MailApp> weak = app;
+    const QString hide = q(tr("Nascondi"));
+    IconButton dismiss{[weak, id = *notice](const qui::ClickEvent&, qui::Window&) {
+                           if (auto self = weak.lock()) self->dismiss_notice(id);
+                       },
+                       hide, "xmark", "update-dismiss", 22, 10};
+    const QString install_label = q(update_action_label(state));
+    // Packages are not installed in place here: installing opens the release page.
+    qui::AnyElement install = Button("update-install", ButtonVariant::Primary, ButtonSize::Small)
+                                  .with_label(install_label)
+                                  .on_click([weak, url = offer.url](const qui::ClickEvent&, qui::Window&) {
+                                      if (auto self = weak.lock()) self->open_url(url);
+                                  })
+                                  .render(window);
+    const QString notes_label = q(tr("Novità"));
+    qui::AnyElement notes = Button("update-notes", ButtonVariant::Ghost, ButtonSize::Small)
+                                .with_label(notes_label)
+                                .on_click([weak](const qui::ClickEvent&, qui::Window&) {
+                                    if (auto self = weak.lock()) self->open_sheet(SheetKind::of(SheetKind::Kind::Changelog));
+                                })
+                                .render(window);
+    const QString title = QStringLiteral("Quillery ") + q(offer.version);
+    qui::Div card = qui::div()
+                        .id("update-banner")
+                        .flex()
+                        .flex_col()
+                        .gap(4)
+                        .pt(6)
+                        .pr(6)
+                        .pb(12)
+                        .pl(12)
+                        .rounded(12)
+                        .bg(theme.surface)
+                        .border(1)
+                        .border_color(theme.border)
+                        .hover([c = theme.accent_line](qui::StyleSetter& s) { s.border_color(c); })
+                        .shadow({{theme.ink.alpha_mul(0.06f), 0, 2, 12, 0, false}})
+                        .child(qui::div()
+                                   .flex()
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(8)
+                                   .child(icon("arrow.down.circle.fill", 15, theme.accent))
+                                   .child(qui::text(title).flex_1().min_w(0).truncate().text_size(13).font_weight(560).text_color(theme.text))
+                                   .child(accessible(dismiss.render(window), qui::AccessibleRole::Button, hide)))
+                        .child(qui::text(q(tr(state == UpdaterState::Ready ? "Pronto: riavvia per installarlo"
+                                                                           : "Aggiornamento disponibile")))
+                                   .pl(23)
+                                   .pr(6)
+                                   .text_size(12)
+                                   .text_color(theme.text_secondary))
+                        .child(qui::div()
+                                   .flex()
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(6)
+                                   .pt(6)
+                                   .child(accessible(std::move(install), qui::AccessibleRole::Button, install_label))
+                                   .child(accessible(std::move(notes), qui::AccessibleRole::Button, notes_label)));
+    card.interactivity().role = qui::AccessibleRole::Group;
+    card.interactivity().accessible_name = title;
+    return qui::into_element(qui::div().px(12).pb(12).flex_shrink_0().child(std::move(card)));
+}
+
+std::string joined_sync_errors(const std::vector<std::string>& errors) {
+    std::string joined;
+    for (std::size_t i = 0; i < errors.size(); ++i) joined += (i ? "\n" : "") + errors[i];
+    return joined;
+}
+
+qui::AnyElement render_sync_errors(const MailApp& app) {
+    const std::string joined = joined_sync_errors(app.sync_errors);
+    if (joined.empty()) return nullptr;
+    const Theme& theme = current_theme();
+    return accessible(qui::into_element(qui::div()
+                                            .id("sync-errors")
+                                            .flex()
+                                            .items_center()
+                                            .text_color(theme.warning)
+                                            .tooltip(tooltip_for(q(joined)))
+                                            .child(icon("exclamationmark.triangle.fill", 12, theme.warning))),
+                      qui::AccessibleRole::StaticText, q(joined));
+}
+
+}  // namespace quillery

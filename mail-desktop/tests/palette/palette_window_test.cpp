@@ -1,0 +1,158 @@
+#include "palette/palette.h"
+
+#include "app/mail_app.h"
+#include "palette/top_search.h"
+#include "sidebar_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillery::test {
+namespace {
+
+struct PaletteWindow : SidebarWindow {
+    using SidebarWindow::SidebarWindow;
+    void open() {
+        window.press("ctrl-k");
+        window.draw();
+    }
+    void type(const std::string& text) {
+        window.render();  // the input takes text once it has been painted
+        window.type(QString::fromStdString(text));
+        window.draw();
+    }
+};
+
+TEST(PaletteWindow, KeysOpenTypeMoveAndClose) {
+    PaletteWindow w;
+    w.open();
+    ASSERT_TRUE(w.app().palette.open);
+    ASSERT_TRUE(w.window.find("palette"));
+    EXPECT_EQ(w.text_of("palette-item-0"), "Nuovo messaggio|CTRL+N");
+    EXPECT_NE(w.text_of("palette").find("Scrivi per cercare in tutte le caselle"), std::string::npos);
+    w.keep_png("palette-defaults-light");
+    w.window.press("up");
+    EXPECT_EQ(w.app().palette.selected, 9u);  // wraps to the last row
+    w.window.press("down");
+    EXPECT_EQ(w.app().palette.selected, 0u);
+    w.window.press("down");
+    w.type("clienti");
+    EXPECT_EQ(w.app().palette.selected, 0u);  // typing selects the first row again
+    EXPECT_EQ(w.text_of("palette-item-1"), "Clienti|Etichetta");
+    EXPECT_NE(w.text_of("palette-results").find("Messaggi|Mostra tutti i risultati per «clienti»|Vai a"), std::string::npos);
+    w.window.press("escape");
+    EXPECT_FALSE(w.app().palette.open);
+    EXPECT_FALSE(w.app().palette.message_cache);
+    w.open();
+    EXPECT_EQ(w.app().palette_input->text(), "");
+    w.window.press("ctrl-k");
+    EXPECT_FALSE(w.app().palette.open);
+}
+
+TEST(PaletteWindow, EnterOpensEachKindOfRow) {
+    PaletteWindow w;
+    auto enter_on = [&](const std::string& text, int downs) {
+        w.open();
+        w.type(text);
+        for (int i = 0; i < downs; ++i) w.window.press("down");
+        w.window.press("enter");
+        EXPECT_FALSE(w.app().palette.open) << text;
+        w.window.draw();
+    };
+    enter_on("preventivo 1000", 0);  // the newest matching message
+    EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Folder, "a1|INBOX"));
+    EXPECT_EQ(w.app().mailbox.pending_message, std::optional<std::string>("a1|INBOX|1000"));
+    enter_on("preventivo 1000", 1);  // show all results
+    EXPECT_EQ(w.app().section, Section::inbox());
+    EXPECT_EQ(w.app().search_input->text(), "preventivo 1000");
+    w.app().search_input->set_input_text("");
+    enter_on("contrass", 1);
+    EXPECT_EQ(w.app().section, Section::mailbox(MailboxScope::flagged()));
+    enter_on("nuovo mess", 1);
+    EXPECT_EQ(w.harness.composers.size(), 1u);
+    enter_on("fatture", 1);
+    EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Label, "l2"));
+    w.app().navigate(Section::settings(SettingsPage::General));
+    w.open();
+    EXPECT_TRUE(w.app().palette.settings_mode);
+    EXPECT_NE(w.text_of("palette").find("Scrivi per cercare tra le impostazioni"), std::string::npos);
+    w.type("segna");
+    EXPECT_EQ(w.text_of("palette-results"), "Opzioni|Segna come letto|Lettura");
+    w.window.press("enter");
+    EXPECT_EQ(w.app().section, Section::settings(SettingsPage::Reading));
+    w.open();
+    w.type("xyzzy");
+    EXPECT_EQ(w.text_of("palette-results"), "Nessuna impostazione per «xyzzy»");
+    w.window.press("enter");
+    EXPECT_TRUE(w.app().palette.open);  // nothing to open
+}
+
+TEST(PaletteWindow, AStaleSelectionIsClampedToTheLastRowOnEnterAndArrows) {
+    PaletteWindow w;
+    w.open();
+    w.type("fatture");  // show-all, then the label
+    w.app().palette.selected = 7;  // as left by rows that have since gone
+    w.window.press("up");
+    EXPECT_EQ(w.app().palette.selected, 0u);  // from the highlighted last row
+    w.app().palette.selected = 7;
+    w.window.press("enter");
+    EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Label, "l2"));
+}
+
+TEST(PaletteWindow, EscapeOverASheetClosesOnlyThePaletteAndTheProviderSearchKeepsCtrlK) {
+    PaletteWindow w;
+    w.app().open_sheet(SheetKind::new_label());
+    w.window.draw();
+    w.open();
+    ASSERT_TRUE(w.app().palette.open);
+    w.window.press("escape");
+    EXPECT_FALSE(w.app().palette.open);
+    EXPECT_TRUE(w.app().sheet);
+    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.window.draw();
+    w.window.window().focus(w.app().focus);
+    w.window.press("ctrl-k");
+    EXPECT_FALSE(w.app().palette.open);
+    EXPECT_EQ(w.window.window().focused(), std::optional(w.app().account_form.provider_search->focus_handle));
+}
+
+TEST(PaletteWindow, ABackdropClickClosesAndTheTopSearchFieldOpensInTheSectionsMode) {
+    PaletteWindow w;
+    w.window.click("top-search");
+    ASSERT_TRUE(w.app().palette.open);
+    EXPECT_FALSE(w.app().palette.settings_mode);
+    w.window.click_at({5, 790});
+    EXPECT_FALSE(w.app().palette.open);
+    w.app().navigate(Section::settings(SettingsPage::General));
+    w.window.draw();
+    EXPECT_EQ(w.text_of("top-search"), "Cerca impostazioni|CTRL+K");
+    w.window.click("top-search");
+    EXPECT_TRUE(w.app().palette.settings_mode);
+    w.keep_png("palette-settings-light");
+}
+
+TEST(TopSearch, ItSitsOverTheReadingPaneBesideAListAndCentredOtherwise) {
+    ShellHarness h(true);
+    MailApp& app = *h.app;
+    app.navigate(Section::home());
+    EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 1280), 260 + (1280 - 260 - 300) * 0.5);
+    EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 560), 260 + 16);      // narrow: 16 px from the sidebar
+    EXPECT_DOUBLE_EQ(top_search_left(app, 100, 380, 1280), 220 + (1280 - 220 - 300) * 0.5);
+    app.navigate(Section::with_id(Section::Kind::Folder, "x"));
+    EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 1280), 260 + 380 + 16);
+    EXPECT_DOUBLE_EQ(top_search_left(app, 260, 900, 1280), 260 + 600 + 16);  // list at W - S - 420
+    EXPECT_DOUBLE_EQ(top_search_left(app, 400, 900, 2000), 360 + 640 + 16);  // list at its 640 px cap
+    app.navigate(Section::home());
+    app.search_input->set_input_text("fattura");
+    EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 1280), 260 + 380 + 16);
+}
+
+TEST(PaletteWindow, LooksRightInDarkWithFoundMessages) {
+    PaletteWindow w(true, true);
+    w.open();
+    w.type("preventivo");
+    w.keep_png("palette-messages-dark");
+    EXPECT_TRUE(w.window.find("palette-item-7"));
+}
+
+}  // namespace
+}  // namespace quillery::test

@@ -1,0 +1,101 @@
+#include "sidebar/mail_nav.h"
+#include "sidebar/nav_row.h"
+
+#include "sidebar_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillery::test {
+namespace {
+
+TEST(MailNav, RowsShowTheSeededCountsAndNamesInTheirGroups) {
+    SidebarWindow w;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"nav-home", "Home"},
+        {"nav-tasks", "To-do|1"},
+        {"nav-inbox", "In arrivo|999+"},
+        {"nav-awaiting", "Da rispondere|500"},  // the awaiting-reply list stops at 500
+        {"nav-drafts", "Bozze"},
+        {"nav-filter-f1", "Filtro senza nome"},
+        {"nav-new-filter", "Nuovo filtro"},
+        {"nav-label-l1", "Clienti|3"},
+        {"nav-label-l2", "Fatture"},
+        {"nav-new-label", "Nuova etichetta"},
+        {"account-a1", "CA|Casella a1|999+"},
+        {"account-a2", "CC|Casella con un nome davvero molto lungo che non entra"},
+        {"nav-add-account", "Aggiungi casella"},
+        {"nav-style", "Stile di scrittura"},
+        {"nav-agents", "Agenti"},
+    };
+    for (const auto& [id, text] : rows) EXPECT_EQ(w.text_of(id), text) << id;
+    EXPECT_FALSE(w.window.find("nav-outbox"));
+    EXPECT_FALSE(w.window.find("nav-folder-a1|INBOX"));
+    // The rows come in their fixed order: each lies below the one before.
+    double previous = -1;
+    for (const auto& [id, text] : rows) {
+        const double top = w.window.bounds(id)->top();
+        EXPECT_GT(top, previous) << id;
+        previous = top;
+    }
+}
+
+TEST(MailNav, TheChevronTogglesTheFoldersInRoleOrderAndTheClickAlsoShowsTheAccount) {
+    SidebarWindow w;
+    w.window.click("account-chevron-a1");
+    EXPECT_TRUE(w.app().expanded_accounts.contains("a1"));
+    EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Account, "a1"));
+    w.window.draw();
+    const std::vector<std::pair<std::string, std::string>> folders{
+        {"nav-folder-a1|INBOX", "In arrivo"}, {"nav-folder-a1|Drafts", "Bozze"},
+        {"nav-folder-a1|Sent", "Inviata"},        {"nav-folder-a1|Archive", "Archivio"},
+        {"nav-folder-a1|Junk", "Spam"},           {"nav-folder-a1|Trash", "Cestino"},
+        {"nav-folder-a1|Progetti", "Progetti|4"}};
+    double previous = w.window.bounds("account-a1")->top();
+    for (const auto& [id, text] : folders) {
+        EXPECT_EQ(w.text_of(id), text) << id;
+        EXPECT_GT(w.window.bounds(id)->top(), previous) << id;
+        previous = w.window.bounds(id)->top();
+    }
+    w.window.click("account-a1");  // outside the chevron: no toggle
+    EXPECT_TRUE(w.app().expanded_accounts.contains("a1"));
+    w.window.click("account-chevron-a1");
+    w.window.draw();
+    EXPECT_FALSE(w.window.find("nav-folder-a1|INBOX"));
+}
+
+TEST(MailNav, ClicksNavigateAndASearchTextLeavesNoRowSelected) {
+    SidebarWindow w;
+    w.window.click("nav-label-l1");
+    EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Label, "l1"));
+    w.window.click("nav-awaiting");
+    EXPECT_EQ(w.app().section, Section::mailbox(MailboxScope::awaiting_reply()));
+    w.window.draw();
+    EXPECT_EQ(motion_state_for(w.window.window(), "nav-awaiting")->selected, std::optional<bool>(true));
+    w.app().search_input->set_input_text("preventivo");
+    w.window.draw();
+    EXPECT_EQ(motion_state_for(w.window.window(), "nav-awaiting")->selected, std::optional<bool>(false));
+    w.window.click("nav-new-label");
+    ASSERT_TRUE(w.app().sheet);
+    EXPECT_EQ(*w.app().sheet, SheetKind::new_label());
+}
+
+TEST(MailNav, TheOutboxRowShowsWithItemsOrOnItsOwnPage) {
+    SidebarWindow w;
+    w.app().navigate(Section::of(Section::Kind::Outbox));
+    w.window.draw();
+    EXPECT_EQ(w.text_of("nav-outbox"), "In uscita");
+    w.app().navigate(Section::home());
+    w.window.draw();
+    EXPECT_FALSE(w.window.find("nav-outbox"));
+}
+
+TEST(MailNav, TheNewFilterRowStoresAFilterAndShowsIt) {
+    SidebarWindow w;
+    w.window.click("nav-new-filter");
+    ASSERT_EQ(w.app().saved_filters.size(), 2u);
+    EXPECT_EQ(w.app().saved_filters.back().name, "Nuovo filtro");
+    EXPECT_EQ(w.app().section.kind, Section::Kind::Filter);
+}
+
+}  // namespace
+}  // namespace quillery::test
