@@ -60,6 +60,13 @@ public:
         return true;
     }
 
+    // False once the receiver is gone.
+    bool is_open() const {
+        if (!state_) return false;
+        std::lock_guard lock(state_->mutex);
+        return state_->receiver_alive;
+    }
+
 private:
     void release() {
         if (!state_) return;

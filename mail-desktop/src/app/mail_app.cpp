@@ -1,4 +1,5 @@
 #include "app/mail_app.h"
+#include "watchers/inbox_watchers.h"
 
 #include "core/unicode.h"
 #include "engine/offline_transport.h"
@@ -164,6 +165,7 @@ std::vector<Folder> MailApp::account_folders(const std::string& account_id) cons
 }
 
 void MailApp::start_background_work() {
+    start_access_watch(*this);
     if (!is_demo) start_sync_tick();
 }
 

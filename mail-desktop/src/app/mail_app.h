@@ -4,6 +4,7 @@
 // Everything here lives on the UI thread.
 #pragma once
 
+#include "access_banner/access_item.h"
 #include "app/desktop_hooks.h"
 #include "app/sections.h"
 #include "app/shell_executor.h"
@@ -122,6 +123,7 @@ public:
     bool ai_catalogue_running = false;
     OutboxState outbox;
     InboxWatchState inbox_watch;
+    AccessState access;
 
     // ---- 7.101 ----
     void show_toast(std::string text, ToastKind kind);

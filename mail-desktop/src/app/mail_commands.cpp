@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "core/uuid.h"
 #include "i18n/translator.h"
+#include "watchers/new_mail_announcement.h"
 
 #include <algorithm>
 
@@ -29,16 +30,15 @@ void MailApp::sync_now() {
 void MailApp::finish_sync(Result<SyncJobResult> result) {
     sync_running = false;
     last_sync = utc_now();
-    std::vector<MailMessage> fresh;
+    std::vector<MailMessage> arrived;
     if (result) {
         sync_errors = std::move(result->summary.errors);
-        for (MailMessage& message : result->new_messages)
-            if (inbox_watch.announced_ids.insert(message.id).second) fresh.push_back(std::move(message));
+        arrived = std::move(result->new_messages);
     } else {
         sync_errors = {result.error().full()};
     }
-    if (!fresh.empty()) {
-        notify_new_mail(fresh);
+    if (!arrived.empty()) {
+        announce_new_mail(*this, std::move(arrived));
         if (preferences.labels_auto_catalogue) catalogue_labels(true);
     }
     reload_data();

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "access_banner/access_banner.h"
 #include "app/actions.h"
 #include "app/key_bindings.h"
 #include "assets/embedded_assets.h"
@@ -10,6 +11,8 @@
 #include "qui/app.h"
 #include "qui/appearance.h"
 #include "qui/executor.h"
+#include "platform/status_notifier.h"
+#include "sender_icons/favicons.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -206,10 +209,15 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     window.focus(app->focus);
     if (options.task_title) open_demo_task(*app, *options.task_title);
     if (options.start_sheet) app->open_sheet(*options.start_sheet);
+    sender_icons::init_favicons(options.paths.data_dir, options.is_demo, options.preferences.remote_images_enabled);
+    app->access.tray = open_desktop_tray(app);
     app->start_background_work();
     run_demo_views(app, options);
+    if (options.access_demo) {
+        if (auto item = demo_access_items(*options.access_demo)) open_access_window(*app, *item);
+    }
 
-    register_app_actions(main_window, PlatformRequests{[] { QCoreApplication::quit(); }, {}, {}, {}, false});
+    register_app_actions(main_window, PlatformRequests{[] { QCoreApplication::quit(); }, {}, {}, {}, app->access.tray != nullptr});
     if (std::getenv("QUILLERY_NO_ACTIVATE") == nullptr) window.activate();
     return app;
 }

@@ -4,6 +4,7 @@
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "qui/app.h"
+#include "sender_icons/favicons.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +32,7 @@ void MailApp::update_preferences(const std::function<void(Preferences&)>& change
     change(preferences);
     save_preferences_with_toast();
     apply_appearance(preferences, system_dark);
+    sender_icons::set_favicons_enabled(preferences.remote_images_enabled);
     if (preferences.language != language_before) retranslate_after_language_change();
     reload_data();
     for (qui::Window* open : qui::App::get().windows()) open->notify();

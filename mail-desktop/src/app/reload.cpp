@@ -2,6 +2,9 @@
 // request made meanwhile leads to exactly one more load.
 #include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "platform/tray_menu.h"
+#include "sender_icons/favicons.h"
+#include "watchers/inbox_watchers.h"
 
 namespace quillery {
 
@@ -51,11 +54,14 @@ void MailApp::apply_data_snapshot(Result<DataSnapshot> result) {
         report_setting_error(failure.key, failure.error);
     }
     set_outbox_items(outbox, std::move(snap.outbox));
+    sender_icons::set_account_icon_domains({snap.icon_domains.begin(), snap.icon_domains.end()});
     ++data_revision;
     if (sync_pending) {
         sync_pending = false;
         sync_now();
     }
+    start_inbox_watchers(*this);
+    rebuild_tray_menu(*this);
     notify();
 }
 

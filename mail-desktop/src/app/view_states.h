@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/sections.h"
+#include "core/channel.h"
 #include "input/text_input.h"
 #include "model/local_model_state.h"
 #include "models/agent.h"
@@ -218,6 +219,9 @@ struct InboxWatchState {
     std::unordered_map<std::string, InboxWatch> watchers;
     std::unordered_set<std::string> syncing, sync_again;
     std::unordered_set<std::string> announced_ids;
+    // Present while watching is on (never in demo mode); the receiving end lives as long as MailApp.
+    std::optional<Sender<std::string>> access_sender;
+    std::shared_ptr<void> change_receiver;
 };
 
 // Stops and forgets the watcher of an account (the account was removed).

@@ -1,6 +1,11 @@
 #include "ui/avatar.h"
 
+#include "qui/image.h"
+#include "sender_icons/favicons.h"
 #include "theme/theme.h"
+
+#include <QImage>
+#include <unordered_map>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +22,19 @@ QString first_character(const QString& part) {
 
 qui::Hsla account_hex_color(const Account& account) {
     return parse_hex_color(account.colorHex, current_theme().text_muted);
+}
+
+// Decoded site icons by image id, so a redraw does not decode them again; the
+// cache is emptied when it grows past the icons one screen can show.
+const QImage* site_icon_pixels(const sender_icons::SiteIcon& icon) {
+    static std::unordered_map<std::uint64_t, QImage> decoded;
+    if (!icon) return nullptr;
+    if (auto it = decoded.find(icon->id); it != decoded.end()) return it->second.isNull() ? nullptr : &it->second;
+    if (decoded.size() >= 512) decoded.clear();
+    QImage pixels;
+    pixels.loadFromData(icon->bytes, "PNG");
+    const QImage& kept = decoded.emplace(icon->id, std::move(pixels)).first->second;
+    return kept.isNull() ? nullptr : &kept;
 }
 
 }  // namespace
@@ -59,7 +77,13 @@ qui::Div initials_avatar(std::string_view name, std::optional<qui::Hsla> color, 
     return std::move(circle).child(avatar_initials(name));
 }
 
-qui::Div avatar(std::optional<std::string_view>, std::string_view name, std::optional<qui::Hsla> color, double size) {
+qui::Div avatar(std::optional<std::string_view> domain, std::string_view name, std::optional<qui::Hsla> color,
+                double size) {
+    if (domain) {
+        if (const QImage* icon = site_icon_pixels(sender_icons::favicon_for_domain(*domain)))
+            return qui::div().flex_shrink_0().size(size).rounded(0.28 * size).overflow_hidden().child(
+                qui::image(*icon).object_fit(qui::ObjectFit::Cover).size_full());
+    }
     return initials_avatar(name, color, size);
 }
 

@@ -18,8 +18,8 @@ QString avatar_initials(std::string_view name);
 
 qui::Div initials_avatar(std::string_view name, std::optional<qui::Hsla> color, double size);
 
-// The picture of a sender or account. Site icons are not looked up yet, so
-// every avatar is the monogram; `domain` is where that lookup will go.
+// The picture of a sender or account: the domain's site icon with rounded
+// corners when the icon cache has one, else the monogram.
 qui::Div avatar(std::optional<std::string_view> domain, std::string_view name, std::optional<qui::Hsla> color,
                 double size);
 

@@ -1,0 +1,95 @@
+// Transports for the watcher tests: folder syncs that report a set count and
+// bodies from a table, and inbox watches that block until released.
+#pragma once
+
+#include "shell_fixture.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+
+namespace quillery::test {
+
+class WatchTransport final : public MailTransport {
+public:
+    Result<SyncSummary> sync_all_accounts(const MailArchive&) override { return SyncSummary{}; }
+    Result<MailMessage> fetch_message_body(const MailArchive&, const MailMessage& message) override {
+        std::lock_guard lock(mutex_);
+        ++body_fetches;
+        auto it = bodies.find(message.id);
+        if (it == bodies.end()) return fail("Email non più presente sul server");
+        MailMessage fetched = message;
+        fetched.textBody = it->second;
+        fetched.bodyFetched = true;
+        return fetched;
+    }
+    Result<void> store_flags(const MailArchive&, const std::vector<MailMessage>&, MessageFlag, bool) override { return {}; }
+    Result<SendOutcome> send_mail(const MailArchive&, const OutgoingMail&, const std::optional<MailMessage>&) override {
+        return fail("Trasporto offline");
+    }
+    Result<void> add_account(const MailArchive&, const Account&, std::string_view) override { return {}; }
+    Result<void> update_account(const MailArchive&, const Account&, std::optional<std::string_view>) override { return {}; }
+    Result<void> remove_account(const MailArchive& store, const std::string& id) override { return store.delete_account(id); }
+    Result<void> test_account(const Account&, std::string_view) override { return {}; }
+    Result<void> move_on_server(const MailArchive&, const std::vector<MailMessage>&, FolderRole) override { return {}; }
+    Result<void> delete_on_server(const MailArchive&, const std::vector<MailMessage>&) override { return {}; }
+    Result<std::string> fetch_attachment(const MailArchive&, const MailMessage&, const AttachmentInfo&) override {
+        return fail("Trasporto offline");
+    }
+    Result<std::vector<InlineImage>> fetch_inline_images(const MailArchive&, const MailMessage&) override {
+        return fail("Trasporto offline");
+    }
+    Result<std::uint64_t> sync_folder(const MailArchive&, const Folder& folder) override {
+        std::lock_guard lock(mutex_);
+        synced_folders.push_back(folder.id);
+        if (sync_error) return fail(*sync_error);
+        return new_count;
+    }
+
+    struct Watch {
+        std::string account_id;
+        StopFlag stop;
+        std::string thread_name;
+    };
+
+    Result<void> watch_inbox(const MailArchive&, const std::string& account_id, StopFlag stop, ChangeCallback) override {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::unique_lock lock(mutex_);
+        watches.push_back({account_id, stop, name});
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+        if (is_set(stop)) return {};
+        return fail("Connessione chiusa");
+    }
+
+    // Waits (bounded) until `count` watches have started.
+    bool wait_for_watches(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return watches.size() >= count; });
+    }
+    std::vector<Watch> watch_list() {
+        std::lock_guard lock(mutex_);
+        return watches;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+    std::uint64_t new_count = 0;
+    std::optional<std::string> sync_error;
+    std::map<std::string, std::string> bodies;
+    std::vector<std::string> synced_folders;
+    int body_fetches = 0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Watch> watches;
+    bool released_ = false;
+};
+
+}  // namespace quillery::test
