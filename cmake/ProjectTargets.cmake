@@ -22,6 +22,11 @@ endif()
 # Warnings apply to project code only; third-party code is built elsewhere.
 function(quillery_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # libstdc++ 12's std::stable_sort uses its own deprecated
+    # get_temporary_buffer, and clang reports that in every caller.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+  endif()
   if(QUILLERY_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -82,6 +87,8 @@ function(quillery_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing the tests takes seconds in a sanitizer build on a busy machine.
+    DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
