@@ -35,10 +35,7 @@ void MailApp::reply_to_selected(ComposerKind kind) {
     if (!section.is_mail_list() && search_text().empty()) return;
     const std::vector<std::string> selected = selected_message_ids(mailbox);
     if (selected.size() != 1) return;
-    const auto it = std::find_if(mailbox.shown.begin(), mailbox.shown.end(),
-                                 [&](const MailMessage& m) { return m.id == selected.front(); });
-    if (it == mailbox.shown.end()) return;
-    open_reply_composer(kind, *it);
+    if (const MailMessage* message = mailbox.list_model->find(selected.front())) open_reply_composer(kind, *message);
 }
 
 void MailApp::open_reply_composer(ComposerKind kind, const MailMessage& message) {

@@ -10,6 +10,8 @@
 #include "palette/palette.h"
 #include "models/signature.h"
 #include "store/data_paths.h"
+#include "mailbox/filter_criteria.h"
+#include "mailbox/filter_editor.h"
 #include "theme/theme.h"
 
 namespace quillery {
@@ -177,14 +179,20 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         auto self = weak.lock();
         if (!self) return;
         switch (event) {
+            case InputEvent::Changed:
+                clear_list_context(self->mailbox);
+                sync_filter_editor(*self);
+                break;
             case InputEvent::Escape: self->search_input->set_input_text(""); break;
             case InputEvent::Up: self->move_selection(-1, false); break;
+            case InputEvent::Submit:
             case InputEvent::Down: self->move_selection(1, false); break;
             default: break;
         }
         self->notify();
     };
     a.subscriptions.push_back(a.search_input->subscribe(on_search));
+    subscribe_filter_inputs(app);
     a.subscriptions.push_back(a.style_view.contact_search->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;

@@ -5,6 +5,8 @@
 #include "core/uuid.h"
 #include "i18n/translator.h"
 #include "watchers/new_mail_announcement.h"
+#include "mailbox/filter_criteria.h"
+#include "mailbox/mailbox_commands.h"
 
 #include <algorithm>
 
@@ -68,22 +70,29 @@ void MailApp::set_message_flag(std::vector<std::string> requested, FlagColumn ki
     notify();
 }
 
+// A mixed selection is marked (read, flagged); only an entirely marked one is unmarked.
 void MailApp::toggle_flag_selection() {
-    const std::vector<std::string> ids = selected_message_ids(mailbox);
-    if (ids.empty()) return;
-    const bool all_flagged = std::all_of(mailbox.shown.begin(), mailbox.shown.end(), [&](const MailMessage& m) {
-        return std::find(ids.begin(), ids.end(), m.id) == ids.end() || m.isFlagged;
-    });
-    set_message_flag(ids, FlagColumn::flagged, !all_flagged);
+    std::vector<std::string> ids;
+    bool any_unflagged = false;
+    for (const std::string& id : selected_message_ids(*this)) {
+        const MailMessage* message = mailbox.list_model->find(id);
+        if (!message) continue;
+        ids.push_back(id);
+        any_unflagged |= !message->isFlagged;
+    }
+    if (!ids.empty()) set_message_flag(ids, FlagColumn::flagged, any_unflagged);
 }
 
 void MailApp::toggle_read_selection() {
-    const std::vector<std::string> ids = selected_message_ids(mailbox);
-    if (ids.empty()) return;
-    const bool all_seen = std::all_of(mailbox.shown.begin(), mailbox.shown.end(), [&](const MailMessage& m) {
-        return std::find(ids.begin(), ids.end(), m.id) == ids.end() || m.isSeen;
-    });
-    set_message_flag(ids, FlagColumn::seen, !all_seen);
+    std::vector<std::string> ids;
+    bool any_unread = false;
+    for (const std::string& id : selected_message_ids(*this)) {
+        const MailMessage* message = mailbox.list_model->find(id);
+        if (!message) continue;
+        ids.push_back(id);
+        any_unread |= !message->isSeen;
+    }
+    if (!ids.empty()) set_message_flag(ids, FlagColumn::seen, any_unread);
 }
 
 void MailApp::set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add,
@@ -160,8 +169,7 @@ void MailApp::add_saved_filter(SavedFilter filter) {
     }
     saved_filters = std::move(updated);
     navigate(Section::with_id(Section::Kind::Filter, filter.id));
-    mailbox.filter_editor = FilterEditor{filter.filter, true, filter.id};
-    reload_data();
+    open_new_filter_editor(*this);
 }
 
 void MailApp::delete_saved_filter(const std::string& filter_id) {

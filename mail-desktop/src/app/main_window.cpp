@@ -8,6 +8,7 @@
 #include "core/uuid.h"
 #include "i18n/translator.h"
 #include "palette/palette.h"
+#include "mailbox/filter_criteria.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
 #include "qui/executor.h"
@@ -58,10 +59,7 @@ void select_demo_message(MailApp& app, const std::string& subject) {
     auto found = find_message_by_subject(std::move(*messages), unicode::to_lower(subject));
     if (!found) return;
     app.navigate(Section::with_id(Section::Kind::Folder, found->folderId));
-    app.mailbox.selected = {found->id};
-    app.mailbox.focused_id = found->id;
-    app.mailbox.anchor_id = found->id;
-    app.reader.open_message_id = found->id;
+    app.mailbox.reveal_message_id = found->id;
 }
 
 void open_demo_task(MailApp& app, const std::string& title) {
@@ -87,21 +85,6 @@ ComposerRequest demo_composer_request(const StartupOptions& options) {
     request.open_assistant = options.compose_assistant;
     request.assistant_request = options.assistant_request;
     return request;
-}
-
-// A sample filter over two sender domains of the demo data: edited, or saved as "Clienti".
-void show_demo_filter(MailApp& app, bool saved) {
-    MessageFilter filter;
-    filter.from = "bellandiarredi.it panificioneri.it";
-    if (!saved) {
-        app.mailbox.filter_editor = FilterEditor{filter, true, std::nullopt};
-        return;
-    }
-    SavedFilter named;
-    named.id = new_uuid();
-    named.name = tr("Clienti");
-    named.filter = filter;
-    app.add_saved_filter(std::move(named));
 }
 
 void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& options) {

@@ -88,13 +88,9 @@ void MailApp::move_to_trash(const std::vector<std::string>& requested) {
     const std::vector<std::string> ids = fresh_ids(requested, hidden_ids);
     if (ids.empty()) return;
     std::vector<MailMessage> found;
-    const bool all_shown = std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
-        return std::any_of(mailbox.shown.begin(), mailbox.shown.end(), [&](const MailMessage& m) { return m.id == id; });
-    });
     for (const std::string& id : ids) {
-        if (all_shown) {
-            for (const MailMessage& m : mailbox.shown)
-                if (m.id == id) found.push_back(m);
+        if (const MailMessage* shown = mailbox.list_model->find(id)) {
+            found.push_back(*shown);
         } else if (auto message = store.message_by_id(id); message && *message) {
             found.push_back(**message);
         }

@@ -4,6 +4,8 @@
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "palette/palette.h"
+#include "mailbox/filter_criteria.h"
+#include "mailbox/mailbox_commands.h"
 #include "qui/window.h"
 
 #include <array>
@@ -94,7 +96,7 @@ void MailApp::navigate(Section target) {
     }
     section = std::move(target);
     reset_mailbox_state(mailbox);
-    sync_filter_editor(mailbox, section, !search_text().empty(), saved_filters);
+    sync_filter_editor(*this);
     notify();
 }
 
@@ -126,6 +128,7 @@ void MailApp::close_overlay(qui::Window* target) {
         sheet.reset();
     } else if (section.kind == Section::Kind::Settings) {
         leave_settings();
+    } else if (close_mailbox_overlay(*this)) {
     } else if (target) {
         target->blur();
     }

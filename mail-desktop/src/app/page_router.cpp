@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
+#include "mailbox/mailbox_view.h"
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/text.h"
@@ -222,7 +223,10 @@ QString section_title(const MailApp& app, const Section& section) {
     return {};
 }
 
-qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window&) {
+qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    if (auto source = list_source_for(*app))
+        return qui::into_element(qui::div().id("page-" + page_animation_key(app->section)).size_full().child(
+            render_mailbox(app, *source, window)));
     if (app->section.kind == Section::Kind::Settings) return placeholder_page(*app, app->section, {});
     return placeholder_page(*app, app->section, app->search_text());
 }

@@ -3,6 +3,7 @@
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
+#include "mailbox/filter_editor.h"
 #include "qui/app.h"
 #include "sender_icons/favicons.h"
 
@@ -52,6 +53,7 @@ void MailApp::retranslate_after_language_change() {
     label_editor.name->set_placeholder(tr("es. Fatture"));
     label_editor.description->set_placeholder(tr(kLabelDescriptionPlaceholder));
     palette_input->set_placeholder(tr("Cerca nella posta"));
+    retranslate_filter_placeholders(*this);
     if (on_language_change) on_language_change();
 }
 

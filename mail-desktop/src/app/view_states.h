@@ -5,6 +5,7 @@
 
 #include "app/sections.h"
 #include "core/channel.h"
+#include "mailbox/mailbox_state.h"
 #include "input/text_input.h"
 #include "model/local_model_state.h"
 #include "models/agent.h"
@@ -35,40 +36,6 @@
 namespace quillery {
 
 using TextInputHandle = qui::Entity<TextInput>;
-
-// ---- Mailbox list ----
-
-struct FilterEditor {
-    MessageFilter criteria;
-    bool open = false;
-    std::optional<std::string> saved_filter_id;
-};
-
-struct MailboxState {
-    // The list shown, as the mailbox view last applied it.
-    std::vector<MailMessage> shown;
-    std::vector<std::string> selected;  // in selection order
-    std::optional<std::string> focused_id;
-    std::optional<std::string> anchor_id;
-    FilterEditor filter_editor;
-    std::optional<std::string> message_menu;  // the row whose menu is open
-    std::optional<std::string> pending_message;  // selected once it is listed
-    std::uint64_t applied_revision = 0;
-};
-
-MailboxState new_mailbox_state();
-void reset_mailbox_state(MailboxState& state);
-// In a Filter section without search text, copies the shown filter's criteria into the editor.
-void sync_filter_editor(MailboxState& state, const Section& section, bool searching,
-                        const std::vector<SavedFilter>& filters);
-void forget_selected_messages(MailboxState& state, const std::vector<std::string>& ids);
-void remove_messages_from_list(MailboxState& state, const std::unordered_set<std::string>& hidden);
-// Moves the focused message by `step` within the shown list, clamped; selects it or extends the range.
-void step_selection(MailboxState& state, int step, bool extend);
-void select_all_messages(MailboxState& state);
-std::vector<std::string> selected_message_ids(const MailboxState& state);
-void select_first_messages(MailboxState& state, std::size_t count);
-void set_listed_messages_flag(MailboxState& state, const std::vector<std::string>& ids, FlagColumn kind, bool value);
 
 // ---- Message reader ----
 

@@ -29,13 +29,14 @@ struct MailFixture {
 TEST(Navigation, SameSectionKeepsSelectionButEmptiesTheSearch) {
     ShellHarness h;
     h.app->navigate(Section::inbox());
-    h.app->mailbox.selected = {"x"};
     h.app->search_input->set_input_text("fattura");
     h.app->navigate(Section::inbox());
-    EXPECT_EQ(h.app->mailbox.selected, std::vector<std::string>{"x"});
     EXPECT_EQ(h.app->search_input->text(), "");
+    select_only(h.app->mailbox.selection, "x");
+    h.app->navigate(Section::inbox());
+    EXPECT_TRUE(h.app->mailbox.selection.selected_ids.contains("x"));
     h.app->navigate(Section::mailbox(MailboxScope::unified(FolderRole::sent)));
-    EXPECT_TRUE(h.app->mailbox.selected.empty());
+    EXPECT_TRUE(h.app->mailbox.selection.selected_ids.empty());
 }
 
 TEST(Navigation, LeavingSettingsReturnsToTheLastOtherSection) {
@@ -166,17 +167,18 @@ TEST(MessageCommands, DemoEmptyTrashDeletesForGood) {
 TEST(MessageCommands, MoveSelectionStepsAndClampsOnlyOnMailPages) {
     ShellHarness h;
     Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
-    h.app->mailbox.shown = {sample_message(inbox, 1), sample_message(inbox, 2), sample_message(inbox, 3)};
+    show_messages(*h.app, {sample_message(inbox, 1), sample_message(inbox, 2), sample_message(inbox, 3)});
     h.app->move_selection(1, false);  // on Home without search: nothing
-    EXPECT_TRUE(h.app->mailbox.selected.empty());
+    EXPECT_TRUE(h.app->mailbox.selection.selected_ids.empty());
     h.app->navigate(Section::inbox());
-    h.app->mailbox.shown = {sample_message(inbox, 1), sample_message(inbox, 2), sample_message(inbox, 3)};
+    show_messages(*h.app, {sample_message(inbox, 1), sample_message(inbox, 2), sample_message(inbox, 3)});
     h.app->move_selection(-1, false);
-    EXPECT_EQ(h.app->mailbox.focused_id, inbox.id + "|3");
+    EXPECT_EQ(h.app->mailbox.selection.focused_id, inbox.id + "|3");
     h.app->move_selection(1, false);
-    EXPECT_EQ(h.app->mailbox.focused_id, inbox.id + "|3");
+    EXPECT_EQ(h.app->mailbox.selection.focused_id, inbox.id + "|3");
     h.app->move_selection(-1, true);
-    EXPECT_EQ(h.app->mailbox.selected, (std::vector<std::string>{inbox.id + "|2", inbox.id + "|3"}));
+    EXPECT_EQ(h.app->mailbox.selection.selected_ids,
+              (std::unordered_set<std::string>{inbox.id + "|2", inbox.id + "|3"}));
 }
 
 TEST(MessageCommands, CatalogueWithoutLabelsDoesNothing) {

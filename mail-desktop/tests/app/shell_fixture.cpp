@@ -114,4 +114,16 @@ MailMessage sample_message(const Folder& folder, std::int64_t uid, std::string s
     return m;
 }
 
+void show_messages(MailApp& app, std::vector<MailMessage> messages) {
+    MailboxListModel model;
+    for (MailMessage& message : messages) {
+        model.rows.push_back({MailboxRow::Kind::Message, model.messages.size()});
+        model.ids.push_back(message.id);
+        model.previews.push_back(std::make_shared<const std::string>());
+        model.labels.emplace_back();
+        model.messages.push_back(std::move(message));
+    }
+    app.mailbox.list_model = std::make_shared<const MailboxListModel>(std::move(model));
+}
+
 }  // namespace quillery::test

@@ -101,6 +101,8 @@ struct ShellHarness {
 };
 
 MailArchive memory_store();
+// Installs these messages as the shown list, in order.
+void show_messages(MailApp& app, std::vector<MailMessage> messages);
 Account sample_account(const std::string& id, std::int64_t sort_order = 0);
 Folder sample_folder(const std::string& account_id, const std::string& path, FolderRole role);
 MailMessage sample_message(const Folder& folder, std::int64_t uid, std::string subject = "Oggetto");

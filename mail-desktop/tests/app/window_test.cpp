@@ -124,19 +124,20 @@ TEST(ShellWindow, ConfirmationButtonsCancelOrCarryOut) {
 TEST(ShellWindow, ListActionsDoNothingWhileASheetIsOpen) {
     ShellWindow w(false);
     w.app().navigate(Section::inbox());
+    w.window.draw();
     const Folder inbox = sample_folder("demo-studio", "INBOX", FolderRole::inbox);
-    w.app().mailbox.shown = {sample_message(inbox, 101), sample_message(inbox, 103)};
+    show_messages(w.app(), {sample_message(inbox, 101), sample_message(inbox, 103)});
     w.app().open_sheet(SheetKind::of(SheetKind::Kind::Changelog));
     w.window.draw();
     w.window.window().focus(w.app().focus);
     w.window.press("j");
     w.window.press("e");
-    EXPECT_TRUE(w.app().mailbox.selected.empty());
+    EXPECT_TRUE(w.app().mailbox.selection.selected_ids.empty());
     w.window.press("escape");
     EXPECT_FALSE(w.app().sheet);
     w.window.draw();
     w.window.press("j");
-    EXPECT_EQ(w.app().mailbox.focused_id, inbox.id + "|101");
+    EXPECT_EQ(w.app().mailbox.selection.focused_id, inbox.id + "|101");
 }
 
 TEST(ShellWindow, ToastsHideOnTheirTimerAndANewerOneIsNeverHiddenEarly) {

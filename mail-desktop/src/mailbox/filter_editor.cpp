@@ -1,0 +1,217 @@
+#include "mailbox/filter_editor.h"
+
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "filter/filter_sql.h"
+#include "i18n/translator.h"
+#include "mailbox/filter_criteria.h"
+#include "mailbox/filter_menus.h"
+#include "mailbox/list_column.h"
+#include "mailbox/list_query.h"
+#include "mailbox/mailbox_commands.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/chips.h"
+#include "ui/menu.h"
+#include "ui/segmented_control.h"
+#include "ui/text_field.h"
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr std::array<std::pair<FilterPeriod, const char*>, 8> kPeriods{{
+    {FilterPeriod::any, "Sempre"},
+    {FilterPeriod::today, "Oggi"},
+    {FilterPeriod::week, "Ultimi 7 giorni"},
+    {FilterPeriod::month, "Ultimi 30 giorni"},
+    {FilterPeriod::quarter, "Ultimi 3 mesi"},
+    {FilterPeriod::year, "Ultimo anno"},
+    {FilterPeriod::olderThanMonth, "Più di un mese fa"},
+    {FilterPeriod::olderThanYear, "Più di un anno fa"},
+}};
+constexpr std::array<const char*, 8> kPeriodNames{"Any",  "Today",          "Week",         "Month",
+                                                  "Quarter", "Year", "OlderThanMonth", "OlderThanYear"};
+
+const char* period_label(FilterPeriod period) { return kPeriods[static_cast<std::size_t>(period)].second; }
+
+qui::AnyElement filter_row(const char* label, qui::AnyElement control) {
+    const Theme& theme = current_theme();
+    return qui::into_element(qui::div()
+                                 .flex()
+                                 .flex_row()
+                                 .items_center()
+                                 .gap(8)
+                                 .min_h(32)
+                                 .child(qui::text(q(tr(label))).w(92).flex_shrink_0().text_size(13).text_color(theme.text_secondary))
+                                 .child(qui::div().flex().flex_1().min_w(0).child(std::move(control))));
+}
+
+std::vector<qui::AnyElement> period_filter_menu(std::weak_ptr<MailApp> app, FilterPeriod shown,
+                                                const DropdownStateHandle& dropdown, qui::Window& window) {
+    std::vector<qui::AnyElement> items;
+    for (std::size_t i = 0; i < kPeriods.size(); ++i) {
+        const FilterPeriod period = kPeriods[i].first;
+        if (period == FilterPeriod::today || period == FilterPeriod::olderThanMonth)
+            items.push_back(qui::into_element(menu_separator()));
+        DropdownItem item;
+        item.dropdown_state = dropdown;
+        item.id = std::string("filter-period-") + kPeriodNames[i];
+        item.label = q(tr(kPeriods[i].second));
+        item.selected = period == shown;
+        item.on_click = [app, period](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = app.lock()) set_filter_period(*self, period);
+        };
+        items.push_back(item.render(window));
+    }
+    return items;
+}
+
+qui::AnyElement dropdown_control(Dropdown dropdown, qui::Window& window) {
+    dropdown.menu_width = 240;
+    return dropdown.render(window);
+}
+
+qui::AnyElement solo_pills(const std::shared_ptr<MailApp>& app, const MessageFilter& f, qui::Window& window) {
+    struct PillSpec {
+        const char* label;
+        const char* id;
+        const char* icon;
+        bool active;
+        void (*run)(MailApp&);
+    };
+    const std::array<PillSpec, 3> specs{{
+        {"Contrassegnati", "filter-flagged", "flag", f.flagged, toggle_filter_flagged},
+        {"Allegati", "filter-attachments-panel", "paperclip", f.attachments, toggle_filter_attachments},
+        {"Senza risposta", "filter-unanswered", "arrowshape.turn.up.left", f.unanswered, toggle_filter_unanswered},
+    }};
+    std::weak_ptr<MailApp> weak = app;
+    qui::Div row = qui::div().flex().flex_row().flex_wrap().gap(6);
+    for (const PillSpec& spec : specs) {
+        FilterPill pill{spec.id, q(tr(spec.label))};
+        pill.icon = spec.icon;
+        pill.active = spec.active;
+        pill.on_click = [weak, run = spec.run](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) run(*self);
+        };
+        std::move(row).child(accessible(pill.render(window), qui::AccessibleRole::Button, q(tr(spec.label))));
+    }
+    return qui::into_element(std::move(row));
+}
+
+qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
+                           qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    const bool empty = active_criteria_count(shown.filter) == 0 && shown.accounts.empty();
+    Button reset("filter-reset", ButtonVariant::Ghost, ButtonSize::Small);
+    reset.label = q(tr("Azzera"));
+    reset.disabled = empty;
+    reset.handler = [weak](const qui::ClickEvent&, qui::Window&) {
+        if (auto self = weak.lock()) reset_filter_criteria(*self);
+    };
+    qui::Div row = qui::div()
+                       .flex()
+                       .flex_row()
+                       .items_center()
+                       .gap(6)
+                       .child(accessible(reset.render(window), qui::AccessibleRole::Button, q(tr("Azzera"))))
+                       .child(qui::div().flex_1());
+    if (shown.saved) {
+        Button remove("filter-delete", ButtonVariant::Ghost, ButtonSize::Small);
+        remove.label = q(tr("Elimina filtro"));
+        remove.icon = "trash";
+        remove.handler = [weak, id = source.text](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) self->open_sheet(SheetKind::confirmation(ConfirmKind::delete_filter(id)));
+        };
+        std::move(row).child(accessible(remove.render(window), qui::AccessibleRole::Button, q(tr("Elimina filtro"))));
+    } else {
+        const bool special = source.kind == ListSource::Kind::Search ||
+                             (source.kind == ListSource::Kind::Mailbox && source.scope.kind == MailboxScope::Kind::Flagged);
+        Button save("filter-save", ButtonVariant::Secondary, ButtonSize::Small);
+        save.label = q(tr("Salva filtro"));
+        save.icon = "plus";
+        save.tooltip = q(tr("Aggiunge il filtro alla barra laterale"));
+        save.disabled = empty && !special;
+        save.handler = [weak, source](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) save_view_as_filter(*self, source);
+        };
+        std::move(row).child(accessible(save.render(window), qui::AccessibleRole::Button, q(tr("Salva filtro"))));
+    }
+    return qui::into_element(std::move(row));
+}
+
+}  // namespace
+
+qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window) {
+    const Theme& theme = current_theme();
+    const ShownCriteria shown = shown_criteria(*app, source);
+    const SavedFilter* saved = shown_saved_filter(*app, source);
+    const MessageFilter& f = shown.filter;
+    const auto& inputs = app->mailbox.filter_inputs;
+    std::weak_ptr<MailApp> weak = app;
+    auto input_row = [&](const char* label, FilterField field) {
+        return filter_row(label, qui::into_element(input_box(window, inputs[static_cast<std::size_t>(field)], 32)));
+    };
+    qui::Div panel = qui::div()
+                         .id("filter-panel")
+                         .flex()
+                         .flex_col()
+                         .gap(10)
+                         .p(12)
+                         .rounded(16)
+                         .border(1)
+                         .border_color(theme.border)
+                         .bg(theme.surface_subtle);
+    if (saved) std::move(panel).child(input_row("Nome", FilterField::Name));
+    std::move(panel)
+        .child(input_row("Da", FilterField::From))
+        .child(input_row("A", FilterField::To))
+        .child(input_row("Oggetto", FilterField::Subject))
+        .child(input_row("Con le parole", FilterField::Words))
+        .child(input_row("Senza le parole", FilterField::Without));
+
+    Dropdown period = new_dropdown("filter-period", q(tr(period_label(f.period))), "calendar", ButtonVariant::Secondary,
+                                   ButtonSize::Small, f.period != FilterPeriod::any);
+    period.menu = [weak, shown_period = f.period](const DropdownStateHandle& state, qui::Window& w) {
+        return period_filter_menu(weak, shown_period, state, w);
+    };
+    std::move(panel).child(filter_row("Periodo", dropdown_control(std::move(period), window)));
+
+    if (source.kind != ListSource::Kind::Label && !app->labels.empty()) {
+        const MailLabel* label = nullptr;
+        for (const MailLabel& l : app->labels)
+            if (f.label && l.id == *f.label) label = &l;
+        Dropdown labels = new_dropdown("filter-label", label ? q(label->name) : q(tr("Tutte")), "tag",
+                                       ButtonVariant::Secondary, ButtonSize::Small, label != nullptr);
+        labels.menu = [weak, list = app->labels, chosen = f.label](const DropdownStateHandle& state, qui::Window& w) {
+            return label_filter_menu(list, chosen, weak, state, w);
+        };
+        std::move(panel).child(filter_row("Etichetta", dropdown_control(std::move(labels), window)));
+    }
+    if (saved) {
+        Dropdown folder = new_dropdown("filter-folder", q(tr(folder_role_label(saved->folder))),
+                                       folder_role_icon(saved->folder), ButtonVariant::Secondary, ButtonSize::Small, false);
+        folder.menu = [weak, current = saved->folder](const DropdownStateHandle& state, qui::Window& w) {
+            auto self = weak.lock();
+            return self ? folder_role_menu(self, current, state, w) : std::vector<qui::AnyElement>{};
+        };
+        std::move(panel).child(filter_row("Cerca in", dropdown_control(std::move(folder), window)));
+    }
+    const std::vector<std::pair<FilterReadState, QString>> read_options{{FilterReadState::any, q(tr("Tutte"))},
+                                                                        {FilterReadState::unread, q(tr("Non lette"))},
+                                                                        {FilterReadState::read, q(tr("Lette"))}};
+    std::move(panel)
+        .child(filter_row("Stato", qui::into_element(segmented_control<FilterReadState>(
+                                       "filter-read", f.read, read_options,
+                                       [weak](const FilterReadState& value, qui::Window&) {
+                                           if (auto self = weak.lock()) set_filter_read(*self, value);
+                                       }))))
+        .child(filter_row("Solo", solo_pills(app, f, window)))
+        .child(button_row(app, source, shown, window));
+    return qui::into_element(std::move(panel));
+}
+
+}  // namespace quillery

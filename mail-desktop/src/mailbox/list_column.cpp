@@ -1,0 +1,368 @@
+#include "mailbox/list_column.h"
+
+#include "app/accessible.h"
+#include "app/actions.h"
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
+#include "filter/filter_sql.h"
+#include "i18n/translator.h"
+#include "mailbox/filter_criteria.h"
+#include "mailbox/filter_editor.h"
+#include "mailbox/filter_menus.h"
+#include "mailbox/list_query.h"
+#include "mailbox/mailbox_commands.h"
+#include "mailbox/message_rows.h"
+#include "qui/text.h"
+#include "qui/uniform_list.h"
+#include "qui/window.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/chips.h"
+#include "ui/dropdown.h"
+#include "ui/icons.h"
+#include "ui/page_blocks.h"
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+template <class List>
+const auto* by_id(const List& list, const std::string& id) {
+    for (const auto& item : list)
+        if (item.id == id) return &item;
+    return static_cast<const typename List::value_type*>(nullptr);
+}
+
+bool has_letter_or_digit(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char c = utf8_char_at(text, at);
+        if (unicode::is_alphanumeric(c.value)) return true;
+        at += c.size;
+    }
+    return false;
+}
+
+// A chip shows up to 22 characters whole; longer values keep their first 21 and "…".
+std::string chip_value(std::string_view text) {
+    const std::string_view trimmed = unicode::trim(text);
+    if (utf8_char_count(trimmed) < 23) return std::string(trimmed);
+    return std::string(utf8_first_chars(trimmed, 21)) + "…";
+}
+
+const char* period_text(FilterPeriod period) {
+    switch (period) {
+        case FilterPeriod::any: return "Sempre";
+        case FilterPeriod::today: return "Oggi";
+        case FilterPeriod::week: return "Ultimi 7 giorni";
+        case FilterPeriod::month: return "Ultimi 30 giorni";
+        case FilterPeriod::quarter: return "Ultimi 3 mesi";
+        case FilterPeriod::year: return "Ultimo anno";
+        case FilterPeriod::olderThanMonth: return "Più di un mese fa";
+        case FilterPeriod::olderThanYear: return "Più di un anno fa";
+    }
+    return "Sempre";
+}
+
+struct ChipEntry {
+    FilterCriterion criterion;
+    std::string text;
+};
+
+std::vector<ChipEntry> chip_entries(const MailApp& app, const MessageFilter& f) {
+    std::vector<ChipEntry> out;
+    auto text_chip = [&](FilterCriterion c, const std::string& value, const char* source) {
+        if (has_letter_or_digit(value)) out.push_back({c, tr_args(source, {chip_value(value)})});
+    };
+    text_chip(FilterCriterion::From, f.from, "Da: %@");
+    text_chip(FilterCriterion::To, f.to, "A: %@");
+    text_chip(FilterCriterion::Subject, f.subject, "Oggetto: %@");
+    text_chip(FilterCriterion::Words, f.words, "Con: %@");
+    text_chip(FilterCriterion::Without, f.without, "Senza: %@");
+    if (f.period != FilterPeriod::any) out.push_back({FilterCriterion::Period, tr(period_text(f.period))});
+    if (f.read == FilterReadState::read) out.push_back({FilterCriterion::Read, tr("Lette")});
+    if (f.flagged) out.push_back({FilterCriterion::Flagged, tr("Contrassegnati")});
+    if (f.unanswered) out.push_back({FilterCriterion::Unanswered, tr("Senza risposta")});
+    if (f.label)
+        if (const MailLabel* label = by_id(app.labels, *f.label))
+            out.push_back({FilterCriterion::Label, tr_args("Etichetta: %@", {label->name})});
+    return out;
+}
+
+qui::AnyElement title_row(const std::shared_ptr<MailApp>& app, const ListSource& source, std::size_t rows,
+                          qui::Window& window) {
+    const Theme& theme = current_theme();
+    qui::Div row = qui::div()
+                       .flex()
+                       .flex_row()
+                       .items_baseline()
+                       .gap(8)
+                       .child(qui::text(list_title(*app, source))
+                                  .id("mailbox-title")
+                                  .flex_1()
+                                  .min_w(0)
+                                  .truncate()
+                                  .text_size(19)
+                                  .font_weight(560)
+                                  .text_color(theme.text))
+                       .child(qui::text(QString::number(rows)).id("mailbox-count").flex_shrink_0().text_size(13).text_color(theme.text_muted));
+    if (source.kind == ListSource::Kind::Search) {
+        std::weak_ptr<MailApp> weak = app;
+        IconButton clear{[weak](const qui::ClickEvent&, qui::Window&) {
+                             if (auto self = weak.lock()) self->search_input->set_input_text("");
+                         },
+                         q(tr("Cancella ricerca")), "xmark", "clear-search", 26, 12};
+        std::move(row).child(accessible(clear.render(window), qui::AccessibleRole::Button, q(tr("Cancella ricerca"))));
+    }
+    return qui::into_element(std::move(row));
+}
+
+QString accounts_label(const MailApp& app, const std::set<std::string>& accounts) {
+    if (accounts.empty()) return q(tr("Tutte le caselle"));
+    if (accounts.size() == 1) {
+        const Account* account = by_id(app.accounts, *accounts.begin());
+        return account ? q(account->displayName) : q(tr("1 casella"));
+    }
+    return q(tr_args("%lld caselle", {static_cast<std::int64_t>(accounts.size())}));
+}
+
+std::size_t advanced_count(const MessageFilter& f) {
+    std::size_t count = active_criteria_count(f);
+    if (f.read == FilterReadState::unread) --count;
+    if (f.attachments) --count;
+    return count;
+}
+
+qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCriteria& shown) {
+    const Theme& theme = current_theme();
+    const std::size_t count = advanced_count(shown.filter);
+    const bool open = app->mailbox.filter_editor_open;
+    const bool lit = open || count > 0;
+    std::weak_ptr<MailApp> weak = app;
+    qui::Div toggle = qui::div()
+                          .id("filter-panel-toggle")
+                          .flex()
+                          .flex_row()
+                          .items_center()
+                          .gap(5)
+                          .px(8)
+                          .h(26)
+                          .rounded(12)
+                          .border(1)
+                          .text_size(13)
+                          .font_weight(480)
+                          .flex_shrink_0()
+                          .cursor_pointer()
+                          .on_click([weak](const qui::ClickEvent&, qui::Window&) {
+                              if (auto self = weak.lock()) toggle_filter_editor(*self);
+                          })
+                          .child(icon("line.3.horizontal.decrease", 12));
+    if (lit) std::move(toggle).text_color(theme.accent).bg(theme.accent_soft).border_color(theme.accent_line);
+    else
+        std::move(toggle).text_color(theme.text_secondary).bg(theme.surface).border_color(theme.border).hover(
+            [c = theme.surface_subtle](qui::StyleSetter& s) { s.bg(c); });
+    if (count > 0) std::move(toggle).child(qui::text(QString::number(count)));
+    return accessible(qui::into_element(std::move(toggle)), qui::AccessibleRole::Button,
+                      q(tr(open ? "Nascondi filtri" : "Filtri avanzati")));
+}
+
+qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
+                        qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    qui::Div bar = qui::div().flex().flex_row().items_center().gap(6);
+    if (app->accounts.size() >= 2 && source.kind != ListSource::Kind::Account && source.kind != ListSource::Kind::Folder) {
+        Dropdown accounts = new_dropdown("mailbox-accounts", accounts_label(*app, shown.accounts), std::nullopt,
+                                         ButtonVariant::Secondary, ButtonSize::Small, !shown.accounts.empty());
+        accounts.menu = [weak, list = app->accounts, chosen = shown.accounts](const DropdownStateHandle& state, qui::Window& w) {
+            return account_filter_menu(list, chosen, weak, state, w);
+        };
+        std::move(bar).child(accounts.render(window));
+    }
+    FilterPill unread{"filter-unread", q(tr("Non lette"))};
+    unread.active = shown.filter.read == FilterReadState::unread;
+    unread.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
+        if (auto self = weak.lock()) toggle_filter_unread(*self);
+    };
+    FilterPill attachments{"filter-attachments", q(tr("Allegati"))};
+    attachments.icon = "paperclip";
+    attachments.active = shown.filter.attachments;
+    attachments.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
+        if (auto self = weak.lock()) toggle_filter_attachments(*self);
+    };
+    std::move(bar)
+        .child(accessible(unread.render(window), qui::AccessibleRole::Button, q(tr("Non lette"))))
+        .child(accessible(attachments.render(window), qui::AccessibleRole::Button, q(tr("Allegati"))))
+        .child(qui::div().flex_1())
+        .child(panel_toggle(app, shown));
+    return qui::into_element(std::move(bar));
+}
+
+qui::AnyElement chip_row(const std::shared_ptr<MailApp>& app, const ShownCriteria& shown, qui::Window& window) {
+    const std::vector<ChipEntry> entries = chip_entries(*app, shown.filter);
+    if (entries.empty()) return nullptr;
+    std::weak_ptr<MailApp> weak = app;
+    qui::Div row = qui::div().id("filter-chips").flex().flex_row().flex_wrap().gap(6);
+    for (const ChipEntry& entry : entries) {
+        FilterPill pill{"filter-chip-" + std::string(filter_criterion_name(entry.criterion)), q(entry.text)};
+        pill.trailing_icon = "xmark";
+        pill.active = true;
+        pill.on_click = [weak, criterion = entry.criterion](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) remove_filter_chip(*self, criterion);
+        };
+        std::move(row).child(accessible(pill.render(window), qui::AccessibleRole::Button, q(entry.text)));
+    }
+    return qui::into_element(std::move(row));
+}
+
+qui::AnyElement empty_body(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
+                           qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    const bool in_force = criteria_in_force(shown);
+    auto button = [&](const char* id, const char* label, ButtonVariant variant, std::optional<std::string> icon_name,
+                      std::function<void(MailApp&)> run) {
+        Button b(id, variant, ButtonSize::Medium);
+        b.label = q(tr(label));
+        b.icon = std::move(icon_name);
+        b.handler = [weak, run](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) run(*self);
+        };
+        return accessible(b.render(window), qui::AccessibleRole::Button, q(tr(label)));
+    };
+    auto reset = [&] {
+        std::vector<qui::AnyElement> actions;
+        if (in_force)
+            actions.push_back(button("empty-reset-filters", "Azzera filtri", ButtonVariant::Secondary, std::nullopt,
+                                     [](MailApp& a) { reset_filter_criteria(a); }));
+        return actions;
+    };
+    const char* icon_name = in_force ? "line.3.horizontal.decrease" : "tray";
+    const char* title = "Nessun messaggio";
+    const char* text = in_force ? "Nessun messaggio corrisponde ai filtri." : "Qui non c'è niente, per ora.";
+    std::vector<qui::AnyElement> actions;
+    if (app->accounts.empty()) {
+        icon_name = source.kind == ListSource::Kind::Search  ? "magnifyingglass"
+                    : source.kind == ListSource::Kind::Label ? "tag"
+                                                             : "person.crop.circle.badge.plus";
+        title = "Nessuna casella collegata";
+        text = "Collega una casella Gmail, iCloud, Yahoo, Aruba o IMAP per iniziare.";
+        actions.push_back(button("empty-add-account", "Aggiungi casella", ButtonVariant::Primary, std::nullopt,
+                                 [](MailApp& a) { a.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); }));
+    } else if (source.kind == ListSource::Kind::Search) {
+        icon_name = "magnifyingglass";
+        title = "Nessun risultato";
+        text = "Prova con altre parole o rimuovi i filtri.";
+        actions = reset();
+    } else if (source.kind == ListSource::Kind::Label) {
+        icon_name = "tag";
+        if (!in_force)
+            text = "Nessuna email ha ancora questa etichetta. Assegnala dal menu «Etichette» di un messaggio, o fai "
+                   "catalogare la posta in Impostazioni › Etichette.";
+        actions = reset();
+    } else if (source.kind == ListSource::Kind::Filter) {
+        icon_name = "line.3.horizontal.decrease";
+        actions.push_back(button("empty-edit-filter", "Modifica filtro", ButtonVariant::Secondary,
+                                 "line.3.horizontal.decrease", [](MailApp& a) { open_filter_editor(a); }));
+    } else {
+        actions = reset();
+    }
+    return qui::into_element(qui::div().id("mailbox-empty").flex().flex_col().flex_1().min_h(0).pt(40).px(16).child(
+        empty_state(icon_name, q(tr(title)), q(tr(text)), std::move(actions))));
+}
+
+qui::AnyElement message_list(const std::shared_ptr<MailApp>& app, std::shared_ptr<const MailboxListModel> model) {
+    const double height = message_row_height(*app, *model);
+    std::weak_ptr<MailApp> weak = app;
+    qui::UniformList list = qui::uniform_list(
+        "mailbox-rows", model->rows.size(), [weak, model, height](std::size_t begin, std::size_t end, qui::Window& w) {
+            std::vector<qui::AnyElement> rows;
+            auto self = weak.lock();
+            if (!self) return rows;
+            for (std::size_t ix = begin; ix < end; ++ix) rows.push_back(render_message_row(self, *model, ix, height, w));
+            return rows;
+        });
+    std::move(list).track_scroll(app->mailbox.list_view).flex_1().min_h(0).w_full().px(8).py(4);
+    list.interactivity().role = qui::AccessibleRole::List;
+    list.interactivity().accessible_name = q(tr("Messaggi"));
+    return qui::into_element(std::move(list));
+}
+
+}  // namespace
+
+QString list_title(const MailApp& app, const ListSource& source) {
+    switch (source.kind) {
+        case ListSource::Kind::Search: return q(tr_args("Risultati per «%@»", {source.text}));
+        case ListSource::Kind::Mailbox:
+            if (source.scope.kind == MailboxScope::Kind::AwaitingReply) return q(tr("Da rispondere"));
+            if (source.scope.kind == MailboxScope::Kind::Flagged) return q(tr("Contrassegnati"));
+            return q(tr(folder_role_label(source.scope.role)));
+        case ListSource::Kind::Account: {
+            const Account* account = by_id(app.accounts, source.text);
+            return account ? q(account->displayName) : q(tr("Account"));
+        }
+        case ListSource::Kind::Folder: {
+            const Folder* folder = by_id(app.folders, source.text);
+            if (!folder) return q(tr("Cartella"));
+            return folder->role == FolderRole::other ? q(folder->name) : q(tr(folder_role_label(folder->role)));
+        }
+        case ListSource::Kind::Filter: {
+            const SavedFilter* filter = by_id(app.saved_filters, source.text);
+            return filter && !unicode::is_blank(filter->name) ? q(filter->name) : q(tr("Filtro senza nome"));
+        }
+        case ListSource::Kind::Label: {
+            const MailLabel* label = by_id(app.labels, source.text);
+            return label ? q(label->name) : q(tr("Etichetta"));
+        }
+    }
+    return {};
+}
+
+ShownCriteria shown_criteria(const MailApp& app, const ListSource& source) {
+    if (const SavedFilter* saved = shown_saved_filter(app, source))
+        return {saved->filter, std::set<std::string>(saved->accounts.begin(), saved->accounts.end()), true};
+    return {app.mailbox.filter, app.mailbox.filter_accounts, false};
+}
+
+bool criteria_in_force(const ShownCriteria& shown) {
+    return active_criteria_count(shown.filter) > 0 || !shown.accounts.empty();
+}
+
+qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const ListSource& source,
+                                   std::shared_ptr<const MailboxListModel> model, double width, qui::Window& window) {
+    const Theme& theme = current_theme();
+    const ShownCriteria shown = shown_criteria(*app, source);
+    std::weak_ptr<MailApp> weak = app;
+    qui::Div header = qui::div()
+                          .flex()
+                          .flex_col()
+                          .flex_shrink_0()
+                          .gap(12)
+                          .pt(56)
+                          .px(16)
+                          .pb(12)
+                          .child(title_row(app, source, model->rows.size(), window))
+                          .child(toolbar(app, source, shown, window));
+    if (app->mailbox.filter_editor_open) std::move(header).child(render_filter_panel(app, source, window));
+    else std::move(header).child(chip_row(app, shown, window));
+    qui::AnyElement body = model->rows.empty() ? empty_body(app, source, shown, window) : message_list(app, model);
+    return qui::into_element(qui::div()
+                                 .id("mailbox-list")
+                                 .flex()
+                                 .flex_col()
+                                 .flex_shrink_0()
+                                 .w(width)
+                                 .h_full()
+                                 .bg(theme.surface)
+                                 .track_focus(app->mailbox.list_focus)
+                                 .on_action(std::string(actions::CloseOverlay),
+                                            [weak](const qui::Action&, qui::Window& w) {
+                                                auto self = weak.lock();
+                                                if (self && !close_mailbox_overlay(*self)) self->close_overlay(&w);
+                                            })
+                                 .child(std::move(header))
+                                 .child(qui::div().flex_shrink_0().h(1).w_full().bg(theme.border))
+                                 .child(std::move(body)));
+}
+
+}  // namespace quillery

@@ -1,0 +1,33 @@
+// The left column of the mailbox view: title and count, toolbar with the
+// account choice and quick filters, criteria chips or the filter editor, and
+// the rows or an empty state.
+#pragma once
+
+#include "mailbox/mailbox_state.h"
+#include "qui/element.h"
+
+#include <QString>
+#include <memory>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+
+QString list_title(const MailApp& app, const ListSource& source);
+// The criteria and account choice the column shows: the saved filter's, or the list's own.
+struct ShownCriteria {
+    MessageFilter filter;
+    std::set<std::string> accounts;
+    bool saved = false;
+};
+ShownCriteria shown_criteria(const MailApp& app, const ListSource& source);
+bool criteria_in_force(const ShownCriteria& shown);
+
+qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const ListSource& source,
+                                   std::shared_ptr<const MailboxListModel> model, double width, qui::Window& window);
+
+}  // namespace quillery

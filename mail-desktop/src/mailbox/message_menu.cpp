@@ -1,0 +1,104 @@
+#include "mailbox/message_menu.h"
+
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+#include "mailbox/label_toggles.h"
+#include "mailbox/mailbox_commands.h"
+#include "qui/overlay.h"
+#include "qui/window.h"
+#include "ui/menu.h"
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+qui::AnyElement message_menu_item(const std::shared_ptr<MailApp>& app, const std::vector<std::string>& ids,
+                                  std::string id, const std::string& label, MessageAction action, qui::Window& window,
+                                  std::optional<std::string> icon_name = std::nullopt, bool danger = false) {
+    std::weak_ptr<MailApp> weak = app;
+    DropdownItem item;
+    item.id = std::move(id);
+    item.label = q(label);
+    item.icon = std::move(icon_name);
+    item.destructive = danger;
+    item.on_click = [weak, ids, action](const qui::ClickEvent&, qui::Window&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->mailbox.message_menu.reset();
+        run_message_action(*self, action, ids);
+        self->notify();
+    };
+    return item.render(window);
+}
+
+}  // namespace
+
+std::vector<MailMessage> message_menu_targets(const MailApp& app) {
+    const MailboxState& state = app.mailbox;
+    if (!state.message_menu) return {};
+    const std::string& id = state.message_menu->message_id;
+    const auto& selected = state.selection.selected_ids;
+    std::vector<MailMessage> out;
+    const bool whole_selection = selected.size() >= 2 && selected.contains(id);
+    for (const MailMessage& message : state.list_model->messages)
+        if (whole_selection ? selected.contains(message.id) : message.id == id) out.push_back(message);
+    if (!whole_selection && out.size() > 1) out.resize(1);
+    return out;
+}
+
+qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const std::vector<MailMessage> targets = message_menu_targets(*app);
+    if (targets.empty()) {
+        app->mailbox.message_menu.reset();
+        return nullptr;
+    }
+    std::vector<std::string> ids;
+    bool any_unread = false, any_unflagged = false;
+    for (const MailMessage& m : targets) {
+        ids.push_back(m.id);
+        any_unread |= !m.isSeen;
+        any_unflagged |= !m.isFlagged;
+    }
+    qui::Div panel = dropdown_panel(240).id("message-menu");
+    if (targets.size() >= 2)
+        std::move(panel)
+            .child(menu_section_label(q(tr_args("%lld messaggi selezionati", {static_cast<std::int64_t>(targets.size())}))))
+            .child(menu_separator());
+    std::move(panel)
+        .child(message_menu_item(app, ids, "ctx-seen", tr(any_unread ? "Segna come letto" : "Segna come non letto"),
+                                 {MessageAction::Kind::SetSeen, any_unread}, window))
+        .child(message_menu_item(app, ids, "ctx-flag", tr(any_unflagged ? "Contrassegna" : "Rimuovi contrassegno"),
+                                 {MessageAction::Kind::SetFlagged, any_unflagged}, window))
+        .child(menu_separator())
+        .child(menu_section_label(q(tr("Etichette"))))
+        .children(label_toggle_items(app, targets, nullptr, window))
+        .child(menu_separator())
+        .child(message_menu_item(app, ids, "ctx-archive", tr("Archivia"), {MessageAction::Kind::Archive}, window));
+    const std::vector<Folder> folders = move_targets(*app, targets);
+    if (!folders.empty()) {
+        std::move(panel).child(menu_section_label(q(tr("Sposta in"))));
+        for (const Folder& folder : folders) {
+            MessageAction action{MessageAction::Kind::MoveToRole};
+            action.role = folder.role;
+            const std::string label = folder.role == FolderRole::other ? tr(folder.name) : tr(folder_role_label(folder.role));
+            std::move(panel).child(
+                message_menu_item(app, ids, "ctx-move-" + folder.id, label, action, window, folder_role_icon(folder.role)));
+        }
+        std::move(panel).child(menu_separator());
+    }
+    std::move(panel).child(message_menu_item(app, ids, "ctx-trash", tr("Sposta nel Cestino"),
+                                             {MessageAction::Kind::Trash}, window, std::nullopt, true));
+    std::weak_ptr<MailApp> weak = app;
+    std::move(panel).on_mouse_down_out([weak](const qui::MouseDownEvent&, qui::Window&) {
+        if (auto self = weak.lock()) close_message_menu(*self);
+    });
+    return qui::into_element(qui::deferred(qui::anchored()
+                                               .position(app->mailbox.message_menu->position)
+                                               .snap_to_window_with_margin(8)
+                                               .child(std::move(panel)))
+                                 .with_priority(2));
+}
+
+}  // namespace quillery

@@ -1,0 +1,35 @@
+// One row of the message list: a stored message or a draft proposed by an
+// outside agent, with its picture, marks, texts, chips and press handling.
+#pragma once
+
+#include "mailbox/mailbox_state.h"
+#include "models/address.h"
+#include "qui/element.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+
+// The subject, or the translated "(nessun oggetto)" when it is blank.
+QString subject_text(const std::string& subject);
+// The name when present, else the first non-empty piece of the address around "@", else the address.
+std::string display_name(const MailAddress& person);
+// The recipient of an agent draft's free "to" text; none when it names nobody.
+std::optional<MailAddress> draft_recipient(const std::string& to);
+// For each label, how many of the listed messages with these ids carry it.
+std::map<std::string, std::size_t> labels_of_messages(const MailApp& app, const std::vector<std::string>& ids);
+
+// The one height every row of the list gets, from what the rows show.
+double message_row_height(const MailApp& app, const MailboxListModel& model);
+qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,
+                                   double height, qui::Window& window);
+
+}  // namespace quillery
