@@ -9,6 +9,8 @@
 #include "i18n/translator.h"
 #include "palette/palette.h"
 #include "mailbox/filter_criteria.h"
+#include "mailbox/list_query.h"
+#include "mailbox/mailbox_view.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
 #include "qui/executor.h"
@@ -96,6 +98,7 @@ void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& o
         std::weak_ptr<MailApp> weak = app;
         qui::run_on_ui([weak] {
             if (auto self = weak.lock()) {
+                if (auto source = list_source_for(*self)) refresh_list_query(*self, *source);
                 select_first_messages(self->mailbox, 3);
                 self->notify();
             }

@@ -171,7 +171,8 @@ qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCri
 qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
                         qui::Window& window) {
     std::weak_ptr<MailApp> weak = app;
-    qui::Div bar = qui::div().flex().flex_row().items_center().gap(6);
+    // A narrow column moves the panel toggle to a second line rather than past the edge.
+    qui::Div bar = qui::div().flex().flex_row().flex_wrap().items_center().gap(6);
     if (app->accounts.size() >= 2 && source.kind != ListSource::Kind::Account && source.kind != ListSource::Kind::Folder) {
         Dropdown accounts = new_dropdown("mailbox-accounts", accounts_label(*app, shown.accounts), std::nullopt,
                                          ButtonVariant::Secondary, ButtonSize::Small, !shown.accounts.empty());

@@ -48,8 +48,7 @@ qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane p
                           .justify_center()
                           .cursor(qui::Cursor::ResizeColumn)
                           .on_mouse_down(qui::MouseButton::Left,
-                                         [weak, pane](const qui::MouseDownEvent&, qui::Window& w) {
-                                             w.stop_propagation();
+                                         [weak, pane](const qui::MouseDownEvent&, qui::Window&) {
                                              if (auto self = weak.lock()) self->mailbox.pane_drag = static_cast<std::uint8_t>(pane);
                                          })
                           .on_click([weak, pane](const qui::ClickEvent& event, qui::Window&) {

@@ -1,0 +1,178 @@
+#include "app/key_bindings.h"
+#include "demo/demo_seed.h"
+#include "mailbox/filter_criteria.h"
+#include "mailbox/mailbox_commands.h"
+#include "mailbox/panes.h"
+#include "qui/app.h"
+#include "qui/testing.h"
+#include "shell_fixture.h"
+
+#include <QDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace quillery::test {
+namespace {
+
+using Ids = std::unordered_set<std::string>;
+
+MailArchive seeded_store() {
+    MailArchive store = memory_store();
+    EXPECT_TRUE(seed_demo_data(store));
+    return store;
+}
+
+struct MailboxWindow {
+    explicit MailboxWindow(bool dark = false, QSize size = {1280, 800})
+        : harness(true, seeded_store(), [dark](MailAppOptions& o) {
+              o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
+          }),
+          window(harness.app, size) {
+        install_app_menus(qui::App::get().keymap());
+        app().navigate(Section::inbox());
+        window.draw();
+    }
+    MailApp& app() { return *harness.app; }
+    const std::vector<std::string>& ids() { return app().mailbox.list_model->ids; }
+    const Ids& selected() { return app().mailbox.selection.selected_ids; }
+    void press_row(std::size_t ix, qui::Modifiers modifiers, qui::MouseButton button = qui::MouseButton::Left) {
+        const QPointF at = window.centre_of("message-row-" + std::to_string(ix));
+        window.window().dispatch_mouse_down({at, button, modifiers, 1});
+        window.window().dispatch_mouse_up({at, button, modifiers, 1});
+        window.draw();
+    }
+    void keep_png(const std::string& name) {
+        const QString dir = QDir::currentPath() + "/artefacts";
+        QDir().mkpath(dir);
+        window.draw();
+        window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
+    }
+    ShellHarness harness;
+    qui::testing::TestWindow window;
+};
+
+TEST(MailboxWindow, ClicksShiftClicksAndControlClicksSelectRows) {
+    MailboxWindow w;
+    ASSERT_GE(w.ids().size(), 8u);
+    w.window.click("message-row-1");
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[1]}));
+    EXPECT_TRUE(w.window.find("reader-placeholder"));
+    w.press_row(3, {.shift = true});
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[1], w.ids()[2], w.ids()[3]}));
+    EXPECT_TRUE(w.window.find("bulk-actions"));
+    w.press_row(4, {.control = true});
+    EXPECT_EQ(w.selected().size(), 4u);
+    EXPECT_TRUE(w.window.find("row-check-4"));  // selection mode shows the checkboxes
+    w.press_row(0, {});
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[0]}));
+    EXPECT_FALSE(w.app().mailbox.selection.multi_select);
+}
+
+TEST(MailboxWindow, KeysStepTheSelectionAndEscapeClearsAMultiSelection) {
+    MailboxWindow w;
+    w.window.window().focus(w.app().mailbox.list_focus);
+    w.window.press("j");
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[0]}));
+    w.window.press("j");
+    w.window.press("down");
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[2]}));
+    w.window.press("k");
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[1]}));
+    w.window.press("shift-down");
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[1], w.ids()[2]}));
+    w.window.press("escape");
+    EXPECT_TRUE(w.selected().empty());
+    EXPECT_TRUE(w.window.find("reader-empty"));
+}
+
+TEST(MailboxWindow, TheBulkPanelActsOnEverySelectedMessage) {
+    MailboxWindow w;
+    select_first_messages(w.app().mailbox, 3);
+    w.app().notify();
+    w.window.draw();
+    ASSERT_TRUE(w.window.find("bulk-actions"));
+    const std::vector<std::string> first(w.ids().begin(), w.ids().begin() + 3);
+    w.window.click("bulk-seen");
+    for (const std::string& id : first) {
+        auto stored = w.harness.store->message_by_id(id);
+        ASSERT_TRUE(stored && *stored);
+        EXPECT_TRUE((*stored)->isSeen) << id;
+    }
+    w.window.click("bulk-archive");
+    for (const std::string& id : first) EXPECT_FALSE(w.harness.store->message_by_id(id).value().has_value()) << id;
+    EXPECT_EQ(w.selected().size(), 1u);  // the nearest message that stayed
+    select_first_messages(w.app().mailbox, 2);
+    w.app().notify();
+    w.window.click("bulk-clear");
+    EXPECT_TRUE(w.selected().empty());
+}
+
+TEST(MailboxWindow, TheMessageMenuOpensAtThePointerAndStaysInsideTheWindow) {
+    MailboxWindow w;
+    w.window.click("message-row-0");
+    w.press_row(3, {}, qui::MouseButton::Right);
+    ASSERT_TRUE(w.app().mailbox.message_menu);
+    EXPECT_EQ(w.app().mailbox.message_menu->message_id, w.ids()[3]);
+    EXPECT_EQ(w.selected(), (Ids{w.ids()[0]}));  // a right press leaves the selection alone
+    ASSERT_TRUE(w.window.find("ctx-seen"));
+    EXPECT_TRUE(w.window.find("ctx-trash"));
+    w.app().mailbox.message_menu->position = QPointF(1279, 799);
+    w.app().notify();
+    w.window.draw();
+    const auto menu = w.window.bounds("message-menu");
+    ASSERT_TRUE(menu);
+    EXPECT_LE(menu->right(), 1280 - 8 + 0.5);
+    EXPECT_LE(menu->bottom(), 800 - 8 + 0.5);
+    EXPECT_GE(menu->left(), 8 - 0.5);
+    EXPECT_GE(menu->top(), 8 - 0.5);
+    w.window.click("ctx-flag");
+    EXPECT_FALSE(w.app().mailbox.message_menu);
+    EXPECT_TRUE(w.harness.store->message_by_id(w.ids()[3]).value()->isFlagged);
+}
+
+TEST(MailboxWindow, TheListDividerFollowsTheDragSavesOnceAndResetsOnDoubleClick) {
+    MailboxWindow w;
+    const std::filesystem::path prefs = w.app().paths.preferences_path;
+    const QPointF start = w.window.centre_of("list-resize");
+    qui::Window& win = w.window.window();
+    win.dispatch_mouse_down({start, qui::MouseButton::Left, {}, 1});
+    for (int step = 1; step <= 10; ++step) {
+        win.dispatch_mouse_move({start + QPointF(10.0 * step, 0), qui::MouseButton::Left, {}});
+        w.harness.manual.advance(std::chrono::milliseconds(16));
+    }
+    win.dispatch_mouse_up({start + QPointF(100, 0), qui::MouseButton::Left, {}, 1});
+    EXPECT_NEAR(w.app().preferences.list_width, 480, 1.5);
+    EXPECT_EQ(w.app().preferences.sidebar_width, 260);
+    EXPECT_FALSE(std::filesystem::exists(prefs));
+    w.harness.manual.advance(std::chrono::milliseconds(300));
+    EXPECT_TRUE(std::filesystem::exists(prefs));
+    // Far beyond the largest width: 1280 - 260 - 420 = 600.
+    pane_resize_drag(w.app(), Pane::List, 2000, 1280);
+    EXPECT_EQ(w.app().preferences.list_width, 600);
+    pane_resize_drag(w.app(), Pane::Sidebar, 100, 1280);
+    EXPECT_EQ(w.app().preferences.sidebar_width, 220);
+    reset_pane_width(w.app(), Pane::List, 1);  // a single click keeps the width
+    EXPECT_EQ(w.app().preferences.list_width, 600);
+    reset_pane_width(w.app(), Pane::List, 2);
+    EXPECT_EQ(w.app().preferences.list_width, 380);
+}
+
+TEST(MailboxWindow, ViewsRenderInLightAndDark) {
+    for (bool dark : {false, true}) {
+        const std::string theme = dark ? "-dark" : "-light";
+        MailboxWindow w(dark);
+        w.keep_png("mailbox-inbox" + theme);
+        select_first_messages(w.app().mailbox, 3);
+        w.app().notify();
+        w.keep_png("mailbox-bulk" + theme);
+        show_demo_filter(w.app(), false);
+        w.keep_png("mailbox-filters" + theme);
+        EXPECT_TRUE(w.window.find("filter-panel"));
+        w.app().navigate(Section::mailbox(MailboxScope::unified(FolderRole::junk)));
+        w.keep_png("mailbox-empty" + theme);
+        EXPECT_TRUE(w.window.find("mailbox-empty"));
+    }
+}
+
+}  // namespace
+}  // namespace quillery::test
