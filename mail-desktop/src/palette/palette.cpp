@@ -122,7 +122,7 @@ void activate_palette_entry(MailApp& app, const PaletteEntry& entry) {
     close_palette(app);
     if (const auto* found = std::get_if<MessageResult>(&entry)) {
         app.navigate(Section::with_id(Section::Kind::Folder, found->message.folderId));
-        app.mailbox.pending_message = found->message.id;
+        app.mailbox.reveal_message_id = found->message.id;
     } else if (const auto* all = std::get_if<ShowAllResults>(&entry)) {
         app.navigate(Section::inbox());
         app.search_input->set_input_text(all->query);

@@ -60,7 +60,10 @@ TEST(PaletteWindow, EnterOpensEachKindOfRow) {
     };
     enter_on("preventivo 1000", 0);  // the newest matching message
     EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Folder, "a1|INBOX"));
-    EXPECT_EQ(w.app().mailbox.pending_message, std::optional<std::string>("a1|INBOX|1000"));
+    // The message is selected once its folder is listed; until then it waits to be revealed.
+    const MailboxState& mailbox = w.app().mailbox;
+    EXPECT_TRUE(mailbox.reveal_message_id == std::optional<std::string>("a1|INBOX|1000") ||
+                mailbox.selection.selected_ids.contains("a1|INBOX|1000"));
     enter_on("preventivo 1000", 1);  // show all results
     EXPECT_EQ(w.app().section, Section::inbox());
     EXPECT_EQ(w.app().search_input->text(), "preventivo 1000");
