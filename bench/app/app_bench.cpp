@@ -1,6 +1,7 @@
 // The shell on a store of 100,000 messages in 3 accounts: the data snapshot
 // (read every 20 s and after every job), start-up to the first painted frame
-// of the main window offscreen, and one frame with the unified inbox shown.
+// of the main window offscreen, one frame with the unified inbox shown, and
+// the command palette's rows per keystroke.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/mail_app.h"
+#include "palette/palette_search.h"
 #include "message_generator.h"
 #include "qui/testing.h"
 
@@ -120,6 +122,19 @@ void BM_UnifiedInboxFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnifiedInboxFrame)->Unit(benchmark::kMillisecond);
+
+// The palette's rows for one to four typed characters, the message part
+// through the full-text search each time (a new data revision empties the cache).
+void BM_PaletteKeystroke(benchmark::State& state) {
+    qui::testing::ensure_app();
+    auto app = loaded_app();
+    app->palette_input->set_input_text(std::string("fatt").substr(0, static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) {
+        ++app->data_revision;
+        benchmark::DoNotOptimize(palette_results(*app));
+    }
+}
+BENCHMARK(BM_PaletteKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillery
