@@ -140,8 +140,31 @@ namespace inbox {{
 """
 
 
+def free_port_on_both(address):
+    """A port free on the peer's own address and on 127.0.0.1, where Dovecot listens too."""
+    for _ in range(50):
+        port = free_port(address)
+        try:
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+                s.bind(("127.0.0.1", port))
+            return port
+        except OSError:
+            continue
+    raise RuntimeError("no port free on both addresses")
+
+
 def start_dovecot(folder, address, cert, key):
-    port = free_port(address)
+    # A port found free can be taken by another test before Dovecot binds it: try again on that alone.
+    for attempt in range(5):
+        try:
+            return start_dovecot_once(folder, address, cert, key, free_port_on_both(address))
+        except RuntimeError as e:
+            if "Address already in use" not in str(e) or attempt == 4:
+                raise
+            shutil.rmtree(os.path.join(folder, "mail"), ignore_errors=True)
+
+
+def start_dovecot_once(folder, address, cert, key, port):
     me = pwd.getpwuid(os.getuid())
     # Mail users cannot be root: under root the mail belongs to Dovecot's own account.
     owner = pwd.getpwnam("dovecot") if os.getuid() == 0 else me
