@@ -1,6 +1,7 @@
 #include "mailbox/mailbox_commands.h"
 
 #include "app/mail_app.h"
+#include "engine/server_action_removal.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "qui/window.h"
@@ -100,18 +101,8 @@ std::vector<Folder> move_targets(const MailApp& app, const std::vector<MailMessa
     return out;
 }
 
-const char* folder_role_label(std::optional<FolderRole> role) {
-    if (!role) return "Tutta la posta";
-    switch (*role) {
-        case FolderRole::inbox: return "In arrivo";
-        case FolderRole::sent: return "Inviata";
-        case FolderRole::drafts: return "Bozze";
-        case FolderRole::archive: return "Archivio";
-        case FolderRole::trash: return "Cestino";
-        case FolderRole::junk: return "Spam";
-        case FolderRole::other: return "Cartella";
-    }
-    return "Cartella";
+std::string folder_role_label(std::optional<FolderRole> role) {
+    return role ? role_display_name(*role) : "Tutta la posta";
 }
 
 const char* folder_role_icon(std::optional<FolderRole> role) {

@@ -43,7 +43,7 @@ std::vector<std::string> selected_message_ids(const MailApp& app);
 // Messages of one account only: its inbox, archive, junk and trash folders that not all of them lie in.
 std::vector<Folder> move_targets(const MailApp& app, const std::vector<MailMessage>& messages);
 
-const char* folder_role_label(std::optional<FolderRole> role);
+std::string folder_role_label(std::optional<FolderRole> role);
 const char* folder_role_icon(std::optional<FolderRole> role);
 std::vector<qui::AnyElement> bulk_move_menu(const std::shared_ptr<MailApp>& app, const std::vector<std::string>& ids,
                                             const std::vector<Folder>& targets, const DropdownStateHandle& dropdown,
