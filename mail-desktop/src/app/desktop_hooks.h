@@ -7,6 +7,7 @@
 #include "app/view_states.h"
 #include "core/error.h"
 #include "store/preferences.h"
+#include "updates/update_check.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,22 +29,14 @@ struct DesktopNotification {
     bool sound = false;
 };
 
-// The update feed: this build has none (the updater is its own issue), so
-// the address is empty and every check is refused before it starts.
+// The update feed: its address (empty when none is configured) and one
+// check of it; the program's is FeedUpdater (updates/updater.h).
 class Updater {
 public:
     virtual ~Updater() = default;
     virtual std::string feed_url() const = 0;
-    // Runs on a background thread: a newer version's offer, none, or an error.
-    virtual Result<std::optional<UpdateOffer>> check(const std::string& feed, UpdatesChannel channel) = 0;
-};
-
-class NoFeedUpdater final : public Updater {
-public:
-    std::string feed_url() const override { return {}; }
-    Result<std::optional<UpdateOffer>> check(const std::string&, UpdatesChannel) override {
-        return fail("nessun indirizzo di aggiornamento configurato");
-    }
+    // Runs on the check's own thread: a newer version's offer, none, or an error.
+    virtual UpdateCheckOutcome check(const std::string& feed, UpdatesChannel channel) = 0;
 };
 
 enum class ComposerKind : std::uint8_t { New = 0, Reply = 1, ReplyAll = 2, Forward = 3, Draft = 4 };

@@ -1,4 +1,4 @@
-// Notifications for new mail, the test notification, and the update check.
+// Notifications for new mail and the test notification.
 #include "app/desktop_services.h"
 
 #include "app/mail_app.h"
@@ -75,40 +75,6 @@ void MailApp::notify_new_mail(const std::vector<MailMessage>& messages) {
 void MailApp::send_test_notification() {
     if (!hooks.post_notification) return;
     hooks.post_notification({"Quillery", tr("Così ti avviseremo quando arriva nuova posta."), preferences.notify_sound});
-}
-
-void MailApp::check_for_updates(bool manual) {
-    const std::string feed = updater->feed_url();
-    if (is_demo || update_check_running) return;
-    if (feed.empty()) {
-        // No feed in this build: nothing is fetched; a manual check says why.
-        last_update_check = utc_now();
-        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {"nessun indirizzo di aggiornamento"});
-        notify();
-        return;
-    }
-    update_check_running = true;
-    update_status.reset();
-    notify();
-    std::shared_ptr<Updater> check = updater;
-    const UpdatesChannel channel = preferences.updates_channel;
-    spawn_work<Result<std::optional<UpdateOffer>>>(
-        [check, feed, channel] { return check->check(feed, channel); },
-        [manual](MailApp& app, Result<std::optional<UpdateOffer>> result) {
-            app.finish_update_check(std::move(result), manual);
-        });
-}
-
-void MailApp::finish_update_check(Result<std::optional<UpdateOffer>> result, bool manual) {
-    update_check_running = false;
-    last_update_check = utc_now();
-    if (!result) {
-        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {result.error().full()});
-    } else {
-        available_update = std::move(*result);
-        if (!available_update && manual) show_toast(tr("Hai l'ultima versione."), ToastKind::Info);
-    }
-    notify();
 }
 
 }  // namespace quillery

@@ -13,6 +13,7 @@
 #include "mailbox/filter_criteria.h"
 #include "mailbox/filter_editor.h"
 #include "theme/theme.h"
+#include "updates/updater.h"
 
 namespace quillery {
 
@@ -64,7 +65,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
       is_demo(options.is_demo),
       system_dark(options.system_dark),
       hooks(std::move(options.hooks)),
-      updater(options.updater ? std::move(options.updater) : std::make_shared<NoFeedUpdater>()),
+      updater(options.updater ? std::move(options.updater) : std::make_shared<FeedUpdater>()),
       executor(std::move(options.executor)) {
     // 1. The transport.
     if (options.transport) {
@@ -124,7 +125,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     local_model = model_descriptor(paths, is_demo);
     section = start_section(preferences.start_screen);
     return_section = section;
-    if (is_demo) available_update = UpdateOffer{"1.1", "Selezione multipla, firme con logo e nuove lingue.", {}};
+    if (is_demo) available_update = AvailableUpdate{"1.1", "Selezione multipla, firme con logo e nuove lingue.", {}, {}};
 }
 
 MailApp::~MailApp() {
@@ -227,6 +228,8 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     // 11. Outbox recovery: sends interrupted by an earlier run become failed.
     (void)a.store.fail_interrupted_sends(
         "Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare.");
+    // 12. The updater: clean-up, scheduled checks, install at quit.
+    start_updater(a);
     // 13. The first load: at once in demo mode, otherwise in the background.
     a.reload_data();
     return app;

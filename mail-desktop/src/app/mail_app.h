@@ -17,6 +17,7 @@
 #include "store/data_paths.h"
 #include "store/mail_archive.h"
 #include "store/preferences.h"
+#include "updates/update_phase.h"
 
 #include <any>
 #include <exception>
@@ -104,11 +105,13 @@ public:
     std::vector<FormPlaceholder> form_placeholders;
     HomeState home;
     LocalModelState local_model;
-    std::optional<UpdateOffer> available_update;
-    std::optional<StagedUpdate> staged_update;
+    // The updater (updates/updater.h): the last check's offer, the install's
+    // phase, the status line of the Updates page.
+    std::optional<AvailableUpdate> available_update;
+    UpdatePhase update_phase;
     bool update_check_running = false;
     std::optional<std::string> update_status;
-    std::optional<UtcTime> last_update_check;
+    std::optional<UtcTime> update_checked_at;
     bool demo_sidebar_hover = false;
 
     // ---- background work ----
@@ -212,7 +215,7 @@ public:
     void notify_new_mail(const std::vector<MailMessage>& messages);
     void send_test_notification();
     void check_for_updates(bool manual);
-    void finish_update_check(Result<std::optional<UpdateOffer>> result, bool manual);
+    void finish_update_check(UpdateCheckOutcome result, bool manual);
 
     // ---- 7.111 ----
     void start_sync_tick();

@@ -9,6 +9,7 @@
 #include "qui/app.h"
 #include "qui/text.h"
 #include "theme/theme.h"
+#include "updates/changelog_sheet.h"
 #include "ui/button.h"
 #include "ui/page_blocks.h"
 
@@ -234,9 +235,10 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
 qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const SheetKind& sheet, qui::Window& window) {
     const Theme& theme = current_theme();
     const std::string key = sheet_text(sheet);
-    qui::AnyElement content = sheet.kind == SheetKind::Kind::Confirm ? confirm_dialog(app, sheet.confirm, window)
-                              : sheet.kind == SheetKind::Kind::Label ? render_label_sheet(app, window)
-                                                                     : placeholder_sheet(app, sheet, window);
+    qui::AnyElement content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
+                              : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
+                              : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
+                                                                         : placeholder_sheet(app, sheet, window);
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
     if (!theme.dark) border.a *= 0.14f;
     const double max_height = window.size().height() * 0.9;

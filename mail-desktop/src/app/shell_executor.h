@@ -18,7 +18,8 @@ struct ShellExecutor {
     std::function<void(std::function<void()>)> to_ui = [](std::function<void()> fn) { qui::run_on_ui(std::move(fn)); };
     std::function<void(std::chrono::milliseconds, std::function<void()>)> after =
         [](std::chrono::milliseconds delay, std::function<void()> fn) { qui::run_after(delay, std::move(fn)); };
-    // A detached, named thread for long-lived work (the inbox watchers).
+    // A detached, named thread for long-lived or blocking work (the inbox
+    // watchers, the update fetches).
     std::function<void(const std::string&, std::function<void()>)> thread =
         [](const std::string& name, std::function<void()> body) { qui::spawn_thread(name, std::move(body)); };
 };

@@ -152,17 +152,6 @@ struct HomeState {
     std::vector<MailMessage> messages;
 };
 
-struct UpdateOffer {
-    std::string version;
-    std::string notes;
-    std::string url;
-};
-
-struct StagedUpdate {
-    std::string version;
-    std::filesystem::path package;
-};
-
 struct UndoSendMarker {
     std::string item_id;
     UtcTime deadline;

@@ -116,6 +116,24 @@ date::local_days local_day_of(Moment moment, const date::time_zone* zone) {
     return date::floor<date::days>(zone->to_local(moment));
 }
 
+// The long weekday names, columns as the date tables: it, en, de, es, fr, ja, nl, pt, zh.
+constexpr std::array<std::array<std::string_view, 7>, 9> kWeekdayNames{{
+    {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"},
+    {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+    {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"},
+    {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"},
+    {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"},
+    {"月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日", "日曜日"},
+    {"maandag", "dinsdag", "woensdag", "donderdag", "vrijdag", "zaterdag", "zondag"},
+    {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado", "domingo"},
+    {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"},
+}};
+
+std::string upper_first(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 }  // namespace
 
 std::size_t locale_index(std::string_view code) {
@@ -213,6 +231,23 @@ std::string date_time_label_in(Moment moment, std::string_view code, const date:
 
 std::string date_time_label(Moment moment) {
     return date_time_label_in(moment, current_language(), date::current_zone());
+}
+
+std::string long_date_label(std::string_view code, date::year_month_day day) {
+    const std::size_t index = locale_index(code);
+    const unsigned weekday = date::weekday(date::sys_days(day)).iso_encoding() - 1;
+    const std::string_view name = kWeekdayNames[index][weekday];
+    const unsigned d = static_cast<unsigned>(day.day());
+    const std::string month = month_name(code, static_cast<unsigned>(day.month()));
+    switch (index) {
+        case 1: return fmt::format("{}, {} {}", name, month, d);
+        case 2: return fmt::format("{}, {}. {}", name, d, month);
+        case 3:
+        case 7: return upper_first(fmt::format("{}, {} de {}", name, d, month));
+        case 5:
+        case 8: return fmt::format("{}{}日{}", month, d, name);
+        default: return upper_first(fmt::format("{} {} {}", name, d, month));
+    }
 }
 
 }  // namespace quillery

@@ -25,6 +25,10 @@ std::string month_name(std::string_view code, unsigned month);
 // A short date ("5 mar", "Mar 5", "5. März", "3月5日").
 std::string date_label(std::string_view code, date::year_month_day day);
 
+// The long date without the year ("Martedì 13 ottobre", "Tuesday, October 13",
+// "10月13日火曜日"): weekday, day and month in the language's order, first
+// letter upper-cased.
+std::string long_date_label(std::string_view code, date::year_month_day day);
 // A calendar header label for a weekday, 0 = Monday ... 6 = Sunday.
 std::string short_weekday_name(std::size_t language_index, unsigned weekday);
 std::array<std::string, 7> short_weekday_names(std::string_view code);

@@ -132,7 +132,7 @@ TEST(UpdateCheck, ThisBuildHasNoFeedAndSaysSoOnlyWhenAsked) {
     EXPECT_FALSE(h.app->update_status);
     h.app->check_for_updates(true);
     EXPECT_TRUE(h.app->update_status);
-    EXPECT_TRUE(h.app->last_update_check);
+    EXPECT_TRUE(h.app->update_checked_at);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ ShellExecutor ManualExecutor::executor() {
     ShellExecutor executor;
     executor.background = [work = work_](std::function<void()> fn) { work->push_back(std::move(fn)); };
     executor.to_ui = [](std::function<void()> fn) { fn(); };
+    executor.thread = executor.background;
     executor.after = [timers = timers_, now = now_, order = order_](std::chrono::milliseconds delay,
                                                                      std::function<void()> fn) {
         timers->push_back({*now + delay, (*order)++, std::move(fn)});
