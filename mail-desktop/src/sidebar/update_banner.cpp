@@ -9,6 +9,7 @@
 #include "ui/button.h"
 #include "ui/icons.h"
 #include "ui/tooltip.h"
+#include "updates/updater.h"
 
 #include <algorithm>
 
@@ -19,15 +20,6 @@ namespace {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-UpdaterState updater_state(const MailApp& app) {
-    const bool staged = app.staged_update && app.available_update && app.staged_update->version == app.available_update->version;
-    return staged ? UpdaterState::Ready : UpdaterState::Available;
-}
-
-std::string update_action_label(UpdaterState state) {
-    return tr(state == UpdaterState::Ready ? "Riavvia ora" : "Installa");
-}
 
 std::optional<std::string> update_notice_id(const MailApp& app) {
     if (!app.available_update || app.is_demo) return std::nullopt;
@@ -41,20 +33,20 @@ qui::AnyElement render_update_banner(const std::shared_ptr<MailApp>& app, qui::W
     const std::optional<std::string> notice = update_notice_id(*app);
     if (!notice) return nullptr;
     const Theme& theme = current_theme();
-    const UpdaterState state = updater_state(*app);
-    const UpdateOffer offer = *app->available_update;
+    const bool ready = app->update_phase.ready() != nullptr;
+    const AvailableUpdate offer = *app->available_update;
     std::weak_ptr<MailApp> weak = app;
     const QString hide = q(tr("Nascondi"));
     IconButton dismiss{[weak, id = *notice](const qui::ClickEvent&, qui::Window&) {
                            if (auto self = weak.lock()) self->dismiss_notice(id);
                        },
                        hide, "xmark", "update-dismiss", 22, 10};
-    const QString install_label = q(update_action_label(state));
-    // Packages are not installed in place here: installing opens the release page.
+    const QString install_label = q(update_action_label(*app));
     qui::AnyElement install = Button("update-install", ButtonVariant::Primary, ButtonSize::Small)
                                   .with_label(install_label)
-                                  .on_click([weak, url = offer.url](const qui::ClickEvent&, qui::Window&) {
-                                      if (auto self = weak.lock()) self->open_url(url);
+                                  .set_disabled(app->update_phase.downloading() != nullptr)
+                                  .on_click([weak](const qui::ClickEvent&, qui::Window&) {
+                                      if (auto self = weak.lock()) install_update(*self);
                                   })
                                   .render(window);
     const QString notes_label = q(tr("Novità"));
@@ -88,7 +80,7 @@ qui::AnyElement render_update_banner(const std::shared_ptr<MailApp>& app, qui::W
                                    .child(icon("arrow.down.circle.fill", 15, theme.accent))
                                    .child(qui::text(title).flex_1().min_w(0).truncate().text_size(13).font_weight(560).text_color(theme.text))
                                    .child(accessible(dismiss.render(window), qui::AccessibleRole::Button, hide)))
-                        .child(qui::text(q(tr(state == UpdaterState::Ready ? "Pronto: riavvia per installarlo"
+                        .child(qui::text(q(tr(ready ? "Pronto: riavvia per installarlo"
                                                                            : "Aggiornamento disponibile")))
                                    .pl(23)
                                    .pr(6)

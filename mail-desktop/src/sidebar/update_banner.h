@@ -14,11 +14,6 @@ namespace quillery {
 
 class MailApp;
 
-// What the updater holds, as far as the shell exposes it.
-enum class UpdaterState { Available, Ready };
-UpdaterState updater_state(const MailApp& app);
-std::string update_action_label(UpdaterState state);
-
 // The dismissal id of the announced version, when the banner is to show.
 std::optional<std::string> update_notice_id(const MailApp& app);
 

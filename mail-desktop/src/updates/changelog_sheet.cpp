@@ -161,6 +161,8 @@ qui::AnyElement render_changelog_sheet(const std::shared_ptr<MailApp>& app, qui:
                                  .child(header(app, window))
                                  .child(qui::div()
                                             .id("changelog-scroll")
+                                            .flex()
+                                            .flex_col()
                                             .overflow_y_scroll()
                                             .max_h(460)
                                             .px(24)

@@ -56,7 +56,7 @@ void start_demo_download(MailApp& app, const std::string& version) {
     DownloadProgress progress = new_download_progress();
     app.update_phase.state = UpdatePhase::Downloading{progress, 100};
     auto [sender, receiver] = make_channel<PackageOutcome>();
-    app.executor.thread([version, progress, sender = std::move(sender)] {
+    app.executor.thread(kUpdateThreadName, [version, progress, sender = std::move(sender)] {
         simulate_update_download(version, progress, sender);
     });
     watch_package_job(std::make_shared<Receiver<PackageOutcome>>(std::move(receiver)), weak_of(app));
@@ -119,7 +119,7 @@ bool updates_configured(const MailApp& app) { return !app.updater->feed_url().em
 void start_updater(MailApp& app) {
     const bool offline = updater_offline();
     if (app.is_demo) return;
-    app.executor.thread(cleanup_update_folders);
+    app.executor.thread(kUpdateThreadName, cleanup_update_folders);
     std::weak_ptr<MailApp> weak = weak_of(app);
     if (auto* core = QCoreApplication::instance()) {
         QObject::connect(core, &QCoreApplication::aboutToQuit, [weak] {
@@ -209,7 +209,7 @@ void MailApp::check_for_updates(bool manual) {
     update_status.reset();
     notify();
     std::weak_ptr<MailApp> weak = weak_of(*this);
-    executor.thread([check = updater, feed, channel = preferences.updates_channel, to_ui = executor.to_ui, weak, manual] {
+    executor.thread(kUpdateThreadName, [check = updater, feed, channel = preferences.updates_channel, to_ui = executor.to_ui, weak, manual] {
         auto outcome = std::make_shared<UpdateCheckOutcome>(fail("controllo interrotto"));
         try {
             *outcome = check->check(feed, channel);

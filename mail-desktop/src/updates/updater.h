@@ -21,6 +21,9 @@ class MailApp;
 inline constexpr std::chrono::seconds kFirstUpdateCheck{8};
 inline constexpr std::chrono::seconds kUpdateCheckInterval{86400};
 inline constexpr std::chrono::milliseconds kProgressRefresh{120};
+// The clean-up, every check and the demo's download each run on a thread of
+// their own under this name.
+inline constexpr const char* kUpdateThreadName = "quillery-update";
 
 // The feed of this build: QUILLERY_UPDATE_FEED or the built-in address (empty
 // unless the build sets one), fetched and read on the check's own thread.

@@ -11,12 +11,23 @@ ShellExecutor ManualExecutor::executor() {
     ShellExecutor executor;
     executor.background = [work = work_](std::function<void()> fn) { work->push_back(std::move(fn)); };
     executor.to_ui = [](std::function<void()> fn) { fn(); };
-    executor.thread = executor.background;
     executor.after = [timers = timers_, now = now_, order = order_](std::chrono::milliseconds delay,
                                                                      std::function<void()> fn) {
         timers->push_back({*now + delay, (*order)++, std::move(fn)});
     };
     return executor;
+}
+
+std::function<void(const std::string&, std::function<void()>)> ManualExecutor::held_thread() {
+    return [threads = threads_](const std::string&, std::function<void()> body) { threads->push_back(std::move(body)); };
+}
+
+void ManualExecutor::run_threads() {
+    while (!threads_->empty()) {
+        auto body = std::move(threads_->front());
+        threads_->pop_front();
+        body();
+    }
 }
 
 void ManualExecutor::run_one() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillery::test {
@@ -61,6 +62,12 @@ public:
     // Moves the timer clock on, firing the timers that fall due in order.
     void advance(std::chrono::milliseconds by);
     std::size_t pending_timers() const { return timers_->size(); }
+    // Thread work runs on real threads (the watchers wait on real peers)
+    // unless a test puts this in the executor's place: then it is held in a
+    // queue of its own, apart from the jobs, until run_threads.
+    std::function<void(const std::string&, std::function<void()>)> held_thread();
+    std::size_t pending_threads() const { return threads_->size(); }
+    void run_threads();
 
 private:
     struct Timer {
@@ -69,6 +76,7 @@ private:
         std::function<void()> fn;
     };
     std::shared_ptr<std::deque<std::function<void()>>> work_ = std::make_shared<std::deque<std::function<void()>>>();
+    std::shared_ptr<std::deque<std::function<void()>>> threads_ = std::make_shared<std::deque<std::function<void()>>>();
     std::shared_ptr<std::vector<Timer>> timers_ = std::make_shared<std::vector<Timer>>();
     std::shared_ptr<std::chrono::milliseconds> now_ = std::make_shared<std::chrono::milliseconds>(0);
     std::shared_ptr<std::uint64_t> order_ = std::make_shared<std::uint64_t>(0);

@@ -75,7 +75,7 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
         EXPECT_FALSE(demo.window.find("update-banner"));
     }
     SidebarWindow w(false);
-    w.app().available_update = UpdateOffer{"2.0 con un nome di versione lunghissimo che non entra", "", "https://esempio.it"};
+    w.app().available_update = AvailableUpdate{"2.0 con un nome di versione lunghissimo che non entra", "", "https://esempio.it", std::nullopt};
     w.app().notify();
     w.window.draw();
     ASSERT_TRUE(w.window.find("update-banner"));
@@ -83,7 +83,7 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
     EXPECT_NE(w.text_of("update-banner").find("Aggiornamento disponibile"), std::string::npos);
     EXPECT_LE(w.window.bounds("update-dismiss")->right(), w.window.bounds("update-banner")->right());
     w.keep_png("sidebar-update-banner");
-    w.app().staged_update = StagedUpdate{w.app().available_update->version, {}};
+    w.app().update_phase = UpdatePhase{UpdatePhase::Ready{PreparedUpdate{w.app().available_update->version, std::nullopt, {}}}};
     w.app().notify();
     EXPECT_EQ(w.text_of("update-install"), "Riavvia ora");
     w.window.click("update-notes");
@@ -95,7 +95,7 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
     w.window.draw();
     EXPECT_FALSE(w.window.find("update-banner"));
     EXPECT_EQ(w.app().preferences.dismissed_notices.back(), "update-" + w.app().available_update->version);
-    w.app().available_update = UpdateOffer{"2.1", "", ""};
+    w.app().available_update = AvailableUpdate{"2.1", "", std::nullopt, std::nullopt};
     w.app().notify();
     w.window.draw();
     EXPECT_TRUE(w.window.find("update-banner"));

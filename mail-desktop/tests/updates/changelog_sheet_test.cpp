@@ -11,8 +11,9 @@ namespace {
 struct SheetWindow {
     explicit SheetWindow(bool dark, std::function<void(MailAppOptions&)> adjust = nullptr)
         : harness(true, std::nullopt,
-                  [dark, adjust](MailAppOptions& o) {
+                  [this, dark, adjust](MailAppOptions& o) {
                       o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
+                      o.executor.thread = harness.manual.held_thread();  // the demo's download waits
                       if (adjust) adjust(o);
                   }),
           window(harness.app, QSize(1280, 860)) {

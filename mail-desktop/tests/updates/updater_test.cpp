@@ -36,10 +36,12 @@ struct UpdaterHarness {
         : updater(std::make_shared<ScriptedUpdater>()),
           shell(demo, std::nullopt, [this, adjust](MailAppOptions& o) {
               o.updater = updater;
+              o.executor.thread = shell.manual.held_thread();
               o.hooks.open_web_link = [this](const std::string& url) { opened.push_back(url); };
               if (adjust) adjust(o);
           }) {
         shell.settle();
+        shell.manual.run_threads();  // the start-up clean-up
     }
     MailApp& app() { return *shell.app; }
     std::shared_ptr<ScriptedUpdater> updater;
@@ -78,17 +80,17 @@ TEST(Updater, ScheduledChecksRunAfterEightSecondsThenDaily) {
     UpdaterHarness h;
     h.updater->outcomes = {std::optional<AvailableUpdate>(offer("1.2.0")), fail("rete assente")};
     h.shell.manual.advance(7999ms);
-    EXPECT_EQ(h.shell.manual.pending_work(), 0u);
+    EXPECT_EQ(h.shell.manual.pending_threads(), 0u);
     h.shell.manual.advance(1ms);
     EXPECT_TRUE(h.app().update_check_running);
-    h.shell.manual.run_all();
+    h.shell.manual.run_threads();
     EXPECT_FALSE(h.app().update_check_running);
     ASSERT_TRUE(h.app().available_update);
     EXPECT_EQ(h.app().available_update->version, "1.2.0");
     EXPECT_TRUE(h.app().update_checked_at);
     // A failed scheduled check keeps the offer and shows nothing.
     h.shell.manual.advance(86400s);
-    h.shell.manual.run_all();
+    h.shell.manual.run_threads();
     EXPECT_EQ(h.updater->channels.size(), 2u);
     EXPECT_TRUE(h.app().available_update);
     EXPECT_FALSE(h.app().update_status);
@@ -100,7 +102,7 @@ TEST(Updater, ScheduledChecksRespectThePreferenceAndAWaitingUpdate) {
     off.shell.manual.advance(8s);
     EXPECT_TRUE(off.updater->channels.empty());
     off.app().check_for_updates(true);  // "Controlla ora" still checks
-    off.shell.manual.run_all();
+    off.shell.manual.run_threads();
     EXPECT_EQ(off.updater->channels.size(), 1u);
 
     UpdaterHarness h;
@@ -118,7 +120,7 @@ TEST(Updater, OfflineMeansNoScheduledCheckButManualOnesStillRun) {
         UpdaterHarness h;
         h.shell.manual.advance(8s);
         EXPECT_EQ(h.app().update_check_running, std::string_view(value) != "1") << value;
-        h.shell.manual.run_all();
+        h.shell.manual.run_threads();
         h.app().check_for_updates(true);
         EXPECT_TRUE(h.app().update_check_running) << value;
     }
@@ -131,14 +133,14 @@ TEST(Updater, ManualChecksReportFailuresAndTheLatestVersion) {
     h.updater->outcomes = {fail(Error("HTTP 503").context("feed")), std::optional<AvailableUpdate>()};
     h.app().check_for_updates(true);
     h.app().check_for_updates(true);  // ignored while one runs
-    h.shell.manual.run_all();
+    h.shell.manual.run_threads();
     EXPECT_EQ(h.updater->channels.size(), 1u);
     EXPECT_EQ(h.app().update_status, "Controllo aggiornamenti non riuscito: feed: HTTP 503");
     EXPECT_TRUE(h.app().available_update);  // the previous offer stays
     h.app().preferences.updates_channel = UpdatesChannel::beta;
     h.app().check_for_updates(true);
     EXPECT_FALSE(h.app().update_status);  // cleared when a check starts
-    h.shell.manual.run_all();
+    h.shell.manual.run_threads();
     EXPECT_EQ(h.updater->channels.back(), UpdatesChannel::beta);
     EXPECT_FALSE(h.app().available_update);
     ASSERT_TRUE(h.app().toast);
@@ -163,7 +165,7 @@ TEST(Updater, InstallHereOpensTheReleasePage) {
     install_update(h.app());
     EXPECT_EQ(h.opened, (std::vector<std::string>{"https://example.org/release/1.2.0", std::string(kProductSite)}));
     EXPECT_TRUE(h.app().update_phase.idle());
-    EXPECT_EQ(h.shell.manual.pending_work(), 0u);  // no download started
+    EXPECT_EQ(h.shell.manual.pending_threads(), 0u);  // no download started
     h.app().update_phase = downloading(1, 10);
     install_update(h.app());
     EXPECT_EQ(h.opened.size(), 2u);
@@ -243,9 +245,9 @@ TEST(Updater, DemoSimulatesTheDownloadAndInstallsNothing) {
     const UpdatePhase::Downloading* running = h.app().update_phase.downloading();
     ASSERT_TRUE(running);
     EXPECT_EQ(running->total, 100u);
-    EXPECT_EQ(h.shell.manual.pending_work(), 1u);  // the simulation's thread
+    EXPECT_EQ(h.shell.manual.pending_threads(), 1u);  // the simulation's thread
     install_update(h.app());
-    EXPECT_EQ(h.shell.manual.pending_work(), 1u);
+    EXPECT_EQ(h.shell.manual.pending_threads(), 1u);
     EXPECT_TRUE(h.opened.empty());
 
     DownloadProgress progress = new_download_progress();
