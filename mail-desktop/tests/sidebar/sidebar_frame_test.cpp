@@ -83,6 +83,9 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
     EXPECT_NE(w.text_of("update-banner").find("Aggiornamento disponibile"), std::string::npos);
     EXPECT_LE(w.window.bounds("update-dismiss")->right(), w.window.bounds("update-banner")->right());
     w.keep_png("sidebar-update-banner");
+    w.app().update_phase = UpdatePhase{UpdatePhase::Downloading{new_download_progress(), 200}};
+    w.app().notify();
+    EXPECT_EQ(w.text_of("update-install"), "Scaricamento… 0%");
     w.app().update_phase = UpdatePhase{UpdatePhase::Ready{PreparedUpdate{w.app().available_update->version, std::nullopt, {}}}};
     w.app().notify();
     EXPECT_EQ(w.text_of("update-install"), "Riavvia ora");

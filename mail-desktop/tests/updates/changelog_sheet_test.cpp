@@ -69,5 +69,20 @@ TEST(ChangelogSheet, InstallClosesTheSheetAndIsDisabledWhileDownloading) {
     w.keep_png("changelog-sheet-downloading");
 }
 
+TEST(ChangelogSheet, AFinishedDownloadIsAnnouncedAndTheButtonRestarts) {
+    for (bool dark : {false, true}) {
+        SheetWindow w(dark);
+        w.window.click("changelog-install");
+        finish_package_job(w.app(), PreparedUpdate{"1.1", std::nullopt, {}});
+        w.window.draw();
+        ASSERT_TRUE(w.window.find("toast"));
+        EXPECT_EQ(w.app().toast->text, "Quillery 1.1 è pronto: riavvia per completare l'aggiornamento.");
+        w.app().open_sheet(SheetKind::of(SheetKind::Kind::Changelog));
+        w.window.draw();
+        EXPECT_EQ(update_action_label(w.app()), "Riavvia ora");
+        w.keep_png(std::string("changelog-ready-toast-") + (dark ? "dark" : "light"));
+    }
+}
+
 }  // namespace
 }  // namespace quillery::test
