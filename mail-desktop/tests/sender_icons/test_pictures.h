@@ -29,7 +29,7 @@ inline RgbaImage pattern_image(uint32_t width, uint32_t height, bool with_alpha)
             pixel[0] = uint8_t((x * 255) / std::max(1u, width - 1));
             pixel[1] = uint8_t((y * 255) / std::max(1u, height - 1));
             pixel[2] = uint8_t(((x / 4 + y / 4) % 2) * 200 + 30);
-            pixel[3] = with_alpha ? uint8_t(255 - ((x + y) * 200) / std::max(1u, width + height - 2)) : 255;
+            pixel[3] = with_alpha ? uint8_t(255 - ((x + y) * 200) / std::max(1u, width + height - 2)) : uint8_t(255);
         }
     }
     return image;
