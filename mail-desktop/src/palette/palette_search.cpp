@@ -106,12 +106,6 @@ bool contains_folded(std::string_view source, const std::string& folded_query) {
     return search_fold(tr(source)).find(folded_query) != std::string::npos;
 }
 
-const char* entry_label(const PaletteEntry& entry) {
-    if (std::holds_alternative<NewMessage>(entry)) return "Nuovo messaggio";
-    if (const auto* section = std::get_if<SectionEntry>(&entry)) return section->label;
-    return nullptr;
-}
-
 std::vector<PaletteEntry> settings_rows(const std::string& query) {
     std::vector<PaletteEntry> rows;
     if (query.empty()) {
@@ -179,6 +173,13 @@ bool settings_page_matches(SettingsPage page, std::string_view text) {
     return false;
 }
 
+bool palette_entry_matches(std::string_view folded_query, const PaletteEntry& entry) {
+    const char* source = nullptr;
+    if (std::holds_alternative<NewMessage>(entry)) source = "Nuovo messaggio";
+    else if (const auto* section = std::get_if<SectionEntry>(&entry)) source = section->label;
+    return source != nullptr && search_fold(tr(source)).find(folded_query) != std::string::npos;
+}
+
 std::string palette_query(const MailApp& app) { return std::string(unicode::trim(app.palette_input->text())); }
 
 std::vector<PaletteEntry> palette_results(MailApp& app) {
@@ -190,7 +191,7 @@ std::vector<PaletteEntry> palette_results(MailApp& app) {
     rows.emplace_back(ShowAllResults{query});
     const std::string folded = search_fold(query);
     for (PaletteEntry& entry : default_palette_entries())
-        if (contains_folded(entry_label(entry), folded)) rows.push_back(std::move(entry));
+        if (palette_entry_matches(folded, entry)) rows.push_back(std::move(entry));
     const qui::Hsla muted = current_theme().text_muted;
     for (const MailLabel& label : app.labels)
         if (search_fold(label.name).find(folded) != std::string::npos)

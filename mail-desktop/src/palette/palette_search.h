@@ -64,6 +64,11 @@ std::span<const SettingsOption> settings_options();
 // The page's translated title, description or a keyword contains the folded text.
 bool settings_page_matches(SettingsPage page, std::string_view text);
 
+// Whether a row of the destination table stays for the typed text, already
+// trimmed and folded: the new-message and section rows match on their
+// translated, folded name as one contiguous run; rows of any other kind never.
+bool palette_entry_matches(std::string_view folded_query, const PaletteEntry& entry);
+
 // The rows for the palette's current text and mode; runs the message search
 // (at most 7, cached per text and data revision) in mail mode.
 std::vector<PaletteEntry> palette_results(MailApp& app);

@@ -1,6 +1,7 @@
 #include "palette/palette_search.h"
 
 #include "app/mail_app.h"
+#include "core/unicode.h"
 #include "i18n/translator.h"
 #include "sidebar_fixture.h"
 
@@ -82,6 +83,55 @@ TEST(PaletteSearch, TypedTextGivesItsRowsInTheirFixedOrder) {
         {"xyzzy", true, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(rows_for(*h.app, c.text, c.settings), c.rows) << "«" << c.text << "»";
+}
+
+// The destination rows kept for a typed text, folded as the palette folds it.
+std::vector<std::string> destinations_for(std::string_view typed) {
+    const std::string folded = search_fold(unicode::trim(typed));
+    std::vector<std::string> kept;
+    for (const PaletteEntry& entry : default_palette_entries())
+        if (palette_entry_matches(folded, entry)) kept.push_back(describe(entry));
+    return kept;
+}
+
+TEST(PaletteSearch, DestinationRowsMatchTheirShownNameAsOneRun) {
+    install_catalog(load_catalog("it"));
+    const std::vector<std::string> all{"N", "S:Home", "S:In arrivo", "S:Da rispondere", "S:Inviata", "S:To-do",
+                                       "S:Contrassegnati", "S:Stile di scrittura", "S:Agenti", "S:Impostazioni"};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"nuovo", {"N"}},
+        {"mess", {"N"}},
+        {"in", {"S:In arrivo", "S:Inviata"}},
+        {"ti", {"S:Contrassegnati", "S:Stile di scrittura", "S:Agenti"}},
+        {"stile di", {"S:Stile di scrittura"}},
+        {"stile  di", {}},
+        {"house", {}},
+        {"cmd", {}},
+        {"  CONTRASSEGNATI ", {"S:Contrassegnati"}},
+        {"impostazióni", {"S:Impostazioni"}},
+        {"scrittura", {"S:Stile di scrittura"}},
+        {"impostazioni!", {}},
+        {"", all},
+    };
+    for (const auto& [typed, kept] : cases) EXPECT_EQ(destinations_for(typed), kept) << "«" << typed << "»";
+
+    // Rows of the other kinds never pass, whatever the text.
+    MailMessage message;
+    message.subject = "In arrivo";
+    const std::vector<PaletteEntry> others{MessageResult{message}, ShowAllResults{"in"},
+                                           LabelResult{"l1", "In arrivo", {}}, SettingResult{"Lingua dell'app", SettingsPage::General},
+                                           SettingResult{nullptr, SettingsPage::General}};
+    for (const PaletteEntry& entry : others) {
+        EXPECT_FALSE(palette_entry_matches("", entry)) << describe(entry);
+        EXPECT_FALSE(palette_entry_matches("in", entry)) << describe(entry);
+    }
+
+    // With a catalogue, only the translated name counts.
+    install_catalog(TranslationCatalog{"en", {{"In arrivo", "Inbox"}, {"Nuovo messaggio", "New message"}}});
+    EXPECT_EQ(destinations_for("arrivo"), std::vector<std::string>{});
+    EXPECT_EQ(destinations_for("inbox"), std::vector<std::string>{"S:In arrivo"});
+    EXPECT_EQ(destinations_for("new"), std::vector<std::string>{"N"});
+    install_catalog(load_catalog("it"));
 }
 
 TEST(PaletteSearch, MatchingFollowsTheInterfaceLanguage) {
