@@ -4,80 +4,15 @@
 // the command palette's rows per keystroke.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
-
-#include <unistd.h>
-
-#include "app/mail_app.h"
+#include "bench_app.h"
 #include "palette/palette_search.h"
-#include "message_generator.h"
 #include "qui/testing.h"
 
 namespace quillery {
 namespace {
 
-constexpr int kMessages = 100'000;
-constexpr int kAccounts = 3;
-
-struct BenchData {
-    BenchData() : folder(std::filesystem::temp_directory_path() / fmt::format("quillery-app-bench-{}", ::getpid())) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        store.emplace(*open_store(folder / "mail.sqlite"));
-        std::vector<Folder> folders;
-        for (int a = 0; a < kAccounts; ++a) {
-            Account account;
-            account.id = fmt::format("a{}", a);
-            account.displayName = account.email = account.username = fmt::format("me{}@bench.example", a);
-            account.sortOrder = a;
-            (void)store->upsert_account(account);
-            for (FolderRole role : {FolderRole::inbox, FolderRole::sent}) {
-                Folder f;
-                f.id = fmt::format("{}-{}", account.id, to_string(role));
-                f.accountId = account.id;
-                f.path = f.name = f.id;
-                f.role = role;
-                folders.push_back(f);
-            }
-        }
-        (void)store->upsert_folders(folders);
-        std::mt19937 random(42);
-        for (int start = 0; start < kMessages; start += 1000) {
-            std::vector<MailMessage> batch;
-            for (int uid = start; uid < start + 1000; ++uid) {
-                MailMessage m = bench::generated(folders[static_cast<std::size_t>(uid % 6)], uid, random);
-                m.isSeen = uid % 7 != 0;
-                batch.push_back(std::move(m));
-            }
-            (void)store->upsert_messages(batch);
-        }
-    }
-    ~BenchData() {
-        store.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
-    std::optional<MailArchive> store;
-};
-
-BenchData& data() {
-    static BenchData bench;
-    return bench;
-}
-
-// The root view with its first load done at once, as a test executor would.
-std::shared_ptr<MailApp> loaded_app() {
-    MailAppOptions options;
-    options.paths = data_paths_in(data().folder);
-    options.preferences = default_preferences();
-    options.preferences.start_screen = StartScreen::inbox;
-    options.executor.background = [](std::function<void()> fn) { fn(); };
-    options.executor.to_ui = [](std::function<void()> fn) { fn(); };
-    options.executor.after = [](std::chrono::milliseconds, std::function<void()>) {};
-    return new_mail_app(*data().store, std::move(options));
-}
+using bench::data;
+using bench::loaded_app;
 
 void BM_LoadDataSnapshot(benchmark::State& state) {
     const MailArchive& store = *data().store;
