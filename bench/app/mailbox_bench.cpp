@@ -9,6 +9,7 @@
 #include "bench_app.h"
 #include "engine/offline_transport.h"
 #include "mailbox/list_query.h"
+#include "phase_totals.h"
 #include "qui/testing.h"
 
 namespace quillery {
@@ -60,8 +61,7 @@ public:
         : app_(make_app()), window_(app_, kWindowSize), target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
         target_.fill(Qt::transparent);
         for (int i = 0; i < 3; ++i) frame();  // the list query is installed, the rows are shown
-        render_ = layout_ = paint_ = 0;
-        frames_ = 0;
+        totals_ = {};
     }
     MailApp& app() { return *app_; }
     qui::Window& window() { return window_.window(); }
@@ -70,18 +70,10 @@ public:
         window().draw();
         QPainter painter(&target_);
         window().paint(painter);
-        const qui::FrameTimings& t = window().last_frame_timings();
-        render_ += t.render_ms;
-        layout_ += t.layout_ms;
-        paint_ += t.paint_ms;
-        ++frames_;
+        totals_.add(window());
     }
     void report(benchmark::State& state) const {
-        if (frames_ == 0) return;
-        const double n = static_cast<double>(frames_);
-        state.counters["render_ms"] = render_ / n;
-        state.counters["layout_ms"] = layout_ / n;
-        state.counters["paint_ms"] = paint_ / n;
+        totals_.report(state);
         state.counters["rows"] = static_cast<double>(app_->mailbox.list_model->rows.size());
     }
 
@@ -95,8 +87,7 @@ private:
     std::shared_ptr<MailApp> app_;
     qui::testing::TestWindow window_;
     QImage target_;
-    double render_ = 0, layout_ = 0, paint_ = 0;
-    long frames_ = 0;
+    qui::bench::PhaseTotals totals_;
 };
 
 void BM_MailboxFrameWhileScrolling(benchmark::State& state) {

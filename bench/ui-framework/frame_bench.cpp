@@ -3,6 +3,7 @@
 // when only the hovered row changes and when one row's text changes, and a
 // 10,000-row uniform list while it scrolls. The page's benchmark also reports
 // the memory its window takes.
+#include "phase_totals.h"
 #include "qui/div.h"
 #include "qui/testing.h"
 #include "qui/text.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace qui;
+using qui::bench::PhaseTotals;
 
 namespace {
 
@@ -53,29 +55,6 @@ double resident_mb() {
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
-
-// Sums the window's phase timings over the measured frames.
-class PhaseTotals {
-public:
-    void add(const Window& window) {
-        const FrameTimings& t = window.last_frame_timings();
-        render_ += t.render_ms;
-        layout_ += t.layout_ms;
-        paint_ += t.paint_ms;
-        ++frames_;
-    }
-    void report(benchmark::State& state) const {
-        if (frames_ == 0) return;
-        const double n = static_cast<double>(frames_);
-        state.counters["render_ms"] = render_ / n;
-        state.counters["layout_ms"] = layout_ / n;
-        state.counters["paint_ms"] = paint_ / n;
-    }
-
-private:
-    double render_ = 0, layout_ = 0, paint_ = 0;
-    long frames_ = 0;
-};
 
 // A window painting into an image that keeps its pixels between frames, as a
 // platform window's back buffer does.
