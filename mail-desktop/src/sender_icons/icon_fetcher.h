@@ -12,8 +12,8 @@
 
 #include <QByteArray>
 
-#include "sender_icons/fetch_budget.h"
-#include "sender_icons/http_agent.h"
+#include "platform/fetch_budget.h"
+#include "platform/http_agent.h"
 
 namespace quillery::sender_icons {
 

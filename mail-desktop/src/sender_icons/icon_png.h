@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-#include "sender_icons/http_agent.h"
+#include "platform/http_agent.h"
 
 namespace quillery::sender_icons {
 

@@ -7,7 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/unicode.h"
-#include "sender_icons/http_agent.h"
+#include "platform/http_agent.h"
 
 namespace quillery::sender_icons {
 namespace {

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sender_icons/fetch_budget.h"
+#include "platform/fetch_budget.h"
 
 struct sockaddr;
 
-namespace quillery::sender_icons {
+namespace quillery {
 
 // What an agent may connect to and which certificates it trusts. The program
 // always uses public_network_policy(); only tests build another one (to reach
@@ -50,6 +50,14 @@ struct FetchedBody {
     std::string body;
 };
 
+// An answer of any status, read like any other.
+struct HttpAnswer {
+    long status = 0;
+    // The Content-Type header of the last answer, as sent.
+    std::optional<std::string> content_type;
+    std::string body;
+};
+
 // One client configuration with its own connections; used by one thread.
 class HttpAgent {
 public:
@@ -65,6 +73,12 @@ public:
     // 200..299 (its body is not read), a body over the limit.
     std::optional<FetchedBody> fetch_capped(std::string_view url, std::size_t limit, const FetchBudget& budget);
 
+    // A GET of an http or https URL (https only when the agent says so) with
+    // the given Accept header, within the agent's time limit. Error statuses
+    // are answers like any other. None on a transport failure (address,
+    // connection, TLS, time, redirects) or a body over the limit.
+    std::optional<HttpAnswer> get(std::string_view url, std::size_t limit, std::string_view accept);
+
 private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
@@ -74,4 +88,4 @@ private:
     NetworkPolicy policy_;
 };
 
-}  // namespace quillery::sender_icons
+}  // namespace quillery

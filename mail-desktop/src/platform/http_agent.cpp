@@ -1,4 +1,4 @@
-#include "sender_icons/http_agent.h"
+#include "platform/http_agent.h"
 
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 
 #include "platform/public_address.h"
 
-namespace quillery::sender_icons {
+namespace quillery {
 namespace {
 
 constexpr long kMaxRedirects = 5;
@@ -51,10 +51,19 @@ struct UrlHandle {
     }
 };
 
+// The scheme of a URL that curl parses, lower-cased.
+std::optional<std::string> scheme_of(std::string_view url) {
+    UrlHandle handle;
+    if (curl_url_set(handle.url, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return std::nullopt;
+    return handle.part(CURLUPART_SCHEME);
+}
+
 // The state of one transfer, seen by curl's callbacks.
 struct Transfer {
     CURL* curl = nullptr;
     std::size_t limit = 0;
+    // Bodies of answers outside 200..299 are refused unread.
+    bool success_only = true;
     std::string body;
     bool refused_status = false;
     bool over_limit = false;
@@ -64,7 +73,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
     auto& transfer = *static_cast<Transfer*>(user);
     long status = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) {
+    if (transfer.success_only && (status < 200 || status > 299)) {
         transfer.refused_status = true;
         return 0;
     }
@@ -83,6 +92,51 @@ curl_socket_t open_checked_socket(void* user, curlsocktype, curl_sockaddr* addre
     const auto& policy = *static_cast<const NetworkPolicy*>(user);
     if (!policy.address_allowed || !policy.address_allowed(address->addr)) return CURL_SOCKET_BAD;
     return ::socket(address->family, address->socktype, address->protocol);
+}
+
+// What every request of one agent shares.
+struct AgentSettings {
+    const std::string& user_agent;
+    bool https_only;
+    const NetworkPolicy& policy;
+};
+
+// Runs one GET on the handle; the transfer collects what the callbacks see.
+bool perform_get(CURL* curl, const AgentSettings& agent, std::string_view url, std::chrono::milliseconds time_limit,
+                 std::string_view accept, Transfer& transfer) {
+    curl_easy_reset(curl);
+    transfer.curl = curl;
+    const std::string url_text(url);
+    const char* protocols = agent.https_only ? "https" : "http,https";
+    curl_slist* headers = nullptr;
+    if (!accept.empty()) headers = curl_slist_append(headers, ("Accept: " + std::string(accept)).c_str());
+    curl_slist* connect_to = nullptr;
+    for (const std::string& entry : agent.policy.connect_to) connect_to = curl_slist_append(connect_to, entry.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url_text.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // never a proxy named by the environment
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.user_agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.limit));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, const_cast<NetworkPolicy*>(&agent.policy));
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (agent.policy.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, agent.policy.ca_file->c_str());
+    if (connect_to) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to);
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, nullptr);
+    curl_slist_free_all(headers);
+    curl_slist_free_all(connect_to);
+    return code == CURLE_OK;
 }
 
 }  // namespace
@@ -140,45 +194,35 @@ std::optional<FetchedBody> HttpAgent::fetch_capped(std::string_view url, std::si
     if (!host || !url.starts_with("https:")) return std::nullopt;
     const auto left = budget.remaining();
     if (!left) return std::nullopt;
-    const auto request_limit = std::min(*left, timeout_);
 
-    CURL* curl = handle_->curl;
-    curl_easy_reset(curl);
-    Transfer transfer{.curl = curl, .limit = limit, .body = {}};
-    const std::string url_text(url);
-    const char* protocols = https_only_ ? "https" : "http,https";
-    curl_slist* connect_to = nullptr;
-    for (const std::string& entry : policy_.connect_to) connect_to = curl_slist_append(connect_to, entry.c_str());
-
-    curl_easy_setopt(curl, CURLOPT_URL, url_text.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // never a proxy named by the environment
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request_limit.count()));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent_.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &policy_);
-    if (policy_.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, policy_.ca_file->c_str());
-    if (connect_to) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to);
-
-    const CURLcode code = curl_easy_perform(curl);
+    Transfer transfer{.curl = nullptr, .limit = limit, .success_only = true, .body = {}};
+    const bool done = perform_get(handle_->curl, {user_agent_, https_only_, policy_}, url, std::min(*left, timeout_), {}, transfer);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(handle_->curl, CURLINFO_RESPONSE_CODE, &status);
     char* effective = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-    std::string final_url = effective ? std::string(effective) : url_text;
-    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, nullptr);
-    curl_slist_free_all(connect_to);
+    curl_easy_getinfo(handle_->curl, CURLINFO_EFFECTIVE_URL, &effective);
+    std::string final_url = effective ? std::string(effective) : std::string(url);
 
-    if (code != CURLE_OK || status < 200 || status > 299) return std::nullopt;
+    if (!done || status < 200 || status > 299) return std::nullopt;
     if (!budget.remaining()) return std::nullopt;
     return FetchedBody{std::move(final_url), std::move(transfer.body)};
 }
 
-}  // namespace quillery::sender_icons
+std::optional<HttpAnswer> HttpAgent::get(std::string_view url, std::size_t limit, std::string_view accept) {
+    if (!handle_->curl) return std::nullopt;
+    const auto scheme = scheme_of(url);
+    if (!scheme || (*scheme != "https" && (https_only_ || *scheme != "http"))) return std::nullopt;
+
+    Transfer transfer{.curl = nullptr, .limit = limit, .success_only = false, .body = {}};
+    if (!perform_get(handle_->curl, {user_agent_, https_only_, policy_}, url, timeout_, accept, transfer))
+        return std::nullopt;
+    HttpAnswer answer;
+    curl_easy_getinfo(handle_->curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    char* content_type = nullptr;
+    curl_easy_getinfo(handle_->curl, CURLINFO_CONTENT_TYPE, &content_type);
+    if (content_type) answer.content_type = std::string(content_type);
+    answer.body = std::move(transfer.body);
+    return answer;
+}
+
+}  // namespace quillery

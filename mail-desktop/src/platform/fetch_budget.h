@@ -1,4 +1,4 @@
-// The time and the cancel flag one sender-icon fetch runs under.
+// The time and the cancel flag one fetch (or a run of fetches) runs under.
 #pragma once
 
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include "core/cancellation.h"
 
-namespace quillery::sender_icons {
+namespace quillery {
 
 struct FetchBudget {
     using Clock = std::chrono::steady_clock;
@@ -23,4 +23,4 @@ struct FetchBudget {
     }
 };
 
-}  // namespace quillery::sender_icons
+}  // namespace quillery
