@@ -15,6 +15,7 @@
 #include "qui/appearance.h"
 #include "qui/executor.h"
 #include "platform/status_notifier.h"
+#include "remote_images/remote_image_cache.h"
 #include "sender_icons/favicons.h"
 
 #include <QByteArray>
@@ -196,6 +197,7 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     if (options.task_title) open_demo_task(*app, *options.task_title);
     if (options.start_sheet) app->open_sheet(*options.start_sheet);
     sender_icons::init_favicons(options.paths.data_dir, options.is_demo, options.preferences.remote_images_enabled);
+    install_remote_image_loader();
     app->access.tray = open_desktop_tray(app);
     app->start_background_work();
     run_demo_views(app, options);
