@@ -38,6 +38,10 @@ Result<void> create_private_file(const std::filesystem::path& path) {
 
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view bytes) {
     if (auto parent = ensure_private_parent(path); !parent) return parent;
+    return replace_private_file(path, bytes);
+}
+
+Result<void> replace_private_file(const std::filesystem::path& path, std::string_view bytes) {
     auto temporary = TemporaryFile::create_in(parent_folder_of(path));
     if (!temporary) return fail(temporary.error());
     if (auto protect = protect_private_file(temporary->path()); !protect) return protect;

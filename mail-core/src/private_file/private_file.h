@@ -26,6 +26,10 @@ Result<void> create_private_file(const std::filesystem::path& path);
 // temporary file beside it that is flushed to disk and renamed over the target.
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
+// The same in a folder that must exist and is left as it is (a folder the
+// user chose, which need not be private).
+Result<void> replace_private_file(const std::filesystem::path& path, std::string_view bytes);
+
 // The folder that holds path: its parent, or "." when it has none.
 std::filesystem::path parent_folder_of(const std::filesystem::path& path);
 

@@ -6,6 +6,7 @@
 
 #include "app/view_states.h"
 #include "core/error.h"
+#include "platform/save_dialog.h"
 #include "store/preferences.h"
 #include "updates/update_check.h"
 
@@ -66,6 +67,10 @@ struct DesktopHooks {
     std::function<Result<std::filesystem::path>(const std::filesystem::path& folder, const std::string& name,
                                                 const std::string& bytes)>
         open_attachment_file;
+    // Asks for a path to save a file under (the system dialog, which confirms replacing a file).
+    std::function<void(const std::filesystem::path& start_folder, const std::string& suggested_name,
+                       std::function<void(SavePathAnswer)> answer)>
+        ask_save_path;
     // Opens a composer window for the request; the composer issue provides it.
     std::function<void(MailApp&, const ComposerRequest&)> open_composer;
 };

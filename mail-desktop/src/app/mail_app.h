@@ -165,7 +165,6 @@ public:
     void perform_confirmation(ConfirmKind kind);
 
     // ---- 7.108 ----
-    void open_attachment(const MailMessage& message, const AttachmentInfo& attachment);
     void reply_to_selected(ComposerKind kind);
     void open_reply_composer(ComposerKind kind, const MailMessage& message);
     void open_composer_window(const ComposerRequest& request);

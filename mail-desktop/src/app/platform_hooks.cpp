@@ -1,9 +1,10 @@
 #include "app/platform_hooks.h"
 
 #include "app/composer_placeholder.h"
-#include "platform/attachment_preview.h"
+#include "attachments/attachment_preview.h"
 #include "platform/autostart.h"
 #include "platform/desktop_opener.h"
+#include "platform/save_dialog.h"
 #include "platform/system_notification.h"
 
 namespace quillery {
@@ -19,6 +20,7 @@ DesktopHooks platform_desktop_hooks() {
     hooks.open_web_link = [](const std::string& url) { (void)open_web_link(url); };
     hooks.open_attachment_file = [](const std::filesystem::path& folder, const std::string& name,
                                     const std::string& bytes) { return open_attachment_file(folder, name, bytes); };
+    hooks.ask_save_path = ask_save_path;
     hooks.open_composer = open_placeholder_composer;
     return hooks;
 }

@@ -6,7 +6,7 @@
 #include "qui/app.h"
 #include "store/data_paths.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 
 namespace quillery {
@@ -127,7 +127,7 @@ int run_program(int argc, char** argv, const ProgramServices& services) {
         std::fputs(error_report(startup.error()).c_str(), stderr);
         return 1;
     }
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);  // a widget application, for the system file dialogs
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     if (!open_main_window(std::move(*startup))) return 1;

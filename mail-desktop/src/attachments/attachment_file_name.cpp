@@ -1,4 +1,4 @@
-#include "platform/attachment_file_name.h"
+#include "attachments/attachment_file_name.h"
 
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -65,6 +65,21 @@ std::string safe_file_name(std::string_view name) {
     if (dot != std::string_view::npos && trimmed.size() - dot - 1 <= kMaxKeptExtensionBytes)
         return std::string(utf8_first_chars(trimmed.substr(0, dot), kKeptStemChars)) + std::string(trimmed.substr(dot));
     return std::string(utf8_first_chars(trimmed, kMaxNameChars));
+}
+
+std::string suggested_file_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        if (c == '/' || c == ':' || c == '\\' || c == '\0') c = '_';
+    }
+    return out;
+}
+
+std::string staged_file_name(std::string_view name) {
+    const std::string suggested = suggested_file_name(name);
+    const std::size_t first = suggested.find_first_not_of('.');
+    if (first == std::string::npos) return "allegato";
+    return std::string(utf8_first_chars(std::string_view(suggested).substr(first), kMaxNameChars));
 }
 
 bool is_common_attachment_type(std::string_view name) {

@@ -13,6 +13,15 @@ namespace quillery {
 // never empty ("allegato").
 std::string safe_file_name(std::string_view name);
 
+// The name offered in the save dialog, where the user may still change it:
+// "/", ":", backslash and NUL become "_"; nothing else changes. May be empty.
+std::string suggested_file_name(std::string_view name);
+
+// The name of a composed mail's attachment copy in the outbox folder:
+// suggested_file_name without leading dots, at most 120 characters, never
+// empty ("allegato").
+std::string staged_file_name(std::string_view name);
+
 // Whether an attachment of this name may be opened for preview: its
 // extension (after safe_file_name, ASCII lower-cased) is one of the common
 // document, image, audio and video types. No type that the system runs or

@@ -1,7 +1,7 @@
-#include "platform/attachment_preview.h"
+#include "attachments/attachment_preview.h"
 
 #include "core/uuid.h"
-#include "platform/attachment_file_name.h"
+#include "attachments/attachment_file_name.h"
 #include "private_file/private_file.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
-#include "platform/attachment_file_name.h"
-#include "platform/attachment_preview.h"
+#include "attachments/attachment_file_name.h"
+#include "attachments/attachment_preview.h"
 
 #include "private_file/temp_dir.h"
 
@@ -45,6 +45,43 @@ TEST(AttachmentFileName, SafeNames) {
     std::string stem;
     for (int i = 0; i < 130; ++i) stem += "è";
     EXPECT_EQ(quillery::safe_file_name(stem + ".pdf"), stem.substr(0, 200) + ".pdf");  // 100 characters, 2 bytes each
+}
+
+TEST(AttachmentFileName, SuggestedAndStagedNames) {
+    struct Case {
+        std::string name, suggested, staged;
+    } cases[] = {
+        {"a/b\\c:d*e?.txt", "a_b_c_d*e?.txt", "a_b_c_d*e?.txt"},
+        {std::string("nul\0byte.pdf", 12), "nul_byte.pdf", "nul_byte.pdf"},
+        {"../../etc/passwd", ".._.._etc_passwd", "_.._etc_passwd"},
+        {"..nascosto.txt", "..nascosto.txt", "nascosto.txt"},
+        {"...", "...", "allegato"},
+        {"", "", "allegato"},
+        {" .spazio", " .spazio", " .spazio"},
+        {"\tcon\ttab ", "\tcon\ttab ", "\tcon\ttab "},
+        {std::string(130, 'z') + ".pdf", std::string(130, 'z') + ".pdf", std::string(120, 'z')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quillery::suggested_file_name(c.name), c.suggested) << c.name;
+        EXPECT_EQ(quillery::staged_file_name(c.name), c.staged) << c.name;
+    }
+    std::string wide;
+    for (int i = 0; i < 130; ++i) wide += "\xe2\x82\xac";  // the euro sign, three bytes
+    EXPECT_EQ(quillery::staged_file_name(wide), wide.substr(0, 360));
+}
+
+TEST(AttachmentFileName, ReservedAndOverlongNamesNeverLeaveTheFolder) {
+    std::string four_wide_chars = "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac";  // 12 bytes
+    struct Case {
+        std::string name, safe;
+    } cases[] = {
+        {"..", "allegato"},
+        {"/", "_"},
+        {"a\x7f\xc2\x85" "b.pdf", "a__b.pdf"},  // DEL and the C1 control NEL
+        {"con.txt", "con.txt"},
+        {std::string(130, 'x') + "." + four_wide_chars, std::string(120, 'x')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quillery::safe_file_name(c.name), c.safe) << c.name;
 }
 
 TEST(AttachmentFileName, OnlyDocumentTypesArePreviewable) {
