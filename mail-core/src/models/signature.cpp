@@ -1,5 +1,7 @@
 #include "models/signature.h"
 
+#include "core/ascii.h"
+
 #include <fmt/format.h>
 
 #include "core/unicode.h"
@@ -107,10 +109,16 @@ std::string telephone_item(std::string_view label, std::string_view number) {
                        dial_string(number), escape(number));
 }
 
+// "#" and six hexadecimal digits: anything else could leave the style attribute's colour.
+bool is_rgb_hex(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    return text.substr(1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string signature_builder_html(const SignatureFields& f) {
-    const std::string accent = f.accentHex.empty() ? std::string(default_signature_accent) : escape(f.accentHex);
+    const std::string accent = is_rgb_hex(f.accentHex) ? f.accentHex : std::string(default_signature_accent);
 
     std::string lines;
     if (!f.fullName.empty())
@@ -145,7 +153,8 @@ std::string signature_builder_html(const SignatureFields& f) {
 
     std::string logo_cell;
     int text_padding = 0;
-    if (!f.logoURL.empty()) {
+    // Only an https logo: recipients' clients block or warn about anything else.
+    if (ascii::istarts_with(f.logoURL, "https://")) {
         logo_cell = fmt::format(
             "<td style=\"padding-right:14px;vertical-align:middle;\"><img src=\"{}\" alt=\"{}\" width=\"64\" "
             "style=\"display:block;width:64px;height:auto;border:0;\"></td>"

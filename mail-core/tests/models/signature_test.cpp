@@ -74,7 +74,7 @@ TEST(SignatureBuilder, EscapesAndSchemesAndDialStrings) {
                     "M <a href=\"tel:+39\u00B3\u00BD\" style=\"color:#18181b;text-decoration:none;\">+39 "
                     "\u00B3\u00BD-x</a></div>"
                     "<div style=\"font-size:12px;color:#5f5f69;margin-top:0px;line-height:1.6;\">"
-                    "<a href=\"http://acme.it/a?b=1&amp;c=2\" style=\"color:&quot;red&quot;;text-decoration:none;\">"
+                    "<a href=\"http://acme.it/a?b=1&amp;c=2\" style=\"color:#34A181;text-decoration:none;\">"
                     "acme.it/a?b=1&amp;c=2</a></div>"));
 }
 
@@ -83,10 +83,10 @@ TEST(SignatureBuilder, LinksWithoutTelephonesAndAnApostropheInTheLogoText) {
     f.fullName = "   ";
     f.company = "L'Officina";
     f.website = "HTTPS://Acme.it";
-    f.logoURL = "logo.png";
+    f.logoURL = "HTTPS://acme.it/logo.png";
     f.accentHex = "#112233";
     EXPECT_EQ(signature_builder_html(f),
-              table("<td style=\"padding-right:14px;vertical-align:middle;\"><img src=\"logo.png\" alt=\"L'Officina\" "
+              table("<td style=\"padding-right:14px;vertical-align:middle;\"><img src=\"HTTPS://acme.it/logo.png\" alt=\"L'Officina\" "
                     "width=\"64\" style=\"display:block;width:64px;height:auto;border:0;\"></td>"
                     "<td style=\"width:3px;background:#112233;border-radius:2px;\"></td>",
                     14,

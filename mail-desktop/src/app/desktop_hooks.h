@@ -73,6 +73,8 @@ struct DesktopHooks {
         ask_save_path;
     // Opens a composer window for the request; the composer issue provides it.
     std::function<void(MailApp&, const ComposerRequest&)> open_composer;
+    // Asks for one file to open; the answer (none when cancelled) comes later on the UI thread.
+    std::function<void(std::function<void(std::optional<std::filesystem::path>)>)> choose_file;
 };
 
 }  // namespace quillery

@@ -84,36 +84,6 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     task_editor = {new_text_input(tr("Cosa c'è da fare?"), 20, 14), new_text_input(tr("Aggiungi una nota…"), 20, 14, true),
                    new_text_input(tr("Etichetta personalizzata"), 20, 14), std::nullopt, std::nullopt};
     style_view.contact_search = new_text_input(tr("Cerca contatto"), 20, 14);
-    // 6. The form inputs, in their order.
-    AccountForm& f = account_form;
-    f.provider_search = new_form_input("Cerca un servizio di posta", false, false);
-    f.address = new_form_input("nome@esempio.it", false, false);
-    f.password = new_form_input("", true, false);
-    f.sender_name = new_form_input("Mario Rossi – Azienda", false, false);
-    f.app_name = new_form_input("Aruba · Info", false, false);
-    f.icon_domain = new_form_input("es. esempio.it", false, false);
-    f.user_name = new_form_input("", false, false);
-    f.imap_host = new_form_input("imap.esempio.it", false, false);
-    f.imap_port = new_form_input("", false, false);
-    f.smtp_host = new_form_input("smtp.esempio.it", false, false);
-    f.smtp_port = new_form_input("", false, false);
-    f.edit_app_name = new_form_input("", false, false);
-    f.edit_sender_name = new_form_input("", false, false);
-    f.edit_icon_domain = new_form_input("es. esempio.it", false, false);
-    f.edit_password = new_form_input("", true, false);
-    SignatureEditor& s = signature_editor;
-    s.text_body = new_form_input("Scrivi qui il testo della firma…", false, true);
-    s.html_body = new_form_input("Incolla qui il codice HTML della firma…", false, true);
-    s.full_name = new_form_input("", false, false);
-    s.role = new_form_input("es. Tecnico", false, false);
-    s.company = new_form_input("Azienda S.r.l.", false, false);
-    s.phone = new_form_input("+39 0422 …", false, false);
-    s.mobile = new_form_input("+39 3…", false, false);
-    s.email = new_form_input("", false, false);
-    s.website = new_form_input("esempio.it", false, false);
-    s.address = new_form_input("Via …, Città", false, false);
-    s.logo_url = new_form_input("https://…/logo.png", false, false);
-    s.note = new_form_input("Informativa privacy…", false, true);
     // 7. Settings and label editor.
     settings.style_instructions = new_text_input(tr("Es. Dai del tu ai clienti abituali, firma con il nome."), 20, 14, true);
     label_editor = {new_text_input(tr("es. Fatture"), 20, 14),
@@ -133,20 +103,7 @@ MailApp::~MailApp() {
         if (watch.stop) watch.stop->store(true);
 }
 
-TextInputHandle MailApp::new_form_input(const std::string& placeholder_source, bool masked, bool multiline) {
-    TextInputHandle input =
-        new_text_input(placeholder_source.empty() ? std::string() : tr(placeholder_source), 20, 14, multiline, masked);
-    form_placeholders.push_back({input, placeholder_source});
-    return input;
-}
-
-void MailApp::retranslate_form_placeholders(std::size_t first) {
-    for (std::size_t i = first; i < form_placeholders.size(); ++i) {
-        const FormPlaceholder& entry = form_placeholders[i];
-        entry.input->set_placeholder(entry.source.empty() ? std::string() : tr(entry.source));
-        entry.input->notify();
-    }
-}
+void MailApp::retranslate_form_placeholders(std::size_t) { quillery::retranslate_form_placeholders(account_form); }
 
 void MailApp::show_toast(std::string text, ToastKind kind) {
     const std::uint64_t id = ++toast_counter;
@@ -176,6 +133,8 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     auto app = std::make_shared<MailApp>(std::move(store), std::move(options));
     MailApp& a = *app;
     std::weak_ptr<MailApp> weak = app;
+    // 6. The form inputs, in their order, once the view can hand out weak handles to itself.
+    build_account_form(a);
     auto on_search = [weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;

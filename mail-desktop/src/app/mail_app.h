@@ -101,8 +101,6 @@ public:
     SettingsState settings;
     StyleViewState style_view;
     AccountForm account_form;
-    SignatureEditor signature_editor;
-    std::vector<FormPlaceholder> form_placeholders;
     HomeState home;
     LocalModelState local_model;
     // The updater (updates/updater.h): the last check's offer, the install's
@@ -241,7 +239,6 @@ public:
     void delete_saved_filter(const std::string& filter_id);
 
     // ---- sheets' editors (their views fill in the rest) ----
-    TextInputHandle new_form_input(const std::string& placeholder_source, bool masked, bool multiline);
     void retranslate_form_placeholders(std::size_t first);
 
     // Runs work in the background and done(app, result) on the UI thread while this view lives.

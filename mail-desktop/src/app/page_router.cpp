@@ -1,5 +1,6 @@
 #include "app/page_router.h"
 
+#include "accounts/account_sheets.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
@@ -161,6 +162,11 @@ qui::AnyElement placeholder_sheet(const std::shared_ptr<MailApp>& app, const She
                        .text_color(theme.text_secondary)));
 }
 
+bool is_account_sheet(const SheetKind& sheet) {
+    return sheet.kind == SheetKind::Kind::AddAccount || sheet.kind == SheetKind::Kind::EditAccount ||
+           sheet.kind == SheetKind::Kind::Signature;
+}
+
 double sheet_width(const SheetKind& sheet) {
     switch (sheet.kind) {
         case SheetKind::Kind::Changelog: return 560;
@@ -235,10 +241,18 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
 qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const SheetKind& sheet, qui::Window& window) {
     const Theme& theme = current_theme();
     const std::string key = sheet_text(sheet);
-    qui::AnyElement content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
-                              : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
-                              : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
-                                                                         : placeholder_sheet(app, sheet, window);
+    double width = sheet_width(sheet);
+    qui::AnyElement content;
+    if (is_account_sheet(sheet)) {
+        AccountSheet account_sheet = render_edit_account_sheet(app, window);
+        content = std::move(account_sheet.body);
+        width = account_sheet.width;
+    } else {
+        content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
+                  : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
+                  : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
+                                                             : placeholder_sheet(app, sheet, window);
+    }
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
     if (!theme.dark) border.a *= 0.14f;
     const double max_height = window.size().height() * 0.9;
@@ -246,7 +260,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
                         .id("sheet")
                         .flex()
                         .flex_col()
-                        .w(sheet_width(sheet))
+                        .w(width)
                         .max_h(max_height)
                         .overflow_y_scroll()
                         .rounded(20)

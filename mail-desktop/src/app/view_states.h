@@ -3,6 +3,7 @@
 // its own drawing; the shell relies only on what is declared here.
 #pragma once
 
+#include "accounts/account_form.h"
 #include "app/sections.h"
 #include "core/channel.h"
 #include "mailbox/mailbox_state.h"
@@ -63,11 +64,6 @@ void forget_reader_messages(ReaderState& reader, const std::vector<std::string>&
 
 // ---- Editors of the sheets ----
 
-struct FormPlaceholder {
-    TextInputHandle input;
-    std::string source;  // Italian source text
-};
-
 struct TaskEditor {
     TextInputHandle title, notes, custom_label;
     std::optional<std::string> task_id;
@@ -80,29 +76,6 @@ struct LabelEditor {
     std::optional<std::string> label_id;  // the label being edited; none for a new one
     std::optional<std::string> error;
     std::vector<MailMessage> pending;  // put under the label once it is saved
-};
-
-struct AccountForm {
-    // Add-account form, in creation order.
-    TextInputHandle provider_search, address, password, sender_name, app_name, icon_domain, user_name, imap_host,
-        imap_port, smtp_host, smtp_port;
-    // Edit-account form.
-    TextInputHandle edit_app_name, edit_sender_name, edit_icon_domain, edit_password;
-    std::string color;
-    std::optional<std::string> provider;
-    bool verifying = false;
-    bool saving = false;
-    std::optional<std::string> add_error, edit_error;
-    std::optional<std::string> picked_while_saving;
-};
-
-struct SignatureEditor {
-    TextInputHandle text_body, html_body;
-    TextInputHandle full_name, role, company, phone, mobile, email, website, address, logo_url, note;
-    SignatureKind kind = SignatureKind::none;
-    bool saving = false;
-    bool details_open = false;
-    std::optional<std::string> error;
 };
 
 struct SettingsState {

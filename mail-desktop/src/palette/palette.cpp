@@ -1,5 +1,6 @@
 #include "palette/palette.h"
 
+#include "accounts/new_account_checks.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "palette/palette_rows.h"
@@ -18,14 +19,6 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 QString t(const char* source) { return q(tr(source)); }
-
-// The add-account sheet's provider search takes Ctrl+K while its list shows.
-bool focus_provider_search(MailApp& app, qui::Window& window) {
-    if (!app.sheet || app.sheet->kind != SheetKind::Kind::AddAccount || app.account_form.provider) return false;
-    window.focus(app.account_form.provider_search->focus_handle);
-    app.notify();
-    return true;
-}
 
 qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
 

@@ -115,7 +115,7 @@ TEST(PaletteWindow, EscapeOverASheetClosesOnlyThePaletteAndTheProviderSearchKeep
     w.window.window().focus(w.app().focus);
     w.window.press("ctrl-k");
     EXPECT_FALSE(w.app().palette.open);
-    EXPECT_EQ(w.window.window().focused(), std::optional(w.app().account_form.provider_search->focus_handle));
+    EXPECT_EQ(w.window.window().focused(), std::optional(w.app().account_form.provider_search_input->focus_handle));
 }
 
 TEST(PaletteWindow, ABackdropClickClosesAndTheTopSearchFieldOpensInTheSectionsMode) {

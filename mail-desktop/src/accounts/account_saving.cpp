@@ -1,0 +1,336 @@
+#include "accounts/account_saving.h"
+
+#include "accounts/account_form.h"
+#include "accounts/connection_errors.h"
+#include "accounts/new_account_checks.h"
+#include "app/mail_app.h"
+#include "core/secret_string.h"
+#include "core/unicode.h"
+#include "i18n/translator.h"
+#include "qui/window.h"
+#include "signatures/signature_editor.h"
+
+#include <QString>
+#include <memory>
+
+namespace quillery {
+
+namespace {
+
+const Account* find_account(const MailApp& app, const std::string& id) {
+    for (const Account& account : app.accounts)
+        if (account.id == id) return &account;
+    return nullptr;
+}
+
+bool sheet_is(const MailApp& app, SheetKind::Kind kind, const std::string& account_id) {
+    return app.sheet && app.sheet->kind == kind && app.sheet->id == account_id;
+}
+
+void replace_account(MailApp& app, const Account& written) {
+    for (Account& account : app.accounts)
+        if (account.id == written.id) account = written;
+}
+
+std::string not_saved(const Error& error) { return tr_args("Modifiche non salvate: %@", {error.full()}); }
+
+void follow_address(MailApp& app) {
+    AccountForm& form = app.account_form;
+    const std::string text = form.email_input->text();
+    const std::string old = std::exchange(form.last_email_text, text);
+    if (text == old) return;
+    const std::string& user = form.username_input->text();
+    if (user.empty() || user == old) set_form_input_text(form.username_input, text);
+    if (!form.chosen_provider) return;
+    const std::string& shown = form.display_name_input->text();
+    if (shown.empty() || shown == default_account_name(old, *form.chosen_provider))
+        set_form_input_text(form.display_name_input, default_account_name(text, *form.chosen_provider));
+}
+
+void submit(MailApp& app, TextInput& input) {
+    AccountForm& form = app.account_form;
+    if (&input == &*form.provider_search_input) {
+        const std::vector<MailProvider> found = filtered_providers(form);
+        if (found.empty()) return;
+        std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
+        app.executor.to_ui([weak, first = found.front()] {
+            if (auto self = weak.lock()) choose_provider(*self, first);
+        });
+        return;
+    }
+    if (!app.sheet) return;
+    const std::string id = app.sheet->id.value_or("");
+    switch (app.sheet->kind) {
+        case SheetKind::Kind::AddAccount: validate_new_account(app); break;
+        case SheetKind::Kind::EditAccount: save_account_edit(app, id); break;
+        case SheetKind::Kind::Signature: save_signature(app, id); break;
+        default: break;
+    }
+}
+
+// Demo mode writes the store at once; the shown account follows the record written.
+Result<Account> write_in_demo(MailApp& app, const Account& account) {
+    if (auto saved = app.store.upsert_account(account); !saved) return std::unexpected(saved.error());
+    replace_account(app, account);
+    app.reload_data();
+    return account;
+}
+
+void run_account_write(MailApp& app, AccountChanges changes, std::shared_ptr<SecretString> password,
+                       std::function<void(MailApp&, Result<Account>)> completion) {
+    app.run_job<Result<Account>>(
+        tr("Salvataggio in corso…"),
+        [changes = std::move(changes), password](const MailArchive& store, MailTransport& transport) {
+            // The job's copy is the only one; it is wiped when this scope ends.
+            SecretString secret = password ? std::move(*password) : SecretString();
+            std::optional<std::string_view> typed;
+            if (password) typed = secret.view();
+            return write_account_changes(store, transport, changes, typed);
+        },
+        [completion = std::move(completion)](MailApp& self, Result<Account> result) {
+            if (result) replace_account(self, *result);
+            completion(self, std::move(result));
+        });
+}
+
+// The end of a sheet's save: the sheet still showing this account leaves on success and
+// shows the failure in its message slot; otherwise a failure is a toast.
+std::function<void(MailApp&, Result<Account>)> save_outcome(std::string account_id, SheetKind::Kind kind,
+                                                            std::optional<std::string> AccountForm::*message,
+                                                            void (*leave)(MailApp&)) {
+    return [account_id = std::move(account_id), kind, message, leave](MailApp& self, Result<Account> result) {
+        self.account_form.account_saving = false;
+        const bool open = sheet_is(self, kind, account_id);
+        if (!result) {
+            if (open)
+                self.account_form.*message = not_saved(result.error());
+            else
+                self.show_toast(not_saved(result.error()), ToastKind::Error);
+        } else if (open) {
+            leave(self);
+        }
+        self.notify();
+    };
+}
+
+}  // namespace
+
+std::string default_account_name(std::string_view address, MailProvider provider) {
+    const std::string_view local = address.substr(0, address.find('@'));
+    if (local.empty()) return {};
+    const QString text = QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size()));
+    const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    const QString named = text.left(first).toUpper() + text.mid(first);
+    return std::string(provider_display_name(provider)) + " · " + named.toStdString();
+}
+
+void on_form_input_event(MailApp& app, TextInput& input, InputEvent event) {
+    if (event == InputEvent::Changed) {
+        if (&input == &*app.account_form.email_input) follow_address(app);
+        app.notify();
+    } else if (event == InputEvent::Submit) {
+        submit(app, input);
+    }
+}
+
+void choose_provider(MailApp& app, MailProvider provider) {
+    AccountForm& form = app.account_form;
+    form.chosen_provider = provider;
+    form.server_settings_shown = provider == MailProvider::custom;
+    form.add_error.reset();
+    if (auto preset = provider_preset(provider)) {
+        set_form_input_text(form.imap_host_input, preset->imapHost);
+        set_form_input_text(form.imap_port_input, std::to_string(preset->imapPort));
+        set_form_input_text(form.smtp_host_input, preset->smtpHost);
+        set_form_input_text(form.smtp_port_input, std::to_string(preset->smtpPort));
+    }
+    const std::string email = form.email_input->text();
+    const std::string& shown = form.display_name_input->text();
+    bool automatic = shown.empty();
+    for (MailProvider any : provider_list_order) automatic = automatic || shown == default_account_name(email, any);
+    if (automatic) set_form_input_text(form.display_name_input, default_account_name(email, provider));
+    if (app.window) app.window->focus(form.email_input->focus_handle);
+    app.notify();
+}
+
+void back_to_provider_list(MailApp& app) {
+    app.account_form.chosen_provider.reset();
+    app.account_form.add_error.reset();
+    app.notify();
+}
+
+void toggle_server_settings(MailApp& app) {
+    app.account_form.server_settings_shown = !app.account_form.server_settings_shown;
+    app.notify();
+}
+
+void validate_new_account(MailApp& app) {
+    AccountForm& form = app.account_form;
+    if (!form.chosen_provider || form.adding_account || app.is_demo || !add_form_complete(form)) return;
+    const NewAccountTexts texts{form.email_input->text(),     form.display_name_input->text(),
+                                form.sender_name_input->text(), form.username_input->text(),
+                                form.icon_domain_input->text(), form.imap_host_input->text(),
+                                form.imap_port_input->text(),   form.smtp_host_input->text(),
+                                form.smtp_port_input->text()};
+    auto checked = check_new_account(texts, *form.chosen_provider, form.add_color, app.accounts);
+    if (!checked) {
+        form.add_error = checked.error().message;
+        if (checked.error().opens_server_settings) form.server_settings_shown = true;
+        app.notify();
+        return;
+    }
+    auto password = std::make_shared<SecretString>(form.password_input->text());
+    set_form_input_text(form.password_input, "");
+    form.adding_account = true;
+    form.add_error.reset();
+    app.notify();
+    const Account account = std::move(*checked);
+    const MailProvider provider = *form.chosen_provider;
+    app.run_job<Result<void>>(
+        tr("Verifico…"),
+        [account, password](const MailArchive& store, MailTransport& transport) {
+            return add_account_job(store, transport, account, std::move(*password));
+        },
+        [account, provider](MailApp& self, Result<void> result) {
+            finish_add_account(self, std::move(result), account, provider);
+        });
+}
+
+Result<void> add_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
+                             SecretString password) {
+    if (auto tested = transport.test_account(account, password.view()); !tested) return tested;
+    return transport.add_account(store, account, password.view());
+}
+
+void finish_add_account(MailApp& app, Result<void> result, const Account& account, MailProvider provider) {
+    AccountForm& form = app.account_form;
+    form.adding_account = false;
+    const bool open = app.sheet && app.sheet->kind == SheetKind::Kind::AddAccount;
+    if (!result) {
+        const std::string message = classify_connection_error(result.error(), provider);
+        if (open) {
+            form.add_error = message;
+            app.notify();
+        } else {
+            app.show_toast(message, ToastKind::Error);
+        }
+        return;
+    }
+    if (open) {
+        app.close_sheet();
+    }
+    app.reload_data();
+    // The stored account is shown and synced before the background reload brings it.
+    if (!find_account(app, account.id)) app.accounts.push_back(account);
+    app.navigate(Section::with_id(Section::Kind::Account, account.id));
+    app.sync_now();
+}
+
+Account apply_account_changes(Account account, const AccountChanges& c) {
+    if (c.displayName) account.displayName = *c.displayName;
+    if (c.senderName) account.senderName = *c.senderName;
+    if (c.colorHex) account.colorHex = *c.colorHex;
+    if (c.iconDomain) account.iconDomain = *c.iconDomain;
+    if (c.signatureConfig) account.signatureConfig = *c.signatureConfig;
+    if (c.signature) account.signature = *c.signature;
+    return account;
+}
+
+Result<Account> write_account_changes(const MailArchive& store, MailTransport& transport, const AccountChanges& changes,
+                                      std::optional<std::string_view> new_password) {
+    auto stored = store.account_by_id(changes.account_id);
+    if (!stored) return std::unexpected(stored.error());
+    if (!*stored) return fail("Account non trovato");
+    Account account = apply_account_changes(std::move(**stored), changes);
+    if (auto saved = transport.update_account(store, account, new_password); !saved) return std::unexpected(saved.error());
+    return account;
+}
+
+void save_account_edit(MailApp& app, const std::string& account_id) {
+    AccountForm& form = app.account_form;
+    const Account* found = find_account(app, account_id);
+    if (!found || form.account_saving) return;
+    auto or_email = [&](const TextInputHandle& input) {
+        std::string text(unicode::trim(input->text()));
+        return text.empty() ? found->email : text;
+    };
+    AccountChanges changes{account_id, or_email(form.edit_display_name_input), or_email(form.edit_sender_name_input),
+                           form.edit_color, std::optional<std::string>(), std::nullopt, std::nullopt};
+    if (std::string site(unicode::trim(form.edit_icon_domain_input->text())); !site.empty()) changes.iconDomain = site;
+    const Account edited = apply_account_changes(*found, changes);
+    if (!test_message_builds(edited)) {
+        form.edit_error = tr("Il nome mittente contiene caratteri non validi.");
+        app.notify();
+        return;
+    }
+    std::shared_ptr<SecretString> password;
+    if (!app.is_demo) password = std::make_shared<SecretString>(form.edit_password_input->text());
+    set_form_input_text(form.edit_password_input, "");
+    form.account_saving = true;
+    form.edit_error.reset();
+    app.notify();
+    auto outcome = save_outcome(account_id, SheetKind::Kind::EditAccount, &AccountForm::edit_error,
+                                [](MailApp& self) { self.close_sheet(); });
+    if (app.is_demo) {
+        outcome(app, write_in_demo(app, edited));
+        return;
+    }
+    run_account_write(app, std::move(changes), std::move(password), outcome);
+}
+
+void save_signature(MailApp& app, const std::string& account_id) {
+    AccountForm& form = app.account_form;
+    const Account* found = find_account(app, account_id);
+    if (!found || form.account_saving) return;
+    const AccountSignature signature = signature_from_form(form);
+    AccountChanges changes;
+    changes.account_id = account_id;
+    changes.signatureConfig = signature;
+    changes.signature = signature_plain_text(signature).value_or("");
+    const Account edited = apply_account_changes(*found, changes);
+    form.account_saving = true;
+    form.signature_error.reset();
+    app.notify();
+    auto outcome = save_outcome(account_id, SheetKind::Kind::Signature, &AccountForm::signature_error,
+                                [](MailApp& self) { finish_account_edit(self); });
+    if (app.is_demo) {
+        outcome(app, write_in_demo(app, edited));
+        return;
+    }
+    run_account_write(app, std::move(changes), nullptr, outcome);
+}
+
+void finish_account_edit(MailApp& app) {
+    const std::optional<std::string> back = std::exchange(app.account_form.signature_return_account, std::nullopt);
+    if (back && find_account(app, *back)) {
+        app.sheet = SheetKind::with_id(SheetKind::Kind::EditAccount, *back);
+    } else {
+        app.close_sheet();
+    }
+    app.notify();
+}
+
+void set_signature_in_replies(MailApp& app, const std::string& account_id, bool on) {
+    const Account* found = find_account(app, account_id);
+    if (!found) return;
+    AccountSignature signature = account_signature(*found);
+    signature.includeInReplies = on;
+    AccountChanges changes;
+    changes.account_id = account_id;
+    changes.signatureConfig = signature;
+    const Account shown = apply_account_changes(*found, changes);
+    replace_account(app, shown);
+    app.notify();
+    if (app.is_demo) {
+        if (auto written = write_in_demo(app, shown); !written) {
+            app.show_toast(not_saved(written.error()), ToastKind::Error);
+            app.reload_data();
+        }
+        return;
+    }
+    run_account_write(app, std::move(changes), nullptr, [](MailApp& self, Result<Account> result) {
+        if (!result) self.show_toast(not_saved(result.error()), ToastKind::Error);
+    });
+}
+
+}  // namespace quillery

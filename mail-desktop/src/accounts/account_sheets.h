@@ -1,0 +1,27 @@
+// The one entry through which the sheets host draws the three account
+// sheets, each with the width of its card, in the key context where Tab and
+// Shift+Tab walk the form.
+#pragma once
+
+#include "qui/element.h"
+
+#include <memory>
+
+namespace quillery {
+
+class MailApp;
+
+struct AccountSheet {
+    qui::AnyElement body;
+    double width = 0;
+};
+
+// For AddAccount, EditAccount and Signature; the open sheet must be one of them.
+AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window);
+// min(viewport height × 0.9 − 2, 640).
+double account_sheet_max_height(qui::Window& window);
+
+qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, double max_height, qui::Window& window);
+qui::AnyElement render_missing_account();
+
+}  // namespace quillery

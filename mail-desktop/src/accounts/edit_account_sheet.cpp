@@ -1,0 +1,197 @@
+#include "accounts/account_form.h"
+#include "accounts/account_saving.h"
+#include "accounts/account_sheets.h"
+#include "accounts/account_widgets.h"
+#include "app/accessible.h"
+#include "app/actions.h"
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+#include "qui/text.h"
+#include "qui/window.h"
+#include "sender_icons/favicons.h"
+#include "signatures/signature_sheet.h"
+#include "theme/theme.h"
+#include "ui/avatar.h"
+#include "ui/button.h"
+#include "ui/form_field.h"
+#include "ui/page_blocks.h"
+#include "ui/text_field.h"
+
+#include <algorithm>
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+QString t(const char* source) { return q(tr(source)); }
+
+const Account* find_account(const MailApp& app, const std::optional<std::string>& id) {
+    if (!id) return nullptr;
+    for (const Account& account : app.accounts)
+        if (account.id == *id) return &account;
+    return nullptr;
+}
+
+qui::AnyElement sheet_button(qui::Window& window, const char* id, const QString& label, ButtonVariant variant,
+                             bool disabled, ClickHandler click) {
+    return accessible(Button(id, variant, ButtonSize::Medium)
+                          .with_label(label)
+                          .set_disabled(disabled)
+                          .on_click(std::move(click))
+                          .render(window),
+                      qui::AccessibleRole::Button, label);
+}
+
+std::string favicon_domain_hint(const std::string& email) {
+    const std::size_t at = email.rfind('@');
+    return at == std::string::npos ? email : email.substr(at + 1);
+}
+
+qui::AnyElement icon_site_block(const std::shared_ptr<MailApp>& app, const Account& account, qui::Window& window) {
+    const Theme& theme = current_theme();
+    AccountForm& form = app->account_form;
+    const QString reload = t("Ricarica icona");
+    qui::Div frame = text_field(window, form.edit_icon_domain_input)
+                         .id("edit-icon-domain")
+                         .cursor_text()
+                         .on_mouse_down(qui::MouseButton::Left,
+                                        [input = form.edit_icon_domain_input](const qui::MouseDownEvent&, qui::Window& w) {
+                                            w.focus(input->focus_handle);
+                                        })
+                         .child(qui::div().flex().flex_row().items_center().gap(8).w_full()
+                                    .child(stretching_input(window, form.edit_icon_domain_input))
+                                    .child(qui::div().pr(2).child(accessible(
+                                        Button("edit-reload-icon", ButtonVariant::Ghost, ButtonSize::Small)
+                                            .with_label(reload)
+                                            .on_click([](const qui::ClickEvent&, qui::Window&) {
+                                                sender_icons::clear_favicon_cache();
+                                            })
+                                            .render(window),
+                                        qui::AccessibleRole::Button, reload))));
+    return qui::into_element(
+        qui::div()
+            .flex()
+            .flex_col()
+            .gap(6)
+            .child(qui::text(t("Sito per l'icona")).font_weight(480).text_color(theme.text))
+            .child(std::move(frame))
+            .child(qui::text(q(tr_args("La favicon viene presa da questo sito. Lascia vuoto per usare il dominio "
+                                       "dell'email (%@).",
+                                       {favicon_domain_hint(account.email)})))
+                       .text_size(13)
+                       .text_color(theme.text_secondary)));
+}
+
+const char* kind_label_source(SignatureKind kind) {
+    switch (kind) {
+        case SignatureKind::none: return "Nessuna";
+        case SignatureKind::text: return "Testo";
+        case SignatureKind::html: return nullptr;
+        case SignatureKind::builder: return "Costruttore";
+    }
+    return nullptr;
+}
+
+qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& account, qui::Window& window) {
+    const Theme& theme = current_theme();
+    AccountForm& form = app->account_form;
+    std::weak_ptr<MailApp> weak = app;
+    const std::string id = account.id;
+    qui::Div column =
+        qui::div()
+            .id("edit-account-sheet")
+            .flex()
+            .flex_col()
+            .p(24)
+            .gap(16)
+            .child(qui::div().flex().flex_row().items_center().gap(12)
+                       .child(account_avatar(account, 36))
+                       .child(qui::div().flex_1().min_w(0).child(
+                           sheet_title(q(tr_args("Modifica %@", {account.email}))))))
+            .child(form_field(window, t("Nome nell'app"), std::nullopt, form.edit_display_name_input))
+            .child(form_field(window, t("Nome mittente"), std::nullopt, form.edit_sender_name_input))
+            .child(icon_site_block(app, account, window))
+            .child(color_swatch_row(app, t("Colore"), 1, new_account_palette, form.edit_color))
+            .child(qui::div().flex().flex_row().items_center().gap(12)
+                       .child(qui::div().flex().flex_col().flex_1().min_w(0).gap(2)
+                                  .child(qui::text(t("Firma")).font_weight(480).text_color(theme.text))
+                                  .child(qui::text(signature_kind_label(account_signature(account).kind))
+                                             .text_size(13)
+                                             .text_color(theme.text_secondary)))
+                       .child(sheet_button(window, "edit-signature", t("Modifica firma…"), ButtonVariant::Secondary,
+                                           false, [weak, id](const qui::ClickEvent&, qui::Window&) {
+                                               auto self = weak.lock();
+                                               if (!self) return;
+                                               self->open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, id));
+                                               self->account_form.signature_return_account = id;
+                                           })))
+            .child(form_field(window, t("Nuova password"), t("Lascia vuoto per non cambiarla."), form.edit_password_input));
+    if (app->is_demo)
+        std::move(column).child(qui::text(t("Nella demo le password non vengono salvate. Le altre modifiche restano "
+                                            "solo in questa sessione."))
+                                    .text_size(13)
+                                    .text_color(theme.text_muted));
+    if (form.edit_error)
+        std::move(column).child(
+            qui::text(q(*form.edit_error)).id("edit-error").text_size(13).text_color(theme.danger));
+    std::move(column).child(
+        qui::div().flex().flex_row().justify_end().gap(8)
+            .child(sheet_button(window, "edit-cancel", t("Annulla"), ButtonVariant::Secondary, false,
+                                [weak](const qui::ClickEvent&, qui::Window&) {
+                                    if (auto self = weak.lock()) self->close_sheet();
+                                }))
+            .child(sheet_button(window, "edit-save", t("Salva"), ButtonVariant::Primary, form.account_saving,
+                                [weak, id](const qui::ClickEvent&, qui::Window&) {
+                                    if (auto self = weak.lock()) save_account_edit(*self, id);
+                                })));
+    return qui::into_element(std::move(column));
+}
+
+}  // namespace
+
+QString signature_kind_label(SignatureKind kind) {
+    const char* source = kind_label_source(kind);
+    return source ? t(source) : QStringLiteral("HTML");
+}
+
+double account_sheet_max_height(qui::Window& window) { return std::min(window.size().height() * 0.9 - 2, 640.0); }
+
+qui::AnyElement render_missing_account() {
+    return qui::into_element(qui::div().h(200).flex().flex_col().justify_center().child(
+        empty_state("tray", t("Nessuna casella"), QString())));
+}
+
+AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    AccountSheet sheet{nullptr, 420};
+    const SheetKind& kind = *app->sheet;
+    if (kind.kind == SheetKind::Kind::AddAccount) {
+        sheet = {render_add_account_sheet(app, account_sheet_max_height(window), window), 600};
+    } else if (const Account* account = find_account(*app, kind.id)) {
+        if (kind.kind == SheetKind::Kind::EditAccount)
+            sheet = {edit_sheet(app, *account, window), 480};
+        else
+            sheet = {render_signature_sheet(app, *account, account_sheet_max_height(window), window), 980};
+    } else {
+        sheet.body = render_missing_account();
+    }
+    std::weak_ptr<MailApp> weak = app;
+    sheet.body = qui::into_element(
+        qui::div()
+            .key_context("Sheet")
+            .flex()
+            .flex_col()
+            .w_full()
+            .on_action(std::string(actions::NextField),
+                       [weak](const qui::Action&, qui::Window& w) {
+                           if (auto self = weak.lock()) focus_next_form_field(*self, 1, w);
+                       })
+            .on_action(std::string(actions::PreviousField),
+                       [weak](const qui::Action&, qui::Window& w) {
+                           if (auto self = weak.lock()) focus_next_form_field(*self, -1, w);
+                       })
+            .child(std::move(sheet.body)));
+    return sheet;
+}
+
+}  // namespace quillery
