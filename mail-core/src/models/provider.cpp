@@ -10,6 +10,28 @@ namespace quillery {
 
 QUILLERY_DEFINE_ENUM_NAMES(MailProvider, parse_mail_provider)
 
+std::string provider_display_name(MailProvider provider) {
+    switch (provider) {
+        case MailProvider::aruba: return "Aruba";
+        case MailProvider::arubaPEC: return "Aruba PEC";
+        case MailProvider::gmail: return "Gmail";
+        case MailProvider::hostinger: return "Hostinger";
+        case MailProvider::custom: return "Altro IMAP";
+        case MailProvider::icloud: return "iCloud Mail";
+        case MailProvider::yahoo: return "Yahoo Mail";
+        case MailProvider::aol: return "AOL Mail";
+        case MailProvider::fastmail: return "Fastmail";
+        case MailProvider::gmx: return "GMX";
+        case MailProvider::webde: return "WEB.DE";
+        case MailProvider::orange: return "Orange";
+        case MailProvider::libero: return "Libero Mail";
+        case MailProvider::virgilio: return "Virgilio Mail";
+        case MailProvider::tiscali: return "Tiscali Mail";
+        case MailProvider::ovh: return "OVHcloud";
+    }
+    return "Altro IMAP";
+}
+
 std::optional<ProviderPreset> provider_preset(MailProvider provider) {
     auto preset = [](std::string_view imap, std::string_view smtp, std::uint16_t smtp_port = 465) {
         return ProviderPreset{std::string(imap), std::string(smtp), 993, smtp_port};

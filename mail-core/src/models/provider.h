@@ -31,6 +31,9 @@ enum class MailProvider {
 std::string_view to_string(MailProvider provider);
 std::optional<MailProvider> parse_mail_provider(std::string_view name);
 
+// The name shown to the user ("Aruba PEC", "Altro IMAP"), never translated.
+std::string provider_display_name(MailProvider provider);
+
 struct ProviderPreset {
     std::string imapHost;
     std::string smtpHost;

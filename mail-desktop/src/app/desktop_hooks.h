@@ -63,6 +63,10 @@ struct DesktopHooks {
     std::function<void(const std::string&)> open_with_desktop;
     // Opens an http or https link in the browser.
     std::function<void(const std::string&)> open_web_link;
+    // Hands a mailto: link to the desktop's mail program.
+    std::function<void(const std::string&)> open_mail_link;
+    // Shows a folder in the desktop's file manager.
+    std::function<void(const std::filesystem::path&)> reveal_folder;
     // Writes a fetched attachment as a preview file; runs on a background thread.
     std::function<Result<std::filesystem::path>(const std::filesystem::path& folder, const std::string& name,
                                                 const std::string& bytes)>

@@ -9,6 +9,7 @@
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/text.h"
+#include "settings/settings_window.h"
 #include "theme/theme.h"
 #include "updates/changelog_sheet.h"
 #include "ui/button.h"
@@ -19,24 +20,6 @@ namespace quillery {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-
-const char* settings_page_title(SettingsPage page) {
-    switch (page) {
-        case SettingsPage::General: return "Generali";
-        case SettingsPage::Appearance: return "Aspetto";
-        case SettingsPage::Notifications: return "Notifiche";
-        case SettingsPage::Accounts: return "Account";
-        case SettingsPage::Signatures: return "Firme";
-        case SettingsPage::Reading: return "Lettura";
-        case SettingsPage::Composing: return "Scrittura";
-        case SettingsPage::Labels: return "Etichette";
-        case SettingsPage::Ai: return "AI locale";
-        case SettingsPage::Assistants: return "Assistenti AI";
-        case SettingsPage::Updates: return "Aggiornamenti";
-        case SettingsPage::Support: return "Supporto";
-    }
-    return "";
-}
 
 const char* scope_title(const MailboxScope& scope) {
     if (scope.kind == MailboxScope::Kind::AwaitingReply) return "Da rispondere";
@@ -225,7 +208,7 @@ QString section_title(const MailApp& app, const Section& section) {
         case Section::Kind::Style: return q(tr("Stile di scrittura"));
         case Section::Kind::Agents: return q(tr("Agenti"));
         case Section::Kind::Outbox: return q(tr("In uscita"));
-        case Section::Kind::Settings: return q(tr(settings_page_title(section.page)));
+        case Section::Kind::Settings: return q(tr(settings_page_texts(section.page).title));
     }
     return {};
 }
@@ -234,7 +217,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (auto source = list_source_for(*app))
         return qui::into_element(qui::div().id("page-" + page_animation_key(app->section)).size_full().child(
             render_mailbox(app, *source, window)));
-    if (app->section.kind == Section::Kind::Settings) return placeholder_page(*app, app->section, {});
+    if (app->section.kind == Section::Kind::Settings) return render_settings(app, app->section.page, window);
     return placeholder_page(*app, app->section, app->search_text());
 }
 

@@ -18,6 +18,8 @@ DesktopHooks platform_desktop_hooks() {
     hooks.register_autostart = [](bool on) { return register_autostart(on); };
     hooks.open_with_desktop = [](const std::string& path) { (void)open_file_with_default_app(path); };
     hooks.open_web_link = [](const std::string& url) { (void)open_web_link(url); };
+    hooks.open_mail_link = [](const std::string& url) { (void)open_mail_link(url); };
+    hooks.reveal_folder = [](const std::filesystem::path& folder) { (void)reveal_folder(folder); };
     hooks.open_attachment_file = [](const std::filesystem::path& folder, const std::string& name,
                                     const std::string& bytes) { return open_attachment_file(folder, name, bytes); };
     hooks.ask_save_path = ask_save_path;

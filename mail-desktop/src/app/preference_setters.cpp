@@ -6,6 +6,7 @@
 #include "mailbox/filter_editor.h"
 #include "qui/app.h"
 #include "sender_icons/favicons.h"
+#include "settings/reading_zoom.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +14,6 @@
 namespace quillery {
 
 namespace {
-
-constexpr std::array<float, 5> kMessageZoomSteps{0.9f, 1.0f, 1.15f, 1.3f, 1.5f};
 
 template <class E>
 E pick(std::size_t index, std::size_t count) {
@@ -81,7 +80,7 @@ void MailApp::set_account_notifications(const std::string& account_id, bool enab
 void MailApp::set_access_banner(bool on) { update_preferences([&](Preferences& p) { p.access_banner = on; }); }
 void MailApp::set_mark_read_delay(std::int32_t delay) { update_preferences([&](Preferences& p) { p.mark_read_delay = delay; }); }
 void MailApp::set_message_zoom(std::size_t i) {
-    update_preferences([&](Preferences& p) { p.message_zoom = kMessageZoomSteps[std::min<std::size_t>(i, 4)]; });
+    update_preferences([&](Preferences& p) { p.message_zoom = kZoomSteps[std::min<std::size_t>(i, kZoomSteps.size() - 1)].factor; });
 }
 void MailApp::set_preview_lines(std::uint8_t lines) { update_preferences([&](Preferences& p) { p.preview_lines = lines; }); }
 void MailApp::set_show_sender_icons(bool on) { update_preferences([&](Preferences& p) { p.show_sender_icons = on; }); }

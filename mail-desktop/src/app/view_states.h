@@ -82,6 +82,14 @@ struct SettingsState {
     TextInputHandle style_instructions;
     // The launch-at-login message shown with its switch (translated).
     std::optional<std::string> launch_status;
+    // The key of the value whose copy button shows its check mark.
+    std::optional<std::string> copied_key;
+    // The style instructions were filled from the preference on the first drawing.
+    bool inputs_filled = false;
+    // The sender-icon cache was emptied from the Support page during this run.
+    bool site_icons_cleared = false;
+    // The assistants' label permission is being saved.
+    bool agent_policy_saving = false;
 };
 
 // The writing-style analysis: idle, running (with its progress), or a message.

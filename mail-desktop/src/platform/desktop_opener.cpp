@@ -58,4 +58,18 @@ Result<void> open_file_with_default_app(const std::filesystem::path& file) {
     return hand_to_desktop(QUrl::fromLocalFile(path), path);
 }
 
+Result<void> open_mail_link(std::string_view url) {
+    if (link_target(url) != LinkTarget::Composer) return fail("not a mailto link: " + std::string(url));
+    const QUrl parsed = parsed_url(url);
+    return hand_to_desktop(parsed, parsed.toString(QUrl::FullyEncoded));
+}
+
+Result<void> reveal_folder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!folder.is_absolute() || !std::filesystem::is_directory(folder, ec))
+        return fail("not an existing folder: " + folder.string());
+    const QString path = QString::fromStdString(folder.string());
+    return hand_to_desktop(QUrl::fromLocalFile(path), path);
+}
+
 }  // namespace quillery

@@ -23,4 +23,10 @@ Result<void> open_web_link(std::string_view url);
 // Opens an existing file (by absolute path) with its default application.
 Result<void> open_file_with_default_app(const std::filesystem::path& file);
 
+// Hands a mailto: link to the desktop's mail program; any other link is refused.
+Result<void> open_mail_link(std::string_view url);
+
+// Shows an existing folder (by absolute path) in the desktop's file manager.
+Result<void> reveal_folder(const std::filesystem::path& folder);
+
 }  // namespace quillery

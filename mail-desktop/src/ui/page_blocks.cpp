@@ -39,7 +39,10 @@ PageScaffold page_scaffold(std::string id, double max_width) {
 }
 
 qui::Div page_finish(qui::Div scroll_area, qui::Div column) {
-    return std::move(scroll_area).child(qui::div().flex().flex_row().justify_center().w_full().child(std::move(column)));
+    // The wrapper keeps its content height: shrinking it to the scroll area
+    // would squeeze the page instead of letting it scroll.
+    return std::move(scroll_area).child(
+        qui::div().flex().flex_row().flex_shrink_0().justify_center().w_full().child(std::move(column)));
 }
 
 qui::Div page_header(QString title, std::optional<QString> subtitle, qui::AnyElement trailing) {

@@ -21,28 +21,6 @@ Json address_list(const std::vector<MailAddress>& addresses) {
 
 }  // namespace
 
-std::string provider_display_name(MailProvider provider) {
-    switch (provider) {
-        case MailProvider::aruba: return "Aruba";
-        case MailProvider::arubaPEC: return "Aruba PEC";
-        case MailProvider::gmail: return "Gmail";
-        case MailProvider::hostinger: return "Hostinger";
-        case MailProvider::custom: return "Altro IMAP";
-        case MailProvider::icloud: return "iCloud Mail";
-        case MailProvider::yahoo: return "Yahoo Mail";
-        case MailProvider::aol: return "AOL Mail";
-        case MailProvider::fastmail: return "Fastmail";
-        case MailProvider::gmx: return "GMX";
-        case MailProvider::webde: return "WEB.DE";
-        case MailProvider::orange: return "Orange";
-        case MailProvider::libero: return "Libero Mail";
-        case MailProvider::virgilio: return "Virgilio Mail";
-        case MailProvider::tiscali: return "Tiscali Mail";
-        case MailProvider::ovh: return "OVHcloud";
-    }
-    return "Altro IMAP";
-}
-
 std::string rfc3339_seconds(UtcTime moment) {
     return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", std::chrono::floor<std::chrono::seconds>(moment));
 }

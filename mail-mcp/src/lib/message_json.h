@@ -19,7 +19,6 @@ using MessageLabelNames = std::map<std::string, std::vector<std::string>>;
 
 inline constexpr std::size_t kDetailBodyLimit = 20000;
 
-std::string provider_display_name(MailProvider provider);
 // RFC 3339 with whole seconds and "Z".
 std::string rfc3339_seconds(UtcTime moment);
 

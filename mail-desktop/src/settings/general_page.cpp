@@ -1,0 +1,137 @@
+// The General page: language, start at login, the start view, the sync
+// interval with a sync-now button, and the keyboard shortcuts.
+#include "app/mail_app.h"
+#include "i18n/dates.h"
+#include "i18n/translator.h"
+#include "platform/autostart.h"
+#include "settings/settings_pages.h"
+#include "settings/settings_picker.h"
+#include "ui/button.h"
+#include "ui/page_blocks.h"
+
+#include <array>
+
+namespace quillery {
+
+namespace {
+
+struct Shortcut {
+    const char* action;  // source text
+    const char* keys;    // shown as written
+};
+
+constexpr std::array<Shortcut, 11> kShortcuts{{
+    {"Nuovo messaggio", "Ctrl+N"},
+    {"Cerca nella posta", "Ctrl+K"},
+    {"Sincronizza ora", "Ctrl+Shift+R"},
+    {"Home", "Ctrl+0"},
+    {"In arrivo (tutte le caselle)", "Ctrl+1"},
+    {"Da rispondere", "Ctrl+2"},
+    {"Inviata", "Ctrl+3"},
+    {"Rispondi al messaggio aperto", "Ctrl+R"},
+    {"Messaggio precedente o successivo", "↑ ↓"},
+    {"Invia il messaggio", "Ctrl+Enter"},
+    {"Impostazioni", "Ctrl+,"},
+}};
+
+std::vector<PickerOption<std::string>> language_options() {
+    std::vector<PickerOption<std::string>> options{{"system", tr_q("Come il sistema")}};
+    for (const auto& [code, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"it", "Italiano"}, {"en", "English"}, {"de", "Deutsch"}, {"fr", "Français"}, {"es", "Español"},
+             {"pt-BR", "Português (Brasil)"}, {"nl", "Nederlands"}, {"ja", "日本語"}, {"zh-Hans", "简体中文"}})
+        options.push_back({code, QString::fromUtf8(name)});
+    return options;
+}
+
+// What switching launch at login does here, unless a failure note replaces it.
+std::optional<QString> launch_note(const MailApp& app) {
+    if (app.settings.launch_status) return QString::fromStdString(*app.settings.launch_status);
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    auto entry = autostart_entry_path();
+    if (!entry) return std::nullopt;
+    return QString::fromStdString(tr_args("Su Linux crea o toglie la voce di avvio automatico del desktop: %@.",
+                                          {entry->string()}));
+#endif
+}
+
+qui::AnyElement language_section(const SettingsContext& context) {
+    const Preferences& p = context.app->preferences;
+    std::vector<qui::AnyElement> rows;
+    rows.push_back(picker_row<std::string>(
+        context, "pref-language", "Lingua dell'app",
+        "Menu, pulsanti e testi dell'AI. Le email restano nella lingua in cui sono scritte.",
+        p.language.empty() ? std::string("system") : p.language, language_options(), false,
+        [](MailApp& app, const std::string& code, qui::Window&) { app.set_language(code); }));
+    return settings_section(tr_q("Lingua"), std::nullopt, std::move(rows));
+}
+
+qui::AnyElement start_section(const SettingsContext& context) {
+    const MailApp& app = *context.app;
+    std::vector<qui::AnyElement> rows;
+    qui::AnyElement launch = toggle_control(context, "pref-launch-at-login", app.preferences.launch_at_login, false,
+                                            [](MailApp& a, bool on, qui::Window&) { a.switch_launch_at_login(on); });
+    launch->interactivity().accessible_name = tr_q("Apri Quillery all'accesso");
+    rows.push_back(settings_row(tr_q("Apri Quillery all'accesso"),
+                                tr_q("L'app parte da sola quando accendi il computer, così la posta è già aggiornata."),
+                                std::nullopt, std::move(launch)));
+    rows.push_back(picker_row<StartScreen>(
+        context, "pref-start-screen", "All'apertura mostra", nullptr, app.preferences.start_screen,
+        {{StartScreen::home, tr_q("Home")}, {StartScreen::inbox, tr_q("In arrivo")}, {StartScreen::tasks, tr_q("To-do")}},
+        false, [](MailApp& a, const StartScreen& screen, qui::Window&) {
+            a.set_start_screen(static_cast<std::size_t>(screen));
+        }));
+    return settings_section(tr_q("Avvio"), launch_note(app), std::move(rows));
+}
+
+// The newest of the program's own last sync and every account's.
+std::optional<UtcTime> latest_sync(const MailApp& app) {
+    std::optional<UtcTime> latest = app.last_sync;
+    for (const Account& account : app.accounts)
+        if (account.lastSyncAt && (!latest || *account.lastSyncAt > *latest)) latest = account.lastSyncAt;
+    return latest;
+}
+
+qui::AnyElement sync_section(const SettingsContext& context) {
+    const MailApp& app = *context.app;
+    std::vector<qui::AnyElement> rows;
+    std::vector<PickerOption<std::uint32_t>> minutes{{1, tr_q("Ogni minuto")},     {2, tr_q("Ogni 2 minuti")},
+                                                     {5, tr_q("Ogni 5 minuti")},   {15, tr_q("Ogni 15 minuti")},
+                                                     {30, tr_q("Ogni 30 minuti")}, {0, tr_q("Solo a mano")}};
+    rows.push_back(picker_row<std::uint32_t>(
+        context, "pref-sync-minutes", "Controlla nuova posta",
+        "Ogni quanto Quillery chiede ai server se ci sono messaggi nuovi.", app.preferences.sync_minutes, minutes,
+        false, [](MailApp& a, const std::uint32_t& value, qui::Window&) { a.set_sync_minutes(value); }));
+    const std::optional<UtcTime> latest = latest_sync(app);
+    const QString last = latest ? QString::fromStdString(tr_args(
+                                      "Ultimo aggiornamento %@",
+                                      {relative_time(std::chrono::time_point_cast<Moment::duration>(*latest))}))
+                                : tr_q("Mai sincronizzato");
+    qui::AnyElement button = settings_button(context, "settings-sync-now", tr_q("Sincronizza"), ButtonVariant::Secondary,
+                                             ButtonSize::Small, "arrow.clockwise", app.accounts.empty() || app.sync_running,
+                                             [](MailApp& a) { a.sync_now(); });
+    rows.push_back(settings_row(tr_q("Sincronizza adesso"), last, std::nullopt, std::move(button)));
+    return settings_section(tr_q("Sincronizzazione"), std::nullopt, std::move(rows));
+}
+
+qui::AnyElement shortcuts_section() {
+    std::vector<qui::AnyElement> rows;
+    for (const Shortcut& shortcut : kShortcuts)
+        rows.push_back(settings_row(tr_q(shortcut.action), std::nullopt, std::nullopt,
+                                    qui::into_element(keycap(QString::fromUtf8(shortcut.keys)))));
+    return settings_section(tr_q("Scorciatoie da tastiera"), std::nullopt, std::move(rows));
+}
+
+}  // namespace
+
+SettingsBlocks render_general_settings(const SettingsContext& context) {
+    SettingsBlocks blocks;
+    blocks.push_back(language_section(context));
+    blocks.push_back(start_section(context));
+    blocks.push_back(sync_section(context));
+    blocks.push_back(shortcuts_section());
+    return blocks;
+}
+
+}  // namespace quillery

@@ -1,0 +1,98 @@
+#include "settings/settings_window.h"
+
+#include "app/mail_app.h"
+#include "settings/settings_pages.h"
+#include "sidebar/sidebar.h"
+#include "ui/button.h"
+#include "ui/page_blocks.h"
+
+#include <array>
+
+namespace quillery {
+
+namespace {
+
+constexpr double kSettingsColumnWidth = 824;
+
+constexpr std::array<SettingsPageTexts, kSettingsPageCount> kPageTexts{{
+    {"Generale", "Avvio, sincronizzazione e scorciatoie da tastiera."},
+    {"Aspetto", "Tema chiaro o scuro e colore principale dell'app."},
+    {"Notifiche", "Quando e come avvisarti dell'arrivo di nuova posta."},
+    {"Caselle", "Le caselle collegate. Le password restano nell'archivio protetto del sistema."},
+    {"Firme", "La firma di ogni casella, con l'anteprima di come la vedono i destinatari."},
+    {"Lettura", "Come si aprono i messaggi e cosa mostra l'elenco."},
+    {"Scrittura", "Casella predefinita, citazioni e controlli prima dell'invio."},
+    {"Etichette", "Dividi la posta per argomento. L'AI locale o Claude e ChatGPT possono catalogarla per te."},
+    {"AI locale", "Riassunti, bozze e to-do con l'AI locale. I testi non lasciano il computer."},
+    {"Claude e ChatGPT", "Usa la tua posta da Claude o ChatGPT. Le email non partono mai senza di te."},
+    {"Aggiornamenti", "Versione installata e nuove versioni di Quillery."},
+    {"Supporto", "Assistenza Quillery e informazioni per la diagnosi."},
+}};
+
+// A page whose builder has not landed yet: a plain card that says so.
+SettingsBlocks placeholder_blocks(SettingsPage page) {
+    SettingsBlocks blocks;
+    blocks.push_back(qui::into_element(card(0, 16).id("settings-placeholder").child(
+        empty_state(settings_nav_icon(page), tr_q(settings_page_texts(page).title),
+                    tr_q("Questa vista non è ancora disponibile in questa versione.")))));
+    return blocks;
+}
+
+SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
+    switch (page) {
+        case SettingsPage::General: return render_general_settings(context);
+        case SettingsPage::Appearance: return render_appearance_settings(context);
+        case SettingsPage::Notifications: return render_notifications_settings(context);
+        case SettingsPage::Reading: return render_reading_settings(context);
+        case SettingsPage::Composing: return render_composing_settings(context);
+        case SettingsPage::Labels: return render_labels_settings(context);
+        case SettingsPage::Support: return render_support_settings(context);
+        case SettingsPage::Accounts:
+        case SettingsPage::Signatures:
+        case SettingsPage::Ai:
+        case SettingsPage::Assistants:
+        case SettingsPage::Updates: return placeholder_blocks(page);
+    }
+    return {};
+}
+
+qui::AnyElement add_account_button(const SettingsContext& context) {
+    return settings_button(context, "settings-add-account", tr_q("Aggiungi casella"), ButtonVariant::Primary,
+                           ButtonSize::Medium, "plus", false,
+                           [](MailApp& app) { app.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); });
+}
+
+qui::AnyElement header_action(const SettingsContext& context, SettingsPage page) {
+    if (page == SettingsPage::Accounts) return add_account_button(context);
+    if (page == SettingsPage::Labels) return new_label_button(context);
+    return nullptr;
+}
+
+// The style instructions show the stored text once per run, on the first
+// drawing of any page; later the input keeps what the user typed.
+void fill_inputs_once(MailApp& app) {
+    if (app.settings.inputs_filled) return;
+    app.settings.inputs_filled = true;
+    app.settings.style_instructions->set_input_text(app.preferences.ai_custom_instructions);
+}
+
+}  // namespace
+
+SettingsPageTexts settings_page_texts(SettingsPage page) { return kPageTexts[static_cast<std::size_t>(page)]; }
+
+qui::AnyElement render_settings(const std::shared_ptr<MailApp>& app, SettingsPage page, qui::Window& window) {
+    fill_inputs_once(*app);
+    const SettingsContext context{app, window};
+    SettingsBlocks blocks = page_blocks(context, page);
+    const SettingsPageTexts texts = settings_page_texts(page);
+    PageScaffold scaffold = page_scaffold("settings-" + std::string(settings_page_name(page)), kSettingsColumnWidth);
+    qui::Div column = std::move(scaffold.column)
+                          .id("settings-content")
+                          .gap(32)
+                          .text_size(14)
+                          .child(page_header(tr_q(texts.title), tr_q(texts.subtitle), header_action(context, page)))
+                          .children(std::move(blocks));
+    return qui::into_element(page_finish(std::move(scaffold.scroll_area), std::move(column)));
+}
+
+}  // namespace quillery

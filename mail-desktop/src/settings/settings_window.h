@@ -1,0 +1,23 @@
+// The settings window: the page the main window shows while its section is
+// Settings, in a scrolling column under the page's title and subtitle, with
+// the header action of the Accounts and Labels pages.
+#pragma once
+
+#include "app/sections.h"
+#include "qui/element.h"
+
+#include <memory>
+
+namespace quillery {
+
+class MailApp;
+
+struct SettingsPageTexts {
+    const char* title;     // Italian source texts
+    const char* subtitle;
+};
+SettingsPageTexts settings_page_texts(SettingsPage page);
+
+qui::AnyElement render_settings(const std::shared_ptr<MailApp>& app, SettingsPage page, qui::Window& window);
+
+}  // namespace quillery

@@ -1,0 +1,150 @@
+#include "settings/settings_picker.h"
+#include "settings/reading_zoom.h"
+#include "settings/composing_page.h"
+#include "settings_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillery::test {
+namespace {
+
+TEST(BoldMarkup, StripsMarkersAndGivesByteRangesOfTheOutput) {
+    struct Case {
+        const char* input;
+        const char* text;
+        std::vector<std::pair<std::size_t, std::size_t>> bold;
+    };
+    const std::vector<Case> cases{
+        {"plain", "plain", {}},
+        {"**a** b **c**", "a b c", {{0, 1}, {4, 5}}},
+        {"apri **solo** questo", "apri solo questo", {{5, 9}}},
+        {"**aperto e mai chiuso", "aperto e mai chiuso", {}},
+        {"****", "", {{0, 0}}},
+        {"*uno* _due_", "*uno* _due_", {}},
+        // Offsets count bytes: "città" is 6 bytes, "日本" 6.
+        {"città **日本** fine", "città 日本 fine", {{7, 13}}},
+        {"**Collega** Claude o ChatGPT qui sotto, poi chiudi e riapri l’app.",
+         "Collega Claude o ChatGPT qui sotto, poi chiudi e riapri l’app.", {{0, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const BoldMarkup parsed = parse_bold_markup(c.input);
+        EXPECT_EQ(parsed.text, c.text);
+        EXPECT_EQ(parsed.bold, c.bold);
+    }
+}
+
+TEST(Pickers, TheFirstEqualOptionIsShownElseADash) {
+    using Options = std::vector<PickerOption<int>>;
+    struct Case {
+        int current;
+        Options options;
+        std::optional<std::size_t> shown;
+    };
+    const std::vector<Case> cases{
+        {5, {{1, "uno"}, {5, "cinque"}}, 1},
+        {7, {{1, "uno"}, {5, "cinque"}}, std::nullopt},
+        {1, {}, std::nullopt},
+        {2, {{2, "primo"}, {2, "secondo"}}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_matching_option(c.current, c.options), c.shown);
+    const std::vector<PickerOption<std::string>> languages{{"pt-BR", "Português"}, {"pt", "pt"}};
+    EXPECT_EQ(first_matching_option<std::string>("pt", languages), 1u);
+    EXPECT_EQ(first_matching_option<std::string>("PT-BR", languages), std::nullopt);
+}
+
+// A stored value that no option carries shows "—" and marks no item; picking
+// still reports the item's value, by its index-numbered id.
+TEST(Pickers, AnUnknownValueShowsADashAndPickingStillWorks) {
+    SettingsWindow w(SettingsPage::Composing, true, false, [](MailAppOptions& o) { o.preferences.undo_send_seconds = 15; });
+    EXPECT_EQ(w.text_of("pref-undo-send-button"), "—");
+    w.window.click("pref-undo-send-button");
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(w.exists("pref-undo-send-" + std::to_string(i)));
+    w.window.click("pref-undo-send-3");
+    EXPECT_EQ(w.app().preferences.undo_send_seconds, 20u);
+    EXPECT_EQ(w.text_of("pref-undo-send-button"), "20 secondi");
+}
+
+TEST(Pickers, TheZoomShowsTheNearestStep) {
+    struct Case {
+        float stored;
+        std::size_t step;
+    };
+    for (const Case c : {Case{1.2f, 2}, Case{0.5f, 0}, Case{2.0f, 4}, Case{1.0f, 1}, Case{1.4f, 3}})
+        EXPECT_EQ(nearest_zoom_step(c.stored), c.step) << c.stored;
+}
+
+TEST(Pickers, ANewPreferencesFileShowsTheDefaults) {
+    SettingsWindow w(SettingsPage::Reading);
+    for (const auto& [id, label] : std::vector<std::pair<std::string, std::string>>{
+             {"pref-mark-read-button", "Appena lo apro"}, {"pref-remote-images-button", "Bloccale, le mostro io"},
+             {"pref-zoom-button", "Normale"}, {"pref-preview-lines-button", "2 righe"}, {"pref-awaiting-days-button", "7 giorni"}})
+        EXPECT_EQ(w.text_of(id), label);
+    w.show(SettingsPage::Composing);
+    EXPECT_EQ(w.text_of("pref-default-account-button"), "La prima casella");
+    EXPECT_EQ(w.text_of("pref-undo-send-button"), "5 secondi");
+}
+
+// Dimmed controls neither change their setting nor react to the pointer.
+TEST(SettingsRows, WithNotificationsOffTheirDependentControlsAreDimmed) {
+    SettingsWindow w(SettingsPage::Notifications, true, false, [](MailAppOptions& o) { o.preferences.notifications_enabled = false; });
+    for (const char* id : {"notify-sound", "notify-preview", "notify-test", "notify-account-a1"}) w.window.click(id);
+    EXPECT_TRUE(w.app().preferences.notify_sound);
+    EXPECT_TRUE(w.app().preferences.notify_preview);
+    EXPECT_TRUE(w.app().preferences.notify_muted_accounts.empty());
+    EXPECT_TRUE(w.harness.notifications.empty());
+    w.window.click("notify-access-banner");
+    EXPECT_FALSE(w.app().preferences.access_banner);
+    w.window.click("notify-new-mail");
+    EXPECT_TRUE(w.app().preferences.notifications_enabled);
+    w.keep_png("settings-notifications-on-again");
+}
+
+TEST(SettingsRows, AccountSwitchesMuteAndUnmuteWhereverTheIdStood) {
+    SettingsWindow w(SettingsPage::Notifications, true, false,
+                     [](MailAppOptions& o) { o.preferences.notify_muted_accounts = {"a2", "gone", "a2"}; });
+    EXPECT_NE(w.text_of("settings-content").find("a2@esempio.it"), std::string::npos);
+    w.window.click("notify-account-a2");
+    EXPECT_EQ(w.stored().notify_muted_accounts, std::vector<std::string>{"gone"});
+    w.window.click("notify-account-a1");
+    EXPECT_EQ(w.stored().notify_muted_accounts, (std::vector<std::string>{"gone", "a1"}));
+    w.app().accounts.pop_back();
+    w.refresh();
+    EXPECT_FALSE(w.exists("notify-account-a1"));
+}
+
+TEST(SettingsRows, TheTestNotificationIgnoresSoundAndPreview) {
+    SettingsWindow w(SettingsPage::Notifications, true, false, [](MailAppOptions& o) {
+        o.preferences.notify_preview = false;
+        o.preferences.notify_sound = false;
+    });
+    w.window.click("notify-test");
+    ASSERT_EQ(w.harness.notifications.size(), 1u);
+    EXPECT_EQ(w.harness.notifications[0].title, "Quillery");
+    EXPECT_EQ(w.harness.notifications[0].body, "Così ti avviseremo quando arriva nuova posta.");
+}
+
+TEST(SettingsRows, ComposingHasTheAccountPickerOnlyWithTwoAccountsAndLinks) {
+    SettingsWindow w(SettingsPage::Composing);
+    EXPECT_TRUE(w.exists("pref-default-account"));
+    w.window.click("link-signatures");
+    EXPECT_EQ(w.app().section, Section::settings(SettingsPage::Signatures));
+    w.show(SettingsPage::Composing);
+    w.app().accounts.pop_back();
+    w.refresh();
+    EXPECT_FALSE(w.exists("pref-default-account"));
+    w.window.click("link-style");
+    EXPECT_EQ(w.app().section.kind, Section::Kind::Style);
+}
+
+TEST(SettingsRows, SignatureKindLabels) {
+    const std::vector<SignatureKind> kinds{SignatureKind::none, SignatureKind::text, SignatureKind::html, SignatureKind::builder};
+    const auto options = signature_kind_options(kinds);
+    ASSERT_EQ(options.size(), 4u);
+    EXPECT_EQ(options[0].second, "Nessuna");
+    EXPECT_EQ(options[2].second, "HTML");
+    EXPECT_EQ(options[3].second, "Costruttore");
+}
+
+}  // namespace
+}  // namespace quillery::test
