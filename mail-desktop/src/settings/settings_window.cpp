@@ -46,12 +46,12 @@ SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
         case SettingsPage::Reading: return render_reading_settings(context);
         case SettingsPage::Composing: return render_composing_settings(context);
         case SettingsPage::Labels: return render_labels_settings(context);
+        case SettingsPage::Updates: return render_updates_settings(context);
         case SettingsPage::Support: return render_support_settings(context);
         case SettingsPage::Accounts:
         case SettingsPage::Signatures:
         case SettingsPage::Ai:
-        case SettingsPage::Assistants:
-        case SettingsPage::Updates: return placeholder_blocks(page);
+        case SettingsPage::Assistants: return placeholder_blocks(page);
     }
     return {};
 }

@@ -1,12 +1,11 @@
 // The Support page: a ready support request, the contacts, the diagnostics
 // with a copy of them, the data folder and the sender-icon cache.
 #include "app/mail_app.h"
-#include "assets/embedded_assets.h"
 #include "i18n/language.h"
 #include "i18n/translator.h"
-#include "images/svg_rasterizing.h"
 #include "qui/image.h"
 #include "sender_icons/favicons.h"
+#include "settings/brand_mark.h"
 #include "settings/settings_pages.h"
 #include "settings/support_diagnostics.h"
 #include "settings/value_row.h"
@@ -51,20 +50,6 @@ void clear_site_icons(MailApp& app) {
     sender_icons::clear_favicon_cache();
     app.settings.site_icons_cleared = true;
     app.notify();
-}
-
-// The brand mark drawn once at twice its size, for sharp high-density screens.
-const QImage& brand_mark(int size) {
-    static std::unordered_map<int, QImage> marks;
-    auto [it, added] = marks.try_emplace(size);
-    if (added) {
-        const auto svg = embedded_asset("brand/mark.svg");
-        if (const auto rgba = svg ? rasterize_svg(*svg, static_cast<std::uint32_t>(size * 2)) : std::nullopt)
-            it->second = QImage(rgba->pixels.data(), static_cast<int>(rgba->width), static_cast<int>(rgba->height),
-                                QImage::Format_RGBA8888)
-                             .copy();
-    }
-    return it->second;
 }
 
 qui::AnyElement help_card(const SettingsContext& context) {

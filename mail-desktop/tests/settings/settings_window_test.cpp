@@ -26,7 +26,7 @@ constexpr std::array<PageProbe, kSettingsPageCount> kProbes{{
     {SettingsPage::Labels, "settings-new-label"},
     {SettingsPage::Ai, "settings-placeholder"},
     {SettingsPage::Assistants, "settings-placeholder"},
-    {SettingsPage::Updates, "settings-placeholder"},
+    {SettingsPage::Updates, "update-check"},
     {SettingsPage::Support, "support-copy"},
 }};
 
