@@ -1,9 +1,10 @@
 #include "settings/settings_window.h"
 
+#include "accounts/account_widgets.h"
+#include "accounts/accounts_settings.h"
 #include "app/mail_app.h"
 #include "settings/settings_pages.h"
 #include "sidebar/sidebar.h"
-#include "ui/button.h"
 #include "ui/page_blocks.h"
 
 #include <array>
@@ -38,6 +39,12 @@ SettingsBlocks placeholder_blocks(SettingsPage page) {
     return blocks;
 }
 
+SettingsBlocks one_block(qui::AnyElement element) {
+    SettingsBlocks blocks;
+    blocks.push_back(std::move(element));
+    return blocks;
+}
+
 SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
     switch (page) {
         case SettingsPage::General: return render_general_settings(context);
@@ -48,22 +55,16 @@ SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
         case SettingsPage::Labels: return render_labels_settings(context);
         case SettingsPage::Updates: return render_updates_settings(context);
         case SettingsPage::Support: return render_support_settings(context);
-        case SettingsPage::Accounts:
-        case SettingsPage::Signatures:
+        case SettingsPage::Accounts: return one_block(render_accounts_settings(context.app, context.window));
+        case SettingsPage::Signatures: return one_block(render_signatures_settings(context.app, context.window));
         case SettingsPage::Ai:
         case SettingsPage::Assistants: return placeholder_blocks(page);
     }
     return {};
 }
 
-qui::AnyElement add_account_button(const SettingsContext& context) {
-    return settings_button(context, "settings-add-account", tr_q("Aggiungi casella"), ButtonVariant::Primary,
-                           ButtonSize::Medium, "plus", false,
-                           [](MailApp& app) { app.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); });
-}
-
 qui::AnyElement header_action(const SettingsContext& context, SettingsPage page) {
-    if (page == SettingsPage::Accounts) return add_account_button(context);
+    if (page == SettingsPage::Accounts) return render_add_account_button(context.app, context.window);
     if (page == SettingsPage::Labels) return new_label_button(context);
     return nullptr;
 }

@@ -20,7 +20,7 @@ constexpr std::array<PageProbe, kSettingsPageCount> kProbes{{
     {SettingsPage::Appearance, "theme-Scuro"},
     {SettingsPage::Notifications, "notify-test"},
     {SettingsPage::Accounts, "settings-add-account"},
-    {SettingsPage::Signatures, "settings-placeholder"},
+    {SettingsPage::Signatures, "signatures-settings"},
     {SettingsPage::Reading, "pref-zoom-button"},
     {SettingsPage::Composing, "link-style"},
     {SettingsPage::Labels, "settings-new-label"},
