@@ -32,6 +32,7 @@ void MailApp::sync_now() {
 void MailApp::finish_sync(Result<SyncJobResult> result) {
     sync_running = false;
     last_sync = utc_now();
+    forget_sync_period_requests(reader);
     std::vector<MailMessage> arrived;
     if (result) {
         sync_errors = std::move(result->summary.errors);

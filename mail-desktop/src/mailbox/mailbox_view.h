@@ -19,8 +19,6 @@ class MailApp;
 // What the page router lists for the current section and search text; none for other pages.
 std::optional<ListSource> list_source_for(const MailApp& app);
 qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window);
-// Points the reader at the single selected message (or at nothing); acts once per change.
-void sync_reader_message(MailApp& app, const std::optional<MailMessage>& message);
 // The width of the list column for a window of this width.
 double list_column_width(const MailApp& app, double window_width);
 

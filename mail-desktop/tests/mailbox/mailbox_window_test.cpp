@@ -56,7 +56,7 @@ TEST(MailboxWindow, ClicksShiftClicksAndControlClicksSelectRows) {
     ASSERT_GE(w.ids().size(), 8u);
     w.window.click("message-row-1");
     EXPECT_EQ(w.selected(), (Ids{w.ids()[1]}));
-    EXPECT_TRUE(w.window.find("reader-placeholder"));
+    EXPECT_TRUE(w.window.find("reading-pane"));
     w.press_row(3, {.shift = true});
     EXPECT_EQ(w.selected(), (Ids{w.ids()[1], w.ids()[2], w.ids()[3]}));
     EXPECT_TRUE(w.window.find("bulk-actions"));

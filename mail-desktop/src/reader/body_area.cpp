@@ -1,0 +1,91 @@
+#include "reader/body_area.h"
+
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "i18n/translator.h"
+#include "mail_html/parse_mail_html.h"
+#include "mail_html/render_mail_html.h"
+#include "qui/div.h"
+#include "qui/text.h"
+#include "reader/message_opening.h"
+#include "reader/plain_body.h"
+#include "reader/reader_actions.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/icons.h"
+
+namespace quillery {
+
+namespace {
+
+const InlineImages& inline_images_of(const ReaderState& reader, const std::string& message_id) {
+    static const InlineImages none;
+    const auto found = reader.inline_images.find(message_id);
+    return found != reader.inline_images.end() && found->second ? found->second->by_content_id : none;
+}
+
+}  // namespace
+
+SharedMailDocument cached_document(ReaderState& reader, const MailMessage& message) {
+    if (!message.htmlBody || unicode::is_blank(*message.htmlBody)) {
+        clear_document_cache(reader);
+        return nullptr;
+    }
+    const std::string& html = *message.htmlBody;
+    const auto& cache = reader.document_cache;
+    if (cache && cache->message_id == message.id && cache->html_length == html.size() && *cache->source == html)
+        return cache->document;
+    clear_document_cache(reader);
+    SharedMailDocument document = parse_mail_html(html, inline_images_of(reader, message.id));
+    reader.document_cache =
+        DocumentCacheEntry{message.id, html.size(), std::make_shared<const std::string>(html), document};
+    return document;
+}
+
+bool remote_images_allowed(const MailApp& app) {
+    return app.preferences.remote_images == RemoteImages::always || app.reader.show_remote_images;
+}
+
+BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window) {
+    start_inline_image_fetch(app, message);
+    const SharedMailDocument document = cached_document(app.reader, message);
+    if (!document) return {render_plain_body(app, message, window), false};
+    const bool allowed = remote_images_allowed(app);
+    return {render_mail_html(document, app.preferences.message_zoom, allowed, window),
+            !allowed && document->has_remote_images};
+}
+
+qui::AnyElement remote_images_banner(const std::shared_ptr<MailApp>& app) {
+    const Theme& theme = current_theme();
+    Button show("reader-show-images", ButtonVariant::Secondary, ButtonSize::Small);
+    show.label = QString::fromStdString(tr("Mostra immagini"));
+    show.handler = show_images_handler(app);
+    return qui::into_element(
+        qui::div()
+            .id("reader-remote-banner")
+            .flex()
+            .flex_col()
+            .flex_shrink_0()
+            .child(qui::div()
+                       .flex()
+                       .flex_row()
+                       .items_center()
+                       .gap(8)
+                       .py(6)
+                       .px(24)
+                       .bg(theme.surface_subtle)
+                       .text_size(13)
+                       .child(icon("eye.slash", 13, theme.text_muted))
+                       .child(qui::text(QString::fromStdString(tr("Immagini esterne bloccate per privacy")))
+                                  .text_color(theme.text_secondary)
+                                  .flex_1())
+                       .child(std::move(show)))
+            .child(qui::div().w_full().h(1).flex_shrink_0().bg(theme.border)));
+}
+
+qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body) {
+    return qui::into_element(
+        qui::div().id("message-body-" + message.id).flex_1().min_h(0).overflow_y_scroll().child(std::move(body)));
+}
+
+}  // namespace quillery

@@ -1,0 +1,38 @@
+// The body of the open message: its HTML document (parsed once per message
+// and HTML text) or its plain text, the one-time fetch of its inline images,
+// the remote-content rule with its privacy banner, and the scrolling
+// container the body sits in.
+#pragma once
+
+#include "models/message.h"
+#include "qui/element.h"
+#include "reader/reader_state.h"
+
+#include <memory>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+
+struct BodyArea {
+    qui::AnyElement element;
+    bool banner = false;  // the mail wanted remote images that were not loaded
+};
+
+BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window);
+
+// The document of a message with a non-blank HTML body, from the cache when
+// it holds this very HTML; none (and an empty cache) otherwise.
+SharedMailDocument cached_document(ReaderState& reader, const MailMessage& message);
+
+// Remote images of the open message may load.
+bool remote_images_allowed(const MailApp& app);
+
+qui::AnyElement remote_images_banner(const std::shared_ptr<MailApp>& app);
+qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body);
+
+}  // namespace quillery

@@ -1,0 +1,42 @@
+// The plain-text body of the reading pane: the text analysed once per message
+// into quote ranges and web links, then drawn as one selectable block in
+// which quoted lines are muted and links are underlined and open on click.
+#pragma once
+
+#include "input/text_input.h"
+#include "models/message.h"
+#include "qui/element.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+
+struct PlainLink {
+    std::uint64_t start = 0, end = 0;  // byte offsets into PlainBody::text
+    std::string url;
+    bool operator==(const PlainLink&) const = default;
+};
+
+struct PlainBody {
+    std::vector<ByteRange> quote_ranges;
+    std::vector<PlainLink> links;
+    std::shared_ptr<const std::string> text;  // CR LF made LF
+};
+
+PlainBody build_plain_body(std::string_view source);
+
+// The body element "plain-body-{id}"; also shows the loading text while the
+// body has not been fetched.
+qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui::Window& window);
+
+}  // namespace quillery

@@ -1,0 +1,144 @@
+#include "reader/reading_pane.h"
+
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "i18n/translator.h"
+#include "mailbox/label_toggles.h"
+#include "qui/div.h"
+#include "reader/message_card.h"
+#include "reader/reader_actions.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/dropdown.h"
+
+#include <algorithm>
+#include <set>
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string join(const std::vector<std::string>& parts, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count && i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+    return out;
+}
+
+std::set<std::string> own_addresses(std::span<const Account> accounts) {
+    std::set<std::string> own;
+    for (const Account& account : accounts) own.insert(unicode::to_lower(account.email));
+    return own;
+}
+
+Button toolbar_button(std::string id, std::string label, std::string icon, ButtonVariant variant) {
+    Button button(std::move(id), variant, ButtonSize::Medium);
+    button.label = q(tr(label));
+    button.icon = std::move(icon);
+    return button;
+}
+
+void reply_buttons(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Div& toolbar) {
+    const ReplyTargets targets = reply_targets(message, app->accounts);
+    Button reply = toolbar_button("reader-reply", "Rispondi", "arrowshape.turn.up.left", ButtonVariant::Primary);
+    if (!targets.reply.empty()) reply.tooltip = q(join(targets.names, targets.reply.size()));
+    reply.handler = reply_handler(app, 1, message);
+    Button reply_all =
+        toolbar_button("reader-reply-all", "Rispondi a tutti", "arrowshape.turn.up.left.2", ButtonVariant::Secondary);
+    reply_all.disabled = targets.others.empty();
+    reply_all.tooltip = q(reply_all_tooltip(targets));
+    reply_all.handler = reply_handler(app, 2, message);
+    Button forward = toolbar_button("reader-forward", "Inoltra", "arrowshape.turn.up.right", ButtonVariant::Secondary);
+    forward.handler = reply_handler(app, 3, message);
+    std::move(toolbar).child(std::move(reply)).child(std::move(reply_all)).child(std::move(forward));
+}
+
+qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
+    Dropdown dropdown;
+    dropdown.id = "reader-labels";
+    dropdown.menu_width = 260;
+    dropdown.align_right = true;
+    dropdown.trigger = [tooltip = q(tr("Etichette"))](bool open) {
+        return qui::into_element(SquareButton{"reader-labels-button", "tag", tooltip, std::nullopt, open});
+    };
+    dropdown.menu = [weak = std::weak_ptr<MailApp>(app), message](const DropdownStateHandle& state, qui::Window& w) {
+        auto self = weak.lock();
+        return self ? label_toggle_items(self, {message}, state, w) : std::vector<qui::AnyElement>{};
+    };
+    return dropdown.render(window);
+}
+
+qui::Div toolbar(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
+    const Preferences& preferences = app->preferences;
+    const ReaderState& reader = app->reader;
+    // Wraps in a narrow pane rather than pushing the last buttons out of sight.
+    qui::Div bar =
+        qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(8).pt(56).pr(16).pb(12).pl(16);
+    reply_buttons(app, message, bar);
+    std::move(bar).child(qui::div().flex_1().min_w(16));
+    if (preferences.ai_enabled && message.bodyFetched) {
+        const bool pending = reader.todo_pending_id == message.id;
+        std::move(bar).child(SquareButton{"reader-todo", "checklist",
+                                          q(tr(pending ? "Preparo il to-do…" : "Crea to-do con l'AI")),
+                                          todo_handler(app, message), pending});
+    }
+    if (preferences.ai_enabled && preferences.ai_summaries && message.bodyFetched) {
+        const bool open = reader.summary && reader.summary->message_id == message.id;
+        std::move(bar).child(SquareButton{"reader-summary", "text.sparkle",
+                                          q(tr(open ? "Chiudi il riassunto" : "Riassumi")),
+                                          summary_handler(app, message), open});
+    }
+    std::move(bar).child(labels_dropdown(app, message, window));
+    std::move(bar).child(SquareButton{"reader-flag", message.isFlagged ? "flag.fill" : "flag",
+                                      q(tr(message.isFlagged ? "Rimuovi contrassegno" : "Contrassegna")),
+                                      flag_handler(app, message.id, message.isFlagged), message.isFlagged});
+    std::move(bar).child(
+        SquareButton{"reader-archive", "archivebox", q(tr("Archivia")), archive_handler(app, message.id), false});
+    std::move(bar).child(
+        SquareButton{"reader-trash", "trash", q(tr("Sposta nel Cestino")), trash_handler(app, message.id), false});
+    return bar;
+}
+
+}  // namespace
+
+ReplyTargets reply_targets(const MailMessage& message, std::span<const Account> accounts) {
+    const std::set<std::string> own = own_addresses(accounts);
+    ReplyTargets targets;
+    if (own.contains(unicode::to_lower(message.fromAddress))) targets.reply = message.toList;
+    else targets.reply = {message_sender(message)};
+    const auto is_reply = [&](const MailAddress& address) {
+        return std::any_of(targets.reply.begin(), targets.reply.end(),
+                           [&](const MailAddress& r) { return r.address == address.address; });
+    };
+    for (const auto* list : {&message.toList, &message.ccList})
+        for (const MailAddress& address : *list)
+            if (!own.contains(unicode::to_lower(address.address)) && !is_reply(address)) targets.others.push_back(address);
+    for (const MailAddress& address : targets.reply) targets.names.push_back(address_display_name(address));
+    for (const MailAddress& address : targets.others) targets.names.push_back(address_display_name(address));
+    return targets;
+}
+
+std::string reply_all_tooltip(const ReplyTargets& targets) {
+    if (targets.others.empty()) return tr("Nessun altro destinatario in questa email");
+    if (targets.names.size() <= 2) return join(targets.names, 2);
+    return join(targets.names, 2) + " " +
+           tr_args("e altri %lld", {static_cast<std::int64_t>(targets.names.size() - 2)});
+}
+
+qui::AnyElement render_reading_pane(const std::shared_ptr<MailApp>& app, const MailMessage& message,
+                                    qui::Window& window) {
+    const Theme& theme = current_theme();
+    return qui::into_element(
+        qui::div()
+            .id("reading-pane")
+            .flex()
+            .flex_col()
+            .size_full()
+            .bg(theme.background)
+            .child(toolbar(app, message, window))
+            .child(qui::div().flex().flex_col().flex_1().min_h(0).pr(16).pb(16).pl(16).child(
+                qui::div().flex().flex_col().flex_1().min_h(0).child(render_message_card(app, message, window)))));
+}
+
+}  // namespace quillery

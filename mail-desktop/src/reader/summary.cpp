@@ -1,0 +1,82 @@
+#include "reader/summary.h"
+
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+#include "prompt/task_prompts.h"
+#include "reader/ai_event_pump.h"
+
+namespace quillery {
+
+namespace {
+
+ReaderSummary finished_summary(const std::string& message_id, std::string text) {
+    ReaderSummary summary{message_id, std::move(text), {}, std::nullopt, new_cancel_flag(), false};
+    set_streamed_text(summary.display, format_summary_points(summary.text));
+    return summary;
+}
+
+}  // namespace
+
+void use_demo_summary(ReaderState& reader, const std::string& message_id) {
+    if (!reader.demo_summary || reader.demo_summary->message_id != message_id) return;
+    const DemoSummary demo = std::move(*reader.demo_summary);
+    reader.demo_summary.reset();
+    if (const auto* text = std::get_if<std::string>(&demo.outcome)) {
+        reader.summary = finished_summary(message_id, *text);
+    } else if (const auto* error = std::get_if<Error>(&demo.outcome)) {
+        reader.summary = ReaderSummary{message_id, {}, {}, error->full(), new_cancel_flag(), false};
+    }
+}
+
+void toggle_summary(MailApp& app, const MailMessage& message) {
+    if (app.reader.summary && app.reader.summary->message_id == message.id) {
+        drop_summary(app.reader);
+        app.notify();
+        return;
+    }
+    if (model_ready(app.local_model)) {
+        start_summary(app, message);
+        return;
+    }
+    app.local_model.pending_summary = message.id;
+    app.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
+}
+
+void start_summary(MailApp& app, const MailMessage& message) {
+    drop_summary(app.reader);
+    const CancelFlag cancel = new_cancel_flag();
+    app.reader.summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
+    app.notify();
+    const MailAddress sender = message_sender(message);
+    GenerationRequest request = email_summary_request(address_display_name(sender), message.subject,
+                                                      message_body_text(message), current_language());
+    auto receiver = start_ai_job(app.local_model, std::move(request), cancel);
+    if (!receiver) {
+        apply_summary_event(app.reader, message.id, cancel,
+                            ai_event::Finished{std::unexpected(tr(receiver.error()))});
+        return;
+    }
+    pump_ai_events(app, std::move(*receiver), [id = message.id, cancel](MailApp& self, const AiEvent& event) {
+        apply_summary_event(self.reader, id, cancel, event);
+    });
+}
+
+void apply_summary_event(ReaderState& reader, const std::string& message_id, const CancelFlag& cancel,
+                         const AiEvent& event) {
+    if (!reader.summary || reader.summary->message_id != message_id || reader.summary->cancel != cancel) return;
+    ReaderSummary& summary = *reader.summary;
+    if (const auto* token = std::get_if<ai_event::Token>(&event)) {
+        summary.text += token->text;
+        set_streamed_text(summary.display, format_summary_points(summary.text));
+    } else if (const auto* finished = std::get_if<ai_event::Finished>(&event)) {
+        summary.generating = false;
+        if (finished->result) {
+            summary.text = finished->result->text;
+            set_streamed_text(summary.display, format_summary_points(summary.text));
+        } else {
+            summary.error = finished->result.error();
+        }
+    }
+}
+
+}  // namespace quillery
