@@ -7,6 +7,7 @@
 #include "watchers/new_mail_announcement.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/mailbox_commands.h"
+#include "reader/reader_state.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ void MailApp::sync_now() {
 void MailApp::finish_sync(Result<SyncJobResult> result) {
     sync_running = false;
     last_sync = utc_now();
-    forget_sync_period_requests(reader);
+    forget_sync_period_requests(reader_pane(*this));
     std::vector<MailMessage> arrived;
     if (result) {
         sync_errors = std::move(result->summary.errors);

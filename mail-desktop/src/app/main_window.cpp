@@ -187,7 +187,7 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     program_windows() = {&window, app};
     observe_window_closing(window);
 
-    if (options.demo_summary) app->reader.demo_summary = options.demo_summary;
+    if (options.demo_summary) app->reader.summary = options.demo_summary;
     if (options.start_section) {
         Section start = *options.start_section;
         if (start.kind == Section::Kind::Label && start.id.empty() && !app->labels.empty()) start.id = app->labels.front().id;

@@ -3,6 +3,7 @@
 #include "app/job_bodies.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "reader/reader_state.h"
 
 #include <algorithm>
 
@@ -28,7 +29,10 @@ std::string moved_toast(FolderRole role, std::uint64_t count) {
     }
 }
 
-void close_reader_for(MailApp& app, const std::vector<std::string>& ids) { forget_reader_messages(app.reader, ids); }
+void close_reader_for(MailApp& app, const std::vector<std::string>& ids) {
+    forget_reader_messages(app.reader, ids);
+    forget_pane_messages(reader_pane(app), ids);
+}
 
 void hide_messages(MailApp& app, const std::vector<std::string>& ids) {
     app.hidden_ids.insert(ids.begin(), ids.end());

@@ -1,6 +1,7 @@
 #include "reader/ai_todo.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "core/uuid.h"
 #include "i18n/translator.h"
 #include "reader/ai_event_pump.h"
@@ -17,7 +18,7 @@ std::string sender_text(const MailMessage& message) {
 }
 
 void finish_ai_todo(MailApp& app, const MailMessage& message, const ai_event::Finished& finished) {
-    app.reader.todo_pending_id.reset();
+    reader_pane(app).todo_pending_id.reset();
     if (!finished.result) return app.show_toast(tr(finished.result.error()), ToastKind::Error);
     if (auto suggestion = parse_task_answer(finished.result->text))
         app.save_task(task_from_suggestion(*suggestion, message, utc_now()));
@@ -46,7 +47,7 @@ TaskItem task_from_suggestion(const TaskSuggestion& suggestion, const MailMessag
 }
 
 void create_ai_todo(MailApp& app, const MailMessage& message) {
-    app.reader.todo_pending_id = message.id;
+    reader_pane(app).todo_pending_id = message.id;
     app.notify();
     const std::string today = date::format("%F", date::floor<date::days>(utc_now()));
     GenerationRequest request = task_extraction_request(address_display_name(message_sender(message)), message.subject,

@@ -1,6 +1,7 @@
 #include "reader/body_area.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "mail_html/parse_mail_html.h"
@@ -18,7 +19,7 @@ namespace quillery {
 
 namespace {
 
-const InlineImages& inline_images_of(const ReaderState& reader, const std::string& message_id) {
+const InlineImages& inline_images_of(const ReaderPaneState& reader, const std::string& message_id) {
     static const InlineImages none;
     const auto found = reader.inline_images.find(message_id);
     return found != reader.inline_images.end() && found->second ? found->second->by_content_id : none;
@@ -26,7 +27,7 @@ const InlineImages& inline_images_of(const ReaderState& reader, const std::strin
 
 }  // namespace
 
-SharedMailDocument cached_document(ReaderState& reader, const MailMessage& message) {
+SharedMailDocument cached_document(ReaderPaneState& reader, const MailMessage& message) {
     if (!message.htmlBody || unicode::is_blank(*message.htmlBody)) {
         clear_document_cache(reader);
         return nullptr;
@@ -43,12 +44,12 @@ SharedMailDocument cached_document(ReaderState& reader, const MailMessage& messa
 }
 
 bool remote_images_allowed(const MailApp& app) {
-    return app.preferences.remote_images == RemoteImages::always || app.reader.show_remote_images;
+    return app.preferences.remote_images == RemoteImages::always || reader_pane(app).show_remote_images;
 }
 
 BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window) {
     start_inline_image_fetch(app, message);
-    const SharedMailDocument document = cached_document(app.reader, message);
+    const SharedMailDocument document = cached_document(reader_pane(app), message);
     if (!document) return {render_plain_body(app, message, window), false};
     const bool allowed = remote_images_allowed(app);
     return {render_mail_html(document, app.preferences.message_zoom, allowed, window),

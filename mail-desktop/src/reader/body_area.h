@@ -27,7 +27,7 @@ BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window&
 
 // The document of a message with a non-blank HTML body, from the cache when
 // it holds this very HTML; none (and an empty cache) otherwise.
-SharedMailDocument cached_document(ReaderState& reader, const MailMessage& message);
+SharedMailDocument cached_document(ReaderPaneState& reader, const MailMessage& message);
 
 // Remote images of the open message may load.
 bool remote_images_allowed(const MailApp& app);

@@ -1,6 +1,7 @@
 #include "reader/plain_body.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "i18n/translator.h"
@@ -72,7 +73,7 @@ std::string normalised_line_ends(std::string_view source) {
     return text;
 }
 
-std::shared_ptr<const PlainBody> cached_plain_body(ReaderState& reader, const std::string& message_id,
+std::shared_ptr<const PlainBody> cached_plain_body(ReaderPaneState& reader, const std::string& message_id,
                                                    std::string source, bool loading) {
     const auto& cache = reader.plain_body_cache;
     if (cache && cache->message_id == message_id && cache->source_length == source.size() && cache->loading == loading &&
@@ -146,7 +147,7 @@ qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui:
     const Theme& theme = current_theme();
     const bool loading = !message.bodyFetched;
     std::string source = loading ? tr("Caricamento del messaggio…") : message_body_text(message);
-    const std::shared_ptr<const PlainBody> body = cached_plain_body(app.reader, message.id, std::move(source), loading);
+    const std::shared_ptr<const PlainBody> body = cached_plain_body(reader_pane(app), message.id, std::move(source), loading);
     const float zoom = std::clamp(app.preferences.message_zoom, 0.5f, 3.0f);
     const double size = 14.0 * static_cast<double>(zoom);
 

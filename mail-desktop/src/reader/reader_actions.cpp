@@ -1,6 +1,7 @@
 #include "reader/reader_actions.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "i18n/translator.h"
 #include "qui/clipboard.h"
 #include "reader/ai_todo.h"
@@ -20,7 +21,7 @@ ClickHandler on_app(const std::shared_ptr<MailApp>& app, std::function<void(Mail
 }  // namespace
 
 void create_ai_todo_action(MailApp& app, const MailMessage& message) {
-    if (app.reader.todo_pending_id) return;
+    if (reader_pane(app).todo_pending_id) return;
     if (model_ready(app.local_model)) return create_ai_todo(app, message);
     app.local_model.pending_todo = message.id;
     app.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
@@ -70,15 +71,15 @@ ClickHandler copy_summary_handler(const std::shared_ptr<MailApp>& app, std::stri
 
 ClickHandler close_summary_handler(const std::shared_ptr<MailApp>& app) {
     return on_app(app, [](MailApp& self) {
-        if (!self.reader.summary) return;
-        drop_summary(self.reader);
+        if (!reader_pane(self).summary) return;
+        drop_summary(reader_pane(self));
         self.notify();
     });
 }
 
 ClickHandler show_images_handler(const std::shared_ptr<MailApp>& app) {
     return on_app(app, [](MailApp& self) {
-        self.reader.show_remote_images = true;
+        reader_pane(self).show_remote_images = true;
         self.notify();
     });
 }

@@ -1,5 +1,7 @@
 #include "reader/reader_state.h"
 
+#include "app/mail_app.h"
+
 #include <algorithm>
 
 namespace quillery {
@@ -12,9 +14,35 @@ void empty_budget(PixelBudget& budget) {
     for (std::uint64_t left = budget.remaining(); left > 0; left = budget.remaining()) budget.charge(left);
 }
 
+struct PaneSlot {
+    std::weak_ptr<qui::EntityBase> owner;
+    std::unique_ptr<ReaderPaneState> state;
+};
+
+// Keyed by the view's address and checked against its weak handle, so a new
+// MailApp at the address of a gone one starts empty.
+std::unordered_map<const MailApp*, PaneSlot>& pane_slots() {
+    static std::unordered_map<const MailApp*, PaneSlot> table;
+    return table;
+}
+
 }  // namespace
 
-void clear_document_cache(ReaderState& reader) {
+ReaderPaneState& reader_pane(MailApp& app) {
+    auto& table = pane_slots();
+    PaneSlot& slot = table[&app];
+    const auto owner = slot.owner.lock();
+    if (slot.state && owner.get() == static_cast<qui::EntityBase*>(&app)) return *slot.state;
+    std::erase_if(table, [&](const auto& entry) { return entry.first != &app && entry.second.owner.expired(); });
+    PaneSlot& fresh = table[&app];
+    fresh.owner = app.weak_from_this();
+    fresh.state = std::make_unique<ReaderPaneState>();
+    return *fresh.state;
+}
+
+const ReaderPaneState& reader_pane(const MailApp& app) { return reader_pane(const_cast<MailApp&>(app)); }
+
+void clear_document_cache(ReaderPaneState& reader) {
     if (!reader.document_cache) return;
     const SharedMailDocument document = std::move(reader.document_cache->document);
     reader.document_cache.reset();
@@ -25,13 +53,13 @@ void clear_document_cache(ReaderState& reader) {
         if (source.pixel_budget) empty_budget(*source.pixel_budget);
 }
 
-void drop_summary(ReaderState& reader) {
+void drop_summary(ReaderPaneState& reader) {
     if (!reader.summary) return;
     if (reader.summary->cancel) reader.summary->cancel->store(true);
     reader.summary.reset();
 }
 
-std::vector<const AttachmentInfo*> visible_attachments(const ReaderState& reader, const MailMessage& message) {
+std::vector<const AttachmentInfo*> visible_attachments(const ReaderPaneState& reader, const MailMessage& message) {
     std::vector<const AttachmentInfo*> out;
     const auto found = reader.inline_images.find(message.id);
     const std::set<std::string>* inline_sections =
@@ -43,7 +71,7 @@ std::vector<const AttachmentInfo*> visible_attachments(const ReaderState& reader
     return out;
 }
 
-bool remember_inline_images(ReaderState& reader, const std::string& message_id, SharedInlineImages images) {
+bool remember_inline_images(ReaderPaneState& reader, const std::string& message_id, SharedInlineImages images) {
     if (reader.inline_images.size() >= kInlineImageMessages)
         std::erase_if(reader.inline_images, [&](const auto& entry) { return entry.first != reader.open_message_id; });
     reader.inline_images[message_id] = std::move(images);
@@ -52,12 +80,12 @@ bool remember_inline_images(ReaderState& reader, const std::string& message_id, 
     return true;
 }
 
-void forget_sync_period_requests(ReaderState& reader) {
+void forget_sync_period_requests(ReaderPaneState& reader) {
     reader.body_requested.clear();
     reader.inline_images_requested.clear();
 }
 
-void forget_reader_messages(ReaderState& reader, const std::vector<std::string>& ids) {
+void forget_pane_messages(ReaderPaneState& reader, const std::vector<std::string>& ids) {
     if (!reader.open_message_id || std::find(ids.begin(), ids.end(), *reader.open_message_id) == ids.end()) return;
     reader.inline_images.erase(*reader.open_message_id);
     clear_document_cache(reader);

@@ -1,7 +1,8 @@
-// What the reading pane remembers, kept inside MailApp and touched on the UI
+// What the reading pane remembers, one record per MailApp, touched on the UI
 // thread only: the open message, the caches of its parsed body, the requests
 // made during the current sync period, the inline images fetched per message
-// and the AI summary of the open message.
+// and the AI summary of the open message. (The shell's own ReaderState keeps
+// the attachment download and the demo summary preset.)
 #pragma once
 
 #include "core/cancellation.h"
@@ -62,19 +63,11 @@ struct ReaderSummary {
     bool generating = false;
 };
 
-// A summary prepared at start for the demo: the message and its text or error.
-struct DemoSummary {
-    std::string message_id;
-    std::variant<std::monostate, std::string, Error> outcome;
-};
-
-struct ReaderState {
+struct ReaderPaneState {
     std::optional<std::string> open_message_id;
     std::optional<DocumentCacheEntry> document_cache;
     std::optional<PlainBodyCacheEntry> plain_body_cache;
     std::optional<std::string> body_loading_id;
-    // "{message id}#{section}" of the attachment being downloaded.
-    std::optional<std::string> downloading_attachment;
     std::optional<ReaderSummary> summary;
     std::optional<std::string> todo_pending_id;
     std::unordered_set<std::string> body_requested;
@@ -83,28 +76,32 @@ struct ReaderState {
     std::uint64_t open_generation = 0;
     // Remote images allowed for the open message ("Mostra immagini").
     bool show_remote_images = false;
-    // Used once, by the first opening of its message.
-    std::optional<DemoSummary> demo_summary;
 };
+
+class MailApp;
+
+// The reading pane's record of this MailApp, made empty on first use.
+ReaderPaneState& reader_pane(MailApp& app);
+const ReaderPaneState& reader_pane(const MailApp& app);
 
 // Drops the cached document and stops its remote images: queued fetches see
 // an empty budget and its pictures leave the loader's cache.
-void clear_document_cache(ReaderState& reader);
+void clear_document_cache(ReaderPaneState& reader);
 
 // Sets the cancel flag and removes the summary.
-void drop_summary(ReaderState& reader);
+void drop_summary(ReaderPaneState& reader);
 
 // The message's attachments that the HTML does not show inline, in order.
-std::vector<const AttachmentInfo*> visible_attachments(const ReaderState& reader, const MailMessage& message);
+std::vector<const AttachmentInfo*> visible_attachments(const ReaderPaneState& reader, const MailMessage& message);
 
 // Keeps at most the open message's entry besides the new one once 16 are held;
 // true when the stored message is the open one (its document was dropped).
-bool remember_inline_images(ReaderState& reader, const std::string& message_id, SharedInlineImages images);
+bool remember_inline_images(ReaderPaneState& reader, const std::string& message_id, SharedInlineImages images);
 
 // After a sync: bodies and inline images may be asked for again.
-void forget_sync_period_requests(ReaderState& reader);
+void forget_sync_period_requests(ReaderPaneState& reader);
 
 // The messages were moved or deleted: the pane lets go of the open one.
-void forget_reader_messages(ReaderState& reader, const std::vector<std::string>& ids);
+void forget_pane_messages(ReaderPaneState& reader, const std::vector<std::string>& ids);
 
 }  // namespace quillery

@@ -104,7 +104,7 @@ AiGlow ai_glow(float phase, float intensity) {
 
 qui::AnyElement ai_glow_frame(const std::string& id, bool working, float radius, qui::AnyElement element) {
     auto glow_state = std::make_shared<AiGlow>(ai_glow(0, 0));
-    auto frame = std::make_unique<qui::Div>(qui::div().relative().p(1.5).rounded(radius + 1.5));
+    auto frame = std::make_unique<qui::Div>(qui::div().relative().flex().flex_col().p(1.5).rounded(radius + 1.5));
     frame->add_before_layout([id, working, glow_state](qui::Element& e, qui::Window& window) {
         float phase = 0, intensity = 0;
         if (working) {
@@ -121,7 +121,7 @@ qui::AnyElement ai_glow_frame(const std::string& id, bool working, float radius,
         e.style().shadows = glow_state->shadows;
     });
     frame->add_child(glow_backdrop(glow_state, radius + 1.5f));
-    frame->add_child(qui::into_element(qui::div().relative().child(std::move(element))));
+    frame->add_child(qui::into_element(qui::div().relative().flex().flex_col().child(std::move(element))));
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #include "reader/reading_pane.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "mailbox/label_toggles.h"
@@ -71,7 +72,7 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
 
 qui::Div toolbar(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
     const Preferences& preferences = app->preferences;
-    const ReaderState& reader = app->reader;
+    const ReaderPaneState& reader = reader_pane(*app);
     // Wraps in a narrow pane rather than pushing the last buttons out of sight.
     qui::Div bar =
         qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(8).pt(56).pr(16).pb(12).pl(16);

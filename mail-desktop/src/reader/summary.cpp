@@ -1,6 +1,7 @@
 #include "reader/summary.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "i18n/translator.h"
 #include "prompt/task_prompts.h"
 #include "reader/ai_event_pump.h"
@@ -11,16 +12,16 @@ namespace {
 
 ReaderSummary finished_summary(const std::string& message_id, std::string text) {
     ReaderSummary summary{message_id, std::move(text), {}, std::nullopt, new_cancel_flag(), false};
-    set_streamed_text(summary.display, format_summary_points(summary.text));
+    set_streamed_text(summary.display, format_summary_points(summary.text), true);
     return summary;
 }
 
 }  // namespace
 
-void use_demo_summary(ReaderState& reader, const std::string& message_id) {
-    if (!reader.demo_summary || reader.demo_summary->message_id != message_id) return;
-    const DemoSummary demo = std::move(*reader.demo_summary);
-    reader.demo_summary.reset();
+void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reader, const std::string& message_id) {
+    if (!preset || preset->message_id != message_id) return;
+    const DemoSummary demo = std::move(*preset);
+    preset.reset();
     if (const auto* text = std::get_if<std::string>(&demo.outcome)) {
         reader.summary = finished_summary(message_id, *text);
     } else if (const auto* error = std::get_if<Error>(&demo.outcome)) {
@@ -29,8 +30,8 @@ void use_demo_summary(ReaderState& reader, const std::string& message_id) {
 }
 
 void toggle_summary(MailApp& app, const MailMessage& message) {
-    if (app.reader.summary && app.reader.summary->message_id == message.id) {
-        drop_summary(app.reader);
+    if (reader_pane(app).summary && reader_pane(app).summary->message_id == message.id) {
+        drop_summary(reader_pane(app));
         app.notify();
         return;
     }
@@ -43,25 +44,25 @@ void toggle_summary(MailApp& app, const MailMessage& message) {
 }
 
 void start_summary(MailApp& app, const MailMessage& message) {
-    drop_summary(app.reader);
+    drop_summary(reader_pane(app));
     const CancelFlag cancel = new_cancel_flag();
-    app.reader.summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
+    reader_pane(app).summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
     app.notify();
     const MailAddress sender = message_sender(message);
     GenerationRequest request = email_summary_request(address_display_name(sender), message.subject,
                                                       message_body_text(message), current_language());
     auto receiver = start_ai_job(app.local_model, std::move(request), cancel);
     if (!receiver) {
-        apply_summary_event(app.reader, message.id, cancel,
+        apply_summary_event(reader_pane(app), message.id, cancel,
                             ai_event::Finished{std::unexpected(tr(receiver.error()))});
         return;
     }
     pump_ai_events(app, std::move(*receiver), [id = message.id, cancel](MailApp& self, const AiEvent& event) {
-        apply_summary_event(self.reader, id, cancel, event);
+        apply_summary_event(reader_pane(self), id, cancel, event);
     });
 }
 
-void apply_summary_event(ReaderState& reader, const std::string& message_id, const CancelFlag& cancel,
+void apply_summary_event(ReaderPaneState& reader, const std::string& message_id, const CancelFlag& cancel,
                          const AiEvent& event) {
     if (!reader.summary || reader.summary->message_id != message_id || reader.summary->cancel != cancel) return;
     ReaderSummary& summary = *reader.summary;

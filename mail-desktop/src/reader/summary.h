@@ -2,6 +2,7 @@
 // the local model's events, dropped on a switch, a close or a new start.
 #pragma once
 
+#include "app/view_states.h"
 #include "engine/ai_job.h"
 #include "models/message.h"
 #include "reader/reader_state.h"
@@ -11,7 +12,7 @@ namespace quillery {
 class MailApp;
 
 // The demo's prepared summary becomes the open message's summary, once.
-void use_demo_summary(ReaderState& reader, const std::string& message_id);
+void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reader, const std::string& message_id);
 
 // Closes this message's summary, else starts one (or asks for the model first).
 void toggle_summary(MailApp& app, const MailMessage& message);
@@ -19,7 +20,7 @@ void start_summary(MailApp& app, const MailMessage& message);
 
 // Applies an event of the generation started with `cancel`; events of a
 // replaced or closed summary are dropped.
-void apply_summary_event(ReaderState& reader, const std::string& message_id, const CancelFlag& cancel,
+void apply_summary_event(ReaderPaneState& reader, const std::string& message_id, const CancelFlag& cancel,
                          const AiEvent& event);
 
 }  // namespace quillery

@@ -1,6 +1,7 @@
 #include "reader/summary_panel.h"
 
 #include "app/mail_app.h"
+#include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "mail_html/siphash.h"
@@ -13,6 +14,7 @@
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 
 #include <cmath>
 #include <numbers>
@@ -93,8 +95,10 @@ std::string panel_animation_id(const std::string& message_id) {
 
 qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const MailMessage& message,
                                      qui::Window& window) {
-    if (!app->reader.summary || app->reader.summary->message_id != message.id) return nullptr;
-    ReaderSummary& summary = *app->reader.summary;
+    if (!reader_pane(*app).summary || reader_pane(*app).summary->message_id != message.id) return nullptr;
+    ReaderSummary& summary = *reader_pane(*app).summary;
+    // With motion switched off the answer shows whole at once.
+    if (ui::motion::motion_switched_off()) set_streamed_text(summary.display, summary.display.text, true);
     if (advance_streamed_text(summary.display, StreamClock::now())) window.request_animation_frame();
     const Theme& theme = current_theme();
     const bool present = !summary.error && !summary.generating && !unicode::is_blank(summary.display.text);
@@ -113,7 +117,7 @@ qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const 
                                                   .child(panel_body(*app, summary)));
     panel = ai_glow_frame("summary-" + message.id, summary.generating, 16, std::move(panel));
     panel = entrance_animation(std::move(panel), panel_animation_id(message.id), 6, std::chrono::milliseconds(230));
-    return qui::into_element(qui::div().flex_shrink_0().px(24).pb(16).child(std::move(panel)));
+    return qui::into_element(qui::div().flex().flex_col().flex_shrink_0().px(24).pb(16).child(std::move(panel)));
 }
 
 }  // namespace quillery

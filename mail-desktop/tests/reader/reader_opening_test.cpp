@@ -70,26 +70,26 @@ TEST(ReaderOpening, MarkReadFollowsTheDelayAndOnlyTheLatestOpeningCounts) {
 TEST(ReaderOpening, TheSameMessageAgainChangesNothing) {
     OpeningHarness h(3);
     h.open(0);
-    const std::uint64_t generation = h.app().reader.open_generation;
+    const std::uint64_t generation = reader_pane(h.app()).open_generation;
     const std::size_t timers = h.shell.manual.pending_timers();
-    h.app().reader.show_remote_images = true;
+    reader_pane(h.app()).show_remote_images = true;
     h.open(0);
-    EXPECT_EQ(h.app().reader.open_generation, generation);
+    EXPECT_EQ(reader_pane(h.app()).open_generation, generation);
     EXPECT_EQ(h.shell.manual.pending_timers(), timers);
-    EXPECT_TRUE(h.app().reader.show_remote_images);
+    EXPECT_TRUE(reader_pane(h.app()).show_remote_images);
 }
 
 TEST(ReaderOpening, NoSingleMessageEmptiesThePaneAndDropsTheSummary) {
     OpeningHarness h(0);
     h.open(0);
-    h.app().reader.show_remote_images = true;
+    reader_pane(h.app()).show_remote_images = true;
     const CancelFlag cancel = new_cancel_flag();
-    h.app().reader.summary = ReaderSummary{h.messages[0].id, {}, {}, std::nullopt, cancel, true};
+    reader_pane(h.app()).summary = ReaderSummary{h.messages[0].id, {}, {}, std::nullopt, cancel, true};
     h.open(std::nullopt);
-    EXPECT_FALSE(h.app().reader.open_message_id);
-    EXPECT_FALSE(h.app().reader.summary);
+    EXPECT_FALSE(reader_pane(h.app()).open_message_id);
+    EXPECT_FALSE(reader_pane(h.app()).summary);
     EXPECT_TRUE(is_set(cancel));
-    EXPECT_FALSE(h.app().reader.show_remote_images);
+    EXPECT_FALSE(reader_pane(h.app()).show_remote_images);
 }
 
 TEST(ReaderOpening, AMessageBeingMovedIsNeitherMarkedNorFetched) {
@@ -97,17 +97,17 @@ TEST(ReaderOpening, AMessageBeingMovedIsNeitherMarkedNorFetched) {
     h.app().hidden_ids.insert(h.messages[0].id);
     h.open(0);
     EXPECT_FALSE(h.seen(0));
-    EXPECT_TRUE(h.app().reader.body_requested.empty());
+    EXPECT_TRUE(reader_pane(h.app()).body_requested.empty());
     EXPECT_FALSE(h.app().job_status);
 }
 
 TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     OpeningHarness h(-1);
     h.open(0);
-    EXPECT_EQ(h.app().reader.body_loading_id, h.messages[0].id);
+    EXPECT_EQ(reader_pane(h.app()).body_loading_id, h.messages[0].id);
     EXPECT_TRUE(h.app().job_status);
     h.shell.settle();  // the offline transport refuses the fetch
-    EXPECT_FALSE(h.app().reader.body_loading_id);
+    EXPECT_FALSE(reader_pane(h.app()).body_loading_id);
     ASSERT_TRUE(h.app().toast);
     EXPECT_EQ(h.app().toast->text, "Impossibile scaricare il messaggio: Trasporto offline");
     EXPECT_EQ(h.app().toast->kind, ToastKind::Error);
@@ -117,7 +117,7 @@ TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     h.shell.settle();
     h.app().toast.reset();
     h.open(0);  // same sync period: no new request
-    EXPECT_FALSE(h.app().reader.body_loading_id);
+    EXPECT_FALSE(reader_pane(h.app()).body_loading_id);
     EXPECT_FALSE(h.app().job_status);
 
     h.open(1);
@@ -125,7 +125,7 @@ TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     h.shell.settle();
     h.app().toast.reset();
     h.open(0);
-    EXPECT_EQ(h.app().reader.body_loading_id, h.messages[0].id);
+    EXPECT_EQ(reader_pane(h.app()).body_loading_id, h.messages[0].id);
     h.shell.settle();
     EXPECT_TRUE(h.app().toast);
 }
@@ -134,15 +134,15 @@ TEST(ReaderOpening, NoBodyIsFetchedForAFetchedMessageOrInDemoMode) {
     OpeningHarness h(-1);
     h.messages[0].bodyFetched = true;
     h.open(0);
-    EXPECT_TRUE(h.app().reader.body_requested.empty());
+    EXPECT_TRUE(reader_pane(h.app()).body_requested.empty());
     OpeningHarness demo(-1, true);
     demo.open(0);
-    EXPECT_TRUE(demo.app().reader.body_requested.empty());
-    EXPECT_FALSE(demo.app().reader.body_loading_id);
+    EXPECT_TRUE(reader_pane(demo.app()).body_requested.empty());
+    EXPECT_FALSE(reader_pane(demo.app()).body_loading_id);
 }
 
 TEST(ReaderOpening, SummaryEventsOfAClosedOrReplacedSummaryAreDropped) {
-    ReaderState reader;
+    ReaderPaneState reader;
     const CancelFlag first = new_cancel_flag();
     reader.summary = ReaderSummary{"m1", {}, {}, std::nullopt, first, true};
     apply_summary_event(reader, "m1", first, ai_event::Token{"1. Marco"});
@@ -168,22 +168,22 @@ TEST(ReaderOpening, SummaryEventsOfAClosedOrReplacedSummaryAreDropped) {
 }
 
 TEST(ReaderOpening, TheDemoSummaryIsUsedOnceByItsMessage) {
-    ReaderState reader;
-    reader.demo_summary = DemoSummary{"m1", std::string("1. Punto")};
-    use_demo_summary(reader, "m2");
+    ReaderPaneState reader;
+    std::optional<DemoSummary> preset = DemoSummary{"m1", std::string("1. Punto")};
+    use_demo_summary(preset, reader, "m2");
     EXPECT_FALSE(reader.summary);
-    use_demo_summary(reader, "m1");
+    use_demo_summary(preset, reader, "m1");
     ASSERT_TRUE(reader.summary);
     EXPECT_FALSE(reader.summary->generating);
     EXPECT_EQ(reader.summary->text, "1. Punto");
-    EXPECT_FALSE(reader.demo_summary);
-    reader.demo_summary = DemoSummary{"m3", Error("modello assente")};
-    use_demo_summary(reader, "m3");
+    EXPECT_FALSE(preset);
+    preset = DemoSummary{"m3", Error("modello assente")};
+    use_demo_summary(preset, reader, "m3");
     EXPECT_EQ(reader.summary->error, "modello assente");
 }
 
 TEST(ReaderOpening, InlineImagesArePrunedToTheOpenMessageAndHideTheirAttachments) {
-    ReaderState reader;
+    ReaderPaneState reader;
     reader.open_message_id = "open";
     auto images = std::make_shared<MessageInlineImages>();
     images->sections = {"2"};
@@ -206,7 +206,7 @@ TEST(ReaderOpening, InlineImagesArePrunedToTheOpenMessageAndHideTheirAttachments
 }
 
 TEST(ReaderOpening, DroppingTheDocumentEmptiesItsImageBudget) {
-    ReaderState reader;
+    ReaderPaneState reader;
     auto document = std::make_shared<MailDocument>();
     auto budget = std::make_shared<PixelBudget>();
     document->remote_images.push_back({"https://example.com/a.png", budget});

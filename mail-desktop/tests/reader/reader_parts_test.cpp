@@ -120,7 +120,7 @@ TEST(StreamingText, RevealsAtLeastSixtyCharactersASecondAndCutsBackOnlyWhereTheT
 }
 
 TEST(DocumentCache, ANewRecordUnderTheSameIdAndLengthIsParsedAgain) {
-    ReaderState reader;
+    ReaderPaneState reader;
     MailMessage message;
     message.id = "f|1";
     message.htmlBody = "<p>vecchio</p>";

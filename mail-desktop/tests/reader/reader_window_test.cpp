@@ -131,7 +131,7 @@ TEST(ReaderWindow, RemoteImagesWaitBehindTheBannerUntilAllowed) {
         w.window.click("reader-show-images");
         w.settle();
         EXPECT_FALSE(w.window.find("reader-remote-banner"));
-        EXPECT_TRUE(w.app().reader.show_remote_images);
+        EXPECT_TRUE(reader_pane(w.app()).show_remote_images);
         w.open(1);
         w.open(0);  // switching away and back blocks them again
         EXPECT_TRUE(w.window.find("reader-remote-banner"));
@@ -175,16 +175,16 @@ TEST(ReaderWindow, TheSummaryPanelStreamsCopiesAndCloses) {
         w.open(1);
         const std::string id = w.id(1);
         const CancelFlag cancel = new_cancel_flag();
-        w.app().reader.summary = ReaderSummary{id, {}, {}, std::nullopt, cancel, true};
+        reader_pane(w.app()).summary = ReaderSummary{id, {}, {}, std::nullopt, cancel, true};
         w.app().notify();
         w.settle();
         ASSERT_TRUE(w.window.find("summary-panel"));
         EXPECT_TRUE(w.window.find("summary-reading"));
         EXPECT_FALSE(w.window.find("summary-copy"));
-        apply_summary_event(w.app().reader, id, cancel, ai_event::Token{"1. Giulia chiede il preventivo entro venerdì"});
+        apply_summary_event(reader_pane(w.app()), id, cancel, ai_event::Token{"1. Giulia chiede il preventivo entro venerdì"});
         w.settle();
         EXPECT_FALSE(w.window.find("summary-copy"));  // hidden while generating
-        apply_summary_event(w.app().reader, id, cancel,
+        apply_summary_event(reader_pane(w.app()), id, cancel,
                             ai_event::Finished{GenerationOutput{.text = "1. Giulia chiede il preventivo entro venerdì\n"
                                                                         "2. Serve il numero d'ordine"}});
         w.app().notify();
