@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "reader/reader_state.h"
+#include "remote_images/remote_content_rule.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "mail_html/parse_mail_html.h"
@@ -44,7 +45,7 @@ SharedMailDocument cached_document(ReaderPaneState& reader, const MailMessage& m
 }
 
 bool remote_images_allowed(const MailApp& app) {
-    return app.preferences.remote_images == RemoteImages::always || reader_pane(app).show_remote_images;
+    return remote_images_allowed(app.preferences.remote_images, reader_pane(app).show_remote_images);
 }
 
 BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window) {

@@ -1,6 +1,7 @@
 #include "reader/reader_state.h"
 
 #include "app/mail_app.h"
+#include "remote_images/remote_image_cache.h"
 
 #include <algorithm>
 
@@ -9,10 +10,6 @@ namespace quillery {
 namespace {
 
 constexpr std::size_t kInlineImageMessages = 16;
-
-void empty_budget(PixelBudget& budget) {
-    for (std::uint64_t left = budget.remaining(); left > 0; left = budget.remaining()) budget.charge(left);
-}
 
 struct PaneSlot {
     std::weak_ptr<qui::EntityBase> owner;
@@ -47,10 +44,7 @@ void clear_document_cache(ReaderPaneState& reader) {
     const SharedMailDocument document = std::move(reader.document_cache->document);
     reader.document_cache.reset();
     if (!document) return;
-    // The loader's cache lets go of the pictures at its next sweep, once the
-    // document has no other owner; an empty budget stops what is still queued.
-    for (const RemoteImageSource& source : document->remote_images)
-        if (source.pixel_budget) empty_budget(*source.pixel_budget);
+    release_remote_images(*document);
 }
 
 void drop_summary(ReaderPaneState& reader) {
