@@ -126,11 +126,11 @@ public:
     InboxWatchState inbox_watch;
     AccessState access;
 
-    // ---- 7.101 ----
+    // ---- toasts and background work ----
     void show_toast(std::string text, ToastKind kind);
     void start_background_work();
 
-    // ---- 7.103 ----
+    // ---- reloading the data ----
     void reload_data();
     void finish_reload(Result<DataSnapshot> result);
     void apply_data_snapshot(Result<DataSnapshot> result);
@@ -138,7 +138,7 @@ public:
     std::string search_text() const;
     std::vector<Folder> account_folders(const std::string& account_id) const;
 
-    // ---- 7.104 ----
+    // ---- navigation, sheets and overlays ----
     void navigate(Section target);
     void leave_settings();
     void open_sheet(SheetKind kind);
@@ -147,14 +147,14 @@ public:
     // A sheet, a confirmation or the palette is open: list actions do nothing.
     bool overlay_open() const { return sheet.has_value() || palette.open; }
 
-    // ---- 7.105 ----
+    // ---- background jobs ----
     // Runs job(store, transport) in the background, one at a time in order; the
     // completion gets the result on the UI thread.
     template <class R>
     void run_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
                  std::function<void(MailApp&, R)> completion);
 
-    // ---- 7.107 ----
+    // ---- message commands ----
     void move_messages(const std::vector<std::string>& ids, FolderRole role);
     void move_to_trash(const std::vector<std::string>& ids);
     void move_selection(int step, bool extend);
@@ -162,7 +162,7 @@ public:
     void remove_auto_labels();
     void perform_confirmation(ConfirmKind kind);
 
-    // ---- 7.108 ----
+    // ---- attachments, replies, composers and links ----
     void reply_to_selected(ComposerKind kind);
     void open_reply_composer(ComposerKind kind, const MailMessage& message);
     void open_composer_window(const ComposerRequest& request);
@@ -170,7 +170,7 @@ public:
     // a composer; every other scheme is ignored.
     void open_url(const std::string& url);
 
-    // ---- 7.109: every change is saved at once and applied ----
+    // ---- preferences: every change is saved at once and applied ----
     void set_appearance(std::size_t index);
     void set_accent(std::size_t index);
     void set_language(std::string code);
@@ -208,16 +208,16 @@ public:
     // Re-runs after a language change: placeholders and menus follow it.
     std::function<void()> on_language_change;
 
-    // ---- 7.110 ----
+    // ---- notifications and update checks ----
     void notify_new_mail(const std::vector<MailMessage>& messages);
     void send_test_notification();
     void check_for_updates(bool manual);
     void finish_update_check(UpdateCheckOutcome result, bool manual);
 
-    // ---- 7.111 ----
+    // ---- the periodic sync ----
     void start_sync_tick();
 
-    // ---- 7.202 ----
+    // ---- sync, flags, labels, tasks and agent drafts ----
     void sync_now();
     void finish_sync(Result<struct SyncJobResult> result);
     void set_message_flag(std::vector<std::string> ids, FlagColumn kind, bool value);
@@ -230,7 +230,7 @@ public:
     void toggle_flag_selection();
     void toggle_read_selection();
 
-    // ---- 7.120 ----
+    // ---- agent drafts, saved filters and login start ----
     void discard_agent_draft(const AgentDraft& draft);
     void open_agent_draft(const AgentDraft& draft);
     void add_new_saved_filter();
