@@ -12,6 +12,7 @@
 #include "store/data_paths.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/filter_editor.h"
+#include "tasks/task_editor.h"
 #include "theme/theme.h"
 #include "updates/updater.h"
 
@@ -81,8 +82,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     search_input = new_text_input(tr("Cerca nella posta"), 20, 14);
     // 5. The views' states.
     mailbox = new_mailbox_state();
-    task_editor = {new_text_input(tr("Cosa c'è da fare?"), 20, 14), new_text_input(tr("Aggiungi una nota…"), 20, 14, true),
-                   new_text_input(tr("Etichetta personalizzata"), 20, 14), std::nullopt, std::nullopt};
+    task_editor = new_task_editor();
     style_view.contact_search = new_text_input(tr("Cerca contatto"), 20, 14);
     // 7. Settings and label editor.
     settings.style_instructions = new_text_input(tr("Es. Dai del tu ai clienti abituali, firma con il nome."), 20, 14, true);
@@ -153,6 +153,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     };
     a.subscriptions.push_back(a.search_input->subscribe(on_search));
     subscribe_filter_inputs(app);
+    subscribe_task_editor(app);
     a.subscriptions.push_back(a.style_view.contact_search->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;

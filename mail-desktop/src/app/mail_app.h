@@ -101,7 +101,7 @@ public:
     SettingsState settings;
     StyleViewState style_view;
     AccountForm account_form;
-    HomeState home;
+    HomeSummary home;
     LocalModelState local_model;
     // The updater (updates/updater.h): the last check's offer, the install's
     // phase, the status line of the Updates page.
@@ -225,7 +225,8 @@ public:
     void set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add,
                            std::optional<std::string> label_name = std::nullopt);
     void set_task_status(const std::string& task_id, TaskStatus status);
-    void save_task(TaskItem task);
+    // False when the write failed (the error toast is shown).
+    bool save_task(TaskItem task);
     bool set_agent_draft_status(const AgentDraft& draft, DraftStatus status);
     void toggle_flag_selection();
     void toggle_read_selection();

@@ -128,12 +128,14 @@ void MailApp::set_task_status(const std::string& task_id, TaskStatus status) {
     save_task(std::move(copy));
 }
 
-void MailApp::save_task(TaskItem task) {
-    if (auto written = store.upsert_task(task); !written) show_toast(written.error().full(), ToastKind::Error);
+bool MailApp::save_task(TaskItem task) {
+    auto written = store.upsert_task(task);
+    if (!written) show_toast(written.error().full(), ToastKind::Error);
     auto loaded = store.load_tasks(true);
     tasks = loaded ? std::move(*loaded) : std::vector<TaskItem>();
     ++data_revision;
     notify();
+    return written.has_value();
 }
 
 bool MailApp::set_agent_draft_status(const AgentDraft& draft, DraftStatus status) {

@@ -5,32 +5,12 @@
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "palette/palette.h"
+#include "tasks/task_editor.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/mailbox_commands.h"
 #include "qui/window.h"
 
-#include <array>
-
 namespace quillery {
-
-namespace {
-
-void prepare_task_sheet(MailApp& app, const SheetKind& kind) {
-    TaskEditor& editor = app.task_editor;
-    std::optional<TaskItem> source;
-    if (kind.kind == SheetKind::Kind::TaskDetail) {
-        for (const TaskItem& task : app.tasks)
-            if (kind.id && task.id == *kind.id) source = task;
-    } else {
-        source = std::exchange(editor.pending_new_task, std::nullopt);
-    }
-    editor.task_id = kind.kind == SheetKind::Kind::TaskDetail ? kind.id : std::nullopt;
-    editor.title->set_input_text(source ? source->title : "");
-    editor.notes->set_input_text(source ? source->notes : "");
-    editor.custom_label->set_input_text("");
-}
-
-}  // namespace
 
 void MailApp::navigate(Section target) {
     if (target.kind != Section::Kind::Settings) {

@@ -3,7 +3,10 @@
 #include "accounts/account_sheets.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "home/home_page.h"
 #include "i18n/translator.h"
+#include "tasks/task_board.h"
+#include "tasks/task_sheet.h"
 #include "labels/label_editor.h"
 #include "mailbox/mailbox_view.h"
 #include "qui/animation.h"
@@ -150,12 +153,18 @@ bool is_account_sheet(const SheetKind& sheet) {
            sheet.kind == SheetKind::Kind::Signature;
 }
 
+bool is_task_sheet(const SheetKind& sheet) {
+    return sheet.kind == SheetKind::Kind::NewTask || sheet.kind == SheetKind::Kind::TaskDetail;
+}
+
 double sheet_width(const SheetKind& sheet) {
     switch (sheet.kind) {
         case SheetKind::Kind::Changelog: return 560;
         case SheetKind::Kind::Confirm: return 420;
         case SheetKind::Kind::AiSetup: return 480;
         case SheetKind::Kind::Label: return kLabelSheetWidth;
+        case SheetKind::Kind::NewTask:
+        case SheetKind::Kind::TaskDetail: return kTaskSheetWidth;
         default: return 520;
     }
 }
@@ -218,6 +227,8 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
         return qui::into_element(qui::div().id("page-" + page_animation_key(app->section)).size_full().child(
             render_mailbox(app, *source, window)));
     if (app->section.kind == Section::Kind::Settings) return render_settings(app, app->section.page, window);
+    if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return render_home_page(app, window);
+    if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return render_tasks_board(app, window);
     return placeholder_page(*app, app->section, app->search_text());
 }
 
@@ -234,6 +245,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
                   : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
+                  : is_task_sheet(sheet)                     ? render_task_sheet(app, window)
                                                              : placeholder_sheet(app, sheet, window);
     }
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;

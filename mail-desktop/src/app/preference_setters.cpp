@@ -2,6 +2,7 @@
 // once, applies appearance and language, and reloads.
 #include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "tasks/task_editor.h"
 #include "labels/label_editor.h"
 #include "mailbox/filter_editor.h"
 #include "qui/app.h"
@@ -43,9 +44,7 @@ void MailApp::retranslate_after_language_change() {
     search_input->set_placeholder(tr("Cerca nella posta"));
     search_input->notify();
     retranslate_form_placeholders(0);
-    task_editor.title->set_placeholder(tr("Cosa c'è da fare?"));
-    task_editor.custom_label->set_placeholder(tr("Etichetta personalizzata"));
-    task_editor.notes->set_placeholder(tr("Aggiungi una nota…"));
+    retranslate_task_placeholders(*this);
     settings.style_instructions->set_placeholder(tr("Es. Dai del tu ai clienti abituali, firma con il nome."));
     style_view.contact_search->set_placeholder(tr("Cerca contatto"));
     style_view.contact_search->notify();

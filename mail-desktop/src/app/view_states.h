@@ -5,6 +5,8 @@
 
 #include "accounts/account_form.h"
 #include "app/sections.h"
+#include "home/home_summary.h"
+#include "tasks/task_editor_state.h"
 #include "core/channel.h"
 #include "mailbox/mailbox_state.h"
 #include "input/text_input.h"
@@ -64,12 +66,6 @@ void forget_reader_messages(ReaderState& reader, const std::vector<std::string>&
 
 // ---- Editors of the sheets ----
 
-struct TaskEditor {
-    TextInputHandle title, notes, custom_label;
-    std::optional<std::string> task_id;
-    std::optional<TaskItem> pending_new_task;
-};
-
 struct LabelEditor {
     TextInputHandle name, description;
     std::string color = "#4C6FFF";
@@ -127,11 +123,6 @@ struct PaletteState {
 };
 
 // ---- Other views' small state ----
-
-struct HomeState {
-    std::string key;
-    std::vector<MailMessage> messages;
-};
 
 struct UndoSendMarker {
     std::string item_id;

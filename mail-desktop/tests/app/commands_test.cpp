@@ -80,10 +80,10 @@ TEST(Navigation, CloseOverlayClosesPaletteThenSheetThenSettings) {
 TEST(Navigation, ALabelSheetReplacesATaskSheet) {
     ShellHarness h;
     h.app->open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
-    h.app->task_editor.title->set_input_text("Chiamare Luca");
+    h.app->task_editor.title_input->set_input_text("Chiamare Luca");
     h.app->open_sheet(SheetKind::new_label());
     EXPECT_EQ(h.app->sheet->kind, SheetKind::Kind::Label);
-    EXPECT_EQ(h.app->task_editor.title->text(), "Chiamare Luca");
+    EXPECT_EQ(h.app->task_editor.title_input->text(), "Chiamare Luca");
 }
 
 TEST(MessageCommands, DuplicateIdsMoveOnceAndHiddenIdsAreSkipped) {

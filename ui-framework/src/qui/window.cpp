@@ -21,6 +21,13 @@ constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 
 double milliseconds(Window::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+Element* find_by_id(Element* element, const std::string& id) {
+    if (!element || element->element_id() == id) return element;
+    for (auto& child : element->child_elements())
+        if (Element* found = find_by_id(child.get(), id)) return found;
+    return nullptr;
+}
+
 }  // namespace
 
 Window::Window(AnyView root, WindowOptions options) : root_(std::move(root)), options_(std::move(options)) {
@@ -147,7 +154,8 @@ void Window::layout_overlay_layers(LayoutPass& pass) {
         }
     }
     if (drag_ && drag_->started && drag_->payload.has_value()) {
-        if (auto* source = find_element(drag_->source_id); source && source->interactivity_if_any() &&
+        // The ids of this frame are collected after the overlays: look in the new tree.
+        if (auto* source = find_by_id(frame_root_.get(), drag_->source_id); source && source->interactivity_if_any() &&
                                                            source->interactivity_if_any()->drag_preview) {
             drag_preview_root_ = source->interactivity_if_any()->drag_preview(*this);
             pass.render_slots(drag_preview_root_);

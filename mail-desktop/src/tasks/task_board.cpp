@@ -1,0 +1,306 @@
+#include "tasks/task_board.h"
+
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "core/ascii.h"
+#include "i18n/translator.h"
+#include "qui/overlay.h"
+#include "qui/text.h"
+#include "qui/window.h"
+#include "tasks/task_category_table.h"
+#include "tasks/task_editor.h"
+#include "tasks/task_options.h"
+#include "tasks/task_tags.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/dropdown.h"
+#include "ui/menu.h"
+#include "ui/page_blocks.h"
+#include "ui/segmented_control.h"
+#include "ui/tooltip.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quillery {
+
+namespace {
+
+using Weak = std::weak_ptr<MailApp>;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+QString t(const char* source) { return q(tr(source)); }
+
+int category_rank(const std::string& label) {
+    const auto category = task_category(label);
+    return category ? static_cast<int>(*category) : 99;
+}
+
+bool passes(const TaskItem& task, const std::set<std::string>& filter) {
+    if (filter.empty()) return true;
+    return std::any_of(task.labels.begin(), task.labels.end(), [&](const std::string& l) { return filter.contains(l); });
+}
+
+UtcTime due_key(const RankedTask& entry) { return entry.first.dueDate.value_or(UtcTime::max()); }
+UtcTime recent_key(const RankedTask& entry) { return entry.first.sourceDate.value_or(entry.first.createdAt); }
+
+template <class Fn>
+ClickHandler on_app(const Weak& weak, Fn fn) {
+    return [weak, fn](const qui::ClickEvent&, qui::Window&) {
+        if (auto self = weak.lock()) fn(*self);
+    };
+}
+
+qui::AnyElement label_menu_item(const Weak& weak, std::string id, QString text,
+                                bool selected, std::optional<qui::Hsla> dot, std::function<void(MailApp&)> action,
+                                qui::Window& window) {
+    // The menu stays open, so that several labels can be chosen in turn.
+    DropdownItem item;
+    item.id = std::move(id);
+    item.label = std::move(text);
+    item.selected = selected;
+    if (dot)
+        item.leading = qui::into_element(qui::div().w(18).flex_shrink_0().flex().justify_center().child(
+            qui::div().size(8).rounded(9999).bg(*dot)));
+    item.on_click = on_app(weak, [action = std::move(action)](MailApp& self) {
+        action(self);
+        self.notify();
+    });
+    return item.render(window);
+}
+
+std::vector<qui::AnyElement> render_task_label_menu(const std::vector<std::string>& labels,
+                                                    const std::set<std::string>& filter, const Weak& weak,
+                                                    qui::Window& window) {
+    std::vector<qui::AnyElement> items;
+    items.push_back(label_menu_item(weak, "tasks-labels-all", t("Tutte le etichette"), filter.empty(), std::nullopt,
+                                    [](MailApp& self) { self.task_editor.label_filter.clear(); }, window));
+    items.push_back(qui::into_element(menu_separator()));
+    for (const std::string& label : labels)
+        items.push_back(label_menu_item(weak, "tasks-label-" + label, q(label_display_name(label)),
+                                        filter.contains(label), category_color(label),
+                                        [label](MailApp& self) {
+                                            auto& chosen = self.task_editor.label_filter;
+                                            if (!chosen.erase(label)) chosen.insert(label);
+                                        },
+                                        window));
+    return items;
+}
+
+qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    Weak weak = app;
+    const TaskEditor& editor = app->task_editor;
+    Dropdown labels = new_dropdown("tasks-labels", q(label_filter_title(editor.label_filter)), "tag",
+                                   ButtonVariant::Secondary, ButtonSize::Small, !editor.label_filter.empty());
+    labels.menu_width = 240;
+    labels.menu = [weak](const DropdownStateHandle&, qui::Window& w) {
+        auto self = weak.lock();
+        if (!self) return std::vector<qui::AnyElement>{};
+        return render_task_label_menu(board_labels(self->tasks), self->task_editor.label_filter, weak, w);
+    };
+    const std::vector<std::pair<TaskSort, QString>> options{
+        {TaskSort::Priority, t("Priorità")}, {TaskSort::DueDate, t("Scadenza")}, {TaskSort::Recent, t("Recenti")}};
+    qui::Div sort = qui::div().id("tasks-sort").tooltip(tooltip_for(t("Ordina per"))).child(
+        segmented_control<TaskSort>("tasks-sort-segmented", editor.board_sort, options,
+                                    [weak](const TaskSort& value, qui::Window&) {
+                                        auto self = weak.lock();
+                                        if (!self) return;
+                                        self->task_editor.board_sort = value;
+                                        self->notify();
+                                    }));
+    return qui::into_element(qui::div()
+                                 .flex()
+                                 .flex_row()
+                                 .items_center()
+                                 .gap(8)
+                                 .child(labels.render(window))
+                                 .child(qui::div().flex_1().min_w(16))
+                                 .child(std::move(sort)));
+}
+
+qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const StatusOption& option,
+                                   const std::vector<const RankedTask*>& entries, qui::Window& window) {
+    const Theme& theme = current_theme();
+    Weak weak = app;
+    const std::string key = ascii::to_lower(option.variant);
+    qui::Div list = qui::div().flex().flex_col().gap(8).pt(4).pb(4).px(2);
+    for (const RankedTask* entry : entries) std::move(list).child(render_task_card(app, *entry, window));
+    if (entries.empty())
+        std::move(list).child(qui::div().min_h(80).px(12).flex().items_center().justify_center().child(
+            qui::text(t(option.column_empty)).text_size(13).text_color(theme.text_muted).text_center()));
+    qui::Div column = qui::div()
+                          .id("tasks-column-" + key)
+                          .flex()
+                          .flex_col()
+                          .flex_1()
+                          .flex_basis(qui::px(0))
+                          .min_w(0)
+                          .h_full()
+                          .gap(12)
+                          .p(8)
+                          .rounded(16)
+                          .bg(theme.surface_subtle)
+                          .border(1)
+                          .border_color(theme.border.alpha_mul(0.6f))
+                          .on_drop<DraggedTask>([weak, status = option.status](const DraggedTask& payload, qui::Window&) {
+                              if (auto self = weak.lock()) drop_task_on_column(*self, status, payload);
+                          })
+                          .child(qui::div()
+                                     .flex()
+                                     .flex_row()
+                                     .items_baseline()
+                                     .gap(6)
+                                     .pt(2)
+                                     .px(4)
+                                     .child(qui::text(t(option.text)).text_size(15).font_weight(560).text_color(theme.text))
+                                     .child(qui::text(q(std::to_string(entries.size())))
+                                                .id("tasks-count-" + key)
+                                                .text_size(13)
+                                                .text_color(theme.text_muted)))
+                          .child(qui::div()
+                                     .id("tasks-column-scroll-" + key)
+                                     .flex_1()
+                                     .min_h(0)
+                                     .overflow_y_scroll()
+                                     .child(std::move(list)));
+    if (app->task_editor.dragging_task_id) {
+        const qui::Hsla soft = theme.accent_soft, line = theme.accent.alpha_mul(0.55f);
+        std::move(column).hover([soft, line](qui::StyleSetter& s) { s.bg(soft).border_color(line); });
+    }
+    column.interactivity().role = qui::AccessibleRole::List;
+    column.interactivity().accessible_name = t(option.text);
+    return qui::into_element(std::move(column));
+}
+
+qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const auto& anchor = app->task_editor.card_menu_anchor;
+    if (!anchor) return nullptr;
+    const auto task = std::find_if(app->tasks.begin(), app->tasks.end(),
+                                   [&](const TaskItem& t) { return t.id == anchor->task_id; });
+    if (task == app->tasks.end()) return nullptr;
+    Weak weak = app;
+    const std::string id = task->id;
+    auto closing = [weak](std::function<void(MailApp&)> then) {
+        return on_app(weak, [then = std::move(then)](MailApp& self) {
+            self.task_editor.card_menu_anchor.reset();
+            then(self);
+            self.notify();
+        });
+    };
+    qui::Div panel = dropdown_panel(220).id("task-menu").child(menu_section_label(t("Sposta in")));
+    for (const StatusOption& option : kStatusOptions) {
+        DropdownItem item;
+        item.id = std::string("task-menu-move-") + option.variant;
+        item.label = t(option.text);
+        item.selected = option.status == task->status;
+        item.on_click = closing([id, status = option.status](MailApp& self) { self.set_task_status(id, status); });
+        std::move(panel).child(item.render(window));
+    }
+    if (task->sourceMessageId) {
+        DropdownItem open;
+        open.id = "task-menu-open";
+        open.label = t("Apri email");
+        open.icon = "envelope";
+        open.on_click = closing([source = *task->sourceMessageId](MailApp& self) { open_task_source_message(self, source); });
+        std::move(panel).child(menu_separator()).child(open.render(window));
+    }
+    DropdownItem remove;
+    remove.id = "task-menu-delete";
+    remove.label = t("Elimina");
+    remove.icon = "trash";
+    remove.destructive = true;
+    remove.on_click = closing([id](MailApp& self) { self.open_sheet(SheetKind::confirmation(ConfirmKind::delete_task(id))); });
+    std::move(panel).child(menu_separator()).child(remove.render(window));
+    std::move(panel).on_mouse_down_out([weak](const qui::MouseDownEvent&, qui::Window&) {
+        auto self = weak.lock();
+        if (!self || !self->task_editor.card_menu_anchor) return;
+        self->task_editor.card_menu_anchor.reset();
+        self->notify();
+    });
+    return qui::into_element(
+        qui::deferred(qui::anchored().position(anchor->position).snap_to_window_with_margin(8).child(std::move(panel)))
+            .with_priority(2));
+}
+
+}  // namespace
+
+BoardLayout layout_board(const std::vector<TaskItem>& tasks, const std::set<std::string>& label_filter, TaskSort sort,
+                         const TaskScoreContext& context) {
+    std::vector<TaskItem> passing;
+    passing.reserve(tasks.size());
+    for (const TaskItem& task : tasks)
+        if (passes(task, label_filter)) passing.push_back(task);
+    BoardLayout layout;
+    layout.sorted = rank_tasks(passing, context);
+    if (sort == TaskSort::DueDate)
+        std::stable_sort(layout.sorted.begin(), layout.sorted.end(),
+                         [](const RankedTask& a, const RankedTask& b) { return due_key(a) < due_key(b); });
+    else if (sort == TaskSort::Recent)
+        std::stable_sort(layout.sorted.begin(), layout.sorted.end(),
+                         [](const RankedTask& a, const RankedTask& b) { return recent_key(a) > recent_key(b); });
+    for (const RankedTask& entry : layout.sorted)
+        layout.columns[static_cast<std::size_t>(entry.first.status)].push_back(&entry);
+    return layout;
+}
+
+std::vector<std::string> board_labels(const std::vector<TaskItem>& tasks) {
+    std::set<std::string> distinct;
+    for (const TaskItem& task : tasks) distinct.insert(task.labels.begin(), task.labels.end());
+    std::vector<std::string> labels(distinct.begin(), distinct.end());
+    std::stable_sort(labels.begin(), labels.end(), [](const std::string& a, const std::string& b) {
+        return category_rank(a) < category_rank(b);
+    });
+    return labels;
+}
+
+std::string label_filter_title(const std::set<std::string>& filter) {
+    if (filter.empty()) return tr("Tutte le etichette");
+    if (filter.size() == 1) return label_display_name(*filter.begin());
+    return tr_args("%lld etichette", {static_cast<std::int64_t>(filter.size())});
+}
+
+qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    TaskEditor& editor = app->task_editor;
+    // A drag released anywhere but on a column leaves no dragged-card mark.
+    if (editor.dragging_task_id && !window.is_dragging()) editor.dragging_task_id.reset();
+    const Theme& theme = current_theme();
+    const BoardLayout layout = layout_board(app->tasks, editor.label_filter, editor.board_sort, task_score_context(*app));
+    qui::Div columns = qui::div().flex().flex_row().flex_1().min_h(0).gap(12).items_stretch();
+    for (const StatusOption& option : kStatusOptions)
+        std::move(columns).child(
+            render_task_column(app, option, layout.columns[static_cast<std::size_t>(option.status)], window));
+    const QString add = t("Nuovo to-do");
+    qui::AnyElement new_task = accessible(Button("tasks-new", ButtonVariant::Primary, ButtonSize::Medium)
+                                              .with_label(add)
+                                              .with_icon("plus")
+                                              .on_click(on_app(app, [](MailApp& self) {
+                                                  self.open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
+                                              }))
+                                              .render(window),
+                                          qui::AccessibleRole::Button, add);
+    Weak weak = app;
+    return qui::into_element(qui::div()
+                                 .id("tasks-board")
+                                 .relative()
+                                 .flex()
+                                 .flex_col()
+                                 .size_full()
+                                 .gap(24)
+                                 .pt(56)
+                                 .px(24)
+                                 .pb(16)
+                                 .bg(theme.background)
+                                 .on_key_down([weak](const qui::KeyDownEvent& event, qui::Window&) {
+                                     auto self = weak.lock();
+                                     if (!self || event.keystroke.key != "escape" || !self->task_editor.card_menu_anchor) return;
+                                     self->task_editor.card_menu_anchor.reset();
+                                     self->notify();
+                                 })
+                                 .child(page_header(t("To-do"), t("Le azioni nate dalle email, in ordine di importanza."),
+                                                    std::move(new_task)))
+                                 .child(toolbar(app, window))
+                                 .child(std::move(columns))
+                                 .child(card_menu(app, window)));
+}
+
+}  // namespace quillery

@@ -1,0 +1,36 @@
+// The task board: four status columns of ranked cards with a label filter,
+// three sort orders, drag and drop between columns and a card menu.
+#pragma once
+
+#include "qui/element.h"
+#include "tasks/task_card.h"
+#include "tasks/task_editor_state.h"
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillery {
+
+class MailApp;
+
+// The filtered, ranked and sorted tasks, and each column's entries in order.
+struct BoardLayout {
+    std::vector<RankedTask> sorted;
+    std::array<std::vector<const RankedTask*>, 4> columns;
+};
+
+BoardLayout layout_board(const std::vector<TaskItem>& tasks, const std::set<std::string>& label_filter, TaskSort sort,
+                         const TaskScoreContext& context);
+
+// Every distinct label of the tasks, by category rank and then by bytes.
+std::vector<std::string> board_labels(const std::vector<TaskItem>& tasks);
+
+// "Tutte le etichette", the one label's name, or "%lld etichette".
+std::string label_filter_title(const std::set<std::string>& filter);
+
+qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Window& window);
+
+}  // namespace quillery

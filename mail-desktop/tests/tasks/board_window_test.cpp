@@ -1,0 +1,178 @@
+#include "demo/demo_seed.h"
+#include "qui/testing.h"
+#include "shell_fixture.h"
+#include "tasks/task_editor.h"
+
+#include <QDir>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace quillery::test {
+namespace {
+
+struct BoardWindow {
+    explicit BoardWindow(bool dark = false)
+        : harness(true, seeded_store(),
+                  [dark](MailAppOptions& o) { o.preferences.appearance = dark ? Appearance::dark : Appearance::light; }),
+          window(harness.app, {1400, 1600}) {
+        app().navigate(Section::tasks());
+        window.draw();
+    }
+    static MailArchive seeded_store() {
+        MailArchive store = memory_store();
+        EXPECT_TRUE(seed_demo_data(store));
+        return store;
+    }
+    MailApp& app() { return *harness.app; }
+    const TaskItem& task_with(TaskStatus status) {
+        for (const TaskItem& t : app().tasks)
+            if (t.status == status) return t;
+        throw std::runtime_error("no task with that status");
+    }
+    TaskStatus status_of(const std::string& id) {
+        for (const TaskItem& t : app().tasks)
+            if (t.id == id) return t.status;
+        throw std::runtime_error("task gone");
+    }
+    // Presses on the card, moves past the drag threshold to `to`, and releases there.
+    void drag(const std::string& card, QPointF to) {
+        const QPointF from = window.centre_of(card);
+        window.mouse_down_at(from);
+        window.move_to(from + QPointF(12, 12));
+        window.draw();
+        window.move_to(to);
+        window.draw();
+        window.mouse_up_at(to);
+        window.draw();
+    }
+    void keep_png(const std::string& name) {
+        const QString dir = QDir::currentPath() + "/artefacts";
+        QDir().mkpath(dir);
+        window.draw();
+        window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
+    }
+    ShellHarness harness;
+    qui::testing::TestWindow window;
+};
+
+TEST(BoardWindow, DraggingACardToAnotherColumnMovesItAndMarksTheLanding) {
+    BoardWindow w;
+    const TaskItem doing = w.task_with(TaskStatus::doing);
+    const std::uint64_t before = w.app().task_editor.task_move_counter;
+    w.drag("task-card-" + doing.id, w.window.centre_of("tasks-column-done"));
+    EXPECT_EQ(w.status_of(doing.id), TaskStatus::done);
+    EXPECT_FALSE(w.app().task_editor.dragging_task_id);
+    ASSERT_TRUE(w.app().task_editor.last_moved_task);
+    EXPECT_EQ(w.app().task_editor.last_moved_task->task_id, doing.id);
+    EXPECT_EQ(w.app().task_editor.task_move_counter, before + 1);
+    auto stored = w.app().store.load_tasks(true);
+    const auto it = std::find_if(stored->begin(), stored->end(), [&](const TaskItem& t) { return t.id == doing.id; });
+    ASSERT_NE(it, stored->end());
+    EXPECT_TRUE(it->completedAt);
+    // Back to "In corso": the completion goes, the counter moves on.
+    w.drag("task-card-" + doing.id, w.window.centre_of("tasks-column-doing"));
+    EXPECT_EQ(w.status_of(doing.id), TaskStatus::doing);
+    EXPECT_EQ(w.app().task_editor.task_move_counter, before + 2);
+    w.keep_png("board-light");
+}
+
+TEST(BoardWindow, DropsOnTheOwnColumnOrOutsideEveryColumnChangeNothing) {
+    BoardWindow w;
+    const TaskItem todo = w.task_with(TaskStatus::todo);
+    const std::uint64_t revision = w.app().data_revision;
+    w.drag("task-card-" + todo.id, w.window.centre_of("tasks-column-todo"));
+    EXPECT_EQ(w.status_of(todo.id), TaskStatus::todo);
+    EXPECT_FALSE(w.app().task_editor.last_moved_task);
+    EXPECT_EQ(w.app().data_revision, revision) << "no store write";
+    // Released over the page header: the placeholder goes at the next frame.
+    const QPointF from = w.window.centre_of("task-card-" + todo.id);
+    w.window.mouse_down_at(from);
+    w.window.move_to(from + QPointF(20, 20));
+    w.window.draw();
+    EXPECT_EQ(w.app().task_editor.dragging_task_id, todo.id) << "the lifted card was made";
+    const QRectF doing = *w.window.bounds("tasks-column-doing");
+    const QPointF toolbar(doing.center().x(), doing.top() - 20);
+    w.window.move_to(toolbar);
+    EXPECT_EQ(w.app().task_editor.dragging_task_id, todo.id) << "the lifted card follows the pointer";
+    w.window.mouse_up_at(toolbar);
+    w.window.draw();
+    EXPECT_FALSE(w.app().task_editor.dragging_task_id);
+    EXPECT_EQ(w.status_of(todo.id), TaskStatus::todo);
+}
+
+TEST(BoardWindow, TheCardMenuMovesOpensAndClosesAndAClickOpensTheSheet) {
+    BoardWindow w(true);
+    const TaskItem waiting = w.task_with(TaskStatus::waiting);
+    w.window.click("task-card-" + waiting.id, qui::MouseButton::Right);
+    w.window.draw();
+    ASSERT_TRUE(w.window.find("task-menu"));
+    EXPECT_TRUE(w.window.find("task-menu-move-Todo"));
+    EXPECT_EQ(static_cast<bool>(w.window.find("task-menu-open")), waiting.sourceMessageId.has_value());
+    w.keep_png("board-menu-dark");
+    w.window.click("task-menu-move-Todo");
+    w.window.draw();
+    EXPECT_EQ(w.status_of(waiting.id), TaskStatus::todo);
+    EXPECT_FALSE(w.window.find("task-menu"));
+    w.window.click("task-card-" + waiting.id, qui::MouseButton::Right);
+    w.window.draw();
+    const QRectF done = *w.window.bounds("tasks-column-done");
+    w.window.click_at(QPointF(done.center().x(), done.bottom() - 20));  // a press outside the menu
+    w.window.draw();
+    EXPECT_FALSE(w.app().task_editor.card_menu_anchor);
+    w.window.click("task-card-" + waiting.id);
+    ASSERT_TRUE(w.app().sheet);
+    EXPECT_EQ(w.app().sheet->kind, SheetKind::Kind::TaskDetail);
+    w.window.draw();
+    EXPECT_TRUE(w.window.find("task-delete"));
+    w.keep_png("task-sheet-dark");
+}
+
+TEST(BoardWindow, SortAndLabelFilterControls) {
+    BoardWindow w;
+    w.window.click("tasks-sort-segmented-2");
+    EXPECT_EQ(w.app().task_editor.board_sort, TaskSort::Recent);
+    w.window.click("tasks-labels-button");
+    w.window.draw();
+    ASSERT_TRUE(w.window.find("tasks-labels-all"));
+    w.window.click("tasks-label-fornitore");
+    w.window.draw();
+    EXPECT_EQ(w.app().task_editor.label_filter, std::set<std::string>{"fornitore"});
+    for (const TaskItem& t : w.app().tasks) {
+        const bool tagged = std::find(t.labels.begin(), t.labels.end(), "fornitore") != t.labels.end();
+        EXPECT_EQ(static_cast<bool>(w.window.find("task-card-" + t.id)), tagged) << t.title;
+    }
+    w.window.click("tasks-labels-all");
+    EXPECT_TRUE(w.app().task_editor.label_filter.empty());
+}
+
+TEST(TaskSheetWindow, ANewTaskIsTypedDatedAndCreatedFromTheSheet) {
+    BoardWindow w;
+    w.window.click("tasks-new");
+    w.window.draw();
+    EXPECT_TRUE(w.window.find("task-save"));
+    EXPECT_FALSE(w.window.find("task-delete"));
+    EXPECT_TRUE(w.app().task_editor.title_input->focus_handle.is_focused(w.window.window()));
+    w.window.render();  // the focused input takes typing once painted
+    w.window.type("Chiamare la tipografia");
+    w.window.click("task-due-button");
+    w.window.draw();
+    const auto& editor = w.app().task_editor;
+    const std::string day = "task-cal-" + fmt::format("{:04}-{:02}-{:02}", static_cast<int>(editor.due_date.year()),
+                                                      static_cast<unsigned>(editor.due_date.month()),
+                                                      static_cast<unsigned>(editor.due_date.day()));
+    w.window.click(day);
+    w.window.draw();
+    EXPECT_TRUE(editor.has_due);
+    EXPECT_TRUE(w.window.find("task-time"));
+    w.keep_png("task-calendar-light");
+    w.window.click("task-due-remove");
+    w.window.draw();
+    EXPECT_FALSE(editor.has_due);
+    const std::size_t before = w.app().tasks.size();
+    w.window.click("task-save");
+    EXPECT_FALSE(w.app().sheet);
+    EXPECT_EQ(w.app().tasks.size(), before + 1);
+}
+
+}  // namespace
+}  // namespace quillery::test
