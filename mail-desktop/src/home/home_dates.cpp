@@ -19,14 +19,9 @@ namespace {
 
 // The catalogue code of each table column, for the full weekday names.
 constexpr std::array<std::string_view, 9> kLanguageCodes{"it", "en", "de", "es", "fr", "ja", "nl", "pt-BR", "zh-Hans"};
-constexpr std::array<std::string_view, 9> kPatternCodes{"it", "en", "de", "es", "fr", "ja", "nl", "pt", "zh"};
 
 unsigned weekday_index(date::year_month_day day) {
     return (date::weekday(date::sys_days(day)).c_encoding() + 6) % 7;  // Monday 0
-}
-
-std::string_view full_weekday(std::size_t index, unsigned weekday) {
-    return date_names(kLanguageCodes[index]).long_weekdays[weekday];
 }
 
 }  // namespace
@@ -69,22 +64,6 @@ std::string upper_first_char(std::string_view text) {
     head.toUTF8String(out);
     out.append(text.substr(first.size));
     return out;
-}
-
-std::string long_date_label(std::string_view language, date::year_month_day day) {
-    const std::size_t index = locale_index(language);
-    const std::string_view code = kPatternCodes[index];
-    const std::string_view w = full_weekday(index, weekday_index(day));
-    const unsigned m = static_cast<unsigned>(day.month());
-    const unsigned d = static_cast<unsigned>(day.day());
-    const std::string name = month_name(code, m);
-    std::string text;
-    if (code == "en") text = fmt::format("{}, {} {}", w, name, d);
-    else if (code == "de") text = fmt::format("{}, {}. {}", w, d, name);
-    else if (code == "es" || code == "pt") text = fmt::format("{}, {} de {}", w, d, name);
-    else if (code == "ja" || code == "zh") text = fmt::format("{}月{}日 {}", m, d, w);
-    else text = fmt::format("{} {} {}", w, d, name);
-    return upper_first_char(text);
 }
 
 std::string local_long_date_label(date::local_seconds moment) {

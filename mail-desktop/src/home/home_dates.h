@@ -20,9 +20,6 @@ const date::time_zone* local_zone();
 // The first character in its full Unicode upper-case form, the rest unchanged.
 std::string upper_first_char(std::string_view text);
 
-// "Lunedì 5 gennaio", "Monday, January 5", "1月5日 月曜日".
-std::string long_date_label(std::string_view language, date::year_month_day day);
-
 // The date part of a local date-time, in the current UI language.
 std::string local_long_date_label(date::local_seconds moment);
 std::string local_date_label(date::local_seconds moment);
