@@ -168,13 +168,6 @@ AccountSignature AccountForm::default_signature_draft() {
     return signature;
 }
 
-std::string_view provider_display_name(MailProvider provider) {
-    static constexpr std::array<std::string_view, kProviderCount> names{
-        "Aruba",    "Aruba PEC", "Gmail", "Hostinger", "Altro IMAP",    "iCloud Mail",   "Yahoo Mail",   "AOL Mail",
-        "Fastmail", "GMX",       "WEB.DE", "Orange",   "Libero Mail", "Virgilio Mail", "Tiscali Mail", "OVHcloud"};
-    return names[static_cast<std::size_t>(provider)];
-}
-
 void build_account_form(MailApp& app) {
     AccountForm& f = app.account_form;
     const std::string example_site = std::string("es. ") + "esempio.it";

@@ -78,9 +78,6 @@ inline constexpr std::array<MailProvider, kProviderCount> provider_list_order{
     MailProvider::libero, MailProvider::virgilio, MailProvider::tiscali, MailProvider::aruba,
     MailProvider::arubaPEC, MailProvider::hostinger, MailProvider::ovh, MailProvider::custom};
 
-// The provider's name as it stands (untranslated) in automatic display names.
-std::string_view provider_display_name(MailProvider provider);
-
 // The example texts of the placeholders, repeated inside the check messages.
 inline constexpr const char* kExampleAddress = "mario.rossi@esempio.it";
 inline constexpr const char* kExampleImapHost = "imap.esempio.it";
