@@ -32,7 +32,6 @@ namespace quillery {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 QString t(std::string_view source) { return q(tr(source)); }
 
 qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
