@@ -144,7 +144,9 @@ TEST(SignatureEditor, DemoWordsChooseTheKindExactly) {
         apply_demo_signature_view(w.app(), word);
         EXPECT_EQ(w.form().signature_draft.kind, kind) << word;
         EXPECT_EQ(w.form().signature_details_open, details) << word;
-        if (word == "html") EXPECT_NE(w.form().signature_html_input->text().find("<table"), std::string::npos);
+        if (word == "html") {
+            EXPECT_NE(w.form().signature_html_input->text().find("<table"), std::string::npos);
+        }
     }
 }
 
