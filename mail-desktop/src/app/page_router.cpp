@@ -226,9 +226,13 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (auto source = list_source_for(*app))
         return qui::into_element(qui::div().id("page-" + page_animation_key(app->section)).size_full().child(
             render_mailbox(app, *source, window)));
-    if (app->section.kind == Section::Kind::Settings) return render_settings(app, app->section.page, window);
-    if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return render_home_page(app, window);
-    if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return render_tasks_board(app, window);
+    auto page = [&](qui::AnyElement content) {
+        return qui::into_element(
+            qui::div().id("page-" + page_animation_key(app->section)).size_full().child(std::move(content)));
+    };
+    if (app->section.kind == Section::Kind::Settings) return page(render_settings(app, app->section.page, window));
+    if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(app, window));
+    if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
     return placeholder_page(*app, app->section, app->search_text());
 }
 

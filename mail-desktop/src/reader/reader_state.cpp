@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::size_t kInlineImageMessages = 16;
 
+void empty_budget(PixelBudget& budget) {
+    for (std::uint64_t left = budget.remaining(); left > 0; left = budget.remaining()) budget.charge(left);
+}
+
 struct PaneSlot {
     std::weak_ptr<qui::EntityBase> owner;
     std::unique_ptr<ReaderPaneState> state;
@@ -44,6 +48,9 @@ void clear_document_cache(ReaderPaneState& reader) {
     const SharedMailDocument document = std::move(reader.document_cache->document);
     reader.document_cache.reset();
     if (!document) return;
+    // An empty budget stops what is still queued even without a loader.
+    for (const RemoteImageSource& source : document->remote_images)
+        if (source.pixel_budget) empty_budget(*source.pixel_budget);
     release_remote_images(*document);
 }
 

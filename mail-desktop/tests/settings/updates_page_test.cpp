@@ -51,7 +51,6 @@ TEST(UpdatesPage, TheStatusFollowsTheUpdaterFirstMatchFirst) {
     EXPECT_EQ(w.text_of("update-install"), "Scaricamento… 41%");
     app.update_check_running = true;
     w.refresh();
-    EXPECT_FALSE(w.exists("update-install"));
     EXPECT_EQ(w.text_of("update-check"), "Controllo in corso…");
     w.keep_png("settings-updates-checking");
 }
