@@ -199,9 +199,10 @@ void MailApp::check_for_updates(bool manual) {
     if (is_demo || update_check_running) return;
     const std::string feed = updater->feed_url();
     if (feed.empty()) {
-        // No feed in this build: nothing is fetched; a manual check says why.
-        update_checked_at = utc_now();
-        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {"nessun indirizzo di aggiornamento"});
+        // No feed in this build: nothing is fetched and no check happened; a
+        // manual check says why.
+        if (!manual) return;
+        update_status = tr("Il server degli aggiornamenti non è ancora configurato in questa versione.");
         notify();
         return;
     }

@@ -131,8 +131,8 @@ TEST(UpdateCheck, ThisBuildHasNoFeedAndSaysSoOnlyWhenAsked) {
     EXPECT_FALSE(h.app->update_check_running);
     EXPECT_FALSE(h.app->update_status);
     h.app->check_for_updates(true);
-    EXPECT_TRUE(h.app->update_status);
-    EXPECT_TRUE(h.app->update_checked_at);
+    EXPECT_EQ(h.app->update_status, "Il server degli aggiornamenti non è ancora configurato in questa versione.");
+    EXPECT_FALSE(h.app->update_checked_at);  // nothing was checked
 }
 
 }  // namespace
