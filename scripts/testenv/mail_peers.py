@@ -40,6 +40,11 @@ def pick_address():
         address = "127.%d.%d.%d" % (rng.randint(1, 254), rng.randint(0, 254), rng.randint(2, 254))
         try:
             free_port(address)
+            # The SMTP server's submission ports are fixed: an address where
+            # another test's server holds them is taken.
+            for port in (465, 587):
+                with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+                    s.bind((address, port))
             return address
         except OSError:
             continue
