@@ -4,21 +4,15 @@
 // selection moves down it. Frames report their render, layout and paint time.
 #include <benchmark/benchmark.h>
 
-#include <QPainter>
-
 #include "bench_app.h"
-#include "engine/offline_transport.h"
+#include "bench_window.h"
 #include "mailbox/list_query.h"
-#include "phase_totals.h"
-#include "qui/testing.h"
 
 namespace quillery {
 namespace {
 
 using bench::data;
 using bench::loaded_app;
-
-constexpr QSize kWindowSize(1440, 900);
 
 ListQueryInput list_input(ListSource source, std::optional<SavedFilter> saved = std::nullopt) {
     ListQueryInput input{ListQueryKey{}, {}, std::move(saved), *data().store, false};
@@ -53,41 +47,15 @@ void BM_MailboxListQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_MailboxListQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The main window on the unified inbox, painting into an image that keeps its
-// pixels between frames as a platform window's back buffer does.
-class InboxWindow {
+// The main window on the unified inbox.
+class InboxWindow : public bench::MainWindowBench {
 public:
-    InboxWindow()
-        : app_(make_app()), window_(app_, kWindowSize), target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
-        target_.fill(Qt::transparent);
-        for (int i = 0; i < 3; ++i) frame();  // the list query is installed, the rows are shown
-        totals_ = {};
-    }
-    MailApp& app() { return *app_; }
-    qui::Window& window() { return window_.window(); }
-    QPointF list_centre() { return window_.centre_of("mailbox-list"); }
-    void frame() {
-        window().draw();
-        QPainter painter(&target_);
-        window().paint(painter);
-        totals_.add(window());
-    }
+    InboxWindow() : MainWindowBench(Section::inbox()) {}
+    QPointF list_centre() { return test_window().centre_of("mailbox-list"); }
     void report(benchmark::State& state) const {
-        totals_.report(state);
+        MainWindowBench::report(state);
         state.counters["rows"] = static_cast<double>(app_->mailbox.list_model->rows.size());
     }
-
-private:
-    static std::shared_ptr<MailApp> make_app() {
-        qui::testing::ensure_app();
-        auto app = loaded_app(std::make_shared<OfflineTransport>());
-        app->preferences.mark_read_delay = -1;  // the frame alone, no flag job
-        return app;
-    }
-    std::shared_ptr<MailApp> app_;
-    qui::testing::TestWindow window_;
-    QImage target_;
-    qui::bench::PhaseTotals totals_;
 };
 
 void BM_MailboxFrameWhileScrolling(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include "qui/element.h"
 #include "qui/focus.h"
 #include "qui/menu_bar.h"
+#include "reader/reader_state.h"
 #include "store/data_paths.h"
 #include "store/mail_archive.h"
 #include "store/preferences.h"
@@ -95,7 +96,7 @@ public:
     std::unordered_set<std::string> expanded_accounts;
 
     MailboxState mailbox;
-    ReaderState reader;
+    ReaderPaneState reader;
     TaskEditor task_editor;
     LabelEditor label_editor;
     SettingsState settings;

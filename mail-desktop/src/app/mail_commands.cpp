@@ -33,7 +33,7 @@ void MailApp::sync_now() {
 void MailApp::finish_sync(Result<SyncJobResult> result) {
     sync_running = false;
     last_sync = utc_now();
-    forget_sync_period_requests(reader_pane(*this));
+    forget_sync_period_requests(this->reader);
     std::vector<MailMessage> arrived;
     if (result) {
         sync_errors = std::move(result->summary.errors);

@@ -67,9 +67,10 @@ void select_demo_message(MailApp& app, const std::string& subject) {
 }
 
 void open_demo_task(MailApp& app, const std::string& title) {
+    const std::string wanted = unicode::to_lower(title);
     for (const TaskItem& task : app.tasks) {
         const bool match = title.empty() ? task.sourceMessageId.has_value()
-                                         : unicode::to_lower(task.title).find(title) != std::string::npos;
+                                         : unicode::to_lower(task.title).find(wanted) != std::string::npos;
         if (!match) continue;
         app.open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, task.id));
         return;
@@ -187,7 +188,7 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     program_windows() = {&window, app};
     observe_window_closing(window);
 
-    if (options.demo_summary) app->reader.summary = options.demo_summary;
+    if (options.demo_summary) app->reader.demo_summary = options.demo_summary;
     if (options.start_section) {
         Section start = *options.start_section;
         if (start.kind == Section::Kind::Label && start.id.empty() && !app->labels.empty()) start.id = app->labels.front().id;

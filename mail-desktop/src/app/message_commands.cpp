@@ -30,8 +30,7 @@ std::string moved_toast(FolderRole role, std::uint64_t count) {
 }
 
 void close_reader_for(MailApp& app, const std::vector<std::string>& ids) {
-    forget_reader_messages(app.reader, ids);
-    forget_pane_messages(reader_pane(app), ids);
+    forget_pane_messages(app.reader, ids);
 }
 
 void hide_messages(MailApp& app, const std::vector<std::string>& ids) {

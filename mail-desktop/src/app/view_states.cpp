@@ -4,23 +4,6 @@
 
 namespace quillery {
 
-namespace {
-
-bool contains(const std::vector<std::string>& ids, const std::string& id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-}  // namespace
-
-void forget_reader_messages(ReaderState& reader, const std::vector<std::string>& ids) {
-    if (!reader.open_message_id || !contains(ids, *reader.open_message_id)) return;
-    reader.inline_images.erase(*reader.open_message_id);
-    reader.open_message_id.reset();
-    reader.loading_body_id.reset();
-    reader.downloading_attachment.reset();
-    ++reader.generation;
-}
-
 void set_outbox_items(OutboxState& outbox, std::vector<OutboxItem> items) {
     outbox.items = std::move(items);
     if (!outbox.undo_send) return;

@@ -40,30 +40,6 @@ namespace quillery {
 
 using TextInputHandle = qui::Entity<TextInput>;
 
-// ---- Message reader ----
-
-struct InlineImageEntry {
-    std::map<std::string, std::string> by_cid;  // "cid:<content id>" -> bytes
-    std::set<std::string> referenced;           // keys the HTML uses
-};
-
-// The demo summary: the message and its summary text or error text.
-struct DemoSummary {
-    std::string message_id;
-    std::variant<std::monostate, std::string, Error> outcome;
-};
-
-struct ReaderState {
-    std::optional<std::string> open_message_id;
-    std::optional<std::string> loading_body_id;
-    std::optional<std::string> downloading_attachment;
-    std::unordered_map<std::string, InlineImageEntry> inline_images;
-    std::optional<DemoSummary> summary;
-    std::uint64_t generation = 0;
-};
-
-void forget_reader_messages(ReaderState& reader, const std::vector<std::string>& ids);
-
 // ---- Editors of the sheets ----
 
 struct LabelEditor {

@@ -18,7 +18,7 @@ std::string sender_text(const MailMessage& message) {
 }
 
 void finish_ai_todo(MailApp& app, const MailMessage& message, const ai_event::Finished& finished) {
-    reader_pane(app).todo_pending_id.reset();
+    app.reader.todo_pending_id.reset();
     if (!finished.result) return app.show_toast(tr(finished.result.error()), ToastKind::Error);
     if (auto suggestion = parse_task_answer(finished.result->text))
         app.save_task(task_from_suggestion(*suggestion, message, utc_now()));
@@ -47,7 +47,7 @@ TaskItem task_from_suggestion(const TaskSuggestion& suggestion, const MailMessag
 }
 
 void create_ai_todo(MailApp& app, const MailMessage& message) {
-    reader_pane(app).todo_pending_id = message.id;
+    app.reader.todo_pending_id = message.id;
     app.notify();
     const std::string today = date::format("%F", date::floor<date::days>(utc_now()));
     GenerationRequest request = task_extraction_request(address_display_name(message_sender(message)), message.subject,

@@ -45,7 +45,7 @@ std::optional<std::string> attachment_size_label(std::optional<std::int64_t> siz
 
 qui::AnyElement render_attachment_list(const std::shared_ptr<MailApp>& app, const MailMessage& message,
                                        qui::Window& window) {
-    const std::vector<const AttachmentInfo*> attachments = visible_attachments(reader_pane(*app), message);
+    const std::vector<const AttachmentInfo*> attachments = visible_attachments(app->reader, message);
     if (attachments.empty()) return nullptr;
     const std::string language = current_language();
     qui::Div row = qui::div().flex().flex_row().gap(8).py(3).px(24);

@@ -45,12 +45,12 @@ SharedMailDocument cached_document(ReaderPaneState& reader, const MailMessage& m
 }
 
 bool remote_images_allowed(const MailApp& app) {
-    return remote_images_allowed(app.preferences.remote_images, reader_pane(app).show_remote_images);
+    return remote_images_allowed(app.preferences.remote_images, app.reader.show_remote_images);
 }
 
 BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window) {
     start_inline_image_fetch(app, message);
-    const SharedMailDocument document = cached_document(reader_pane(app), message);
+    const SharedMailDocument document = cached_document(app.reader, message);
     if (!document) return {render_plain_body(app, message, window), false};
     const bool allowed = remote_images_allowed(app);
     return {render_mail_html(document, app.preferences.message_zoom, allowed, window),
@@ -86,8 +86,17 @@ qui::AnyElement remote_images_banner(const std::shared_ptr<MailApp>& app) {
 }
 
 qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body) {
-    return qui::into_element(
-        qui::div().id("message-body-" + message.id).flex_1().min_h(0).overflow_y_scroll().child(std::move(body)));
+    // A column stretches the document to the pane's width (a row would lay it out at its content width,
+    // cutting it off in a narrow pane); it keeps its full height and the container scrolls.
+    body->style().flex_shrink = 0;
+    return qui::into_element(qui::div()
+                                 .id("message-body-" + message.id)
+                                 .flex()
+                                 .flex_col()
+                                 .flex_1()
+                                 .min_h(0)
+                                 .overflow_y_scroll()
+                                 .child(std::move(body)));
 }
 
 }  // namespace quillery

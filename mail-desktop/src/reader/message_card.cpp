@@ -66,7 +66,7 @@ qui::Div sender_row(const MailApp& app, const MailMessage& message) {
                                     .child(qui::text(q(recipients)).truncate()));
 
     qui::Div date_line = qui::div().flex().flex_row().items_center().gap(6);
-    if (reader_pane(app).body_loading_id == message.id) std::move(date_line).child(reader_spinner(11, theme.text_muted));
+    if (app.reader.body_loading_id == message.id) std::move(date_line).child(reader_spinner(11, theme.text_muted));
     std::move(date_line).child(qui::text(q(reader_date_label(message.date))).text_size(13).text_color(theme.text_secondary));
     qui::Div date = qui::div()
                         .id("reader-date")

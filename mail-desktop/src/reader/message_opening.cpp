@@ -32,7 +32,7 @@ SharedInlineImages collect_inline_images(std::vector<InlineImage> images, const 
 }  // namespace
 
 void sync_reader_selection(MailApp& app, const std::optional<MailMessage>& message) {
-    ReaderPaneState& reader = reader_pane(app);
+    ReaderPaneState& reader = app.reader;
     const std::optional<std::string> id = message ? std::optional(message->id) : std::nullopt;
     if (id == reader.open_message_id) return;
     clear_document_cache(reader);
@@ -41,14 +41,14 @@ void sync_reader_selection(MailApp& app, const std::optional<MailMessage>& messa
     ++reader.open_generation;
     drop_summary(reader);
     if (!message) return;
-    use_demo_summary(app.reader.summary, reader, message->id);
+    use_demo_summary(reader.demo_summary, reader, message->id);
     app.executor.to_ui([weak = weak_app(app), copy = *message] {
         if (auto self = weak.lock()) on_message_opened(*self, copy);
     });
 }
 
 void on_message_opened(MailApp& app, const MailMessage& message) {
-    if (reader_pane(app).open_message_id != message.id || app.hidden_ids.contains(message.id)) return;
+    if (app.reader.open_message_id != message.id || app.hidden_ids.contains(message.id)) return;
     mark_opened_message_read(app, message);
     load_message_body(app, message);
 }
@@ -61,10 +61,10 @@ void mark_opened_message_read(MailApp& app, const MailMessage& message) {
         return;
     }
     app.executor.after(std::chrono::seconds(delay),
-                       [weak = weak_app(app), id = message.id, generation = reader_pane(app).open_generation] {
+                       [weak = weak_app(app), id = message.id, generation = app.reader.open_generation] {
                            auto self = weak.lock();
-                           if (!self || reader_pane(*self).open_generation != generation ||
-                               reader_pane(*self).open_message_id != id)
+                           if (!self || self->reader.open_generation != generation ||
+                               self->reader.open_message_id != id)
                                return;
                            self->set_message_flag({id}, FlagColumn::seen, true);
                        });
@@ -72,8 +72,8 @@ void mark_opened_message_read(MailApp& app, const MailMessage& message) {
 
 void load_message_body(MailApp& app, const MailMessage& message) {
     if (message.bodyFetched || app.is_demo) return;
-    if (!reader_pane(app).body_requested.insert(message.id).second) return;
-    reader_pane(app).body_loading_id = message.id;
+    if (!app.reader.body_requested.insert(message.id).second) return;
+    app.reader.body_loading_id = message.id;
     app.run_job<Result<MailMessage>>(
         tr("Caricamento del messaggio…"),
         [message](const MailArchive& store, MailTransport& transport) {
@@ -84,12 +84,12 @@ void load_message_body(MailApp& app, const MailMessage& message) {
 
 void finish_body_load(MailApp& app, const Result<MailMessage>& result) {
     app.job_status.reset();
-    reader_pane(app).body_loading_id.reset();
+    app.reader.body_loading_id.reset();
     if (!result) app.show_toast(tr("Impossibile scaricare il messaggio") + ": " + result.error().full(), ToastKind::Error);
 }
 
 void start_inline_image_fetch(MailApp& app, const MailMessage& message) {
-    ReaderPaneState& reader = reader_pane(app);
+    ReaderPaneState& reader = app.reader;
     if (app.is_demo || !message.bodyFetched || reader.inline_images.contains(message.id)) return;
     if (!mentions_content_ids(message.htmlBody)) return;
     if (!reader.inline_images_requested.insert(message.id).second) return;
@@ -107,7 +107,7 @@ void start_inline_image_fetch(MailApp& app, const MailMessage& message) {
 }
 
 void store_inline_images(MailApp& app, const std::string& message_id, SharedInlineImages images) {
-    remember_inline_images(reader_pane(app), message_id, std::move(images));
+    remember_inline_images(app.reader, message_id, std::move(images));
     app.notify();
 }
 

@@ -147,7 +147,7 @@ qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui:
     const Theme& theme = current_theme();
     const bool loading = !message.bodyFetched;
     std::string source = loading ? tr("Caricamento del messaggio…") : message_body_text(message);
-    const std::shared_ptr<const PlainBody> body = cached_plain_body(reader_pane(app), message.id, std::move(source), loading);
+    const std::shared_ptr<const PlainBody> body = cached_plain_body(app.reader, message.id, std::move(source), loading);
     const float zoom = std::clamp(app.preferences.message_zoom, 0.5f, 3.0f);
     const double size = 14.0 * static_cast<double>(zoom);
 

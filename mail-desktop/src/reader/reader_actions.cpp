@@ -21,7 +21,7 @@ ClickHandler on_app(const std::shared_ptr<MailApp>& app, std::function<void(Mail
 }  // namespace
 
 void create_ai_todo_action(MailApp& app, const MailMessage& message) {
-    if (reader_pane(app).todo_pending_id) return;
+    if (app.reader.todo_pending_id) return;
     if (model_ready(app.local_model)) return create_ai_todo(app, message);
     app.local_model.pending_todo = message.id;
     app.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
@@ -71,15 +71,15 @@ ClickHandler copy_summary_handler(const std::shared_ptr<MailApp>& app, std::stri
 
 ClickHandler close_summary_handler(const std::shared_ptr<MailApp>& app) {
     return on_app(app, [](MailApp& self) {
-        if (!reader_pane(self).summary) return;
-        drop_summary(reader_pane(self));
+        if (!self.reader.summary) return;
+        drop_summary(self.reader);
         self.notify();
     });
 }
 
 ClickHandler show_images_handler(const std::shared_ptr<MailApp>& app) {
     return on_app(app, [](MailApp& self) {
-        reader_pane(self).show_remote_images = true;
+        self.reader.show_remote_images = true;
         self.notify();
     });
 }

@@ -15,33 +15,7 @@ void empty_budget(PixelBudget& budget) {
     for (std::uint64_t left = budget.remaining(); left > 0; left = budget.remaining()) budget.charge(left);
 }
 
-struct PaneSlot {
-    std::weak_ptr<qui::EntityBase> owner;
-    std::unique_ptr<ReaderPaneState> state;
-};
-
-// Keyed by the view's address and checked against its weak handle, so a new
-// MailApp at the address of a gone one starts empty.
-std::unordered_map<const MailApp*, PaneSlot>& pane_slots() {
-    static std::unordered_map<const MailApp*, PaneSlot> table;
-    return table;
-}
-
 }  // namespace
-
-ReaderPaneState& reader_pane(MailApp& app) {
-    auto& table = pane_slots();
-    PaneSlot& slot = table[&app];
-    const auto owner = slot.owner.lock();
-    if (slot.state && owner.get() == static_cast<qui::EntityBase*>(&app)) return *slot.state;
-    std::erase_if(table, [&](const auto& entry) { return entry.first != &app && entry.second.owner.expired(); });
-    PaneSlot& fresh = table[&app];
-    fresh.owner = app.weak_from_this();
-    fresh.state = std::make_unique<ReaderPaneState>();
-    return *fresh.state;
-}
-
-const ReaderPaneState& reader_pane(const MailApp& app) { return reader_pane(const_cast<MailApp&>(app)); }
 
 void clear_document_cache(ReaderPaneState& reader) {
     if (!reader.document_cache) return;
@@ -93,6 +67,7 @@ void forget_pane_messages(ReaderPaneState& reader, const std::vector<std::string
     drop_summary(reader);
     reader.open_message_id.reset();
     reader.body_loading_id.reset();
+    reader.downloading_attachment.reset();
     ++reader.open_generation;
 }
 

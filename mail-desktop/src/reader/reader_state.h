@@ -1,8 +1,7 @@
 // What the reading pane remembers, one record per MailApp, touched on the UI
 // thread only: the open message, the caches of its parsed body, the requests
-// made during the current sync period, the inline images fetched per message
-// and the AI summary of the open message. (The shell's own ReaderState keeps
-// the attachment download and the demo summary preset.)
+// made during the current sync period, the inline images fetched per message,
+// the AI summary of the open message and the attachment being downloaded.
 #pragma once
 
 #include "core/cancellation.h"
@@ -63,6 +62,12 @@ struct ReaderSummary {
     bool generating = false;
 };
 
+// The demo summary: the message and its summary text or error text.
+struct DemoSummary {
+    std::string message_id;
+    std::variant<std::monostate, std::string, Error> outcome;
+};
+
 struct ReaderPaneState {
     std::optional<std::string> open_message_id;
     std::optional<DocumentCacheEntry> document_cache;
@@ -76,13 +81,11 @@ struct ReaderPaneState {
     std::uint64_t open_generation = 0;
     // Remote images allowed for the open message ("Mostra immagini").
     bool show_remote_images = false;
+    // The attachment being fetched for opening or saving (one at a time).
+    std::optional<std::string> downloading_attachment;
+    // The demo's summary preset, shown when its message opens.
+    std::optional<DemoSummary> demo_summary;
 };
-
-class MailApp;
-
-// The reading pane's record of this MailApp, made empty on first use.
-ReaderPaneState& reader_pane(MailApp& app);
-const ReaderPaneState& reader_pane(const MailApp& app);
 
 // Drops the cached document and stops its remote images: queued fetches see
 // an empty budget and its pictures leave the loader's cache.

@@ -72,7 +72,7 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
 
 qui::Div toolbar(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
     const Preferences& preferences = app->preferences;
-    const ReaderPaneState& reader = reader_pane(*app);
+    const ReaderPaneState& reader = app->reader;
     // Wraps in a narrow pane rather than pushing the last buttons out of sight.
     qui::Div bar =
         qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(8).pt(56).pr(16).pb(12).pl(16);

@@ -30,8 +30,8 @@ void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reade
 }
 
 void toggle_summary(MailApp& app, const MailMessage& message) {
-    if (reader_pane(app).summary && reader_pane(app).summary->message_id == message.id) {
-        drop_summary(reader_pane(app));
+    if (app.reader.summary && app.reader.summary->message_id == message.id) {
+        drop_summary(app.reader);
         app.notify();
         return;
     }
@@ -44,21 +44,21 @@ void toggle_summary(MailApp& app, const MailMessage& message) {
 }
 
 void start_summary(MailApp& app, const MailMessage& message) {
-    drop_summary(reader_pane(app));
+    drop_summary(app.reader);
     const CancelFlag cancel = new_cancel_flag();
-    reader_pane(app).summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
+    app.reader.summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
     app.notify();
     const MailAddress sender = message_sender(message);
     GenerationRequest request = email_summary_request(address_display_name(sender), message.subject,
                                                       message_body_text(message), current_language());
     auto receiver = start_ai_job(app.local_model, std::move(request), cancel);
     if (!receiver) {
-        apply_summary_event(reader_pane(app), message.id, cancel,
+        apply_summary_event(app.reader, message.id, cancel,
                             ai_event::Finished{std::unexpected(tr(receiver.error()))});
         return;
     }
     pump_ai_events(app, std::move(*receiver), [id = message.id, cancel](MailApp& self, const AiEvent& event) {
-        apply_summary_event(reader_pane(self), id, cancel, event);
+        apply_summary_event(self.reader, id, cancel, event);
     });
 }
 

@@ -95,8 +95,8 @@ std::string panel_animation_id(const std::string& message_id) {
 
 qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const MailMessage& message,
                                      qui::Window& window) {
-    if (!reader_pane(*app).summary || reader_pane(*app).summary->message_id != message.id) return nullptr;
-    ReaderSummary& summary = *reader_pane(*app).summary;
+    if (!app->reader.summary || app->reader.summary->message_id != message.id) return nullptr;
+    ReaderSummary& summary = *app->reader.summary;
     // With motion switched off the answer shows whole at once.
     if (ui::motion::motion_switched_off()) set_streamed_text(summary.display, summary.display.text, true);
     if (advance_streamed_text(summary.display, StreamClock::now())) window.request_animation_frame();

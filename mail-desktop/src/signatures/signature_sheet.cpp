@@ -6,6 +6,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "input/text_input_element_field.h"
 #include "qui/text.h"
 #include "signatures/signature_editor.h"
 #include "theme/theme.h"
@@ -72,7 +73,10 @@ qui::Div signature_editor_box(const std::string& id, const TextInputHandle& inpu
             w.focus(input->focus_handle);
             input->doc_end();
         });
-    return std::move(frame).child(stretching_input(window, input)).child(std::move(end));
+    // Full natural height, not flex_1: in a column the editor would share the frame's height with the end
+    // strip and clip the lines of a long signature instead of scrolling them.
+    qui::Div editor = qui::div().w_full().flex_shrink_0().child(text_input_field(input.shared(), window, id + "-input"));
+    return std::move(frame).child(std::move(editor)).child(std::move(end));
 }
 
 qui::AnyElement kind_none() {

@@ -264,9 +264,4 @@ void open_task_source_message(MailApp& app, const std::string& message_id) {
     app.notify();
 }
 
-void queue_new_task_sheet(MailApp& app, TaskItem task) {
-    app.task_editor.pending_task = std::move(task);
-    app.open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
-}
-
 }  // namespace quillery

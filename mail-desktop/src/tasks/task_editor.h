@@ -46,7 +46,4 @@ void remove_due_date(MailApp& app);
 void toggle_score_explanation(MailApp& app);
 void open_task_source_message(MailApp& app, const std::string& message_id);
 
-// Another view's prepared task, shown in the new to-do sheet.
-void queue_new_task_sheet(MailApp& app, TaskItem task);
-
 }  // namespace quillery

@@ -73,7 +73,10 @@ TEST(HomeSummary, AwaitingListIsNewestFirstAtMostFiveAndZeroDaysCountAsOne) {
 
 TEST(HomeSummary, AJobWhoseKeyWasSupersededIsDropped) {
     Inbox box;
-    box.add(box.inbox, utc_now() - 1h);
+    // Received today whatever the hour the test runs at (an hour ago may be yesterday).
+    const UtcTime started = utc_now();
+    const UtcTime day_start = local_day_start(started, local_zone()).since;
+    box.add(box.inbox, day_start + (started - day_start) / 2);
     ShellHarness h(false, box.store);
     h.settle();
     MailApp& app = *h.app;

@@ -45,9 +45,9 @@ TEST_F(ReaderBodyFetch, TheBodyIsFetchedOncePerSyncPeriodFromTheServer) {
     MailApp& app = *shell.app;
 
     sync_reader_selection(app, headers[0]);
-    ASSERT_EQ(reader_pane(app).body_loading_id, headers[0].id);
+    ASSERT_EQ(app.reader.body_loading_id, headers[0].id);
     shell.settle();
-    EXPECT_FALSE(reader_pane(app).body_loading_id);
+    EXPECT_FALSE(app.reader.body_loading_id);
     EXPECT_FALSE(app.toast) << app.toast->text;
     const auto fetched = stored(headers[0].id);
     ASSERT_TRUE(fetched);
@@ -57,14 +57,14 @@ TEST_F(ReaderBodyFetch, TheBodyIsFetchedOncePerSyncPeriodFromTheServer) {
     sync_reader_selection(app, headers[1]);
     shell.settle();
     sync_reader_selection(app, headers[0]);  // the list's old copy, still without body
-    EXPECT_FALSE(reader_pane(app).body_loading_id);
+    EXPECT_FALSE(app.reader.body_loading_id);
     EXPECT_FALSE(app.job_status);
 
     sync_reader_selection(app, headers[1]);
     app.finish_sync(SyncJobResult{});
     shell.settle();
     sync_reader_selection(app, headers[0]);
-    EXPECT_EQ(reader_pane(app).body_loading_id, headers[0].id);
+    EXPECT_EQ(app.reader.body_loading_id, headers[0].id);
     shell.settle();
     EXPECT_FALSE(app.toast);
 }

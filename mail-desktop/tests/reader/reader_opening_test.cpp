@@ -70,26 +70,26 @@ TEST(ReaderOpening, MarkReadFollowsTheDelayAndOnlyTheLatestOpeningCounts) {
 TEST(ReaderOpening, TheSameMessageAgainChangesNothing) {
     OpeningHarness h(3);
     h.open(0);
-    const std::uint64_t generation = reader_pane(h.app()).open_generation;
+    const std::uint64_t generation = h.app().reader.open_generation;
     const std::size_t timers = h.shell.manual.pending_timers();
-    reader_pane(h.app()).show_remote_images = true;
+    h.app().reader.show_remote_images = true;
     h.open(0);
-    EXPECT_EQ(reader_pane(h.app()).open_generation, generation);
+    EXPECT_EQ(h.app().reader.open_generation, generation);
     EXPECT_EQ(h.shell.manual.pending_timers(), timers);
-    EXPECT_TRUE(reader_pane(h.app()).show_remote_images);
+    EXPECT_TRUE(h.app().reader.show_remote_images);
 }
 
 TEST(ReaderOpening, NoSingleMessageEmptiesThePaneAndDropsTheSummary) {
     OpeningHarness h(0);
     h.open(0);
-    reader_pane(h.app()).show_remote_images = true;
+    h.app().reader.show_remote_images = true;
     const CancelFlag cancel = new_cancel_flag();
-    reader_pane(h.app()).summary = ReaderSummary{h.messages[0].id, {}, {}, std::nullopt, cancel, true};
+    h.app().reader.summary = ReaderSummary{h.messages[0].id, {}, {}, std::nullopt, cancel, true};
     h.open(std::nullopt);
-    EXPECT_FALSE(reader_pane(h.app()).open_message_id);
-    EXPECT_FALSE(reader_pane(h.app()).summary);
+    EXPECT_FALSE(h.app().reader.open_message_id);
+    EXPECT_FALSE(h.app().reader.summary);
     EXPECT_TRUE(is_set(cancel));
-    EXPECT_FALSE(reader_pane(h.app()).show_remote_images);
+    EXPECT_FALSE(h.app().reader.show_remote_images);
 }
 
 TEST(ReaderOpening, AMessageBeingMovedIsNeitherMarkedNorFetched) {
@@ -97,17 +97,17 @@ TEST(ReaderOpening, AMessageBeingMovedIsNeitherMarkedNorFetched) {
     h.app().hidden_ids.insert(h.messages[0].id);
     h.open(0);
     EXPECT_FALSE(h.seen(0));
-    EXPECT_TRUE(reader_pane(h.app()).body_requested.empty());
+    EXPECT_TRUE(h.app().reader.body_requested.empty());
     EXPECT_FALSE(h.app().job_status);
 }
 
 TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     OpeningHarness h(-1);
     h.open(0);
-    EXPECT_EQ(reader_pane(h.app()).body_loading_id, h.messages[0].id);
+    EXPECT_EQ(h.app().reader.body_loading_id, h.messages[0].id);
     EXPECT_TRUE(h.app().job_status);
     h.shell.settle();  // the offline transport refuses the fetch
-    EXPECT_FALSE(reader_pane(h.app()).body_loading_id);
+    EXPECT_FALSE(h.app().reader.body_loading_id);
     ASSERT_TRUE(h.app().toast);
     EXPECT_EQ(h.app().toast->text, "Impossibile scaricare il messaggio: Trasporto offline");
     EXPECT_EQ(h.app().toast->kind, ToastKind::Error);
@@ -117,7 +117,7 @@ TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     h.shell.settle();
     h.app().toast.reset();
     h.open(0);  // same sync period: no new request
-    EXPECT_FALSE(reader_pane(h.app()).body_loading_id);
+    EXPECT_FALSE(h.app().reader.body_loading_id);
     EXPECT_FALSE(h.app().job_status);
 
     h.open(1);
@@ -125,7 +125,7 @@ TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     h.shell.settle();
     h.app().toast.reset();
     h.open(0);
-    EXPECT_EQ(reader_pane(h.app()).body_loading_id, h.messages[0].id);
+    EXPECT_EQ(h.app().reader.body_loading_id, h.messages[0].id);
     h.shell.settle();
     EXPECT_TRUE(h.app().toast);
 }
@@ -134,11 +134,11 @@ TEST(ReaderOpening, NoBodyIsFetchedForAFetchedMessageOrInDemoMode) {
     OpeningHarness h(-1);
     h.messages[0].bodyFetched = true;
     h.open(0);
-    EXPECT_TRUE(reader_pane(h.app()).body_requested.empty());
+    EXPECT_TRUE(h.app().reader.body_requested.empty());
     OpeningHarness demo(-1, true);
     demo.open(0);
-    EXPECT_TRUE(reader_pane(demo.app()).body_requested.empty());
-    EXPECT_FALSE(reader_pane(demo.app()).body_loading_id);
+    EXPECT_TRUE(demo.app().reader.body_requested.empty());
+    EXPECT_FALSE(demo.app().reader.body_loading_id);
 }
 
 TEST(ReaderOpening, SummaryEventsOfAClosedOrReplacedSummaryAreDropped) {

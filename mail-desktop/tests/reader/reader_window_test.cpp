@@ -110,6 +110,22 @@ TEST(ReaderWindow, SelectingAMessageShowsItsToolbarCardAndBody) {
     w.keep_png("reader-no-subject-light");
 }
 
+TEST(ReaderWindow, TheMailDocumentSpansTheBodyArea) {
+    ReaderWindow w;
+    w.open(0);
+    const std::string body_id = "message-body-" + w.id(0);
+    // The document is the element the renderer names "html-doc-…", under the selection wrapper.
+    const qui::Element* element = w.window.find(body_id);
+    while (element && !element->element_id().starts_with("html-doc-"))
+        element = element->child_elements().empty() ? nullptr : element->child_elements().front().get();
+    ASSERT_TRUE(element);
+    const auto area = w.window.bounds(body_id);
+    const auto document = w.window.bounds(element->element_id());
+    ASSERT_TRUE(area && document);
+    // Laid out at the pane's width, not the content's, so its background fills the card.
+    EXPECT_DOUBLE_EQ(document->width(), area->width());
+}
+
 TEST(ReaderWindow, AiButtonsFollowThePreferences) {
     ReaderWindow w(false, true, [](MailAppOptions& o) { o.preferences.ai_summaries = false; });
     w.open(1);
@@ -131,7 +147,7 @@ TEST(ReaderWindow, RemoteImagesWaitBehindTheBannerUntilAllowed) {
         w.window.click("reader-show-images");
         w.settle();
         EXPECT_FALSE(w.window.find("reader-remote-banner"));
-        EXPECT_TRUE(reader_pane(w.app()).show_remote_images);
+        EXPECT_TRUE(w.app().reader.show_remote_images);
         w.open(1);
         w.open(0);  // switching away and back blocks them again
         EXPECT_TRUE(w.window.find("reader-remote-banner"));
@@ -175,16 +191,16 @@ TEST(ReaderWindow, TheSummaryPanelStreamsCopiesAndCloses) {
         w.open(1);
         const std::string id = w.id(1);
         const CancelFlag cancel = new_cancel_flag();
-        reader_pane(w.app()).summary = ReaderSummary{id, {}, {}, std::nullopt, cancel, true};
+        w.app().reader.summary = ReaderSummary{id, {}, {}, std::nullopt, cancel, true};
         w.app().notify();
         w.settle();
         ASSERT_TRUE(w.window.find("summary-panel"));
         EXPECT_TRUE(w.window.find("summary-reading"));
         EXPECT_FALSE(w.window.find("summary-copy"));
-        apply_summary_event(reader_pane(w.app()), id, cancel, ai_event::Token{"1. Giulia chiede il preventivo entro venerdì"});
+        apply_summary_event(w.app().reader, id, cancel, ai_event::Token{"1. Giulia chiede il preventivo entro venerdì"});
         w.settle();
         EXPECT_FALSE(w.window.find("summary-copy"));  // hidden while generating
-        apply_summary_event(reader_pane(w.app()), id, cancel,
+        apply_summary_event(w.app().reader, id, cancel,
                             ai_event::Finished{GenerationOutput{.text = "1. Giulia chiede il preventivo entro venerdì\n"
                                                                         "2. Serve il numero d'ordine"}});
         w.app().notify();

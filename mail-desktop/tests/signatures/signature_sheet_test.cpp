@@ -26,5 +26,46 @@ TEST(SignatureSheet, SaveWritesOnceAndAFailureStaysInTheSheet) {
     EXPECT_EQ(account_signature(w.app().accounts.front()).text, "Saluti");
 }
 
+TEST(SignatureSheet, EachKindShowsItsEditorBesideThePreviewInBothAppearances) {
+    struct Case {
+        const char* segment;
+        std::vector<const char*> shown, hidden;
+    };
+    const std::vector<Case> cases{
+        {"signature-kind-0", {"signature-editor"}, {"signature-text", "signature-html", "signature-more"}},
+        {"signature-kind-1", {"signature-text"}, {"signature-html", "signature-more"}},
+        {"signature-kind-2", {"signature-html", "signature-import", "signature-paste"}, {"signature-text"}},
+        {"signature-kind-3", {"signature-editor", "signature-more", "signature-to-html"}, {"signature-text"}},
+    };
+    for (const bool dark : {false, true}) {
+        AccountWindow w(false, dark);
+        w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
+        for (const Case& c : cases) {
+            w.window.click(c.segment);
+            w.settle();
+            EXPECT_TRUE(w.window.find("signature-preview")) << c.segment;
+            for (const char* id : c.shown) EXPECT_TRUE(w.window.find(id)) << c.segment << " " << id;
+            for (const char* id : c.hidden) EXPECT_FALSE(w.window.find(id)) << c.segment << " " << id;
+            w.keep_png(std::string(c.segment) + (dark ? "-dark" : "-light"));
+        }
+    }
+}
+
+TEST(SignatureSheet, ALongSignatureKeepsEveryLineInItsEditor) {
+    AccountWindow w;
+    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
+    w.window.click("signature-kind-1");
+    std::string text;
+    for (int line = 1; line <= 40; ++line) text += "Riga " + std::to_string(line) + " della firma\n";
+    w.form().signature_text_input->set_input_text(text);
+    w.settle();
+    const auto frame = w.window.bounds("signature-text");
+    const auto editor = w.window.bounds("signature-text-input");
+    ASSERT_TRUE(frame && editor);
+    // The lines keep their full height and the frame scrolls over them.
+    EXPECT_GT(editor->height(), frame->height());
+    EXPECT_GE(editor->height(), 40 * 14.0);
+}
+
 }  // namespace
 }  // namespace quillery::test

@@ -1,5 +1,6 @@
 #include "home/home_dates.h"
 #include "shell_fixture.h"
+#include "tasks/main_window_requests.h"
 #include "tasks/task_editor.h"
 #include "tasks/new_task.h"
 #include "testing/store_probe.h"
@@ -197,7 +198,7 @@ TEST(TaskEditor, APendingTaskFillsTheSheetOnceAndADueDateShowsInLocalTime) {
     prepared.labels = {"cliente"};
     // 23:30 UTC is already the next day in Rome.
     prepared.dueDate = UtcTime(date::sys_days(date::year{2027} / 1 / 14) + 23h + 30min);
-    queue_new_task_sheet(e.app(), prepared);
+    ASSERT_TRUE(queue_new_task_sheet(e.h.app, prepared));
     ASSERT_TRUE(e.app().sheet);
     EXPECT_EQ(e.ed().title_input->text(), "Rispondere a Giulia");
     EXPECT_EQ(e.ed().task->labels, prepared.labels);
@@ -207,6 +208,24 @@ TEST(TaskEditor, APendingTaskFillsTheSheetOnceAndADueDateShowsInLocalTime) {
     e.open_new();
     EXPECT_EQ(e.ed().title_input->text(), "");
     EXPECT_FALSE(e.ed().has_due);
+}
+
+TEST(TaskEditor, MainWindowRequestsReplaceTheOpenSheetAndFailOnceTheWindowIsGone) {
+    Editor e;
+    ASSERT_TRUE(queue_new_task_sheet(e.h.app, new_task("Prima", "Quillery AI")));
+    ASSERT_TRUE(queue_new_task_sheet(e.h.app, new_task("Seconda", "Quillery AI")));
+    EXPECT_EQ(e.ed().title_input->text(), "Seconda");
+    ASSERT_TRUE(open_ai_setup_on_main_window(e.h.app));
+    ASSERT_TRUE(e.app().sheet);
+    EXPECT_EQ(e.app().sheet->kind, SheetKind::Kind::AiSetup);
+
+    std::weak_ptr<MailApp> gone;
+    {
+        Editor other;
+        gone = other.h.app;
+    }
+    EXPECT_FALSE(queue_new_task_sheet(gone, new_task("Persa", "Quillery AI")));
+    EXPECT_FALSE(open_ai_setup_on_main_window(gone));
 }
 
 TEST(TaskEditor, AFailedStoreWriteKeepsTheSheetOpenWithTheEdits) {

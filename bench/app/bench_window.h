@@ -1,0 +1,53 @@
+// The main window on the shared benchmark store, showing one section and
+// painting into an image that keeps its pixels between frames as a platform
+// window's back buffer does. Frames add up their render, layout and paint time.
+#pragma once
+
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "bench_app.h"
+#include "engine/offline_transport.h"
+#include "phase_totals.h"
+#include "qui/testing.h"
+
+namespace quillery::bench {
+
+inline constexpr QSize kWindowSize(1440, 900);
+
+class MainWindowBench {
+public:
+    explicit MainWindowBench(const Section& section)
+        : app_(make_app()), window_(app_, kWindowSize), target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
+        target_.fill(Qt::transparent);
+        app_->navigate(section);
+        for (int i = 0; i < 3; ++i) frame();  // the section's data is installed and shown
+        totals_ = {};
+    }
+    MailApp& app() { return *app_; }
+    qui::Window& window() { return window_.window(); }
+    qui::testing::TestWindow& test_window() { return window_; }
+    void frame() {
+        window().draw();
+        QPainter painter(&target_);
+        window().paint(painter);
+        totals_.add(window());
+    }
+    void report(benchmark::State& state) const { totals_.report(state); }
+
+protected:
+    std::shared_ptr<MailApp> app_;
+
+private:
+    static std::shared_ptr<MailApp> make_app() {
+        qui::testing::ensure_app();
+        auto app = loaded_app(std::make_shared<OfflineTransport>());
+        app->preferences.mark_read_delay = -1;  // the frame alone, no flag job
+        return app;
+    }
+    qui::testing::TestWindow window_;
+    QImage target_;
+    qui::bench::PhaseTotals totals_;
+};
+
+}  // namespace quillery::bench
