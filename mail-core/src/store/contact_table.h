@@ -2,7 +2,8 @@
 // one pass and then searched in memory, so a suggestion per keystroke costs
 // no query. A table read once per data revision (off the UI thread) gives,
 // for every typed text, the suggestions MailArchive::suggest_contacts gives
-// on the same data, in the same order.
+// on the same data, in the same order. A table never changes once built, so
+// one can serve any thread.
 #pragma once
 
 #include <cstdint>
