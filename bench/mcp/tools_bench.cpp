@@ -1,6 +1,8 @@
 // Tool calls per second over one stdio connection to quillery-mcp, on a
-// store of 100,000 messages: list_messages, search_messages and
-// read_message with its thread.
+// store of 100,000 messages: list_messages, search_messages (many hits and
+// one hit) and read_message with its thread; beside them the floor every
+// call carries, the audit row written before it and completed after it
+// (two commits).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -125,12 +127,29 @@ void run_calls(benchmark::State& state, const std::string& tool, const std::stri
 
 void BM_ListMessages(benchmark::State& state) { run_calls(state, "list_messages", R"({"limit":20})"); }
 void BM_SearchMessages(benchmark::State& state) { run_calls(state, "search_messages", R"({"query":"ordine fatt","limit":20})"); }
+void BM_SearchOneHit(benchmark::State& state) { run_calls(state, "search_messages", R"({"query":"54321","limit":20})"); }
 void BM_ReadMessageThread(benchmark::State& state) {
     run_calls(state, "read_message", R"({"message_id":"a/INBOX|5000","include_thread":true})");
 }
 
+void BM_AuditCommitsFloor(benchmark::State& state) {
+    auto store = quillery::open_store(store_path());
+    if (!store) state.SkipWithError(store.error().full().c_str());
+    quillery::AgentAuditEntry entry;
+    entry.tool = "list_messages";
+    entry.summary = "bench: richiesta avviata";
+    for (auto _ : state) {
+        if (!store) break;
+        entry.at = quillery::utc_now();
+        auto id = store->begin_agent_audit(entry);
+        if (!id || !store->finish_agent_audit(*id, entry)) state.SkipWithError("audit failed");
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_AuditCommitsFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchOneHit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadMessageThread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 // The mail store at 100,000 messages: insertion rate, then the latency of a
-// message list, a full-text search and the recipient suggestions. The insert
+// message list, a full-text search and the recipient suggestions (by query,
+// and from the contact table read once per data revision). The insert
 // and the list each have a floor beside them: the same rows written by plain
 // multi-row INSERTs on the same schema, and the list's SQL stepped through
 // without making records.
@@ -181,6 +182,32 @@ void BM_SuggestContacts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SuggestContacts)->Unit(benchmark::kMillisecond);
+
+// What a data revision costs the recipient fields once: the contact table.
+void BM_LoadContactTable(benchmark::State& state) {
+    BenchStore& bench = filled_store();
+    for (auto _ : state) {
+        auto table = bench.store->load_contact_table();
+        if (!table) state.SkipWithError(table.error().full().c_str());
+        state.counters["contacts"] = table ? static_cast<double>(table->size()) : -1;
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_LoadContactTable)->Unit(benchmark::kMillisecond);
+
+// What each keystroke costs then: the same suggestions as above, from the table.
+void BM_ContactTableSuggest(benchmark::State& state) {
+    BenchStore& bench = filled_store();
+    auto table = bench.store->load_contact_table();
+    if (!table) state.SkipWithError(table.error().full().c_str());
+    for (auto _ : state) {
+        if (!table) break;
+        auto suggestions = table->suggest("persona12", 10);
+        benchmark::DoNotOptimize(suggestions);
+        state.counters["rows"] = suggestions ? static_cast<double>(suggestions->size()) : -1;
+    }
+}
+BENCHMARK(BM_ContactTableSuggest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillery

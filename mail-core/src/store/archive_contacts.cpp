@@ -5,6 +5,7 @@
 
 #include "core/unicode.h"
 #include "models/style_profile.h"
+#include "store/contact_table.h"
 #include "store/mail_archive.h"
 #include "store/record_readers.h"
 
@@ -27,6 +28,47 @@ std::vector<MailMessage> filter_awaiting_senders(std::vector<MailMessage> messag
         if (!automatic) kept.push_back(std::move(message));
     }
     return kept;
+}
+
+// Every sighting of a contact: the senders of received mail (weight 1) and
+// the To and Cc recipients of sent mail (weight 3), addresses lower-cased.
+constexpr std::string_view contact_candidates_sql =
+    "(SELECT fromName AS name,lower(fromAddress) AS address,1 AS weight,date FROM message WHERE folderRole NOT IN "
+    "('sent','drafts','junk','trash') UNION ALL SELECT json_extract(j.value,'$.name'),"
+    "lower(json_extract(j.value,'$.address')),3,m.date FROM message m,json_each(m.toList) j WHERE "
+    "m.folderRole='sent' UNION ALL SELECT json_extract(j.value,'$.name'),lower(json_extract(j.value,"
+    "'$.address')),3,m.date FROM message m,json_each(m.ccList) j WHERE m.folderRole='sent')";
+
+std::string over_candidates(std::string_view head, std::string_view tail) {
+    std::string text(head);
+    return text.append(contact_candidates_sql).append(tail);
+}
+
+// A row of (name, address, lowered name, weight, latest date) added to the
+// contact it belongs to. A value the suggestion query could not read as
+// text stays with its contact as the error that query would give.
+void add_sighting(std::vector<ContactTable::Contact>& contacts, const sql::Statement& row) {
+    const bool address_is_text = row.column_type(1) == sql::ColumnType::text;
+    const std::string_view address = address_is_text ? row.column_text(1) : std::string_view();
+    if (contacts.empty() || contacts.back().address != address || contacts.back().address_is_text != address_is_text) {
+        ContactTable::Contact contact;
+        contact.address = std::string(address);
+        contact.address_is_text = address_is_text;
+        if (!address_is_text) contact.error = row.text_at(1).error();
+        contacts.push_back(std::move(contact));
+    }
+    ContactTable::Contact& contact = contacts.back();
+    ContactTable::Sighting sighting;
+    const sql::ColumnType name_type = row.column_type(0);
+    if (name_type != sql::ColumnType::null) sighting.lowered = std::string(row.column_text(2));
+    if (name_type == sql::ColumnType::text) {
+        sighting.name = std::string(row.column_text(0));
+    } else if (name_type != sql::ColumnType::null && !contact.error) {
+        contact.error = row.text_at(0).error();
+    }
+    sighting.weight = row.column_int64(3);
+    sighting.last = std::string(row.column_text(4));
+    contact.sightings.push_back(std::move(sighting));
 }
 
 std::uint64_t saturating_triple(std::uint64_t value) {
@@ -92,20 +134,15 @@ Result<TaskScoreContext> MailArchive::load_task_score_context(UtcTime now, const
 }
 
 Result<std::vector<MailAddress>> MailArchive::suggest_contacts(std::string_view text, std::uint64_t limit) const {
-    std::string typed = unicode::to_lower(unicode::trim(text));
-    if (typed.empty()) return std::vector<MailAddress>();
-    std::erase_if(typed, [](char c) { return c == '%' || c == '_'; });
-    const std::string pattern = "%" + typed + "%";
+    const auto typed = contact_search_text(text);
+    if (!typed) return std::vector<MailAddress>();
+    const std::string pattern = "%" + *typed + "%";
     auto rows = with_connection([&](sql::Connection& c) -> Result<std::vector<MailAddress>> {
         std::vector<MailAddress> addresses;
         auto read = sql::for_each_row(c,
-            "SELECT MAX(name) AS name,address,SUM(weight) AS score,MAX(date) AS last FROM (SELECT fromName AS "
-            "name,lower(fromAddress) AS address,1 AS weight,date FROM message WHERE folderRole NOT IN "
-            "('sent','drafts','junk','trash') UNION ALL SELECT json_extract(j.value,'$.name'),"
-            "lower(json_extract(j.value,'$.address')),3,m.date FROM message m,json_each(m.toList) j WHERE "
-            "m.folderRole='sent' UNION ALL SELECT json_extract(j.value,'$.name'),lower(json_extract(j.value,"
-            "'$.address')),3,m.date FROM message m,json_each(m.ccList) j WHERE m.folderRole='sent') WHERE address "
-            "LIKE ? OR lower(name) LIKE ? GROUP BY address ORDER BY score DESC,last DESC LIMIT ?",
+            over_candidates("SELECT MAX(name) AS name,address,SUM(weight) AS score,MAX(date) AS last FROM ",
+                            " WHERE address LIKE ? OR lower(name) LIKE ? GROUP BY address ORDER BY score DESC,last DESC "
+                            "LIMIT ?"),
             {sql::text(pattern), sql::text(pattern), sql::capped(limit)}, [&](const sql::Statement& row) -> Result<void> {
                 std::optional<std::string> name;
                 if (row.column_type(0) != sql::ColumnType::null) {
@@ -124,6 +161,23 @@ Result<std::vector<MailAddress>> MailArchive::suggest_contacts(std::string_view 
     if (!rows) return fail(rows.error());
     std::erase_if(*rows, [](const MailAddress& a) { return a.address.find('@') == std::string::npos; });
     return rows;
+}
+
+Result<ContactTable> MailArchive::load_contact_table() const {
+    return with_connection([](sql::Connection& c) -> Result<ContactTable> {
+        std::vector<ContactTable::Contact> contacts;
+        // One row per address and name, in the order and with the column
+        // names and places of the suggestion query's rows.
+        auto read = sql::for_each_row(c,
+            over_candidates("SELECT name,address,lower(name),SUM(weight),MAX(date) FROM ",
+                            " GROUP BY address,name ORDER BY address,name"),
+            {}, [&](const sql::Statement& row) -> Result<void> {
+                add_sighting(contacts, row);
+                return {};
+            });
+        if (!read) return fail(read.error());
+        return ContactTable(std::move(contacts));
+    });
 }
 
 Result<std::set<std::string>> MailArchive::sent_recipient_domains() const {

@@ -27,6 +27,7 @@
 #include "models/message.h"
 #include "models/task.h"
 #include "outbox/outbox_item.h"
+#include "store/contact_table.h"
 #include "store/message_query.h"
 #include "store/sqlite_connection.h"
 
@@ -226,6 +227,9 @@ public:
     Result<std::vector<MailMessage>> awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const;
     Result<TaskScoreContext> load_task_score_context(UtcTime now, const std::optional<IdSet>& accountIds) const;
     Result<std::vector<MailAddress>> suggest_contacts(std::string_view text, std::uint64_t limit) const;
+    // Every contact suggest_contacts draws on, read in one pass: its
+    // suggest() then answers as suggest_contacts would on the same data.
+    Result<ContactTable> load_contact_table() const;
     Result<std::set<std::string>> sent_recipient_domains() const;
 
     // ---- settings (archive_settings.cpp) ----

@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 
 #include "core/secret_string.h"
+#include "net/tls_session_cache.h"
 
 namespace quillery::imap {
 namespace {
@@ -63,7 +64,10 @@ Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& hos
     if (auto set = (*connection)->set_write_timeout(kSocketTimeout); !set) return std::unexpected(set.error());
     auto tls = net::TlsContext::client();
     if (!tls) return std::unexpected(tls.error());
-    if (auto secured = (*connection)->start_tls(*tls, host); !secured)
+    auto& sessions = net::TlsSessionCache::shared();
+    if (auto secured = (*connection)->start_resumable_tls(*tls, host, sessions,
+                                                          net::TlsSessionCache::key_for(host, port, username));
+        !secured)
         return fail(secured.error().context("Verifica TLS IMAP fallita"));
 
     std::unique_ptr<ImapSession> session(new ImapSession(std::move(*connection)));

@@ -51,6 +51,8 @@ public:
     // Reads until the completion tagged `tag`, collecting untagged responses.
     Result<CommandReply> read_until_tagged(const std::string& tag, CommandReply reply = {});
     Result<void> set_read_timeout(std::chrono::milliseconds timeout);
+    // Whether the TLS handshake resumed a session of an earlier connection.
+    bool resumed_tls() const { return connection_->resumed(); }
 
 private:
     explicit ImapSession(std::unique_ptr<net::Connection> connection);

@@ -1,5 +1,7 @@
 #include "net/tls_stream.h"
 
+#include "net/tls_session_cache.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -137,6 +139,14 @@ Result<std::vector<SocketAddress>> resolve(const std::string& host, unsigned sho
 }
 
 Connection::~Connection() {
+    if (ssl_ != nullptr && sessions_ != nullptr) {
+        // OpenSSL takes a TLS connection dropped without close_notify for a
+        // cut one and will not resume its session; a failed send (a broken
+        // connection) leaves it so.
+        SigpipeGuard guard;
+        (void)SSL_shutdown(ssl_);
+        ERR_clear_error();
+    }
     if (ssl_ != nullptr) SSL_free(ssl_);
     if (fd_ >= 0) ::close(fd_);
 }
@@ -182,6 +192,13 @@ Result<void> Connection::start_tls(const TlsContext& context, const std::string&
     bool configured = SSL_set_fd(ssl, fd_) == 1 &&
                       (ip ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1
                           : SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1);
+    if (configured && sessions_ != nullptr) {
+        SSL_set_app_data(ssl, this);
+        if (SSL_SESSION* earlier = sessions_->take(session_key_)) {
+            if (SSL_SESSION_is_resumable(earlier) == 1) configured = SSL_set_session(ssl, earlier) == 1;
+            SSL_SESSION_free(earlier);
+        }
+    }
     if (!configured) {
         SSL_free(ssl);
         return fail(openssl_error_text("cannot configure the TLS session"));
@@ -197,6 +214,26 @@ Result<void> Connection::start_tls(const TlsContext& context, const std::string&
     ssl_ = ssl;
     return {};
 }
+
+Result<void> Connection::start_resumable_tls(const TlsContext& context, const std::string& host,
+                                             TlsSessionCache& sessions, std::string key) {
+    sessions_ = &sessions;
+    session_key_ = std::move(key);
+    // The program keeps the sessions itself, only through on_new_session.
+    SSL_CTX_set_session_cache_mode(context.native(), SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+    SSL_CTX_sess_set_new_cb(context.native(), &Connection::on_new_session);
+    return start_tls(context, host);
+}
+
+int Connection::on_new_session(SSL* ssl, SSL_SESSION* session) {
+    auto* connection = static_cast<Connection*>(SSL_get_app_data(ssl));
+    // Only a session whose peer was verified is worth resuming.
+    if (connection == nullptr || connection->sessions_ == nullptr || SSL_get_verify_result(ssl) != X509_V_OK) return 0;
+    connection->sessions_->keep(connection->session_key_, session);
+    return 1;  // the cache holds the reference now
+}
+
+bool Connection::resumed() const { return ssl_ != nullptr && SSL_session_reused(ssl_) == 1; }
 
 IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) {
     if (capacity == 0) return std::size_t{0};

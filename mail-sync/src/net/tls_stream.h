@@ -14,6 +14,8 @@
 
 #include "core/error.h"
 
+struct ssl_session_st;  // SSL_SESSION, which <openssl/types.h> does not name
+
 namespace quillery::net {
 
 enum class IoErrorKind { timed_out, closed, invalid_data, invalid_input, other };
@@ -43,6 +45,7 @@ struct SocketAddress {
 Result<std::vector<SocketAddress>> resolve(const std::string& host, unsigned short port);
 
 class TlsContext;
+class TlsSessionCache;
 
 class Connection {
 public:
@@ -61,7 +64,13 @@ public:
 
     // Runs the TLS handshake over the connection, verifying the peer for `host`.
     Result<void> start_tls(const TlsContext& context, const std::string& host);
+    // The same, resuming the session kept under `key` when there is one, and
+    // keeping the sessions the server issues on this connection under it.
+    Result<void> start_resumable_tls(const TlsContext& context, const std::string& host, TlsSessionCache& sessions,
+                                     std::string key);
     bool secured() const { return ssl_ != nullptr; }
+    // Whether the handshake resumed an earlier session.
+    bool resumed() const;
 
     IoResult<std::size_t> read_some(char* buffer, std::size_t capacity);
     IoResult<void> write_all(std::string_view bytes);
@@ -70,9 +79,12 @@ public:
 
 private:
     explicit Connection(int fd) : fd_(fd) {}
+    static int on_new_session(SSL* ssl, ::ssl_session_st* session);
 
     int fd_ = -1;
     SSL* ssl_ = nullptr;
+    TlsSessionCache* sessions_ = nullptr;
+    std::string session_key_;
 };
 
 // Client TLS settings: TLS 1.2 or later, the system trust store (OpenSSL's
