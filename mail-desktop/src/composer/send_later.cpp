@@ -1,6 +1,8 @@
 #include "composer/send_later.h"
 
 #include "composer/local_clock.h"
+#include "i18n/translator.h"
+#include "mailbox/date_labels.h"
 
 namespace quillery {
 
@@ -34,6 +36,14 @@ std::optional<UtcTime> send_later_instant(UtcTime now, unsigned day, unsigned ho
         local_instants(add_days(to_local(now).day, static_cast<int>(day)), static_cast<int>(hour), static_cast<int>(minute));
     if (found.empty()) return std::nullopt;
     return found.front();
+}
+
+std::string schedule_day_label(unsigned day, date::year_month_day today, std::string_view language) {
+    if (day == 0) return tr("Oggi");
+    if (day == 1) return tr("Domani");
+    const auto noon = unique_local_instant(add_days(today, static_cast<int>(day)), 12, 0);
+    if (!noon) return {};
+    return day_month_label(local_time(*noon), language, false);
 }
 
 }  // namespace quillery

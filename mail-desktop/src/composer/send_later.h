@@ -4,7 +4,10 @@
 
 #include "models/store_time.h"
 
+#include <date/date.h>
+
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +28,9 @@ std::vector<SchedulePreset> schedule_presets(UtcTime now);
 // an hour or minute out of range or a local time that does not exist, the
 // earlier instant when it occurs twice.
 std::optional<UtcTime> send_later_instant(UtcTime now, unsigned day, unsigned hour, unsigned minute);
+
+// "Oggi", "Domani", then the day and short month; empty when noon of that
+// date does not occur exactly once.
+std::string schedule_day_label(unsigned day, date::year_month_day today, std::string_view language);
 
 }  // namespace quillery

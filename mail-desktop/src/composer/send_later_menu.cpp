@@ -3,7 +3,6 @@
 #include "composer/local_clock.h"
 #include "composer/send_later.h"
 #include "i18n/translator.h"
-#include "mailbox/date_labels.h"
 #include "qui/div.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -71,14 +70,6 @@ std::vector<qui::AnyElement> send_later_menu(UtcTime now, const DropdownStateHan
     custom.on_click = [open = choices.custom](const qui::ClickEvent&, qui::Window& w) { open(w); };
     entries.push_back(custom.render(window));
     return entries;
-}
-
-std::string schedule_day_label(unsigned day, date::year_month_day today, std::string_view language) {
-    if (day == 0) return tr("Oggi");
-    if (day == 1) return tr("Domani");
-    const auto noon = unique_local_instant(add_days(today, static_cast<int>(day)), 12, 0);
-    if (!noon) return {};
-    return day_month_label(local_time(*noon), language, false);
 }
 
 qui::AnyElement schedule_day_chip(unsigned day, date::year_month_day today, unsigned selected_day,

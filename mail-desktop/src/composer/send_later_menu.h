@@ -27,10 +27,6 @@ struct SendLaterChoices {
 std::vector<qui::AnyElement> send_later_menu(UtcTime now, const DropdownStateHandle& state, qui::Window& window,
                                              const SendLaterChoices& choices);
 
-// "Oggi", "Domani", then the day and short month; empty when noon of that
-// date does not occur exactly once.
-std::string schedule_day_label(unsigned day, date::year_month_day today, std::string_view language);
-
 qui::AnyElement schedule_day_chip(unsigned day, date::year_month_day today, unsigned selected_day,
                                   std::function<void(unsigned)> choose);
 

@@ -220,7 +220,7 @@ TEST_F(RecipientFieldTest, LeavingTheInputCommitsWhatWasTyped) {
 TEST_F(RecipientFieldTest, AnAnswerForAnOlderTextIsNotApplied) {
     (*window)->type("giu");
     (*window)->type("liano");
-    manual.run_one();  // the answer for "g", then the later ones
+    manual.run_one();  // the answer for "giu" arrives after "giuliano" was typed
     EXPECT_TRUE(field->suggestions.empty());
     // Enter before the answer for the whole text: the typed text is taken,
     // never a proposal made for an earlier text.

@@ -2,7 +2,6 @@
 // zone set by the test: ordinary days, the rounding of "in an hour", weekends
 // and the gaps and repeated hours of daylight-saving changes.
 #include "composer/send_later.h"
-#include "composer/send_later_menu.h"
 #include "local_zone.h"
 
 #include <gtest/gtest.h>
