@@ -78,7 +78,7 @@ qui::AnyElement render_chip(const RecipientFieldHandle& field, std::size_t index
                       .inset = false}})
             .tooltip(tooltip_for(qs(format_mail_address(chip))))
             .child(qui::div().min_w(0).flex_shrink(1).child(
-                qui::text(qs(label)).font_weight(480).whitespace_nowrap().text_ellipsis()))
+                qui::text(qs(label)).font_weight(480).truncate()))
             .child(remove_button(field, index, chip.address)));
 }
 
@@ -116,13 +116,12 @@ qui::AnyElement render_suggestion(const RecipientFieldHandle& field, std::size_t
                                   .flex_basis(qui::px(0))
                                   .min_w(0)
                                   .gap(1)
-                                  .child(qui::text(qs(display)).font_weight(480).text_color(theme.text).whitespace_nowrap().text_ellipsis())
+                                  .child(qui::text(qs(display)).font_weight(480).text_color(theme.text).truncate())
                                   .child(qui::text(qs(contact.address))
                                              .text_size(12)
                                              .font_weight(380)
                                              .text_color(theme.text_muted)
-                                             .whitespace_nowrap()
-                                             .text_ellipsis()));
+                                             .truncate()));
     if (index == field->highlighted) std::move(row).bg(tint(theme, 0.05f));
     return qui::into_element(std::move(row));
 }

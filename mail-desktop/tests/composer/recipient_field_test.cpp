@@ -51,11 +51,12 @@ protected:
         changes = field->subscribe([this](const RecipientsChanged&) { ++changed; });
         window = std::make_unique<PartWindow>(
             [this](qui::Window& w) {
-                return qui::into_element(qui::div().w(420).flex().child(render_recipient_field(field, w)));
+                return qui::into_element(qui::div().w(420).self_start().flex().child(render_recipient_field(field, w)));
             },
             dark_);
         focus_recipient_input(*field, window->window());
-        (*window)->draw();
+        // Painting hands the focused input to the input method.
+        (*window)->render();
     }
 
     // Types, lets the background query answer, and draws.
