@@ -173,11 +173,17 @@ TEST(SendLaterMenu, OffersThePresetsOfTheMomentAndTheCustomEntry) {
             return send_later_menu(thursday_evening, state, win,
                                    {[&](UtcTime at, qui::Window&) { chosen = at; }, [&](qui::Window&) { custom = true; }});
         };
-        return qui::into_element(qui::div().flex().flex_row().justify_end().child(menu.render(window)));
+        return qui::into_element(qui::div().w_full().self_start().flex().flex_row().items_start().justify_end().child(menu.render(window)));
     });
     w->click("composer-later-trigger");
     w->draw();
     ASSERT_TRUE(w->find("composer-later-option-1"));
+    // The menu hangs under the trigger, its right edge on the trigger's.
+    const auto trigger = w->bounds("composer-later-trigger");
+    const auto panel = w->bounds("dropdown-panel");
+    ASSERT_TRUE(trigger && panel);
+    EXPECT_GT(panel->top(), trigger->bottom());
+    EXPECT_NEAR(panel->right(), trigger->right(), 1);
     EXPECT_FALSE(w->find("composer-later-option-2"));
     EXPECT_TRUE(w->find("composer-later-custom"));
     w.save("send_later_menu_light");
