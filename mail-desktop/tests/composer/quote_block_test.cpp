@@ -62,6 +62,17 @@ TEST(SafeQuotedHtml, OutputParsesBackToTheSameMarkup) {
     EXPECT_EQ(safe_quoted_html(once), once);
 }
 
+TEST(SafeQuotedHtml, MarkupBeyondTheNodeBudgetTravelsAsEscapedText) {
+    std::string huge;
+    for (int i = 0; i < 110'000; ++i) huge += "<i>x</i>";
+    huge += "<script>alert(1)</script><p>fine &amp; done</p>";
+    const std::string out = safe_quoted_html(huge);
+    EXPECT_TRUE(out.starts_with("<div>xxx")) << out.substr(0, 40);
+    EXPECT_EQ(out.find("<i>"), std::string::npos);
+    EXPECT_EQ(out.find("alert"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("fine &amp; done</div>")) << out.substr(out.size() - 40);
+}
+
 TEST(QuoteBlockHtml, AnswerQuotesTheCleanedBodyUnderItsIntro) {
     LocalZone zone("Europe/Rome");
     const MailMessage message =
