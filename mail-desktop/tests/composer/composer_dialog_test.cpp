@@ -149,6 +149,22 @@ TEST(ComposerDialogView, PastOrMissingTimesCannotBeScheduled) {
     }
 }
 
+TEST(ComposerDialogView, TheBackdropKeepsPressesFromWhatLiesUnder) {
+    bool reached = false;
+    PartWindow w([&](qui::Window& window) {
+        static const ComposerDialogActions none{};
+        return qui::into_element(
+            qui::div()
+                .absolute()
+                .inset_0()
+                .on_mouse_down(qui::MouseButton::Left, [&](const qui::MouseDownEvent&, qui::Window&) { reached = true; })
+                .child(render_composer_dialog(DemoSend{}, {}, none, window)));
+    });
+    w->click_at({30, 30});
+    EXPECT_FALSE(reached);
+    EXPECT_TRUE(w->find("composer-dialog"));
+}
+
 TEST(ComposerDialogView, SettersChangeOnlyThePicker) {
     std::optional<ComposerDialog> dialog = NoSubject{};
     set_send_later_day(dialog, 4);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillery::test {
 namespace {
 
@@ -118,6 +120,13 @@ TEST_F(RecipientFieldTest, EscapeClosesTheListAndTypingOpensItAgain) {
     EXPECT_EQ(field->highlighted, 0u);
     type("u");
     EXPECT_TRUE((*window)->find("recipient-suggestion-0"));
+}
+
+TEST_F(RecipientFieldTest, WildcardsAloneProposeTheMostUsedContacts) {
+    type("%_");
+    ASSERT_FALSE(field->suggestions.empty());
+    EXPECT_EQ(field->suggestions.front().address, "giulia@studio-bianchi.it");
+    EXPECT_EQ(std::ranges::count(addresses(field->suggestions), std::string("a@esempio.it")), 0);
 }
 
 TEST_F(RecipientFieldTest, ClickingAProposalAddsItAndKeepsTheFocus) {
