@@ -35,38 +35,21 @@ Step step_from_environment() {
 std::atomic<bool> kill_at_finish{false};
 
 // A server whose acceptance is a line appended and flushed to a log file.
-class LoggingServer final : public MailTransport {
-public:
-    LoggingServer(std::filesystem::path log, Step step) : log_(std::move(log)), step_(step) {}
-    Result<SendOutcome> send_mail(const MailArchive&, const OutgoingMail& mail, const std::optional<MailMessage>&) override {
-        if (step_ == Step::before_accept) std::raise(SIGKILL);
-        const int fd = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+std::shared_ptr<SendRecorder> logging_server(std::filesystem::path log, Step step) {
+    auto server = std::make_shared<SendRecorder>();
+    server->on_send = [log = std::move(log), step](const OutgoingMail& mail) -> Result<SendOutcome> {
+        if (step == Step::before_accept) std::raise(SIGKILL);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
         const std::string line = mail.subject + "\n";
-        if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::fsync(fd) != 0)
-            return fail("log non scritto");
-        ::close(fd);
-        if (step_ == Step::after_accept) std::raise(SIGKILL);
+        const bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
+                             ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!written) return fail("log non scritto");
+        if (step == Step::after_accept) std::raise(SIGKILL);
         return SendOutcome{};
-    }
-    Result<SyncSummary> sync_all_accounts(const MailArchive&) override { return SyncSummary{}; }
-    Result<MailMessage> fetch_message_body(const MailArchive&, const MailMessage&) override { return no(); }
-    Result<void> store_flags(const MailArchive&, const std::vector<MailMessage>&, MessageFlag, bool) override { return no(); }
-    Result<void> add_account(const MailArchive&, const Account&, std::string_view) override { return no(); }
-    Result<void> update_account(const MailArchive&, const Account&, std::optional<std::string_view>) override { return no(); }
-    Result<void> remove_account(const MailArchive&, const std::string&) override { return no(); }
-    Result<void> test_account(const Account&, std::string_view) override { return no(); }
-    Result<void> move_on_server(const MailArchive&, const std::vector<MailMessage>&, FolderRole) override { return no(); }
-    Result<void> delete_on_server(const MailArchive&, const std::vector<MailMessage>&) override { return no(); }
-    Result<std::string> fetch_attachment(const MailArchive&, const MailMessage&, const AttachmentInfo&) override { return no(); }
-    Result<std::vector<InlineImage>> fetch_inline_images(const MailArchive&, const MailMessage&) override { return no(); }
-    Result<std::uint64_t> sync_folder(const MailArchive&, const Folder&) override { return no(); }
-    Result<void> watch_inbox(const MailArchive&, const std::string&, StopFlag, ChangeCallback) override { return no(); }
-
-private:
-    static std::unexpected<Error> no() { return fail("Trasporto offline"); }
-    std::filesystem::path log_;
-    Step step_;
-};
+    };
+    return server;
+}
 
 // The child: the program on the shared folder, queueing one mail on its first run.
 TEST(OutboxCrashChild, RunsTheOutboxUntilItsStep) {
@@ -87,7 +70,7 @@ TEST(OutboxCrashChild, RunsTheOutboxUntilItsStep) {
         if (kill_at_finish) std::raise(SIGKILL);
         fn();
     };
-    options.transport = std::make_shared<LoggingServer>(dir / "delivered.log", step);
+    options.transport = logging_server(dir / "delivered.log", step);
     auto app = new_mail_app(*store, std::move(options));
     manual.run_all();
     if (step != Step::none) {

@@ -15,7 +15,8 @@
 namespace quillery::test {
 
 // Records every mail handed to send_mail and answers with the outcome or
-// error the test sets; every other operation fails as offline.
+// error the test sets, or hands it to `on_send`; every other operation fails
+// as offline.
 class SendRecorder final : public MailTransport {
 public:
     struct Sent {
@@ -29,6 +30,7 @@ public:
     }
     Result<SendOutcome> send_mail(const MailArchive&, const OutgoingMail& mail,
                                   const std::optional<MailMessage>& answered) override {
+        if (on_send) return on_send(mail);
         sent.push_back({mail, answered});
         if (error) return fail(*error);
         SendOutcome outcome;
@@ -60,6 +62,8 @@ public:
     std::vector<Sent> sent;
     std::optional<std::string> error;
     std::vector<std::string> warnings;
+    // Stands in for the recording when set (a server of the test's own making).
+    std::function<Result<SendOutcome>(const OutgoingMail&)> on_send;
 
 private:
     static std::unexpected<Error> offline() { return fail("Trasporto offline"); }
