@@ -1,7 +1,6 @@
 #include "outbox/staged_files.h"
 
 #include "core/ascii.h"
-#include "core/utf8.h"
 #include "outbox/outbox_paths.h"
 #include "private_file/capped_read.h"
 #include "private_file/os_error.h"
@@ -73,21 +72,6 @@ Result<void> write_new_private_file(const std::filesystem::path& path, const std
 }
 
 }  // namespace
-
-std::string staged_file_name(std::string_view display_name) {
-    std::string replaced;
-    for (char c : display_name) replaced += (c == '/' || c == ':' || c == '\\' || c == '\0') ? '_' : c;
-    const std::size_t first = replaced.find_first_not_of('.');
-    std::string_view rest = first == std::string::npos ? std::string_view() : std::string_view(replaced).substr(first);
-    std::string kept;
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < rest.size() && count < 120; ++count) {
-        const Utf8Char c = utf8_char_at(rest, at);
-        kept.append(rest.substr(at, c.size));
-        at += c.size;
-    }
-    return kept.empty() ? "allegato" : kept;
-}
 
 std::string mime_type_for_name(std::string_view name) {
     const std::size_t dot = name.rfind('.');

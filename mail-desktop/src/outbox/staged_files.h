@@ -2,6 +2,7 @@
 // private folder before it is queued, and reading them back for the send.
 #pragma once
 
+#include "attachments/attachment_file_name.h"
 #include "composer/queued_mail.h"
 #include "core/error.h"
 
@@ -15,10 +16,6 @@ namespace quillery {
 
 // 50 MiB: all of one message's attachments together.
 inline constexpr std::uint64_t kOutboxAttachmentBudget = 52'428'800;
-
-// The name part of a staged copy: "/", ":", "\" and NUL become "_", leading
-// dots go, at most 120 characters are kept, "allegato" when nothing is left.
-std::string staged_file_name(std::string_view display_name);
 
 // The MIME type of a file name's extension; "application/octet-stream" for
 // anything not in the table.

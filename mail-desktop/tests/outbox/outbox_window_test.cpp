@@ -39,6 +39,8 @@ struct OutboxWindow {
           }),
           window(harness.app, {1280, 820}) {
         harness.settle();
+        // As a snapshot taken while a send runs: recovery at start has turned stored sends into failures.
+        app().set_outbox_items(items);
         app().navigate(Section::of(Section::Kind::Outbox));
         window.draw();
     }
