@@ -131,6 +131,16 @@ Result<void> MailArchive::update_outbox_status(const std::string& id, OutboxStat
     });
 }
 
+Result<bool> MailArchive::requeue_outbox_item(const std::string& id, UtcTime send_at) const {
+    return with_connection([&](sql::Connection& c) -> Result<bool> {
+        auto changed = c.execute(
+            "UPDATE outbox SET status='queued',error=NULL,sendAt=? WHERE id=? AND status IN ('queued','failed')",
+            {sql::text(format_store_datetime(send_at)), sql::text(id)});
+        if (!changed) return fail(changed.error());
+        return *changed == 1;
+    });
+}
+
 Result<std::uint64_t> MailArchive::fail_interrupted_sends(const std::string& error) const {
     return with_connection([&](sql::Connection& c) -> Result<std::uint64_t> {
         auto changed = c.execute("UPDATE outbox SET status='failed',error=? WHERE status='sending'", {sql::text(error)});

@@ -220,6 +220,9 @@ public:
     Result<void> update_outbox_status(const std::string& id, OutboxStatus status,
                                       const std::optional<std::string>& error,
                                       const std::optional<UtcTime>& sendAt) const;
+    // Queued or failed back to queued, error cleared, due at sendAt; never a
+    // row being sent. True only when a row changed.
+    Result<bool> requeue_outbox_item(const std::string& id, UtcTime sendAt) const;
     // Rows left sending by an earlier run become failed; returns how many.
     Result<std::uint64_t> fail_interrupted_sends(const std::string& error) const;
 

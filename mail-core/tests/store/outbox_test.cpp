@@ -53,6 +53,27 @@ TEST(Outbox, OrderReplaceClaimAndCancel) {
     EXPECT_EQ(format_store_datetime(queued.sendAt), "2024-06-01 00:00:00.000");
 }
 
+TEST(Outbox, RequeueChangesOnlyQueuedAndFailedRows) {
+    testing::StoreWithAccount store;
+    for (const char* id : {"q", "f", "s"}) ASSERT_TRUE(store->insert_outbox_item(item(id, "2024-05-01 10:00:00")));
+    ASSERT_TRUE(store->update_outbox_status("f", OutboxStatus::failed, std::string("SMTP"), std::nullopt));
+    ASSERT_TRUE(*store->claim_outbox_item("s"));
+    const UtcTime now = testing::at("2024-05-02 08:30:00");
+    EXPECT_TRUE(*store->requeue_outbox_item("q", now));
+    EXPECT_TRUE(*store->requeue_outbox_item("f", now));
+    EXPECT_FALSE(*store->requeue_outbox_item("s", now));
+    EXPECT_FALSE(*store->requeue_outbox_item("none", now));
+    for (const char* id : {"q", "f"}) {
+        const OutboxItem row = **store->outbox_item(id);
+        EXPECT_EQ(row.status, OutboxStatus::queued) << id;
+        EXPECT_FALSE(row.error) << id;
+        EXPECT_EQ(row.sendAt, now) << id;
+    }
+    const OutboxItem sending = **store->outbox_item("s");
+    EXPECT_EQ(sending.status, OutboxStatus::sending);
+    EXPECT_EQ(sending.sendAt, testing::at("2024-05-01 10:00:00"));
+}
+
 TEST(Outbox, InterruptedSendsStatusTextsAndBadRows) {
     testing::StoreWithAccount store;
     EXPECT_EQ(*store->fail_interrupted_sends("interrotto"), 0u);

@@ -43,6 +43,7 @@ const std::vector<ViewEntry>& view_table() {
         {"newtask", [](DemoOptions& o) { o.start_section = Section::tasks(), o.start_sheet = SheetKind::of(SheetKind::Kind::NewTask); }},
         {"style", [](DemoOptions& o) { o.start_section = Section::of(Section::Kind::Style); }},
         {"agents", [](DemoOptions& o) { o.start_section = Section::of(Section::Kind::Agents); }},
+        {"outbox", [](DemoOptions& o) { o.start_section = Section::of(Section::Kind::Outbox); }},
         {"label", [](DemoOptions& o) { o.start_section = Section::with_id(Section::Kind::Label, ""); }},
         {"label-sheet", [](DemoOptions& o) { inbox_with(o, SheetKind::new_label()); }},
         {"compose", [](DemoOptions& o) { inbox(o), o.compose = true; }},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/view_states.h"
+#include "composer/composer_state.h"
 #include "core/error.h"
 #include "platform/save_dialog.h"
 #include "store/preferences.h"
@@ -40,14 +41,15 @@ public:
     virtual UpdateCheckOutcome check(const std::string& feed, UpdatesChannel channel) = 0;
 };
 
-enum class ComposerKind : std::uint8_t { New = 0, Reply = 1, ReplyAll = 2, Forward = 3, Draft = 4 };
-
 struct ComposerRequest {
     ComposerKind kind = ComposerKind::New;
     std::optional<std::string> message_id, account_id, draft_id;
     std::optional<std::string> to, cc, bcc, subject, body;
     bool open_assistant = false;
     std::optional<std::string> assistant_request;
+    // A stored composer state (an undone or edited outbox item); when it
+    // reads, it replaces everything else of the request.
+    std::optional<std::string> state_json;
     bool operator==(const ComposerRequest&) const = default;
 };
 

@@ -186,8 +186,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         on_palette_input_event(*self, event);
     }));
     // 11. Outbox recovery: sends interrupted by an earlier run become failed.
-    (void)a.store.fail_interrupted_sends(
-        "Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare.");
+    a.recover_outbox();
     // 12. The updater: clean-up, scheduled checks, install at quit.
     start_updater(a);
     // 13. The first load: at once in demo mode, otherwise in the background.

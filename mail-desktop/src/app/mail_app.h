@@ -11,6 +11,7 @@
 #include "app/snapshot.h"
 #include "app/view_states.h"
 #include "engine/mail_transport.h"
+#include "outbox/send_job.h"
 #include "qui/element.h"
 #include "qui/focus.h"
 #include "qui/menu_bar.h"
@@ -126,6 +127,26 @@ public:
     OutboxState outbox;
     InboxWatchState inbox_watch;
     AccessState access;
+
+    // ---- the outbox (outbox/outbox_engine.cpp) ----
+    // Stores the item handed over by a composer and shows the undo-send bar or
+    // the scheduled time. Only once the row is stored is the draft it was
+    // written from marked discarded; on failure the error is shown and also
+    // returned, so the composer can stay open with the mail.
+    Result<void> enqueue_outgoing(OutboxItem item, std::optional<AgentDraft> written_from = std::nullopt);
+    // A new list from the store: drops a stale undo-send marker, re-arms the wake-up.
+    void set_outbox_items(std::vector<OutboxItem> items);
+    void schedule_outbox_wakeup();
+    // Claims and sends the first queued item due at `now`.
+    void pump_outbox(UtcTime now);
+    void finish_outbox_send(Result<SendJobReport> result, const std::string& item_id);
+    // Takes the item back into a composer unless it is being sent.
+    void undo_outbox_send(const std::string& item_id);
+    void remove_outbox_item(const std::string& item_id);
+    void send_outbox_now(const std::string& item_id);
+    // At start: interrupted sends become failed, folders without a row go.
+    void recover_outbox();
+    std::filesystem::path outbox_folder() const;
 
     // ---- toasts and background work ----
     void show_toast(std::string text, ToastKind kind);

@@ -53,7 +53,7 @@ void MailApp::apply_data_snapshot(Result<DataSnapshot> result) {
         if (failure.key == "mail.savedFilters") saved_filters_unreadable = true;
         report_setting_error(failure.key, failure.error);
     }
-    set_outbox_items(outbox, std::move(snap.outbox));
+    set_outbox_items(std::move(snap.outbox));
     sender_icons::set_account_icon_domains({snap.icon_domains.begin(), snap.icon_domains.end()});
     ++data_revision;
     if (sync_pending) {

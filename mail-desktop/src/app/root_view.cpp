@@ -5,8 +5,10 @@
 #include "app/actions.h"
 #include "app/mail_app.h"
 #include "app/page_router.h"
+#include "app/raised_card.h"
 #include "app/window_controls.h"
 #include "i18n/translator.h"
+#include "outbox/undo_send_bar.h"
 #include "palette/palette.h"
 #include "palette/top_search.h"
 #include "sidebar/sidebar.h"
@@ -26,21 +28,10 @@ namespace quillery {
 
 namespace {
 
-std::vector<qui::BoxShadow> raised_shadows(const Theme& theme) {
-    auto ink = [&](float factor) {
-        qui::Hsla c = theme.ink;
-        c.a *= factor;
-        return c;
-    };
-    return {{ink(0.08f), 0, 3, 6, 0, false}, {ink(0.07f), 0, 11, 11, 0, false}, {ink(0.04f), 0, 26, 15, 0, false}};
-}
-
 qui::AnyElement toast_layer(const std::shared_ptr<MailApp>& app, const Toast& toast, double sidebar_width,
                             qui::Window& window) {
     const Theme& theme = current_theme();
     const bool error = toast.kind == ToastKind::Error;
-    qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
-    if (!theme.dark) border.a *= 0.14f;
     std::weak_ptr<MailApp> weak = app;
     const std::uint64_t id = toast.id;
     IconButton close{[weak, id](const qui::ClickEvent&, qui::Window&) {
@@ -50,22 +41,8 @@ qui::AnyElement toast_layer(const std::shared_ptr<MailApp>& app, const Toast& to
                          self->notify();
                      },
                      std::nullopt, "xmark", "toast-close", 26, 11};
-    qui::Div pill = qui::div()
-                        .id("toast")
-                        .flex()
-                        .flex_row()
-                        .items_center()
-                        .gap(10)
+    qui::Div pill = raised_card("toast", theme)
                         .max_w(560)
-                        .pt(6)
-                        .pr(6)
-                        .pb(6)
-                        .pl(14)
-                        .rounded(14)
-                        .bg(theme.surface)
-                        .border(1)
-                        .border_color(border)
-                        .shadow(raised_shadows(theme))
                         .relative()
                         .child(icon(error ? "exclamationmark.triangle.fill" : "checkmark.circle.fill", 14,
                                     error ? theme.warning : theme.success))
@@ -115,6 +92,28 @@ qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width
 
 }  // namespace
 
+qui::Div raised_card(std::string id, const Theme& theme) {
+    qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink.alpha_mul(0.14f);
+    const std::vector<qui::BoxShadow> shadows{{theme.ink.alpha_mul(0.08f), 0, 3, 6, 0, false},
+                                              {theme.ink.alpha_mul(0.07f), 0, 11, 11, 0, false},
+                                              {theme.ink.alpha_mul(0.04f), 0, 26, 15, 0, false}};
+    return qui::div()
+        .id(std::move(id))
+        .flex()
+        .flex_row()
+        .items_center()
+        .gap(10)
+        .pt(6)
+        .pr(6)
+        .pb(6)
+        .pl(14)
+        .rounded(14)
+        .bg(theme.surface)
+        .border(1)
+        .border_color(border)
+        .shadow(shadows);
+}
+
 qui::AnyElement MailApp::render(qui::Window& win) {
     window = &win;
     auto self = std::static_pointer_cast<MailApp>(shared_from_this());
@@ -160,6 +159,7 @@ qui::AnyElement MailApp::render(qui::Window& win) {
     if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
     if (sheet) std::move(root).child(render_sheet_host(self, *sheet, win));
     if (palette.open) std::move(root).child(render_palette(self, win));
+    if (auto undo_bar = render_undo_send_toast(self, toast.has_value(), win)) std::move(root).child(std::move(undo_bar));
     if (toast) std::move(root).child(toast_layer(self, *toast, sidebar_width, win));
     std::move(root).child(window_controls(win));
     return qui::into_element(std::move(root));

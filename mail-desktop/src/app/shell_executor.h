@@ -3,6 +3,7 @@
 // release them by hand, so every interleaving can be played exactly.
 #pragma once
 
+#include "models/store_time.h"
 #include "qui/executor.h"
 
 #include <chrono>
@@ -22,6 +23,9 @@ struct ShellExecutor {
     // watchers, the update fetches).
     std::function<void(const std::string&, std::function<void()>)> thread =
         [](const std::string& name, std::function<void()> body) { qui::spawn_thread(name, std::move(body)); };
+    // The clocks of the timers' world: the system's time and a monotonic one.
+    std::function<UtcTime()> utc_now = [] { return quillery::utc_now(); };
+    std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
 };
 
 }  // namespace quillery

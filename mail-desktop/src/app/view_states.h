@@ -100,20 +100,24 @@ struct PaletteState {
 
 // ---- Other views' small state ----
 
+// The item whose undo-send bar shows, until its delay ends on the monotonic clock.
 struct UndoSendMarker {
     std::string item_id;
-    UtcTime deadline;
+    std::chrono::steady_clock::time_point deadline;
 };
 
+// The outbox engine's state (outbox/outbox_engine.cpp), on the UI thread only.
 struct OutboxState {
+    // As last read from the store, earliest sendAt first; replaced whole.
     std::vector<OutboxItem> items;
     std::optional<UndoSendMarker> undo_send;
-    std::uint64_t wake_generation = 0;
-    bool send_in_flight = false;
+    // Raised by every arming of the wake-up; an older timer does nothing.
+    std::uint64_t generation = 0;
+    // From a claim until its send job has reported: one send at a time.
+    bool sending = false;
+    // The wait after a claim that failed in the store: 1 s, doubling to 60 s.
+    std::chrono::milliseconds claim_backoff{0};
 };
-
-// Replaces the list, drops a stale undo-send marker; the composer issue arms the wake-up.
-void set_outbox_items(OutboxState& outbox, std::vector<OutboxItem> items);
 
 struct InboxWatch {
     std::shared_ptr<std::atomic<bool>> stop;

@@ -3,6 +3,7 @@
 #include "access/agent_policy_setting.h"
 #include "core/uuid.h"
 #include "demo/demo_mail.h"
+#include "demo/demo_outbox.h"
 #include "models/provider.h"
 #include "style/style_analysis.h"
 #include "style/style_profile_setting.h"
@@ -156,7 +157,8 @@ public:
     Result<void> run() {
         for (auto step : {&DemoSeeder::save_accounts, &DemoSeeder::save_folders, &DemoSeeder::save_received,
                           &DemoSeeder::save_sent, &DemoSeeder::recount, &DemoSeeder::save_style_profile,
-                          &DemoSeeder::save_tasks, &DemoSeeder::save_labels, &DemoSeeder::save_agent_traces})
+                          &DemoSeeder::save_tasks, &DemoSeeder::save_labels, &DemoSeeder::save_agent_traces,
+                          &DemoSeeder::save_outbox})
             if (auto done = (this->*step)(); !done) return done;
         return {};
     }
@@ -316,6 +318,8 @@ private:
         }
         return {};
     }
+
+    Result<void> save_outbox() { return seed_demo_outbox(store_, now_); }
 
     Result<void> save_agent_traces() {
         AgentAccessPolicy policy;

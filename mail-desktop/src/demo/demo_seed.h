@@ -2,7 +2,7 @@
 // three accounts with six folders each, 18 received and 10 sent messages,
 // the writing-style profile learnt from the sent ones, nine tasks, four
 // labels, and the traces of outside agents (access policy, a pending draft,
-// five audit entries). All times are relative to the moment of seeding.
+// five audit entries) and two outbox items. All times are relative to the moment of seeding.
 #pragma once
 
 #include "core/error.h"

@@ -15,6 +15,8 @@ ShellExecutor ManualExecutor::executor() {
                                                                      std::function<void()> fn) {
         timers->push_back({*now + delay, (*order)++, std::move(fn)});
     };
+    executor.utc_now = [now = now_, base = utc_now()] { return base + *now; };
+    executor.steady_now = [now = now_, base = std::chrono::steady_clock::now()] { return base + *now; };
     return executor;
 }
 

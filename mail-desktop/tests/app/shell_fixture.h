@@ -59,7 +59,8 @@ public:
     // Runs the oldest held work item (and the completion it posts).
     void run_one();
     void run_all();
-    // Moves the timer clock on, firing the timers that fall due in order.
+    // Moves the timer clock on, firing the timers that fall due in order; the
+    // executor's clocks follow it.
     void advance(std::chrono::milliseconds by);
     std::size_t pending_timers() const { return timers_->size(); }
     // Thread work runs on real threads (the watchers wait on real peers)

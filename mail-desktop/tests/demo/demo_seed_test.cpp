@@ -1,6 +1,7 @@
 #include "demo/demo_seed.h"
 
 #include "access/agent_policy_setting.h"
+#include "composer/composer_state.h"
 #include "style/style_profile_setting.h"
 
 #include <gtest/gtest.h>
@@ -192,12 +193,30 @@ TEST_F(DemoSeed, TasksLabelsAndAgentTraces) {
     EXPECT_TRUE(audit[4].allowed);
 }
 
+TEST_F(DemoSeed, TheOutboxHoldsAScheduledAndAFailedMail) {
+    const auto items = store_->load_outbox().value();
+    ASSERT_EQ(items.size(), 2u);
+    const OutboxItem& failed = items[0];
+    const OutboxItem& scheduled = items[1];
+    EXPECT_EQ(failed.status, OutboxStatus::failed);
+    EXPECT_TRUE(failed.error);
+    EXPECT_LT(failed.sendAt, before_);
+    EXPECT_EQ(scheduled.status, OutboxStatus::queued);
+    EXPECT_TRUE(scheduled.scheduled);
+    EXPECT_GT(scheduled.sendAt, before_ + 12h);
+    for (const OutboxItem& item : items) {
+        EXPECT_TRUE(queued_mail_from_json(item.mail)) << item.mail;
+        EXPECT_TRUE(composer_state_from_json(item.composer)) << item.composer;
+    }
+}
+
 TEST_F(DemoSeed, SeedingAgainChangesNothing) {
     ASSERT_TRUE(seed_demo_data(*store_));
     EXPECT_EQ(store_->load_accounts().value().size(), 3u);
     EXPECT_EQ(unified_inbox().size(), 18u);
     EXPECT_EQ(store_->load_tasks(true).value().size(), 9u);
     EXPECT_EQ(store_->load_agent_audit(10).value().size(), 5u);
+    EXPECT_EQ(store_->load_outbox().value().size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "outbox/outbox_page.h"
+
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "i18n/translator.h"
+#include "outbox/send_time_text.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/avatar.h"
+#include "ui/badge.h"
+#include "ui/button.h"
+#include "ui/icon_tile.h"
+#include "ui/page_blocks.h"
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+using OutboxAction = void (MailApp::*)(const std::string&);
+
+qui::AnyElement action_button(const std::shared_ptr<MailApp>& app, const OutboxItem& item, const char* word,
+                              const char* label, ButtonVariant variant, OutboxAction action, qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    const QString text = q(tr(label));
+    return accessible(Button(std::string("outbox-") + word + "-" + item.id, variant, ButtonSize::Small)
+                          .with_label(text)
+                          .on_click([weak, id = item.id, action](const qui::ClickEvent&, qui::Window&) {
+                              if (auto self = weak.lock()) ((*self).*action)(id);
+                          })
+                          .render(window),
+                      qui::AccessibleRole::Button, text);
+}
+
+qui::Div action_box(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
+    qui::Div box = qui::div().flex().flex_row().items_center().gap(8).flex_shrink_0();
+    if (item.status == OutboxStatus::sending) return box;
+    const bool failed = item.status == OutboxStatus::failed;
+    return std::move(box)
+        .child(action_button(app, item, "discard", "Elimina", ButtonVariant::Ghost, &MailApp::remove_outbox_item, window))
+        .child(action_button(app, item, "edit", "Modifica", ButtonVariant::Secondary, &MailApp::undo_outbox_send, window))
+        .child(action_button(app, item, "send", failed ? "Riprova" : "Invia ora", ButtonVariant::Primary,
+                             &MailApp::send_outbox_now, window));
+}
+
+qui::AnyElement outbox_row(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
+    const Theme& theme = current_theme();
+    const OutboxRowStatus status = outbox_row_status(item, theme);
+    const std::string subject = unicode::is_blank(item.subject) ? tr("(nessun oggetto)") : item.subject;
+    qui::Div row =
+        qui::div()
+            .id("outbox-row-" + item.id)
+            .flex()
+            .flex_row()
+            .items_center()
+            .gap(12)
+            .p(16)
+            .child(icon_tile(status.icon, 30))
+            .child(qui::div()
+                       .flex()
+                       .flex_col()
+                       .flex_1()
+                       .min_w(0)
+                       .gap(2)
+                       .child(qui::text(q(subject)).font_weight(480).text_color(theme.text).truncate())
+                       .child(qui::text(q(tr_args("A %@", {item.recipients})))
+                                  .text_size(13)
+                                  .text_color(theme.text_secondary)
+                                  .truncate())
+                       .child(qui::text(q(status.text)).text_size(13).text_color(status.color)));
+    for (const Account& account : app->accounts) {
+        if (account.id != item.accountId) continue;
+        std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());
+        break;
+    }
+    return qui::into_element(std::move(row).child(action_box(app, item, window)));
+}
+
+qui::AnyElement outbox_list(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const Theme& theme = current_theme();
+    if (app->outbox.items.empty()) {
+        return qui::into_element(card(0, 16).id("outbox-empty").flex().h(260).child(
+            empty_state("tray.and.arrow.up", q(tr("Niente in uscita")),
+                        q(tr("Con «Invia più tardi» un messaggio aspetta qui l'orario scelto.")))));
+    }
+    qui::Div list = card(0, 16).id("outbox-list").flex().flex_col();
+    const std::size_t count = app->outbox.items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        qui::Div entry = qui::div().flex().flex_col().child(outbox_row(app, app->outbox.items[i], window));
+        if (i + 1 < count) std::move(entry).child(qui::div().id("outbox-divider").h(1).w_full().flex_shrink_0().bg(theme.border));
+        std::move(list).child(std::move(entry));
+    }
+    return qui::into_element(std::move(list));
+}
+
+}  // namespace
+
+OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme) {
+    switch (item.status) {
+        case OutboxStatus::queued:
+            if (item.scheduled) return {"clock", tr_args("Partirà %@", {format_send_time(item.sendAt)}), theme.accent};
+            return {"paperplane", tr("Sta per partire"), theme.text_secondary};
+        case OutboxStatus::sending: return {"paperplane", tr("Invio in corso…"), theme.text_secondary};
+        case OutboxStatus::failed: break;
+    }
+    return {"exclamationmark.triangle", item.error ? *item.error : tr("Non inviato"), theme.warning};
+}
+
+qui::AnyElement render_outbox_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    PageScaffold page = page_scaffold("outbox-page", 820);
+    qui::Div column = std::move(page.column)
+                          .gap(32)
+                          .child(page_header(q(tr("In uscita")),
+                                             q(tr("I messaggi che devono ancora partire: programmati, appena inviati o non riusciti."))))
+                          .child(outbox_list(app, window));
+    return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
+}
+
+}  // namespace quillery

@@ -1,0 +1,31 @@
+// The "In uscita" page: one row per message that has not left yet, with its
+// status and the actions the outbox offers for it. Drawn from MailApp only.
+#pragma once
+
+#include "outbox/outbox_item.h"
+#include "qui/element.h"
+#include "qui/color.h"
+
+#include <memory>
+#include <string>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+struct Theme;
+
+// What a row says about its item: icon, text and the text's colour.
+struct OutboxRowStatus {
+    std::string icon;
+    std::string text;
+    qui::Hsla color;
+};
+OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme);
+
+qui::AnyElement render_outbox_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
+
+}  // namespace quillery

@@ -1,0 +1,83 @@
+// The outbox end to end against the real peers: a queued answer leaves
+// through the SMTP server into the recipient's Dovecot mailbox, is filed in
+// Sent and marks its original answered; a forward leaves the original as it
+// was; an undone mail never reaches the server.
+#include "engine_peers.h"
+#include "mime/header_block.h"
+#include "outbox_fixture.h"
+
+namespace quillery::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kOriginalId = "<domanda-1@example.test>";
+
+class OutboxPeers : public quillery::testing::EngineTest {
+protected:
+    MailMessage seed_original() {
+        seed_account("alice");
+        peers_.deliver("alice", quillery::testing::raw_message("bob@example.test", "alice@example.test", "Domanda", kOriginalId));
+        auto messages = sync_messages("alice", "INBOX");
+        EXPECT_EQ(messages.size(), 1u);
+        return messages.at(0);
+    }
+    QueuedDraft to_bob(std::string subject, ComposerKind kind, const MailMessage& original) {
+        QueuedDraft draft;
+        draft.subject = std::move(subject);
+        draft.delay = 5s;
+        draft.kind = kind;
+        draft.original_id = original.id;
+        if (kind != ComposerKind::Forward) draft.in_reply_to = kOriginalId;
+        draft.account = peers_.account("alice").id;
+        draft.to = {std::string("Bob"), "bob@example.test"};
+        draft.files = {{"nota.txt", "ciao Bob"}};
+        return draft;
+    }
+    std::vector<std::string> subjects(const std::string& user, const std::string& path) {
+        std::vector<std::string> out;
+        for (const auto& header : server_messages(user, path))
+            out.push_back(mime::first_header_value(header.header, "Subject").value_or(std::nullopt).value_or(""));
+        return out;
+    }
+};
+
+TEST_F(OutboxPeers, AQueuedAnswerIsSentFiledAndMarksItsOriginalWhileAnUndoneOneNeverLeaves) {
+    const MailMessage original = seed_original();
+    ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    shell.settle();
+    MailApp& app = *shell.app;
+    const OutboxItem undone = queued_item(app, to_bob("Re: Domanda (annullata)", ComposerKind::Reply, original));
+    ASSERT_TRUE(app.enqueue_outgoing(undone));
+    app.undo_outbox_send(undone.id);
+    const OutboxItem reply = queued_item(app, to_bob("Re: Domanda", ComposerKind::Reply, original));
+    ASSERT_TRUE(app.enqueue_outgoing(reply));
+
+    shell.manual.advance(5s);
+    shell.manual.run_all();
+    ASSERT_TRUE(app.toast);
+    EXPECT_EQ(app.toast->text, "Messaggio inviato");
+    EXPECT_FALSE(*store_.outbox_item(reply.id));
+    EXPECT_FALSE(std::filesystem::exists(app.outbox_folder() / reply.id));
+    EXPECT_EQ(subjects("bob", "INBOX"), std::vector<std::string>{"Re: Domanda"});
+    EXPECT_EQ(subjects("alice", "Sent"), std::vector<std::string>{"Re: Domanda"});
+    EXPECT_TRUE(server_messages("alice", "INBOX").at(0).flags.answered);
+}
+
+TEST_F(OutboxPeers, AForwardLeavesTheOriginalUnanswered) {
+    const MailMessage original = seed_original();
+    ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    shell.settle();
+    const OutboxItem forward = queued_item(*shell.app, to_bob("I: Domanda", ComposerKind::Forward, original));
+    ASSERT_TRUE(shell.app->enqueue_outgoing(forward));
+    shell.manual.advance(5s);
+    shell.manual.run_all();
+    ASSERT_TRUE(shell.app->toast);
+    EXPECT_EQ(shell.app->toast->text, "Messaggio inviato");
+    EXPECT_EQ(subjects("bob", "INBOX"), std::vector<std::string>{"I: Domanda"});
+    EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);
+    EXPECT_FALSE((*store_.message_by_id(original.id))->isAnswered);
+}
+
+}  // namespace
+}  // namespace quillery::test
