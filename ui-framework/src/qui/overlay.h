@@ -25,6 +25,7 @@ public:
     }
     bool keeps_children_out_of_flow() const override { return true; }
     void after_layout(LayoutPass& pass) override;
+    std::optional<std::uint64_t> content_fingerprint() const override { return 0; }
 
 private:
     Corner corner_ = Corner::TopLeft;
@@ -42,6 +43,7 @@ public:
         return std::move(*this);
     }
     std::optional<int> deferred_priority() const override { return priority_; }
+    std::optional<std::uint64_t> content_fingerprint() const override { return 0; }
 
 private:
     int priority_ = 0;
