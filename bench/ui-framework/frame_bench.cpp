@@ -1,10 +1,12 @@
 // Time of one frame, split into rendering the element tree, laying it out
-// and painting it: a page of about 2,000 elements drawn whole, the same page
-// when only the hovered row changes and when one row's text changes, and a
-// 10,000-row uniform list while it scrolls. The page's benchmark also reports
-// the memory its window takes.
+// and painting it: a page of about 2,000 elements drawn and painted whole
+// (with the frame caches, and without them as a fresh window would), the
+// same page when only the hovered row changes and when one row's text
+// changes, and a 10,000-row uniform list while it scrolls. The page's
+// benchmark also reports the memory its window takes.
 #include "phase_totals.h"
 #include "qui/div.h"
+#include "qui/frame_caches.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "qui/uniform_list.h"
@@ -57,18 +59,22 @@ double resident_mb() {
 }
 
 // A window painting into an image that keeps its pixels between frames, as a
-// platform window's back buffer does.
+// platform window's back buffer does; with `whole`, into one of two images
+// in turn, so that every frame is painted whole.
 class Bench {
 public:
-    explicit Bench(std::function<AnyElement(Window&)> render)
-        : window_(testing::view_of(std::move(render)), kWindowSize), target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
-        target_.fill(Qt::transparent);
+    explicit Bench(std::function<AnyElement(Window&)> render, bool whole = false)
+        : window_(testing::view_of(std::move(render)), kWindowSize),
+          targets_{QImage(kWindowSize, QImage::Format_ARGB32_Premultiplied), QImage(kWindowSize, QImage::Format_ARGB32_Premultiplied)},
+          whole_(whole) {
+        for (auto& target : targets_) target.fill(Qt::transparent);
         frame();
     }
     Window& window() { return window_.window(); }
     void frame() {
         window().draw();
-        QPainter painter(&target_);
+        if (whole_) next_ = 1 - next_;
+        QPainter painter(&targets_[next_]);
         window().paint(painter);
         totals_.add(window());
     }
@@ -77,18 +83,21 @@ public:
 
 private:
     testing::TestWindow window_;
-    QImage target_;
+    QImage targets_[2];
+    bool whole_;
+    int next_ = 0;
     PhaseTotals totals_;
 };
 
 void BM_PageFullFrame(benchmark::State& state) {
     testing::ensure_app();
+    set_frame_caches_enabled(state.range(0) != 0);
     // Freed memory stays with the process: only the first run sees the window's.
     static std::optional<double> window_mb;
     const double before = resident_mb();
     PageState page_state;
     {
-        Bench bench([&page_state](Window&) { return page(page_state); });
+        Bench bench([&page_state](Window&) { return page(page_state); }, true);
         for (int i = 0; i < 3; ++i) {
             bench.window().notify();
             bench.frame();
@@ -103,8 +112,9 @@ void BM_PageFullFrame(benchmark::State& state) {
         bench.report(state);
     }
     state.counters["elements"] = kRows * 10 + 2;
+    set_frame_caches_enabled(true);
 }
-BENCHMARK(BM_PageFullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFullFrame)->ArgName("caches")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_PageHoverOnlyFrame(benchmark::State& state) {
     PageState page_state;

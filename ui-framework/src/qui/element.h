@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class QPainter;
@@ -134,6 +135,12 @@ public:
     // window repaints only what changed between frames; unset (the default)
     // counts as changed in every frame.
     virtual std::optional<std::uint64_t> content_fingerprint() const { return std::nullopt; }
+    // Whether this is exactly a T, not a subclass that may draw or measure
+    // more than T's fingerprints know of.
+    template <class T>
+    bool is_exactly() const {
+        return typeid(*this) == typeid(T);
+    }
     // Where the element's own painting can reach (text may run past its box).
     virtual QRectF painted_area() { return bounds(); }
     // Where the element and its descendants paint in the last frame.

@@ -53,6 +53,7 @@ Icon::Icon(QByteArray svg, double size) : svg_(std::move(svg)) {
 }
 
 std::optional<std::uint64_t> Icon::content_fingerprint() const {
+    if (!is_exactly<Icon>()) return std::nullopt;
     return Fingerprint().add(qHash(svg_)).add(svg_.size()).add(text_style().color).value();
 }
 

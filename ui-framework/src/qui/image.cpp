@@ -27,11 +27,13 @@ std::optional<QSizeF> Image::measure(std::optional<double> width, std::optional<
 }
 
 std::optional<std::uint64_t> Image::layout_fingerprint() const {
+    if (!is_exactly<Image>()) return std::nullopt;
     const QSizeF natural = pixels_.deviceIndependentSize();
     return Fingerprint().add(natural.width()).add(natural.height()).value();
 }
 
 std::optional<std::uint64_t> Image::content_fingerprint() const {
+    if (!is_exactly<Image>()) return std::nullopt;
     return Fingerprint().add(pixels_.cacheKey()).add(fit_).value();
 }
 

@@ -71,6 +71,7 @@ const ShapedText& Text::shaped_for(std::optional<double> width) {
 }
 
 std::optional<std::uint64_t> Text::layout_fingerprint() const {
+    if (!is_exactly<Text>()) return std::nullopt;
     return content_fingerprint_of(text_, text_style(), runs_).value();
 }
 
@@ -90,6 +91,7 @@ const ShapedText& Text::shaped_for_box() {
 }
 
 std::optional<std::uint64_t> Text::content_fingerprint() const {
+    if (!is_exactly<Text>()) return std::nullopt;
     return content_fingerprint_of(text_, text_style(), runs_).add(text_style().color).add(text_style().align).value();
 }
 
