@@ -4,11 +4,10 @@
 // same page when only the hovered row changes and when one row's text
 // changes, and a 10,000-row uniform list while it scrolls. The page's
 // benchmark also reports the memory its window takes.
+#include "page.h"
 #include "phase_totals.h"
-#include "qui/div.h"
 #include "qui/frame_caches.h"
 #include "qui/testing.h"
-#include "qui/text.h"
 #include "qui/uniform_list.h"
 
 #include <QPainter>
@@ -19,37 +18,9 @@
 #include <unistd.h>
 
 using namespace qui;
-using qui::bench::PhaseTotals;
+using namespace qui::bench;
 
 namespace {
-
-constexpr int kRows = 200;
-const QSize kWindowSize(1080, 800);
-
-// What the page shows: a row's text changes when its version does.
-struct PageState {
-    int changed_row = 0;
-    int version = 0;
-};
-
-AnyElement page(const PageState& state) {
-    auto root = div().size_full().flex_col().gap(4).p(12).overflow_y_scroll().id("page");
-    for (int card = 0; card < kRows; ++card) {
-        auto row = div().id("row" + std::to_string(card)).flex_row().items_center().gap(8).p(8).rounded(12).bg(white()).border(1)
-                       .border_color(hsla(0.6f, 0.2f, 0.2f, 0.12f)).hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.3f, 0.97f, 1)); });
-        std::move(row).child(div().size(24).rounded(12).bg(hsla(0.1f * static_cast<float>(card % 10), 0.6f, 0.6f, 1)));
-        auto column = div().flex_col().flex_1().gap(2);
-        std::move(column).child(text("Sender " + std::to_string(card)).font_weight(600));
-        const int version = card == state.changed_row ? state.version : 0;
-        std::move(column).child(div().truncate().child(
-            text("Subject line of message number " + std::to_string(card) + " with some more words, take " + std::to_string(version))));
-        std::move(row).child(std::move(column));
-        std::move(row).child(div().px(6).rounded(6).bg(hsla(0.62f, 0.8f, 0.5f, 1)).child(text("new")));
-        std::move(row).child(div().size(8));
-        std::move(root).child(std::move(row));
-    }
-    return into_element(std::move(root));
-}
 
 double resident_mb() {
     std::ifstream statm("/proc/self/statm");

@@ -96,12 +96,12 @@ std::optional<std::uint64_t> Text::content_fingerprint() const {
 }
 
 QRectF Text::painted_area() {
-    const QRectF box = bounds();
-    const QSizeF shaped = shaped_for_box().size();
+    QRectF area = bounds();
+    // Text that does not fit runs past the box; a subclass shapes its own.
+    if (is_exactly<Text>()) area.setSize(area.size().expandedTo(shaped_for_box().size()));
     // Glyphs may reach a little past their line boxes (italics, accents).
     const double overhang = text_style().font_size / 2;
-    return QRectF(box.topLeft(), QSizeF(std::max(box.width(), shaped.width()), std::max(box.height(), shaped.height())))
-        .adjusted(-overhang, -overhang, overhang, overhang);
+    return area.adjusted(-overhang, -overhang, overhang, overhang);
 }
 
 void Text::paint_content(PaintContext& context) {

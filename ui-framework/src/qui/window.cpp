@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace qui {
@@ -21,6 +22,9 @@ namespace qui {
 namespace {
 
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
+
+// What a painter on the platform window paints into.
+const QPaintDevice* device_of(QWindow* window) { return dynamic_cast<const QPaintDevice*>(window); }
 
 double milliseconds(Window::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -105,7 +109,10 @@ void Window::draw() {
     }
     sweep_element_state();
     layout_cache_->sweep(first_pass);
-    damage_->record(paint_layers(), QRectF(QPointF(0, 0), size_));
+    // A platform surface is painted whole: what changed only matters to an
+    // image painted again.
+    if (painted_target_ && painted_target_ == device_of(native_window())) damage_->invalidate();
+    else damage_->record(paint_layers(), QRectF(QPointF(0, 0), size_));
     dirty_ = false;
     in_draw_ = false;
     if (mouse_inside_) update_hover(mouse_position_);
@@ -250,9 +257,8 @@ void Window::paint(QPainter& painter) {
     // is repainted. A platform surface may hand out a fresh buffer, so it is
     // painted whole.
     const QPaintDevice* device = painter.device();
-    const auto* surface_device = dynamic_cast<const QPaintDevice*>(native_window());
     const QSize device_size(device->width(), device->height());
-    const bool keeps_pixels = frame_caches_enabled() && device != surface_device && device == painted_target_ &&
+    const bool keeps_pixels = frame_caches_enabled() && device != device_of(native_window()) && device == painted_target_ &&
                               device_size == painted_target_size_ && !damage_->everything_pending();
     painted_target_ = device;
     painted_target_size_ = device_size;
