@@ -1,4 +1,5 @@
 #include "qui/div.h"
+#include "qui/frame_caches.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 
@@ -32,6 +33,7 @@ void paint_into(Window& window, QImage& target) {
 // pixels and leaves the rest of an image painted before alone; an image the
 // window has not painted before is painted whole.
 TEST(Repaint, OnlyWhatChangedIsRepaintedOverTheLastFrame) {
+    set_frame_caches_enabled(true);  // also under QUILLERY_NO_FRAME_CACHES
     for (const bool same_image : {true, false}) {
         SCOPED_TRACE(same_image ? "same image" : "another image");
         QString label = "A rather long label for the second row";
