@@ -1,12 +1,13 @@
 // Time of one frame, split into rendering the element tree, laying it out
-// and painting it: a page of about 2,000 elements drawn whole, the same page
-// when only the hovered row changes and when one row's text changes, and a
-// 10,000-row uniform list while it scrolls. The page's benchmark also reports
-// the memory its window takes.
+// and painting it: a page of about 2,000 elements drawn and painted whole
+// (with the frame caches, and without them as a fresh window would), the
+// same page when only the hovered row changes and when one row's text
+// changes, and a 10,000-row uniform list while it scrolls. The page's
+// benchmark also reports the memory its window takes.
+#include "page.h"
 #include "phase_totals.h"
-#include "qui/div.h"
+#include "qui/frame_caches.h"
 #include "qui/testing.h"
-#include "qui/text.h"
 #include "qui/uniform_list.h"
 
 #include <QPainter>
@@ -17,37 +18,9 @@
 #include <unistd.h>
 
 using namespace qui;
-using qui::bench::PhaseTotals;
+using namespace qui::bench;
 
 namespace {
-
-constexpr int kRows = 200;
-const QSize kWindowSize(1080, 800);
-
-// What the page shows: a row's text changes when its version does.
-struct PageState {
-    int changed_row = 0;
-    int version = 0;
-};
-
-AnyElement page(const PageState& state) {
-    auto root = div().size_full().flex_col().gap(4).p(12).overflow_y_scroll().id("page");
-    for (int card = 0; card < kRows; ++card) {
-        auto row = div().id("row" + std::to_string(card)).flex_row().items_center().gap(8).p(8).rounded(12).bg(white()).border(1)
-                       .border_color(hsla(0.6f, 0.2f, 0.2f, 0.12f)).hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.3f, 0.97f, 1)); });
-        std::move(row).child(div().size(24).rounded(12).bg(hsla(0.1f * static_cast<float>(card % 10), 0.6f, 0.6f, 1)));
-        auto column = div().flex_col().flex_1().gap(2);
-        std::move(column).child(text("Sender " + std::to_string(card)).font_weight(600));
-        const int version = card == state.changed_row ? state.version : 0;
-        std::move(column).child(div().truncate().child(
-            text("Subject line of message number " + std::to_string(card) + " with some more words, take " + std::to_string(version))));
-        std::move(row).child(std::move(column));
-        std::move(row).child(div().px(6).rounded(6).bg(hsla(0.62f, 0.8f, 0.5f, 1)).child(text("new")));
-        std::move(row).child(div().size(8));
-        std::move(root).child(std::move(row));
-    }
-    return into_element(std::move(root));
-}
 
 double resident_mb() {
     std::ifstream statm("/proc/self/statm");
@@ -57,18 +30,22 @@ double resident_mb() {
 }
 
 // A window painting into an image that keeps its pixels between frames, as a
-// platform window's back buffer does.
+// platform window's back buffer does; with `whole`, into one of two images
+// in turn, so that every frame is painted whole.
 class Bench {
 public:
-    explicit Bench(std::function<AnyElement(Window&)> render)
-        : window_(testing::view_of(std::move(render)), kWindowSize), target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
-        target_.fill(Qt::transparent);
+    explicit Bench(std::function<AnyElement(Window&)> render, bool whole = false)
+        : window_(testing::view_of(std::move(render)), kWindowSize),
+          targets_{QImage(kWindowSize, QImage::Format_ARGB32_Premultiplied), QImage(kWindowSize, QImage::Format_ARGB32_Premultiplied)},
+          whole_(whole) {
+        for (auto& target : targets_) target.fill(Qt::transparent);
         frame();
     }
     Window& window() { return window_.window(); }
     void frame() {
         window().draw();
-        QPainter painter(&target_);
+        if (whole_) next_ = 1 - next_;
+        QPainter painter(&targets_[next_]);
         window().paint(painter);
         totals_.add(window());
     }
@@ -77,18 +54,21 @@ public:
 
 private:
     testing::TestWindow window_;
-    QImage target_;
+    QImage targets_[2];
+    bool whole_;
+    int next_ = 0;
     PhaseTotals totals_;
 };
 
 void BM_PageFullFrame(benchmark::State& state) {
     testing::ensure_app();
+    set_frame_caches_enabled(state.range(0) != 0);
     // Freed memory stays with the process: only the first run sees the window's.
     static std::optional<double> window_mb;
     const double before = resident_mb();
     PageState page_state;
     {
-        Bench bench([&page_state](Window&) { return page(page_state); });
+        Bench bench([&page_state](Window&) { return page(page_state); }, true);
         for (int i = 0; i < 3; ++i) {
             bench.window().notify();
             bench.frame();
@@ -103,8 +83,9 @@ void BM_PageFullFrame(benchmark::State& state) {
         bench.report(state);
     }
     state.counters["elements"] = kRows * 10 + 2;
+    set_frame_caches_enabled(true);
 }
-BENCHMARK(BM_PageFullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFullFrame)->ArgName("caches")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_PageHoverOnlyFrame(benchmark::State& state) {
     PageState page_state;

@@ -1,5 +1,8 @@
 #include "qui/box_painter.h"
 
+#include "qui/fingerprint.h"
+#include "qui/frame_caches.h"
+
 #include <QHash>
 #include <QPainter>
 #include <algorithm>
@@ -105,6 +108,61 @@ private:
 };
 
 int quarter(double v) { return static_cast<int>(std::lround(v * 4)); }
+
+// Backgrounds and borders repeat from frame to frame at the same sizes: their
+// outlines are made once per size, radii and border widths, at the origin,
+// and painted moved into place.
+class OutlineCache {
+public:
+    static OutlineCache& instance() {
+        static OutlineCache cache;
+        return cache;
+    }
+    template <class Make>
+    const QPainterPath& get(QSizeF size, const Corners& radii, const Edges<double>& widths, Make make) {
+        const std::uint64_t key = Fingerprint()
+                                      .add(size.width()).add(size.height())
+                                      .add(radii.top_left).add(radii.top_right).add(radii.bottom_right).add(radii.bottom_left)
+                                      .add(widths.top).add(widths.right).add(widths.bottom).add(widths.left)
+                                      .value();
+        auto it = paths_.find(key);
+        if (it != paths_.end()) return it->second;
+        if (paths_.size() >= kCapacity) paths_.clear();
+        return paths_.emplace(key, make(QRectF(QPointF(0, 0), size))).first->second;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 4096;
+    std::unordered_map<std::uint64_t, QPainterPath> paths_;
+};
+
+template <class Make>
+void fill_outline(QPainter& painter, const QRectF& box, const Style& style, const Edges<double>& widths, const QColor& color,
+                  Make make) {
+    if (!frame_caches_enabled()) {
+        painter.fillPath(make(box), color);
+        return;
+    }
+    const QPainterPath& path = OutlineCache::instance().get(box.size(), style.radii, widths, make);
+    painter.translate(box.topLeft());
+    painter.fillPath(path, color);
+    painter.translate(-box.topLeft());
+}
+
+QPainterPath border_ring(const QRectF& box, const Style& style) {
+    const auto& w = style.border_widths;
+    const QRectF inner = box.adjusted(w.left, w.top, -w.right, -w.bottom);
+    const Corners& r = style.radii;
+    const Corners inner_radii{std::max(0.0, r.top_left - std::max(w.left, w.top)), std::max(0.0, r.top_right - std::max(w.right, w.top)),
+                              std::max(0.0, r.bottom_right - std::max(w.right, w.bottom)),
+                              std::max(0.0, r.bottom_left - std::max(w.left, w.bottom))};
+    QPainterPath ring = rounded_rect_path(box, r);
+    if (inner.width() > 0 && inner.height() > 0) {
+        ring.addPath(rounded_rect_path(inner, inner_radii));
+        ring.setFillRule(Qt::OddEvenFill);
+    }
+    return ring;
+}
 
 // A transparent image `margin` larger than the box on every side, painted by `paint` in logical px, then blurred.
 template <class Paint>
@@ -233,24 +291,18 @@ void BoxPainter::paint_inset_shadows(QPainter& painter, const QRectF& box, const
 
 void BoxPainter::paint_background(QPainter& painter, const QRectF& box, const Style& style) {
     if (!style.background || style.background->is_transparent()) return;
-    if (style.radii.is_zero()) painter.fillRect(box, style.background->to_qcolor());
-    else painter.fillPath(rounded_rect_path(box, style.radii), style.background->to_qcolor());
+    if (style.radii.is_zero()) {
+        painter.fillRect(box, style.background->to_qcolor());
+        return;
+    }
+    fill_outline(painter, box, style, {}, style.background->to_qcolor(),
+                 [&style](const QRectF& rect) { return rounded_rect_path(rect, style.radii); });
 }
 
 void BoxPainter::paint_border(QPainter& painter, const QRectF& box, const Style& style) {
     if (!style.has_border() || style.border_color.is_transparent()) return;
-    const auto& w = style.border_widths;
-    const QRectF inner = box.adjusted(w.left, w.top, -w.right, -w.bottom);
-    const Corners& r = style.radii;
-    const Corners inner_radii{std::max(0.0, r.top_left - std::max(w.left, w.top)), std::max(0.0, r.top_right - std::max(w.right, w.top)),
-                              std::max(0.0, r.bottom_right - std::max(w.right, w.bottom)),
-                              std::max(0.0, r.bottom_left - std::max(w.left, w.bottom))};
-    QPainterPath ring = rounded_rect_path(box, r);
-    if (inner.width() > 0 && inner.height() > 0) {
-        ring.addPath(rounded_rect_path(inner, inner_radii));
-        ring.setFillRule(Qt::OddEvenFill);
-    }
-    painter.fillPath(ring, style.border_color.to_qcolor());
+    fill_outline(painter, box, style, style.border_widths, style.border_color.to_qcolor(),
+                 [&style](const QRectF& rect) { return border_ring(rect, style); });
 }
 
 std::size_t BoxPainter::cached_shadow_count() { return ShadowCache::instance().size(); }

@@ -66,6 +66,7 @@ void Element::paint_children(PaintContext& context) {
         if (child->deferred_priority()) continue;  // painted by the window above the rest
         const auto& g = child->geometry();
         if (g.clip.isEmpty() && !g.bounds.isEmpty()) continue;
+        if (!context.needs(child->paint_extent())) continue;
         child->paint(context);
     }
 }

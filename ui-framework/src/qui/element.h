@@ -9,10 +9,12 @@
 #include <QRectF>
 #include <any>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class QPainter;
@@ -116,6 +118,10 @@ public:
     // given constraints; containers return nothing and are sized by flexbox.
     virtual bool measures_itself() const { return false; }
     virtual std::optional<QSizeF> measure(std::optional<double> width, std::optional<double> height);
+    // A digest of everything measure() depends on besides the constraints, so
+    // an unchanged leaf keeps last frame's measured size; unset (the
+    // default) measures it again every frame.
+    virtual std::optional<std::uint64_t> layout_fingerprint() const { return std::nullopt; }
     // Called before layout, once the text style and the interaction state are
     // known; animations and lists build their content here.
     virtual void prepare(LayoutPass& pass);
@@ -125,6 +131,20 @@ public:
     virtual void after_layout(LayoutPass& pass);
     // Overlays painted after the rest of the window return their priority.
     virtual std::optional<int> deferred_priority() const { return std::nullopt; }
+    // A digest of what paint_content() draws (text, icon, picture), so the
+    // window repaints only what changed between frames; unset (the default)
+    // counts as changed in every frame.
+    virtual std::optional<std::uint64_t> content_fingerprint() const { return std::nullopt; }
+    // Whether this is exactly a T, not a subclass that may draw or measure
+    // more than T's fingerprints know of.
+    template <class T>
+    bool is_exactly() const {
+        return typeid(*this) == typeid(T);
+    }
+    // Where the element's own painting can reach (text may run past its box).
+    virtual QRectF painted_area() { return bounds(); }
+    // Where the element and its descendants paint in the last frame.
+    const QRectF& paint_extent() const { return paint_extent_; }
     virtual void paint(PaintContext& context);
     // Draws what lies between the element's background and its children.
     virtual void paint_content(PaintContext& context);
@@ -145,6 +165,7 @@ protected:
 private:
     friend class LayoutEngine;
     friend class LayoutPass;
+    friend class DamageTracker;
     std::string id_;
     Style style_;
     std::unique_ptr<Interactivity> interactivity_;
@@ -154,6 +175,7 @@ private:
     Element* parent_ = nullptr;
     std::string global_id_;
     ElementGeometry geometry_;
+    QRectF paint_extent_;
     ResolvedTextStyle text_style_;
     TextStyle inherited_text_;
 };

@@ -1,5 +1,6 @@
 #include "qui/icon.h"
 
+#include "qui/fingerprint.h"
 #include "qui/paint_context.h"
 
 #include <QHash>
@@ -49,6 +50,11 @@ Icon::Icon(QByteArray svg, double size) : svg_(std::move(svg)) {
     style().width = qui::px(size);
     style().height = qui::px(size);
     style().flex_shrink = 0;
+}
+
+std::optional<std::uint64_t> Icon::content_fingerprint() const {
+    if (!is_exactly<Icon>()) return std::nullopt;
+    return Fingerprint().add(qHash(svg_)).add(svg_.size()).add(text_style().color).value();
 }
 
 void Icon::paint_content(PaintContext& context) {

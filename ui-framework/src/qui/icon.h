@@ -12,6 +12,7 @@ class Icon : public Element, public StyleBuilder<Icon>, public InteractiveBuilde
 public:
     Icon(QByteArray svg, double size);
     void paint_content(PaintContext& context) override;
+    std::optional<std::uint64_t> content_fingerprint() const override;
     static std::size_t cached_count();
 
 private:

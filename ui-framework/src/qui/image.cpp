@@ -1,6 +1,7 @@
 #include "qui/image.h"
 
 #include "qui/box_painter.h"
+#include "qui/fingerprint.h"
 #include "qui/paint_context.h"
 
 #include <QPainter>
@@ -23,6 +24,17 @@ std::optional<QSizeF> Image::measure(std::optional<double> width, std::optional<
     if (width && !height) return QSizeF(*width, *width * natural.height() / natural.width());
     if (height && !width) return QSizeF(*height * natural.width() / natural.height(), *height);
     return natural;
+}
+
+std::optional<std::uint64_t> Image::layout_fingerprint() const {
+    if (!is_exactly<Image>()) return std::nullopt;
+    const QSizeF natural = pixels_.deviceIndependentSize();
+    return Fingerprint().add(natural.width()).add(natural.height()).value();
+}
+
+std::optional<std::uint64_t> Image::content_fingerprint() const {
+    if (!is_exactly<Image>()) return std::nullopt;
+    return Fingerprint().add(pixels_.cacheKey()).add(fit_).value();
 }
 
 void Image::paint_content(PaintContext& context) {

@@ -18,7 +18,9 @@ public:
     }
     bool measures_itself() const override { return true; }
     std::optional<QSizeF> measure(std::optional<double> width, std::optional<double> height) override;
+    std::optional<std::uint64_t> layout_fingerprint() const override;
     void paint_content(PaintContext& context) override;
+    std::optional<std::uint64_t> content_fingerprint() const override;
 
 private:
     QImage pixels_;

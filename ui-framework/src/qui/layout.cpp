@@ -1,6 +1,7 @@
 #include "qui/layout.h"
 
 #include "qui/fluent.h"
+#include "qui/layout_cache.h"
 #include "qui/window.h"
 
 #include <yoga/Yoga.h>
@@ -11,16 +12,6 @@
 namespace qui {
 
 namespace {
-
-YGConfigRef shared_config() {
-    static YGConfigRef config = [] {
-        YGConfigRef c = YGConfigNew();
-        // Positions stay fractional; painting handles device pixels.
-        YGConfigSetPointScaleFactor(c, 0.0f);
-        return c;
-    }();
-    return config;
-}
 
 float f(double v) { return static_cast<float>(v); }
 
@@ -37,6 +28,7 @@ void set_optional_length(YGNodeRef node, const Length& length, void (*set_px)(YG
                          void (*set_percent)(YGNodeRef, float)) {
     if (length.kind == Length::Kind::Px) set_px(node, f(length.value));
     else if (length.kind == Length::Kind::Percent) set_percent(node, f(length.value));
+    else set_px(node, YGUndefined);  // a kept node may hold a value from the last frame
 }
 
 YGAlign to_yoga(Align a) {
@@ -88,7 +80,7 @@ void apply_edges(YGNodeRef node, const Edges<Length>& e, bool margin) {
                    : YGNodeStyleSetPositionPercent(node, edge, f(length->value));
             break;
         case Length::Kind::Auto:
-            if (margin) YGNodeStyleSetMarginAuto(node, edge);
+            margin ? YGNodeStyleSetMarginAuto(node, edge) : YGNodeStyleSetPosition(node, edge, YGUndefined);
             break;
         }
     }
@@ -124,7 +116,7 @@ void apply_style(YGNodeRef node, const Style& s) {
     YGNodeStyleSetBorder(node, YGEdgeLeft, f(s.border_widths.left));
     YGNodeStyleSetGap(node, YGGutterColumn, f(s.gap_x));
     YGNodeStyleSetGap(node, YGGutterRow, f(s.gap_y));
-    if (s.aspect_ratio) YGNodeStyleSetAspectRatio(node, f(*s.aspect_ratio));
+    YGNodeStyleSetAspectRatio(node, s.aspect_ratio ? f(*s.aspect_ratio) : YGUndefined);
     const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
     const bool scrolls = s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll;
     YGNodeStyleSetOverflow(node, scrolls ? YGOverflowScroll : clips ? YGOverflowHidden : YGOverflowVisible);
@@ -143,19 +135,38 @@ YGSize measure_leaf(YGNodeConstRef node, float width, YGMeasureMode wm, float he
     return {f(size.width()), f(size.height())};
 }
 
-YGNodeRef build_node(Element& element) {
-    YGNodeRef node = YGNodeNewWithConfig(shared_config());
+// The element's node, kept from the last frame where it can be: setting an
+// unchanged style leaves it clean, so flexbox reuses its last result.
+YGNodeRef sync_node(LayoutCache& cache, Element& element) {
+    const bool leaf = element.measures_itself();
+    YGNodeRef node = cache.node_for(element.global_id(), leaf ? LayoutCache::Kind::Leaf : LayoutCache::Kind::Container,
+                                    leaf ? element.layout_fingerprint() : std::nullopt);
     YGNodeSetContext(node, &element);
     apply_style(node, element.style());
-    if (element.measures_itself()) {
-        YGNodeSetMeasureFunc(node, measure_leaf);
+    if (leaf) {
+        if (!YGNodeHasMeasureFunc(node)) YGNodeSetMeasureFunc(node, measure_leaf);
         return node;
     }
-    if (element.keeps_children_out_of_flow()) return node;
-    std::size_t index = 0;
-    for (auto& child : element.child_elements()) {
-        YGNodeInsertChild(node, build_node(*child), index++);
+    std::vector<YGNodeRef> children;
+    if (!element.keeps_children_out_of_flow()) {
+        children.reserve(element.child_elements().size());
+        for (auto& child : element.child_elements()) children.push_back(sync_node(cache, *child));
     }
+    bool same = YGNodeGetChildCount(node) == children.size();
+    for (std::size_t i = 0; same && i < children.size(); ++i) same = YGNodeGetChild(node, i) == children[i];
+    if (!same) {
+        for (YGNodeRef child : children)
+            if (YGNodeRef owner = YGNodeGetOwner(child); owner && owner != node) YGNodeRemoveChild(owner, child);
+        YGNodeSetChildren(node, children.data(), children.size());
+    }
+    return node;
+}
+
+// The root of a tree laid out on its own: a node that was a child in an
+// earlier frame leaves its old parent.
+YGNodeRef sync_root(LayoutCache& cache, Element& root) {
+    YGNodeRef node = sync_node(cache, root);
+    if (YGNodeRef owner = YGNodeGetOwner(node)) YGNodeRemoveChild(owner, node);
     return node;
 }
 
@@ -182,6 +193,9 @@ struct LayoutPass::Ancestry {
     bool hovered;
     const Ancestry* up;
 };
+
+LayoutPass::LayoutPass(Window& window, QSizeF window_size)
+    : window_(window), window_size_(window_size), number_(window.layout_cache().begin_pass()) {}
 
 void ScrollState::scroll_by(QPointF delta) {
     offset.setX(std::clamp(offset.x() - delta.x(), 0.0, std::max(0.0, max_offset.x())));
@@ -311,32 +325,28 @@ void LayoutPass::place_tree(Element& element, void* raw_node, QPointF parent_ori
 void LayoutPass::layout_root(Element& root, Element* parent, const std::string& global_id, QPointF origin,
                              std::optional<double> width, std::optional<double> height, QRectF clip) {
     prepare_tree(root, parent, global_id, parent ? parent->inherited_text_ : TextStyle{}, nullptr);
-    YGNodeRef node = build_node(root);
+    YGNodeRef node = sync_root(window_.layout_cache(), root);
     YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, height ? f(*height) : YGUndefined, YGDirectionLTR);
     // The root's own inset and margin are relative to `origin`.
     place_tree(root, node, origin, clip);
-    YGNodeFreeRecursive(node);
 }
 
 void LayoutPass::layout_root_at_own_size(Element& root, Element* parent, const std::string& global_id,
                                          std::optional<double> width, const std::function<QPointF(QSizeF)>& place,
                                          QRectF clip) {
     prepare_tree(root, parent, global_id, parent ? parent->inherited_text_ : TextStyle{}, nullptr);
-    YGNodeRef node = build_node(root);
+    YGNodeRef node = sync_root(window_.layout_cache(), root);
     YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, YGUndefined, YGDirectionLTR);
     const QSizeF size(YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node));
     YGNodeCalculateLayout(node, f(size.width()), f(size.height()), YGDirectionLTR);
     place_tree(root, node, place(size), clip);
-    YGNodeFreeRecursive(node);
 }
 
 QSizeF LayoutPass::measure_root(Element& root, Element* parent, const std::string& global_id, std::optional<double> width) {
     prepare_tree(root, parent, global_id, parent ? parent->inherited_text_ : TextStyle{}, nullptr);
-    YGNodeRef node = build_node(root);
+    YGNodeRef node = sync_root(window_.layout_cache(), root);
     YGNodeCalculateLayout(node, width ? f(*width) : YGUndefined, YGUndefined, YGDirectionLTR);
-    QSizeF size(YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node));
-    YGNodeFreeRecursive(node);
-    return size;
+    return {YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node)};
 }
 
 }  // namespace qui

@@ -16,9 +16,11 @@ struct ScrollState;
 // call layout_root for it from after_layout.
 class LayoutPass {
 public:
-    LayoutPass(Window& window, QSizeF window_size) : window_(window), window_size_(window_size) {}
+    LayoutPass(Window& window, QSizeF window_size);
 
     Window& window() { return window_; }
+    // Counts the window's passes; the layout cache marks what each one used.
+    std::uint64_t number() const { return number_; }
     QSizeF window_size() const { return window_size_; }
 
     // Lays out `root` as a tree of its own placed at `origin`; a missing
@@ -44,6 +46,7 @@ private:
 
     Window& window_;
     QSizeF window_size_;
+    std::uint64_t number_;
 };
 
 // The scroll position of a scrolling container, kept across frames.

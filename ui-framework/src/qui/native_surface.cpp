@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWindow>
 #include <QPainter>
 #include <QRasterWindow>
@@ -21,7 +23,16 @@ bool opengl_available() {
         const QString platform = QGuiApplication::platformName();
         if (platform == "offscreen" || platform == "minimal" || qEnvironmentVariableIsSet("QUILLERY_RASTER")) return false;
         QOpenGLContext context;
-        return context.create();
+        QOffscreenSurface surface;
+        surface.create();
+        if (!context.create() || !context.makeCurrent(&surface)) return false;
+        // A software renderer (llvmpipe under Xvfb or without a GPU driver)
+        // paints a frame many times slower than the raster engine.
+        const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
+        const bool software = name.contains("llvmpipe") || name.contains("softpipe") || name.contains("software");
+        context.doneCurrent();
+        return !software;
     }();
     return available;
 }

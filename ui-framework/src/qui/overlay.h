@@ -25,6 +25,9 @@ public:
     }
     bool keeps_children_out_of_flow() const override { return true; }
     void after_layout(LayoutPass& pass) override;
+    std::optional<std::uint64_t> content_fingerprint() const override {
+        return is_exactly<Anchored>() ? std::optional<std::uint64_t>(0) : std::nullopt;
+    }
 
 private:
     Corner corner_ = Corner::TopLeft;
@@ -42,6 +45,9 @@ public:
         return std::move(*this);
     }
     std::optional<int> deferred_priority() const override { return priority_; }
+    std::optional<std::uint64_t> content_fingerprint() const override {
+        return is_exactly<Deferred>() ? std::optional<std::uint64_t>(0) : std::nullopt;
+    }
 
 private:
     int priority_ = 0;

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QPainter>
+#include <QRegion>
+#include <optional>
 
 namespace qui {
 
 class Window;
 
-// What elements paint with: the painter and the frame's pixel ratio.
+// What elements paint with: the painter, the frame's pixel ratio and, when
+// only part of the window is repainted, that part.
 class PaintContext {
 public:
-    PaintContext(QPainter& painter, Window& window, double device_pixel_ratio)
-        : painter_(painter), window_(window), dpr_(device_pixel_ratio) {}
+    PaintContext(QPainter& painter, Window& window, double device_pixel_ratio, std::optional<QRegion> damage = std::nullopt)
+        : painter_(painter), window_(window), dpr_(device_pixel_ratio), damage_(std::move(damage)) {}
+    // Whether something painting within `area` must be painted.
+    bool needs(const QRectF& area) const { return !damage_ || damage_->intersects(area.toAlignedRect()); }
     QPainter& painter() { return painter_; }
     Window& window() { return window_; }
     double device_pixel_ratio() const { return dpr_; }
@@ -19,6 +24,7 @@ private:
     QPainter& painter_;
     Window& window_;
     double dpr_;
+    std::optional<QRegion> damage_;
 };
 
 }  // namespace qui

@@ -1,5 +1,7 @@
 #include "qui/text.h"
 
+#include "qui/fingerprint.h"
+#include "qui/frame_caches.h"
 #include "qui/paint_context.h"
 
 #include <QPainter>
@@ -10,42 +12,37 @@ namespace qui {
 namespace {
 
 // Frames rebuild their elements, but most texts repeat from frame to frame:
-// plain texts are shaped once per style and width.
+// a text is shaped once per content, style and width.
 class ShapeCache {
 public:
     static ShapeCache& instance() {
         static ShapeCache cache;
         return cache;
     }
-    const ShapedText* find(const QString& key) {
+    const ShapedText* find(std::uint64_t key, const QString& text) {
         auto it = map_.find(key);
-        return it == map_.end() ? nullptr : &it->second;
+        return it == map_.end() || it->second.first != text ? nullptr : &it->second.second;
     }
-    void insert(const QString& key, const ShapedText& shaped) {
+    void insert(std::uint64_t key, const QString& text, const ShapedText& shaped) {
         if (map_.size() >= kCapacity) map_.clear();
-        map_.insert_or_assign(key, shaped);
+        map_.insert_or_assign(key, std::make_pair(text, shaped));
     }
 
 private:
     static constexpr std::size_t kCapacity = 8192;
-    std::unordered_map<QString, ShapedText> map_;
+    std::unordered_map<std::uint64_t, std::pair<QString, ShapedText>> map_;
 };
 
-QString cache_key(const QString& text, const ResolvedTextStyle& s, std::optional<double> width) {
-    return QStringLiteral("%1|%2|%3|%4|%5%6%7|%8|%9|%10|%11|%12|")
-               .arg(s.font_family)
-               .arg(s.font_size)
-               .arg(s.font_weight)
-               .arg(s.line_height)
-               .arg(s.italic)
-               .arg(s.underline)
-               .arg(s.strikethrough)
-               .arg(static_cast<int>(s.white_space))
-               .arg(static_cast<int>(s.overflow))
-               .arg(s.line_clamp)
-               .arg(width ? QString::number(*width) : QString("-"))
-               .arg(s.background ? s.background->to_qcolor().rgba() : 0u) +
-           text;
+// What the shape of a text depends on, its wrapping width aside.
+Fingerprint content_fingerprint_of(const QString& text, const ResolvedTextStyle& style, const std::vector<TextRun>& runs) {
+    // The colour and alignment are applied when painting.
+    ResolvedTextStyle shaping = style;
+    shaping.color = black();
+    shaping.align = TextAlign::Left;
+    Fingerprint out;
+    out.add(text).add(shaping).add(runs.size());
+    for (const auto& run : runs) out.add(run.length).add(run.style);
+    return out;
 }
 
 }  // namespace
@@ -59,18 +56,23 @@ const ShapedText& Text::shaped_for(std::optional<double> width) {
     options.ellipsis = style.overflow == TextOverflow::Ellipsis;
     options.clip_width = width;
     cached_width_ = width;
-    if (!runs_.empty()) {
+    if (!frame_caches_enabled()) {
         cached_ = ShapedText::shape(text_, style, runs_, options);
         return *cached_;
     }
-    const QString key = cache_key(text_, style, width);
-    if (const ShapedText* hit = ShapeCache::instance().find(key)) {
+    const std::uint64_t key = content_fingerprint_of(text_, style, runs_).add(width).value();
+    if (const ShapedText* hit = ShapeCache::instance().find(key, text_)) {
         cached_ = *hit;
     } else {
         cached_ = ShapedText::shape(text_, style, runs_, options);
-        ShapeCache::instance().insert(key, *cached_);
+        ShapeCache::instance().insert(key, text_, *cached_);
     }
     return *cached_;
+}
+
+std::optional<std::uint64_t> Text::layout_fingerprint() const {
+    if (!is_exactly<Text>()) return std::nullopt;
+    return content_fingerprint_of(text_, text_style(), runs_).value();
 }
 
 std::optional<QSizeF> Text::measure(std::optional<double> width, std::optional<double>) {
@@ -80,12 +82,32 @@ std::optional<QSizeF> Text::measure(std::optional<double> width, std::optional<d
     return shaped_for(width).size();
 }
 
-void Text::paint_content(PaintContext& context) {
+const ShapedText& Text::shaped_for_box() {
     const QRectF box = bounds();
     const ResolvedTextStyle& style = text_style();
     const bool natural = style.white_space == WhiteSpace::NoWrap &&
                          (style.overflow == TextOverflow::Clip || box.width() + 0.5 >= shaped_for(std::nullopt).size().width());
-    const ShapedText& shaped = shaped_for(natural ? std::nullopt : std::optional<double>(box.width()));
+    return shaped_for(natural ? std::nullopt : std::optional<double>(box.width()));
+}
+
+std::optional<std::uint64_t> Text::content_fingerprint() const {
+    if (!is_exactly<Text>()) return std::nullopt;
+    return content_fingerprint_of(text_, text_style(), runs_).add(text_style().color).add(text_style().align).value();
+}
+
+QRectF Text::painted_area() {
+    QRectF area = bounds();
+    // Text that does not fit runs past the box; a subclass shapes its own.
+    if (is_exactly<Text>()) area.setSize(area.size().expandedTo(shaped_for_box().size()));
+    // Glyphs may reach a little past their line boxes (italics, accents).
+    const double overhang = text_style().font_size / 2;
+    return area.adjusted(-overhang, -overhang, overhang, overhang);
+}
+
+void Text::paint_content(PaintContext& context) {
+    const QRectF box = bounds();
+    const ResolvedTextStyle& style = text_style();
+    const ShapedText& shaped = shaped_for_box();
     QPainter& p = context.painter();
     p.setPen(style.color.to_qcolor());
     p.setFont(font_for(style));

@@ -13,12 +13,17 @@ public:
     const QString& content() const { return text_; }
     bool measures_itself() const override { return true; }
     std::optional<QSizeF> measure(std::optional<double> width, std::optional<double> height) override;
+    std::optional<std::uint64_t> layout_fingerprint() const override;
     void paint_content(PaintContext& context) override;
+    std::optional<std::uint64_t> content_fingerprint() const override;
+    QRectF painted_area() override;
     // The layout of the last measure or paint.
     const ShapedText* shaped() const { return cached_ ? &*cached_ : nullptr; }
 
 private:
     const ShapedText& shaped_for(std::optional<double> width);
+    // The shape painted in the element's box.
+    const ShapedText& shaped_for_box();
 
     QString text_;
     std::vector<TextRun> runs_;

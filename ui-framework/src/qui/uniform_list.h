@@ -14,6 +14,9 @@ public:
 
     bool keeps_children_out_of_flow() const override { return true; }
     void after_layout(LayoutPass& pass) override;
+    std::optional<std::uint64_t> content_fingerprint() const override {
+        return is_exactly<UniformList>() ? std::optional<std::uint64_t>(0) : std::nullopt;
+    }
     std::size_t row_count() const { return count_; }
     double row_height() const { return row_height_; }
 

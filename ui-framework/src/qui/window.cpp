@@ -3,7 +3,10 @@
 #include "qui/accessibility.h"
 #include "qui/app.h"
 #include "qui/div.h"
+#include "qui/damage.h"
+#include "qui/frame_caches.h"
 #include "qui/layout.h"
+#include "qui/layout_cache.h"
 #include "qui/native_surface.h"
 #include "qui/paint_context.h"
 
@@ -11,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace qui {
@@ -18,6 +22,9 @@ namespace qui {
 namespace {
 
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
+
+// What a painter on the platform window paints into.
+const QPaintDevice* device_of(QWindow* window) { return dynamic_cast<const QPaintDevice*>(window); }
 
 double milliseconds(Window::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -30,7 +37,11 @@ Element* find_by_id(Element* element, const std::string& id) {
 
 }  // namespace
 
-Window::Window(AnyView root, WindowOptions options) : root_(std::move(root)), options_(std::move(options)) {
+Window::Window(AnyView root, WindowOptions options)
+    : root_(std::move(root)),
+      options_(std::move(options)),
+      layout_cache_(std::make_unique<LayoutCache>()),
+      damage_(std::make_unique<DamageTracker>()) {
     size_ = QSizeF(options_.size);
     surface_ = NativeSurface::create(*this, options_);
     App::get().register_window(this);
@@ -84,6 +95,35 @@ void Window::draw() {
     const auto started = Clock::now();
     slot_render_time_ = {};
     ++frame_number_;
+    Clock::duration render_time{};
+    std::uint64_t first_pass = 0;
+    // Hover styles follow the pointer in the frame where what lies under it
+    // changed (content scrolled or moved): when the new layout puts other
+    // elements under the pointer than those styled as hovered, the frame is
+    // built once more with the new hover state.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::uint64_t pass = build_frame(render_time);
+        if (attempt == 0) first_pass = pass;
+        if (!mouse_inside_ || hovered_at(mouse_position_) == hovered_) break;
+        update_hover(mouse_position_);
+    }
+    sweep_element_state();
+    layout_cache_->sweep(first_pass);
+    // A platform surface is painted whole: what changed only matters to an
+    // image painted again.
+    if (painted_target_ && painted_target_ == device_of(native_window())) damage_->invalidate();
+    else damage_->record(paint_layers(), QRectF(QPointF(0, 0), size_));
+    dirty_ = false;
+    in_draw_ = false;
+    if (mouse_inside_) update_hover(mouse_position_);
+    render_time += slot_render_time_;
+    timings_.render_ms = milliseconds(render_time);
+    timings_.layout_ms = milliseconds(Clock::now() - started - render_time);
+    if (animation_requested_) schedule_frame();
+}
+
+std::uint64_t Window::build_frame(Clock::duration& render_time) {
+    const auto started = Clock::now();
     rendered_views_.clear();
     animation_requested_ = false;
     AnyElement content;
@@ -91,7 +131,7 @@ void Window::draw() {
         rendered_views_.insert(root_->entity_id());
         content = root_->render(*this);
     }
-    const auto rendered = Clock::now();
+    render_time += Clock::now() - started;
     // The view's root spans the window's width; it fills the height with h_full().
     auto root = std::make_unique<Div>();
     root->style().direction = FlexDirection::Column;
@@ -114,13 +154,7 @@ void Window::draw() {
     pass.layout_root(*frame_root_, nullptr, "", QPointF(0, 0), size_.width(), size_.height(), window_rect);
     layout_overlay_layers(pass);
     collect_frame();
-    sweep_element_state();
-    dirty_ = false;
-    in_draw_ = false;
-    if (mouse_inside_) update_hover(mouse_position_);
-    timings_.render_ms = milliseconds(rendered - started + slot_render_time_);
-    timings_.layout_ms = milliseconds(Clock::now() - rendered - slot_render_time_);
-    if (animation_requested_) schedule_frame();
+    return pass.number();
 }
 
 void Window::layout_overlay_layers(LayoutPass& pass) {
@@ -208,27 +242,55 @@ void Window::sweep_element_state() {
     std::erase_if(states_, [this](const auto& item) { return item.second.used_frame < frame_number_; });
 }
 
+std::vector<Element*> Window::paint_layers() const {
+    std::vector<Element*> layers{frame_root_.get()};
+    for (const auto& d : deferred_) layers.push_back(d.element);
+    if (tooltip_root_) layers.push_back(tooltip_root_.get());
+    if (drag_preview_root_) layers.push_back(drag_preview_root_.get());
+    return layers;
+}
+
 void Window::paint(QPainter& painter) {
     frame_scheduled_ = false;
     if (dirty_ || !frame_root_) draw();
-    paint_frame(painter, painter.device()->devicePixelRatioF());
+    // An image painted again keeps the last frame's pixels: only what changed
+    // is repainted. A platform surface may hand out a fresh buffer, so it is
+    // painted whole.
+    const QPaintDevice* device = painter.device();
+    const QSize device_size(device->width(), device->height());
+    const bool keeps_pixels = frame_caches_enabled() && device != device_of(native_window()) && device == painted_target_ &&
+                              device_size == painted_target_size_ && !damage_->everything_pending();
+    painted_target_ = device;
+    painted_target_size_ = device_size;
+    const QRegion& damage = damage_->pending();
+    const double area = size_.width() * size_.height();
+    double damaged = 0;
+    for (const QRect& r : damage) damaged += static_cast<double>(r.width()) * r.height();
+    // Repainting most of the window costs more in pieces than whole.
+    if (keeps_pixels && damaged < area / 2) paint_frame(painter, device->devicePixelRatioF(), damage);
+    else paint_frame(painter, device->devicePixelRatioF());
+    damage_->painted();
     if (animation_requested_) {
         dirty_ = true;
         schedule_frame();
     }
 }
 
-void Window::paint_frame(QPainter& painter, double dpr) {
+void Window::paint_frame(QPainter& painter, double dpr, const std::optional<QRegion>& damage) {
     const auto started = Clock::now();
+    painter.save();
+    if (damage) painter.setClipRegion(*damage);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRectF(QPointF(0, 0), size_), Qt::transparent);
+    if (damage)
+        for (const QRect& r : *damage) painter.fillRect(r, Qt::transparent);
+    else
+        painter.fillRect(QRectF(QPointF(0, 0), size_), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    PaintContext context(painter, *this, dpr);
-    frame_root_->paint(context);
-    for (const auto& d : deferred_) d.element->paint(context);
-    if (tooltip_root_) tooltip_root_->paint(context);
-    if (drag_preview_root_) drag_preview_root_->paint(context);
+    PaintContext context(painter, *this, dpr, damage);
+    for (Element* layer : paint_layers())
+        if (context.needs(layer->paint_extent())) layer->paint(context);
+    painter.restore();
     timings_.paint_ms = milliseconds(Clock::now() - started);
 }
 

@@ -25,6 +25,8 @@ namespace qui {
 
 class NativeSurface;
 class LayoutPass;
+class LayoutCache;
+class DamageTracker;
 
 enum class WindowKind { Normal, Dialog, Banner };
 
@@ -89,6 +91,8 @@ public:
     const FrameTimings& last_frame_timings() const { return timings_; }
     // Rendering done by the layout pass (views and components met in the tree).
     void add_render_time(Clock::duration spent) { slot_render_time_ += spent; }
+    // The flexbox nodes kept from frame to frame.
+    LayoutCache& layout_cache() { return *layout_cache_; }
 
     // State kept across frames under a key, while something keeps using it.
     template <class T, class Init>
@@ -198,12 +202,20 @@ private:
     };
 
     void schedule_frame();
+    // Renders the root view (adding the time to `render_time`), lays the
+    // tree out and collects its hitboxes; returns the layout pass number.
+    std::uint64_t build_frame(Clock::duration& render_time);
     void collect_frame();
     void collect_element(Element& element);
     void register_ids(Element& element);
-    void paint_frame(QPainter& painter, double device_pixel_ratio);
+    // Paints the frame, or only `damage` of it over the last frame's pixels.
+    void paint_frame(QPainter& painter, double device_pixel_ratio, const std::optional<QRegion>& damage = std::nullopt);
+    // The frame's layers in the order they are painted.
+    std::vector<Element*> paint_layers() const;
     void layout_overlay_layers(LayoutPass& pass);
     std::vector<Element*> hit_path(QPointF position) const;
+    // The global ids of the elements under the pointer in the last frame.
+    std::unordered_set<std::string> hovered_at(QPointF position) const;
     std::vector<Element*> focus_path() const;
     void update_hover(QPointF position);
     void update_cursor();
@@ -216,6 +228,11 @@ private:
     AnyView root_;
     WindowOptions options_;
     std::unique_ptr<NativeSurface> surface_;
+    std::unique_ptr<LayoutCache> layout_cache_;
+    std::unique_ptr<DamageTracker> damage_;
+    // The target of the last paint(), which keeps its pixels until the next.
+    const void* painted_target_ = nullptr;
+    QSize painted_target_size_;
     QSizeF size_;
     bool dirty_ = true;
     bool frame_scheduled_ = false;

@@ -63,10 +63,16 @@ std::vector<Element*> Window::focus_path() const {
     return path;
 }
 
+std::unordered_set<std::string> Window::hovered_at(QPointF position) const {
+    std::unordered_set<std::string> ids;
+    if (mouse_inside_)
+        for (Element* e : hit_path(position)) ids.insert(e->global_id());
+    return ids;
+}
+
 void Window::update_hover(QPointF position) {
     const auto path = mouse_inside_ ? hit_path(position) : std::vector<Element*>{};
-    std::unordered_set<std::string> now_hovered;
-    for (Element* e : path) now_hovered.insert(e->global_id());
+    std::unordered_set<std::string> now_hovered = hovered_at(position);
     if (now_hovered == hovered_) return;
     const auto before = std::exchange(hovered_, now_hovered);
     for (const auto& id : before) {

@@ -1,5 +1,6 @@
 #include "qui/div.h"
 #include "qui/icon.h"
+#include "qui/frame_caches.h"
 #include "qui/overlay.h"
 #include "qui/testing.h"
 #include "qui/text.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace qui;
@@ -37,6 +39,7 @@ AnyElement card() {
             .child(text("Three new messages arrived while you were away.").text_color(kInk.alpha_mul(0.7f)).text_size(13))
             .child(div().id("primary").self_start().px(16).h(38).items_center().rounded(14).bg(kAccent).text_color(white())
                        .shadow({{hsla(0.62f, 0.9f, 0.8f, 0.48f), 0, 6, 14, 0, true}})
+                       .hover([](StyleSetter& s) { s.bg(kAccent.alpha_mul(0.85f)).px(18); })
                        .child(text("Open inbox")))));
 }
 
@@ -47,6 +50,7 @@ AnyElement long_list() {
             for (std::size_t i = begin; i < end; ++i)
                 rows.push_back(into_element(div().id("row" + std::to_string(i)).h(32).px(12).items_center()
                                                 .bg(i % 2 ? white() : hsla(0.6f, 0.2f, 0.97f, 1))
+                                                .hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.4f, 0.9f, 1)); })
                                                 .child(text("Message " + std::to_string(i + 1) + " of 10,000"))));
             return rows;
         }).size_full()));
@@ -59,7 +63,9 @@ AnyElement menu_over_content() {
                      .shadow({{kInk.alpha_mul(0.08f), 0, 3, 6, 0, false}, {kInk.alpha_mul(0.07f), 0, 11, 11, 0, false}})
                      .text_size(14);
     for (const char* label : {"Archive", "Mark as read", "Move to…", "Delete"})
-        std::move(panel).child(div().px(12).py(10).rounded(12).child(text(label)));
+        std::move(panel).child(div().id(label).px(12).py(10).rounded(12)
+                                   .hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.2f, 0.93f, 1)); })
+                                   .child(text(label)));
     return into_element(div().size_full().relative().child(std::move(content))
                             .child(div().absolute().top(60).left(200).w(0).h(0).child(
                                 deferred(anchored().anchor(Corner::TopRight).snap_to_window_with_margin(8).child(std::move(panel)))
@@ -87,6 +93,53 @@ void render_sample(const char* name, AnyElement (*build)(), QSize size) {
         const QImage image = t.render(dpr);
         EXPECT_EQ(image.size(), size * dpr);
         EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+// Frames drawn from kept layouts, shapes and paths, and repainted only where
+// they changed, match frames drawn from scratch pixel for pixel: the first
+// frame, a frame after the pointer moved onto each element with an id, and
+// a frame after it left again.
+TEST(Samples, SameWithAndWithoutFrameCaches) {
+    struct Case {
+        const char* name;
+        AnyElement (*build)();
+        QSize size;
+        std::vector<std::string> hover_ids;
+    };
+    const Case cases[] = {{"card", card, QSize(420, 300), {"card", "card/primary"}},
+                          {"list", long_list, QSize(320, 400), {"rows/row3", "rows/row4"}},
+                          {"menu", menu_over_content, QSize(320, 320), {"panel/Archive", "panel/Delete"}},
+                          {"runs", mixed_runs, QSize(320, 160), {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow cached(view_of([&c](Window&) { return c.build(); }), c.size);
+        TestWindow fresh(view_of([&c](Window&) { return c.build(); }), c.size);
+        QImage kept(c.size, QImage::Format_ARGB32_Premultiplied);
+        kept.fill(Qt::transparent);
+        const auto compare = [&](const char* step) {
+            SCOPED_TRACE(step);
+            cached.draw();
+            {
+                QPainter painter(&kept);
+                cached.window().paint(painter);
+            }
+            set_frame_caches_enabled(false);
+            const QImage expected = fresh.render();
+            set_frame_caches_enabled(true);
+            EXPECT_EQ(cached.render(), expected);
+            EXPECT_EQ(kept, expected);
+        };
+        compare("first frame");
+        for (const auto& id : c.hover_ids) {
+            const QPointF at = fresh.centre_of(id.substr(id.rfind('/') + 1));
+            cached.move_to(at);
+            fresh.move_to(at);
+            compare(id.c_str());
+        }
+        cached.mouse_exit();
+        fresh.mouse_exit();
+        compare("pointer gone");
     }
 }
 

@@ -1,0 +1,110 @@
+#include "qui/damage.h"
+
+#include "qui/element.h"
+#include "qui/fingerprint.h"
+
+#include <cmath>
+
+namespace qui {
+
+namespace {
+
+// How far outer shadows reach beyond the box.
+double shadow_reach(const Style& s) {
+    double reach = 0;
+    for (const auto& sh : s.shadows) {
+        if (sh.inset) continue;
+        const double margin = std::ceil(sh.blur * 1.5) + 1 + std::max(0.0, sh.spread);
+        reach = std::max(reach, margin + std::max(std::abs(sh.offset_x), std::abs(sh.offset_y)));
+    }
+    return reach;
+}
+
+Fingerprint& add_rect(Fingerprint& f, const QRectF& r) { return f.add(r.x()).add(r.y()).add(r.width()).add(r.height()); }
+
+bool clips(const Style& s) { return s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible; }
+
+}  // namespace
+
+void DamageTracker::record(const std::vector<Element*>& layers, const QRectF& window_rect) {
+    const bool was_transformed = transformed_;
+    transformed_ = false;
+    current_.clear();
+    std::uint64_t layer_index = 0;
+    for (Element* layer : layers) visit(*layer, window_rect, Fingerprint().add(++layer_index).value(), 0);
+    // A transformed element paints outside its box: repaint whole frames
+    // while one is shown and once after.
+    if (transformed_ || was_transformed) everything_ = true;
+    if (!everything_) {
+        for (const auto& [key, mark] : current_) {
+            auto it = previous_.find(key);
+            if (it != previous_.end() && it->second.rect == mark.rect && it->second.digest == mark.digest) continue;
+            pending_ += mark.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+            if (it != previous_.end()) pending_ += it->second.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+        }
+        for (const auto& [key, mark] : previous_)
+            if (!current_.contains(key)) pending_ += mark.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    previous_.swap(current_);
+}
+
+void DamageTracker::painted() {
+    pending_ = QRegion();
+    everything_ = false;
+}
+
+void DamageTracker::note(const std::string& key, const Mark& mark) {
+    // Elements sharing a global id are told apart by the order they come in.
+    auto [it, inserted] = current_.try_emplace(key, mark);
+    for (int copy = 1; !inserted; ++copy) std::tie(it, inserted) = current_.try_emplace(key + '\x1f' + std::to_string(copy), mark);
+}
+
+QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t context, std::uint64_t previous_sibling) {
+    const Style& s = element.style();
+    element.paint_extent_ = QRectF();
+    if (s.display == Display::None) return {};
+    if (!s.transform.is_identity()) transformed_ = true;
+
+    Fingerprint digest;
+    digest.add(context).add(previous_sibling);
+    add_rect(digest, element.bounds());
+    add_rect(digest, element.geometry().clip);
+    digest.add(s.background).add(s.border_color).add(s.opacity).add(s.overflow_x).add(s.overflow_y);
+    digest.add(s.border_widths.top).add(s.border_widths.right).add(s.border_widths.bottom).add(s.border_widths.left);
+    digest.add(s.radii.top_left).add(s.radii.top_right).add(s.radii.bottom_right).add(s.radii.bottom_left);
+    for (const auto& sh : s.shadows)
+        digest.add(sh.color).add(sh.offset_x).add(sh.offset_y).add(sh.blur).add(sh.spread).add(sh.inset);
+    const auto content = element.content_fingerprint();
+    // Content the framework cannot see into counts as changed every frame.
+    digest.add(content.value_or(++unknown_));
+
+    QRectF own = element.painted_area();
+    if (!content) own.adjust(-2, -2, 2, 2);
+    const double reach = shadow_reach(s);
+    own = own.adjusted(-reach, -reach, reach, reach).intersected(clip);
+    note(element.global_id(), {own, digest.value()});
+
+    QRectF extent = own;
+    QRectF child_clip = clip;
+    Fingerprint child_context;
+    child_context.add(context).add(s.opacity);
+    if (clips(s)) {
+        const auto& w = s.border_widths;
+        const QRectF inner = element.bounds().adjusted(w.left, w.top, -w.right, -w.bottom);
+        child_clip = clip.intersected(inner);
+        add_rect(child_context, inner);
+        child_context.add(s.radii.top_left).add(s.radii.top_right).add(s.radii.bottom_right).add(s.radii.bottom_left);
+    }
+    std::uint64_t sibling = 0;
+    for (auto& child : element.child_elements()) {
+        if (child->deferred_priority()) continue;  // a layer of its own
+        const auto& g = child->geometry();
+        if (g.clip.isEmpty() && !g.bounds.isEmpty()) continue;  // not painted
+        extent = extent.united(visit(*child, child_clip, child_context.value(), sibling));
+        sibling = Fingerprint().add(QString::fromStdString(child->global_id())).value();
+    }
+    element.paint_extent_ = extent;
+    return extent;
+}
+
+}  // namespace qui

@@ -1,0 +1,61 @@
+#include "qui/layout_cache.h"
+
+#include <yoga/Yoga.h>
+
+namespace qui {
+
+namespace {
+YGConfigRef shared_config() {
+    static YGConfigRef config = [] {
+        YGConfigRef c = YGConfigNew();
+        // Positions stay fractional; painting handles device pixels.
+        YGConfigSetPointScaleFactor(c, 0.0f);
+        return c;
+    }();
+    return config;
+}
+}  // namespace
+
+LayoutCache::~LayoutCache() { clear(); }
+
+void LayoutCache::clear() {
+    for (auto& [id, entry] : entries_) YGNodeFree(entry.node);
+    entries_.clear();
+}
+
+std::uint64_t LayoutCache::begin_pass() {
+    // Without caches every pass starts from fresh nodes.
+    if (!frame_caches_enabled()) clear();
+    return ++pass_;
+}
+
+YGNode* LayoutCache::node_for(const std::string& global_id, Kind kind, std::optional<std::uint64_t> content) {
+    Entry* entry = &entries_[global_id];
+    for (int copy = 1; entry->pass == pass_; ++copy) entry = &entries_[global_id + '\x1f' + std::to_string(copy)];
+    entry->pass = pass_;
+    if (entry->node && entry->kind != kind) {
+        YGNodeFree(entry->node);
+        entry->node = nullptr;
+    }
+    if (!entry->node) {
+        entry->node = YGNodeNewWithConfig(shared_config());
+        entry->kind = kind;
+        entry->content = content;
+        return entry->node;
+    }
+    if (kind == Kind::Leaf && (!content || content != entry->content)) {
+        if (YGNodeHasMeasureFunc(entry->node)) YGNodeMarkDirty(entry->node);
+        entry->content = content;
+    }
+    return entry->node;
+}
+
+void LayoutCache::sweep(std::uint64_t since) {
+    std::erase_if(entries_, [since](auto& item) {
+        if (item.second.pass >= since) return false;
+        YGNodeFree(item.second.node);
+        return true;
+    });
+}
+
+}  // namespace qui
