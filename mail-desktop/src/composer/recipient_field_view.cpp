@@ -1,6 +1,6 @@
 // The element tree of a recipient field: chips, the input and the list of
 // proposed contacts.
-#include "composer/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "composer/recipient_addresses.h"
 #include "composer/recipient_field.h"
 #include "i18n/translator.h"

@@ -4,6 +4,7 @@
 #include "qui/text.h"
 #include "qui/window.h"
 #include "theme/theme.h"
+#include "ui/anchored_popover.h"
 #include "ui/icon_tile.h"
 #include "ui/icons.h"
 #include "ui/menu.h"
@@ -13,23 +14,7 @@ namespace quillery {
 
 namespace {
 
-constexpr double kPanelGap = 3;
 constexpr double kPanelSlide = 6;
-
-qui::Corner panel_corner(bool align_right, bool open_upward) {
-    if (open_upward) return align_right ? qui::Corner::BottomRight : qui::Corner::BottomLeft;
-    return align_right ? qui::Corner::TopRight : qui::Corner::TopLeft;
-}
-
-// A 0 × 0 box at the trigger's lower (or upper) edge that the panel hangs from.
-qui::Div panel_anchor(bool align_right, bool open_upward) {
-    qui::Div box = qui::div().absolute().w(0).h(0);
-    if (open_upward) std::move(box).top(-kPanelGap);
-    else std::move(box).top(qui::pct(100)).mt(kPanelGap);
-    if (align_right) std::move(box).right(0);
-    else std::move(box).left(0);
-    return box;
-}
 
 }  // namespace
 
@@ -78,12 +63,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                                               p.style().opacity = progress;
                                               p.style().transform.dy = slide * (1 - progress);
                                           });
-    std::move(root).child(panel_anchor(align_right, open_upward)
-                   .child(qui::deferred(qui::anchored()
-                                            .anchor(panel_corner(align_right, open_upward))
-                                            .snap_to_window_with_margin(8)
-                                            .child(std::move(panel)))
-                              .with_priority(1)));
+    std::move(root).child(anchored_popover(qui::into_element(std::move(panel)), align_right, open_upward));
     return qui::into_element(std::move(root));
 }
 

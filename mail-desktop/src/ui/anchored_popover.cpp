@@ -1,4 +1,4 @@
-#include "composer/anchored_popover.h"
+#include "ui/anchored_popover.h"
 
 #include "qui/div.h"
 #include "qui/overlay.h"
