@@ -1,5 +1,6 @@
 #include "tasks/task_score.h"
 
+#include "core/local_zone.h"
 #include "models/address.h"
 #include "tasks/task_category.h"
 
@@ -34,7 +35,7 @@ double priority_weight(TaskPriority priority) {
 // Calendar dates in the local time zone; UTC when the zone cannot be read.
 date::sys_days local_date(UtcTime moment) {
     try {
-        const auto local = date::current_zone()->to_local(moment);
+        const auto local = local_zone()->to_local(moment);
         return date::sys_days(date::floor<date::days>(local).time_since_epoch());
     } catch (const std::exception&) {
         return date::floor<date::days>(moment);

@@ -3,6 +3,7 @@
 // they are reckoned in.
 #pragma once
 
+#include "core/local_zone.h"
 #include "models/store_time.h"
 
 #include <date/date.h>
@@ -12,10 +13,6 @@
 #include <string_view>
 
 namespace quillery {
-
-// The local time zone: the one TZ names when it is set and known, else the
-// system's. Read on every call, so the day follows a changed TZ.
-const date::time_zone* local_zone();
 
 // The first character in its full Unicode upper-case form, the rest unchanged.
 std::string upper_first_char(std::string_view text);
