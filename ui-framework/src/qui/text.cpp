@@ -4,20 +4,28 @@
 #include "qui/frame_caches.h"
 #include "qui/paint_context.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <unordered_map>
+#include <utility>
 
 namespace qui {
 
 namespace {
 
 // Frames rebuild their elements, but most texts repeat from frame to frame:
-// a text is shaped once per content, style and width.
+// a text is shaped once per content, style and width. Shaped texts hold the
+// application's font engines, so the cache is emptied when the application
+// goes away, not at exit after it.
 class ShapeCache {
 public:
     static ShapeCache& instance() {
         static ShapeCache cache;
         return cache;
+    }
+    static void empty() {
+        instance().map_.clear();
+        instance().emptied_with_app_ = false;
     }
     const ShapedText* find(std::uint64_t key, const QString& text) {
         auto it = map_.find(key);
@@ -25,12 +33,16 @@ public:
     }
     void insert(std::uint64_t key, const QString& text, const ShapedText& shaped) {
         if (map_.size() >= kCapacity) map_.clear();
+        // Post routines run once per application: a later one needs its own.
+        if (!std::exchange(emptied_with_app_, true)) qAddPostRoutine(&ShapeCache::empty);
         map_.insert_or_assign(key, std::make_pair(text, shaped));
     }
+    std::size_t size() const { return map_.size(); }
 
 private:
     static constexpr std::size_t kCapacity = 8192;
     std::unordered_map<std::uint64_t, std::pair<QString, ShapedText>> map_;
+    bool emptied_with_app_ = false;
 };
 
 // What the shape of a text depends on, its wrapping width aside.
@@ -69,6 +81,8 @@ const ShapedText& Text::shaped_for(std::optional<double> width) {
     }
     return *cached_;
 }
+
+std::size_t Text::cached_shape_count() { return ShapeCache::instance().size(); }
 
 std::optional<std::uint64_t> Text::layout_fingerprint() const {
     if (!is_exactly<Text>()) return std::nullopt;

@@ -19,6 +19,8 @@ public:
     QRectF painted_area() override;
     // The layout of the last measure or paint.
     const ShapedText* shaped() const { return cached_ ? &*cached_ : nullptr; }
+    // Shaped texts kept for the frames to come.
+    static std::size_t cached_shape_count();
 
 private:
     const ShapedText& shaped_for(std::optional<double> width);
