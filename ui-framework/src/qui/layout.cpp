@@ -1,5 +1,6 @@
 #include "qui/layout.h"
 
+#include "qui/fingerprint.h"
 #include "qui/fluent.h"
 #include "qui/layout_cache.h"
 #include "qui/window.h"
@@ -122,6 +123,19 @@ void apply_style(YGNodeRef node, const Style& s) {
     YGNodeStyleSetOverflow(node, scrolls ? YGOverflowScroll : clips ? YGOverflowHidden : YGOverflowVisible);
 }
 
+// What apply_style hands to flexbox: a kept node whose style fingerprint is
+// unchanged is not styled again.
+std::uint64_t layout_style_fingerprint(const Style& s) {
+    Fingerprint f;
+    f.add(s.display).add(s.position).add(s.direction).add(s.wrap).add(s.align_items).add(s.align_self);
+    f.add(s.align_content).add(s.justify).add(s.flex_grow).add(s.flex_shrink).add(s.flex_basis);
+    f.add(s.width).add(s.height).add(s.min_width).add(s.min_height).add(s.max_width).add(s.max_height);
+    for (const Edges<Length>* e : {&s.inset, &s.margin}) f.add(e->top).add(e->right).add(e->bottom).add(e->left);
+    for (const Edges<double>* e : {&s.padding, &s.border_widths}) f.add(e->top).add(e->right).add(e->bottom).add(e->left);
+    f.add(s.gap_x).add(s.gap_y).add(s.aspect_ratio).add(s.overflow_x).add(s.overflow_y);
+    return f.value();
+}
+
 YGSize measure_leaf(YGNodeConstRef node, float width, YGMeasureMode wm, float height, YGMeasureMode hm) {
     auto* element = static_cast<Element*>(YGNodeGetContext(node));
     std::optional<double> w, h;
@@ -139,10 +153,11 @@ YGSize measure_leaf(YGNodeConstRef node, float width, YGMeasureMode wm, float he
 // unchanged style leaves it clean, so flexbox reuses its last result.
 YGNodeRef sync_node(LayoutCache& cache, Element& element) {
     const bool leaf = element.measures_itself();
-    YGNodeRef node = cache.node_for(element.global_id(), leaf ? LayoutCache::Kind::Leaf : LayoutCache::Kind::Container,
-                                    leaf ? element.layout_fingerprint() : std::nullopt);
+    const auto [node, restyle] =
+        cache.node_for(element.global_id(), leaf ? LayoutCache::Kind::Leaf : LayoutCache::Kind::Container,
+                       leaf ? element.layout_fingerprint() : std::nullopt, layout_style_fingerprint(element.style()));
     YGNodeSetContext(node, &element);
-    apply_style(node, element.style());
+    if (restyle) apply_style(node, element.style());
     if (leaf) {
         if (!YGNodeHasMeasureFunc(node)) YGNodeSetMeasureFunc(node, measure_leaf);
         return node;

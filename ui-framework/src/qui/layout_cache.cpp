@@ -2,6 +2,8 @@
 
 #include <yoga/Yoga.h>
 
+#include <utility>
+
 namespace qui {
 
 namespace {
@@ -29,7 +31,8 @@ std::uint64_t LayoutCache::begin_pass() {
     return ++pass_;
 }
 
-YGNode* LayoutCache::node_for(const std::string& global_id, Kind kind, std::optional<std::uint64_t> content) {
+LayoutCache::Node LayoutCache::node_for(const std::string& global_id, Kind kind, std::optional<std::uint64_t> content,
+                                        std::uint64_t style) {
     Entry* entry = &entries_[global_id];
     for (int copy = 1; entry->pass == pass_; ++copy) entry = &entries_[global_id + '\x1f' + std::to_string(copy)];
     entry->pass = pass_;
@@ -41,13 +44,15 @@ YGNode* LayoutCache::node_for(const std::string& global_id, Kind kind, std::opti
         entry->node = YGNodeNewWithConfig(shared_config());
         entry->kind = kind;
         entry->content = content;
-        return entry->node;
+        entry->style = style;
+        return {entry->node, true};
     }
     if (kind == Kind::Leaf && (!content || content != entry->content)) {
         if (YGNodeHasMeasureFunc(entry->node)) YGNodeMarkDirty(entry->node);
         entry->content = content;
     }
-    return entry->node;
+    const bool restyle = std::exchange(entry->style, style) != style;
+    return {entry->node, restyle};
 }
 
 void LayoutCache::sweep(std::uint64_t since) {

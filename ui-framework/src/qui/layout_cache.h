@@ -26,10 +26,16 @@ public:
 
     // Starts a layout pass and returns its number.
     std::uint64_t begin_pass();
+    struct Node {
+        YGNode* node;
+        // The node's flexbox style differs from `style` (or it is new).
+        bool restyle;
+    };
     // The node for `global_id` in this pass; a second element with the same
     // global id in one pass gets a node of its own. `content` is the
-    // fingerprint of what a leaf measures (unset: unknown, measured again).
-    YGNode* node_for(const std::string& global_id, Kind kind, std::optional<std::uint64_t> content);
+    // fingerprint of what a leaf measures (unset: unknown, measured again),
+    // `style` that of the flexbox style the node is given.
+    Node node_for(const std::string& global_id, Kind kind, std::optional<std::uint64_t> content, std::uint64_t style);
     // Frees the nodes not used since pass `since`.
     void sweep(std::uint64_t since);
     std::size_t size() const { return entries_.size(); }
@@ -40,6 +46,7 @@ private:
         Kind kind = Kind::Container;
         std::uint64_t pass = 0;
         std::optional<std::uint64_t> content;
+        std::uint64_t style = 0;
     };
     void clear();
 
