@@ -3,6 +3,7 @@
 #include "qui/app.h"
 #include "qui/window.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -11,7 +12,6 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWindow>
 #include <QPainter>
-#include <QRasterWindow>
 #include <QWheelEvent>
 
 namespace qui {
@@ -125,23 +125,35 @@ bool forward_event(Window& owner, QEvent* event) {
     }
 }
 
-class RasterSurface final : public QRasterWindow, public NativeSurface {
+// A raster window over a backing store of its own, which keeps its pixels
+// from frame to frame: a frame repaints and flushes only what changed.
+class RasterSurface final : public QWindow, public NativeSurface {
 public:
-    explicit RasterSurface(qui::Window& owner) : owner_(owner) {}
+    explicit RasterSurface(qui::Window& owner) : owner_(owner), store_(this) { setSurfaceType(QSurface::RasterSurface); }
     QWindow* window() override { return this; }
-    void request_update() override { update(); }
+    void request_update() override { requestUpdate(); }
     bool uses_opengl() const override { return false; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        owner_.paint(painter);
+    void exposeEvent(QExposeEvent*) override {
+        if (isExposed()) owner_.paint_backing_store(store_, QRegion(QRect(QPoint(0, 0), size())));
     }
-    void resizeEvent(QResizeEvent* e) override { owner_.handle_platform_resize(QSizeF(e->size())); }
-    bool event(QEvent* e) override { return forward_event(owner_, e) || QRasterWindow::event(e); }
+    void resizeEvent(QResizeEvent* e) override {
+        store_.resize(e->size());
+        owner_.handle_platform_resize(QSizeF(e->size()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest) {
+            // A hidden window is painted when it is exposed again.
+            if (isExposed()) owner_.paint_backing_store(store_, QRegion());
+            return true;
+        }
+        return forward_event(owner_, e) || QWindow::event(e);
+    }
 
 private:
     qui::Window& owner_;
+    QBackingStore store_;
 };
 
 class GlSurface final : public QOpenGLWindow, public NativeSurface {

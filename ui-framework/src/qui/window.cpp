@@ -10,6 +10,7 @@
 #include "qui/native_surface.h"
 #include "qui/paint_context.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -109,8 +110,8 @@ void Window::draw() {
     }
     sweep_element_state();
     layout_cache_->sweep(first_pass);
-    // A platform surface is painted whole: what changed only matters to an
-    // image painted again.
+    // An OpenGL surface is painted whole: what changed only matters to
+    // targets that keep their pixels.
     if (painted_target_ && painted_target_ == device_of(native_window())) damage_->invalidate();
     else damage_->record(paint_layers(), QRectF(QPointF(0, 0), size_));
     dirty_ = false;
@@ -251,24 +252,50 @@ std::vector<Element*> Window::paint_layers() const {
 }
 
 void Window::paint(QPainter& painter) {
-    frame_scheduled_ = false;
-    if (dirty_ || !frame_root_) draw();
-    // An image painted again keeps the last frame's pixels: only what changed
-    // is repainted. A platform surface may hand out a fresh buffer, so it is
-    // painted whole.
+    // A platform surface other than a backing store may hand out a fresh
+    // buffer, so it is painted whole.
     const QPaintDevice* device = painter.device();
     const QSize device_size(device->width(), device->height());
-    const bool keeps_pixels = frame_caches_enabled() && device != device_of(native_window()) && device == painted_target_ &&
-                              device_size == painted_target_size_ && !damage_->everything_pending();
-    painted_target_ = device;
-    painted_target_size_ = device_size;
+    const auto damage = begin_paint(device, device_size, device != device_of(native_window()));
+    paint_frame(painter, device->devicePixelRatioF(), damage);
+    end_paint(damage.value_or(QRegion(QRect(QPoint(0, 0), device_size))));
+}
+
+void Window::paint_backing_store(QBackingStore& store, const QRegion& exposed) {
+    const QSize size = store.size();
+    const auto damage = begin_paint(&store, size, true);
+    const QRegion region = damage.value_or(QRegion(QRect(QPoint(0, 0), size)));
+    if (!region.isEmpty()) {
+        store.beginPaint(region);
+        QPaintDevice* device = store.paintDevice();
+        {
+            QPainter painter(device);
+            paint_frame(painter, device->devicePixelRatioF(), damage);
+        }
+        store.endPaint();
+    }
+    if (const QRegion shown = region + exposed; !shown.isEmpty()) store.flush(shown);
+    end_paint(region);
+}
+
+std::optional<QRegion> Window::begin_paint(const void* target, QSize target_size, bool target_keeps_pixels) {
+    frame_scheduled_ = false;
+    if (dirty_ || !frame_root_) draw();
+    const bool keeps_pixels = target_keeps_pixels && frame_caches_enabled() && target == painted_target_ &&
+                              target_size == painted_target_size_ && !damage_->everything_pending();
+    painted_target_ = target;
+    painted_target_size_ = target_size;
+    if (!keeps_pixels) return std::nullopt;
     const QRegion& damage = damage_->pending();
-    const double area = size_.width() * size_.height();
     double damaged = 0;
     for (const QRect& r : damage) damaged += static_cast<double>(r.width()) * r.height();
     // Repainting most of the window costs more in pieces than whole.
-    if (keeps_pixels && damaged < area / 2) paint_frame(painter, device->devicePixelRatioF(), damage);
-    else paint_frame(painter, device->devicePixelRatioF());
+    if (damaged >= size_.width() * size_.height() / 2) return std::nullopt;
+    return damage;
+}
+
+void Window::end_paint(QRegion repainted) {
+    if (!repainted.isEmpty()) last_repainted_ = std::move(repainted);
     damage_->painted();
     if (animation_requested_) {
         dirty_ = true;

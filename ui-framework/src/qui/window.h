@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+class QBackingStore;
 class QPainter;
 class QWindow;
 class QKeyEvent;
@@ -83,6 +85,12 @@ public:
     // Renders, lays out and prepares hit testing for the next frame.
     void draw();
     void paint(QPainter& painter);
+    // Paints the next frame into a platform window's backing store, which
+    // keeps its pixels: only what changed is repainted, then flushed to the
+    // screen with `exposed`.
+    void paint_backing_store(QBackingStore& store, const QRegion& exposed);
+    // What the last paint that changed pixels repainted.
+    const QRegion& last_repainted_region() const { return last_repainted_; }
     // Draws a frame (if needed) into an image with the given pixel ratio.
     QImage render_image(double device_pixel_ratio = 1.0);
     void request_animation_frame() { animation_requested_ = true; }
@@ -208,6 +216,11 @@ private:
     void collect_frame();
     void collect_element(Element& element);
     void register_ids(Element& element);
+    // Draws the frame if needed and gives the part of `target` to repaint:
+    // only the damage when the target keeps the pixels this window painted
+    // into it last, otherwise (unset) all of it.
+    std::optional<QRegion> begin_paint(const void* target, QSize target_size, bool target_keeps_pixels);
+    void end_paint(QRegion repainted);
     // Paints the frame, or only `damage` of it over the last frame's pixels.
     void paint_frame(QPainter& painter, double device_pixel_ratio, const std::optional<QRegion>& damage = std::nullopt);
     // The frame's layers in the order they are painted.
@@ -233,6 +246,7 @@ private:
     // The target of the last paint(), which keeps its pixels until the next.
     const void* painted_target_ = nullptr;
     QSize painted_target_size_;
+    QRegion last_repainted_;
     QSizeF size_;
     bool dirty_ = true;
     bool frame_scheduled_ = false;

@@ -3,8 +3,14 @@
 #include "qui/testing.h"
 #include "qui/text.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qui;
 using qui::testing::TestWindow;
@@ -56,6 +62,54 @@ TEST(Repaint, OnlyWhatChangedIsRepaintedOverTheLastFrame) {
             expected.setPixelColor(kMarker, Qt::magenta);
         }
         EXPECT_EQ(target, expected);
+    }
+}
+
+// Runs the event loop until `done` holds (the platform paces frames with a
+// timer of its own), for five seconds at most.
+bool run_until(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// What the platform window shows: its backing store's pixels.
+QImage shown(Window& window) {
+    QWindow* native = window.native_window();
+    return native->screen()->grabWindow(native->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A real window repaints into its backing store only the region a frame
+// damaged and shows the same pixels as a frame painted whole; a resized
+// window is repainted whole.
+TEST(Repaint, APlatformWindowRepaintsOnlyTheDamagedRegion) {
+    set_frame_caches_enabled(true);
+    qui::testing::ensure_app();
+    QString label = "Second row";
+    WindowOptions options;
+    options.size = kSize;
+    Window window(view_of([&label](Window&) { return rows(label); }), options);
+    const auto painted = [&window] { return !window.is_dirty() && !window.last_repainted_region().isEmpty(); };
+    ASSERT_TRUE(run_until(painted));
+    EXPECT_EQ(window.last_repainted_region(), QRegion(QRect(QPoint(0, 0), kSize)));
+    EXPECT_EQ(shown(window), window.render_image().convertToFormat(QImage::Format_RGB32));
+
+    const std::pair<QString, QSize> steps[] = {{"Short", kSize}, {"Short again", QSize(240, 320)}};
+    for (const auto& [next_label, size] : steps) {
+        SCOPED_TRACE(next_label.toStdString());
+        const QRect row = window.bounds_of("row2")->toAlignedRect();
+        label = next_label;
+        if (size != window.size().toSize()) window.resize(size);
+        window.notify();
+        ASSERT_TRUE(run_until(painted));
+        if (size == kSize) {
+            // The changed row, with the room its text's glyphs may reach into.
+            EXPECT_TRUE(row.adjusted(-2, -10, 2, 10).contains(window.last_repainted_region().boundingRect()))
+                << "repainted beyond the changed row";
+        } else {
+            EXPECT_EQ(window.last_repainted_region(), QRegion(QRect(QPoint(0, 0), size)));
+        }
+        EXPECT_EQ(shown(window), window.render_image().convertToFormat(QImage::Format_RGB32));
     }
 }
 
