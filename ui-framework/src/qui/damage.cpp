@@ -29,23 +29,30 @@ bool clips(const Style& s) { return s.overflow_x != Overflow::Visible || s.overf
 void DamageTracker::record(const std::vector<Element*>& layers, const QRectF& window_rect) {
     const bool was_transformed = transformed_;
     transformed_ = false;
-    current_.clear();
+    ++frame_;
     std::uint64_t layer_index = 0;
     for (Element* layer : layers) visit(*layer, window_rect, Fingerprint().add(++layer_index).value(), 0);
     // A transformed element paints outside its box: repaint whole frames
     // while one is shown and once after.
     if (transformed_ || was_transformed) everything_ = true;
-    if (!everything_) {
-        for (const auto& [key, mark] : current_) {
-            auto it = previous_.find(key);
-            if (it != previous_.end() && it->second.rect == mark.rect && it->second.digest == mark.digest) continue;
-            pending_ += mark.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
-            if (it != previous_.end()) pending_ += it->second.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+    for (auto it = marks_.begin(); it != marks_.end();) {
+        Entry& entry = it->second;
+        if (entry.frame != frame_) {  // gone since the last frame
+            if (entry.previous) damage(entry.previous->rect);
+            it = marks_.erase(it);
+            continue;
         }
-        for (const auto& [key, mark] : previous_)
-            if (!current_.contains(key)) pending_ += mark.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (entry.previous != entry.current) {
+            damage(entry.current.rect);
+            if (entry.previous) damage(entry.previous->rect);
+            entry.previous = entry.current;
+        }
+        ++it;
     }
-    previous_.swap(current_);
+}
+
+void DamageTracker::damage(const QRectF& rect) {
+    if (!everything_) pending_ += rect.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void DamageTracker::painted() {
@@ -55,8 +62,10 @@ void DamageTracker::painted() {
 
 void DamageTracker::note(const std::string& key, const Mark& mark) {
     // Elements sharing a global id are told apart by the order they come in.
-    auto [it, inserted] = current_.try_emplace(key, mark);
-    for (int copy = 1; !inserted; ++copy) std::tie(it, inserted) = current_.try_emplace(key + '\x1f' + std::to_string(copy), mark);
+    auto it = marks_.try_emplace(key).first;
+    for (int copy = 1; it->second.frame == frame_; ++copy) it = marks_.try_emplace(key + '\x1f' + std::to_string(copy)).first;
+    it->second.current = mark;
+    it->second.frame = frame_;
 }
 
 QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t context, std::uint64_t previous_sibling) {

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,12 +32,22 @@ public:
 private:
     struct Mark {
         QRectF rect;
-        std::uint64_t digest;
+        std::uint64_t digest = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    // One element's marks in the last frame and this one; kept from frame to
+    // frame, so a frame like the last allocates nothing.
+    struct Entry {
+        std::optional<Mark> previous;
+        Mark current;
+        std::uint64_t frame = 0;
     };
     QRectF visit(Element& element, const QRectF& clip, std::uint64_t context, std::uint64_t previous_sibling);
     void note(const std::string& key, const Mark& mark);
+    void damage(const QRectF& rect);
 
-    std::unordered_map<std::string, Mark> previous_, current_;
+    std::unordered_map<std::string, Entry> marks_;
+    std::uint64_t frame_ = 0;
     QRegion pending_;
     bool everything_ = true;
     bool transformed_ = false;
