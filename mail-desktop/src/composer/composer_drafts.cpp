@@ -1,6 +1,6 @@
 #include "composer/composer_drafts.h"
 
-#include "core/unicode.h"
+#include "app/mail_app.h"
 #include "core/uuid.h"
 #include "i18n/translator.h"
 #include "rich/rich_text_json.h"
@@ -14,36 +14,65 @@ namespace quillery {
 
 namespace {
 
-bool forwards_text(const DraftOrigin& origin) { return origin.kind == ComposerKind::Forward && !origin.quoted.empty(); }
-
-std::string row_body(const DraftContent& content, const DraftOrigin& origin) {
-    if (!forwards_text(origin)) return content.body;
-    return content.body + "\n\n" + origin.quoted;
+bool forwards_text(const DraftSnapshot& content) {
+    return content.kind == ComposerKind::Forward && !content.quoted.empty();
 }
 
-// The body's marks, followed in a forward's row by one plain run over the
-// forwarded text.
-std::optional<std::string> row_format(const DraftContent& content, const DraftOrigin& origin) {
+std::string row_body(const DraftSnapshot& content) {
+    if (!forwards_text(content)) return content.body_text;
+    return content.body_text + "\n\n" + content.quoted;
+}
+
+std::optional<std::string> row_format(const DraftSnapshot& content) {
     if (content.body_format.empty()) return std::nullopt;
-    if (!forwards_text(origin)) return content.body_format;
+    if (!forwards_text(content)) return content.body_format;
     auto marks = marks_from_json(content.body_format);
     if (!marks) return std::nullopt;
     const std::size_t end = marks->total_length();
-    marks->splice_marks(end, end, RichText::plain(2 + origin.quoted.size()));
+    marks->splice_marks(end, end, RichText::plain(2 + content.quoted.size()));
     return marks_to_json(*marks);
 }
 
-Result<void> write_with_status(const DraftHost& host, AgentDraft row, DraftStatus status) {
-    row.status = status;
-    return host.store.upsert_agent_draft(row);
+// Runs `change` on the main window after the current update; nothing when it is gone.
+void defer_to_main_window(const Composer& composer, std::function<void(MailApp&)> change) {
+    composer.opening.executor.to_ui([weak = composer.opening.app, change = std::move(change)] {
+        if (auto app = weak.lock()) change(*app);
+    });
 }
 
-void toast_failure(const DraftHost& host, const Error& error) {
-    host.toast(tr_args("Bozza non salvata: %@", {error.full()}), ToastKind::Error);
+void refresh_main_window(const Composer& composer) {
+    defer_to_main_window(composer, [](MailApp& app) { app.reload_data(); });
 }
 
-ComposerDialog save_failure(const Error& error) {
-    return composer_dialog::Message{tr("Bozza non salvata"), error.full()};
+void toast(const Composer& composer, std::string text, ToastKind kind) {
+    defer_to_main_window(composer, [text = std::move(text), kind](MailApp& app) { app.show_toast(text, kind); });
+}
+
+void toast_failure(const Composer& composer, const Error& error) {
+    toast(composer, tr_args("Bozza non salvata: %@", {error.full()}), ToastKind::Error);
+}
+
+void show_dialog(Composer& composer, ComposerDialog dialog) {
+    composer.dialog = std::move(dialog);
+    composer.notify();
+}
+
+void show_save_failure(Composer& composer, const Error& error) {
+    show_dialog(composer, composer_dialog::Message{tr("Bozza non salvata"), error.full()});
+}
+
+Result<void> write_row(const Composer& composer, const AgentDraft& row) {
+    if (!composer.opening.store) return fail("Archivio di posta non disponibile");
+    return composer.opening.store->upsert_agent_draft(row);
+}
+
+Result<void> write_discarded(const Composer& composer, AgentDraft row) {
+    row.status = DraftStatus::discarded;
+    return write_row(composer, row);
+}
+
+std::weak_ptr<Composer> weak_composer(Composer& composer) {
+    return std::static_pointer_cast<Composer>(composer.shared_from_this());
 }
 
 void repeat_after(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
@@ -61,28 +90,8 @@ std::vector<std::function<bool()>>& quit_saves() {
 
 }  // namespace
 
-bool is_blank(const DraftContent& content) {
-    return unicode::is_blank(content.to) && unicode::is_blank(content.cc) && unicode::is_blank(content.bcc) &&
-           unicode::is_blank(content.subject) && unicode::is_blank(content.body);
-}
-
-DraftBook open_draft_book(DraftContent content, std::optional<AgentDraft> draft,
-                          std::optional<AgentDraft> opened_draft) {
-    DraftBook book;
-    book.draft = std::move(draft);
-    book.opened_draft = std::move(opened_draft);
-    if (book.draft) book.last_saved = content;
-    book.baseline = std::move(content);
-    return book;
-}
-
-DraftBook restored_draft_book(const MailArchive& store, const ComposerState& state, DraftContent content) {
-    if (state.draft) (void)store.upsert_agent_draft(*state.draft);
-    return open_draft_book(std::move(content), state.draft, state.opened_draft);
-}
-
-AgentDraft draft_row(const std::optional<AgentDraft>& bound, const DraftContent& content, const DraftOrigin& origin,
-                     UtcTime now) {
+AgentDraft draft_row(const std::optional<AgentDraft>& bound, const DraftSnapshot& content,
+                     const std::optional<std::string>& source_message_id, UtcTime now) {
     AgentDraft row;
     if (bound) {
         row = *bound;
@@ -93,123 +102,150 @@ AgentDraft draft_row(const std::optional<AgentDraft>& bound, const DraftContent&
         row.createdAt = now;
         row.status = DraftStatus::pending;
     }
-    if (!row.inReplyToMessageId && origin.kind != ComposerKind::Forward) row.inReplyToMessageId = origin.source_message_id;
+    if (!row.inReplyToMessageId && content.kind != ComposerKind::Forward) row.inReplyToMessageId = source_message_id;
     row.accountId = content.account_id;
     row.to = content.to;
     row.cc = content.cc;
     row.subject = content.subject;
-    row.body = row_body(content, origin);
-    row.bodyFormat = row_format(content, origin);
+    row.body = row_body(content);
+    row.bodyFormat = row_format(content);
     return row;
 }
 
-Result<bool> save_composer_draft(DraftBook& book, const DraftContent& content, const DraftOrigin& origin,
-                                 const DraftHost& host, bool force) {
-    if (is_blank(content)) {
-        std::optional<AgentDraft> given_up = std::exchange(book.draft, std::nullopt);
+void take_draft_baseline(Composer& composer) {
+    composer.baseline = composer.snapshot();
+    composer.last_saved.reset();
+    if (composer.draft) composer.last_saved = composer.baseline;
+}
+
+void write_back_restored_draft(const MailArchive& store, const ComposerState& state) {
+    if (state.draft) (void)store.upsert_agent_draft(*state.draft);
+}
+
+Result<bool> save_composer_draft(Composer& composer, bool force) {
+    const DraftSnapshot content = composer.snapshot();
+    if (blank_draft(content)) {
+        std::optional<AgentDraft> given_up = std::exchange(composer.draft, std::nullopt);
         if (given_up) {
-            if (auto written = write_with_status(host, *given_up, DraftStatus::discarded); !written)
-                return std::unexpected(written.error());
-            host.refresh_main_window();
+            if (auto written = write_discarded(composer, *given_up); !written) return std::unexpected(written.error());
+            refresh_main_window(composer);
         }
-        book.last_saved.reset();
+        composer.last_saved.reset();
         return false;
     }
-    if (book.last_saved == content) return book.draft.has_value();
-    if (!force && !book.draft && content == book.baseline) return false;
-    AgentDraft row = draft_row(book.draft, content, origin, host.utc_now());
-    if (auto written = host.store.upsert_agent_draft(row); !written) return std::unexpected(written.error());
-    book.draft = std::move(row);
-    book.last_saved = content;
-    host.refresh_main_window();
+    if (composer.last_saved && same_draft_content(*composer.last_saved, content)) return composer.draft.has_value();
+    if (!force && !composer.draft && same_draft_content(content, composer.baseline)) return false;
+    const std::optional<std::string> source = composer.original ? composer.original->messageId : std::nullopt;
+    AgentDraft row = draft_row(composer.draft, content, source, composer.opening.executor.utc_now());
+    if (auto written = write_row(composer, row); !written) return std::unexpected(written.error());
+    composer.draft = std::move(row);
+    composer.last_saved = content;
+    refresh_main_window(composer);
     return true;
 }
 
-void autosave_composer(DraftBook& book, const DraftContent& content, const DraftOrigin& origin,
-                       const DraftHost& host) {
-    if (book.sending || book.sent || book.closing) return;
-    if (auto saved = save_composer_draft(book, content, origin, host, false)) {
-        book.autosave_failed = false;
-    } else if (!book.autosave_failed) {
-        book.autosave_failed = true;
-        toast_failure(host, saved.error());
+void autosave_composer(Composer& composer) {
+    if (composer.sending || composer.sent || composer.closing) return;
+    if (auto saved = save_composer_draft(composer, false)) {
+        composer.autosave_failed = false;
+    } else if (!composer.autosave_failed) {
+        composer.autosave_failed = true;
+        toast_failure(composer, saved.error());
     }
 }
 
-Result<bool> save_draft_now(DraftBook& book, const DraftContent& content, const DraftOrigin& origin,
-                            const DraftHost& host) {
-    auto saved = save_composer_draft(book, content, origin, host, true);
-    if (saved && *saved) {
-        ++book.saved_notice_generation;
-        book.saved_notice = true;
-    }
-    return saved;
+void save_draft_now(Composer& composer) {
+    auto saved = save_composer_draft(composer, true);
+    if (!saved) return show_save_failure(composer, saved.error());
+    if (!*saved) return;
+    const std::uint64_t generation = ++composer.saved_notice_generation;
+    composer.saved_notice = true;
+    composer.notify();
+    composer.opening.executor.after(kSavedNoticeTime, [weak = weak_composer(composer), generation] {
+        auto alive = weak.lock();
+        if (!alive || alive->saved_notice_generation != generation) return;
+        alive->saved_notice = false;
+        alive->notify();
+    });
 }
 
-void hide_saved_notice(DraftBook& book, std::uint64_t generation) {
-    if (book.saved_notice_generation == generation) book.saved_notice = false;
-}
-
-CloseStep request_close_composer(DraftBook& book, const DraftContent& content, const DraftOrigin& origin,
-                                 const DraftHost& host) {
-    if (book.sending) return {};
-    if (book.closing || book.sent) return {true, std::nullopt};
+bool request_close_composer(Composer& composer) {
+    if (composer.sending) return false;
+    if (composer.closing || composer.sent) return true;
     // Against the opening content, not the last save: changes the automatic
     // save already wrote still deserve the question.
-    if (is_blank(content) || content == book.baseline) {
-        final_save_composer(book, content, origin, host);
-        return {true, std::nullopt};
+    const DraftSnapshot content = composer.snapshot();
+    if (blank_draft(content) || same_draft_content(content, composer.baseline)) {
+        final_save_composer(composer);
+        return true;
     }
-    return {false, composer_dialog::SaveDraftPrompt{}};
+    show_dialog(composer, composer_dialog::SaveDraftPrompt{});
+    return false;
 }
 
-void final_save_composer(DraftBook& book, const DraftContent& content, const DraftOrigin& origin,
-                         const DraftHost& host) {
-    if (book.closing || book.sent) return;
-    book.closing = true;
-    auto saved = save_composer_draft(book, content, origin, host, false);
+void final_save_composer(Composer& composer) {
+    if (composer.closing || composer.sent) return;
+    composer.closing = true;
+    auto saved = save_composer_draft(composer, false);
     if (!saved) {
-        toast_failure(host, saved.error());
+        toast_failure(composer, saved.error());
     } else if (*saved) {
-        host.toast(tr("Bozza salvata"), ToastKind::Info);
+        toast(composer, tr("Bozza salvata"), ToastKind::Info);
     }
 }
 
-CloseStep save_and_close_composer(DraftBook& book, const DraftContent& content, const DraftOrigin& origin,
-                                  const DraftHost& host) {
-    auto saved = save_composer_draft(book, content, origin, host, true);
-    if (!saved) return {false, save_failure(saved.error())};
-    book.closing = true;
-    if (*saved) host.toast(tr("Bozza salvata"), ToastKind::Info);
-    return {true, std::nullopt};
+bool save_and_close_composer(Composer& composer) {
+    composer.dialog.reset();
+    auto saved = save_composer_draft(composer, true);
+    if (!saved) {
+        show_save_failure(composer, saved.error());
+        return false;
+    }
+    composer.closing = true;
+    if (*saved) toast(composer, tr("Bozza salvata"), ToastKind::Info);
+    return true;
 }
 
-CloseStep discard_composer_draft(DraftBook& book, const DraftHost& host) {
-    book.closing = true;
-    std::optional<AgentDraft> own = std::exchange(book.draft, std::nullopt);
+void discard_composer_draft(Composer& composer) {
+    composer.dialog.reset();
+    composer.closing = true;
+    std::optional<AgentDraft> own = std::exchange(composer.draft, std::nullopt);
     Result<void> written;
-    if (book.opened_draft) {
-        written = host.store.upsert_agent_draft(*book.opened_draft);
+    if (composer.opened_draft) {
+        written = write_row(composer, *composer.opened_draft);
     } else if (own) {
-        written = write_with_status(host, *own, DraftStatus::discarded);
+        written = write_discarded(composer, *own);
     }
-    if (!written) host.toast(written.error().full(), ToastKind::Error);
-    host.refresh_main_window();
-    return {true, std::nullopt};
+    if (!written) toast(composer, written.error().full(), ToastKind::Error);
+    refresh_main_window(composer);
 }
 
-CloseStep delete_composer_draft(DraftBook& book, const DraftHost& host) {
-    if (book.sending) return {};
-    book.closing = true;
-    if (std::optional<AgentDraft> own = std::exchange(book.draft, std::nullopt)) {
-        if (auto written = write_with_status(host, *own, DraftStatus::discarded)) {
-            host.toast(tr("Bozza eliminata"), ToastKind::Info);
+bool delete_composer_draft(Composer& composer) {
+    if (composer.sending) return false;
+    composer.closing = true;
+    if (std::optional<AgentDraft> own = std::exchange(composer.draft, std::nullopt)) {
+        if (auto written = write_discarded(composer, *own)) {
+            toast(composer, tr("Bozza eliminata"), ToastKind::Info);
         } else {
-            host.toast(written.error().full(), ToastKind::Error);
+            toast(composer, written.error().full(), ToastKind::Error);
         }
-        host.refresh_main_window();
+        refresh_main_window(composer);
     }
-    return {true, std::nullopt};
+    return true;
+}
+
+void start_composer_drafts(const std::shared_ptr<Composer>& composer) {
+    std::weak_ptr<Composer> weak = composer;
+    repeat_on_timer(composer->opening.executor, kAutosaveInterval, [weak] {
+        auto alive = weak.lock();
+        if (alive) autosave_composer(*alive);
+        return alive != nullptr;
+    });
+    register_quit_save([weak] {
+        auto alive = weak.lock();
+        if (alive) final_save_composer(*alive);
+        return alive != nullptr;
+    });
 }
 
 void repeat_on_timer(const ShellExecutor& executor, std::chrono::milliseconds interval, std::function<bool()> tick) {

@@ -7,7 +7,7 @@
 
 #include "app/shell_executor.h"
 #include "composer/composer_dialog.h"
-#include "composer/composer_drafts.h"
+#include "composer/composer.h"
 #include "composer/composer_state.h"
 #include "composer/outgoing_body.h"
 #include "composer/queued_mail.h"
@@ -26,6 +26,9 @@
 #include <vector>
 
 namespace quillery {
+
+// The restorable state of a composer's content, attachments still empty.
+ComposerState capture_composer_state(const DraftSnapshot& snapshot);
 
 // What the send reads of a composer once its recipients are committed.
 struct SendInput {
@@ -93,8 +96,24 @@ struct QueueOutcome {
 
 // Builds the row from the copies and hands it over. A failed copy or a
 // refused row removes the item's folder, leaves the draft as it was and
-// makes the composer editable again with the error; on success the book is
+// clears `sending`, with the error to show; on success the composer is
 // marked sent and closing so no later save touches the row.
-QueueOutcome queue_composed_mail(StagedSend staged, DraftBook& book, const OutboxHandOver& hand_over);
+QueueOutcome queue_composed_mail(StagedSend staged, Composer& composer, const OutboxHandOver& hand_over);
+
+// The main window's enqueue_outgoing, reached through the composer's handle.
+OutboxHandOver main_window_hand_over(const Composer& composer);
+
+// The send's view of the composer: the captured state, the recipients as
+// addresses, the editor's HTML, the original, the files and the timing.
+SendInput send_input(const Composer& composer);
+
+// `sending` and the recipient, subject and body inputs read-only, or both back.
+void set_composer_sending(Composer& composer, bool on);
+
+// "Invia" and its kin: the send checks (their dialog stays on the composer),
+// then the copy in the background and the hand-over; `close_window` runs
+// once the mail is in the outbox. A failure after the checks shows its
+// dialog and leaves the composer editable with its mail.
+void send_composer(Composer& composer, bool confirmed, std::function<void()> close_window);
 
 }  // namespace quillery

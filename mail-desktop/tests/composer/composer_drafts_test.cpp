@@ -3,8 +3,8 @@
 // with its one toast per failure streak, the close prompt's choices, the
 // save at quit and a draft restored from a queued mail's state.
 #include "composer/composer_drafts.h"
+#include "composer_send_flow.h"
 #include "outbox/outbox_paths.h"
-#include "shell_fixture.h"
 #include "store/store_builders.h"
 
 #include <regex>
@@ -15,61 +15,14 @@ namespace {
 using namespace std::chrono_literals;
 using quillery::testing::exec;
 
-DraftContent blank() {
-    DraftContent content;
-    content.account_id = "a";
-    return content;
-}
-
-DraftContent typed(std::string subject, std::string body = "") {
-    DraftContent content;
+DraftSnapshot typed(std::string subject, std::string body = "") {
+    DraftSnapshot content;
     content.account_id = "a";
     content.to = "Luca <luca@esempio.it>";
     content.subject = std::move(subject);
-    content.body = std::move(body);
+    content.body_text = std::move(body);
     return content;
 }
-
-// What a composer window holds of its draft, on the shell's clock.
-struct DraftComposer : std::enable_shared_from_this<DraftComposer> {
-    DraftBook book;
-    DraftContent content;
-    DraftOrigin origin;
-};
-
-struct DraftsShell {
-    ShellHarness shell;
-    std::vector<Toast> toasts;
-    int refreshes = 0;
-    DraftHost host{*shell.store};
-
-    DraftsShell() {
-        shell.settle();
-        host.toast = [this](std::string text, ToastKind kind) { toasts.push_back({std::move(text), kind}); };
-        host.refresh_main_window = [this] { ++refreshes; };
-        host.utc_now = shell.app->executor.utc_now;
-    }
-    std::shared_ptr<DraftComposer> open(DraftContent content, std::optional<AgentDraft> from = std::nullopt) {
-        auto composer = std::make_shared<DraftComposer>();
-        composer->content = content;
-        composer->book = open_draft_book(std::move(content), from, from);
-        std::weak_ptr<DraftComposer> weak = composer;
-        repeat_on_timer(shell.app->executor, kAutosaveInterval, [weak, this] {
-            auto alive = weak.lock();
-            if (alive) autosave_composer(alive->book, alive->content, alive->origin, host);
-            return alive != nullptr;
-        });
-        return composer;
-    }
-    std::vector<AgentDraft> rows() { return shell.store->load_agent_drafts(std::nullopt).value(); }
-    AgentDraft row(const std::string& id) {
-        for (const AgentDraft& draft : rows())
-            if (draft.id == id) return draft;
-        ADD_FAILURE() << "no row " << id;
-        return {};
-    }
-    void pass(std::chrono::milliseconds time) { shell.manual.advance(time); }
-};
 
 AgentDraft agent_draft(DraftStatus status) {
     AgentDraft draft;
@@ -84,9 +37,51 @@ AgentDraft agent_draft(DraftStatus status) {
     return draft;
 }
 
+struct DraftsShell {
+    ShellHarness shell;
+
+    DraftsShell() {
+        EXPECT_TRUE(shell.store->upsert_account(sample_account("a")));
+        shell.settle();
+    }
+    std::shared_ptr<Composer> open(std::optional<AgentDraft> from = std::nullopt) {
+        auto composer = open_test_composer(*shell.app, "a");
+        if (from) {
+            composer->draft = composer->opened_draft = from;
+            composer->to->set_recipients_text(from->to);
+            composer->subject->set_input_text(from->subject);
+            composer->body->set_input_text(from->body);
+        }
+        take_draft_baseline(*composer);
+        start_composer_drafts(composer);
+        return composer;
+    }
+    std::vector<AgentDraft> rows() { return shell.store->load_agent_drafts(std::nullopt).value(); }
+    AgentDraft row(const std::string& id) {
+        for (const AgentDraft& draft : rows())
+            if (draft.id == id) return draft;
+        ADD_FAILURE() << "no row " << id;
+        return {};
+    }
+    void pass(std::chrono::milliseconds time) { shell.manual.advance(time); }
+    std::uint64_t toasts() const { return shell.app->toast_counter; }
+    std::string toast() const { return shell.app->toast ? shell.app->toast->text : ""; }
+    void refuse(const std::string& when) {
+        ASSERT_TRUE(exec(*shell.store, "CREATE TRIGGER refuse BEFORE " + when +
+                                           " ON agentDraft BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    }
+    void allow() { ASSERT_TRUE(exec(*shell.store, "DROP TRIGGER refuse")); }
+};
+
+void clear(Composer& composer) {
+    composer.to->set_recipients_text("");
+    composer.subject->set_input_text("");
+    composer.body->set_input_text("");
+}
+
 TEST(DraftRow, ANewRowIsTheUsersOwnWithAnIdInTheMcpServersForm) {
     const UtcTime now = utc_now();
-    const AgentDraft row = draft_row(std::nullopt, typed("Ciao", "Testo"), {}, now);
+    const AgentDraft row = draft_row(std::nullopt, typed("Ciao", "Testo"), std::nullopt, now);
     EXPECT_TRUE(std::regex_match(row.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << row.id;
     EXPECT_TRUE(is_outbox_item_id(row.id));
@@ -96,7 +91,7 @@ TEST(DraftRow, ANewRowIsTheUsersOwnWithAnIdInTheMcpServersForm) {
     EXPECT_EQ(row.to, "Luca <luca@esempio.it>");
     EXPECT_EQ(row.subject, "Ciao");
     EXPECT_FALSE(row.bodyFormat);
-    EXPECT_NE(draft_row(std::nullopt, typed("Ciao"), {}, now).id, row.id);
+    EXPECT_NE(draft_row(std::nullopt, typed("Ciao"), std::nullopt, now).id, row.id);
 }
 
 TEST(DraftRow, AnExistingRowKeepsItsIdentityAndComesBackToPending) {
@@ -108,7 +103,7 @@ TEST(DraftRow, AnExistingRowKeepsItsIdentityAndComesBackToPending) {
                  {DraftStatus::sent, DraftStatus::pending}};
     for (const auto& c : cases) {
         const AgentDraft bound = agent_draft(c.before);
-        const AgentDraft row = draft_row(bound, typed("Nuovo"), {}, utc_now());
+        const AgentDraft row = draft_row(bound, typed("Nuovo"), std::nullopt, utc_now());
         EXPECT_EQ(row.status, c.after) << to_string(c.before);
         EXPECT_EQ(row.id, bound.id);
         EXPECT_EQ(row.agentName, "claude-code");
@@ -118,108 +113,122 @@ TEST(DraftRow, AnExistingRowKeepsItsIdentityAndComesBackToPending) {
 }
 
 TEST(DraftRow, TheAnsweredMessageIdIsKeptFilledOrLeftOutForAForward) {
-    const DraftOrigin reply{ComposerKind::Reply, "> domanda", std::string("<orig@x>")};
-    const DraftOrigin forward{ComposerKind::Forward, "", std::string("<orig@x>")};
-    EXPECT_EQ(draft_row(std::nullopt, typed("Re"), reply, utc_now()).inReplyToMessageId, "<orig@x>");
-    EXPECT_FALSE(draft_row(std::nullopt, typed("I"), forward, utc_now()).inReplyToMessageId);
+    const std::optional<std::string> source = "<orig@x>";
+    DraftSnapshot reply = typed("Re"), forward = typed("I");
+    reply.kind = ComposerKind::Reply;
+    forward.kind = ComposerKind::Forward;
+    EXPECT_EQ(draft_row(std::nullopt, reply, source, utc_now()).inReplyToMessageId, "<orig@x>");
+    EXPECT_FALSE(draft_row(std::nullopt, forward, source, utc_now()).inReplyToMessageId);
     AgentDraft bound = agent_draft(DraftStatus::pending);
     bound.inReplyToMessageId = "<altro@x>";
-    EXPECT_EQ(draft_row(bound, typed("Re"), reply, utc_now()).inReplyToMessageId, "<altro@x>");
+    EXPECT_EQ(draft_row(bound, reply, source, utc_now()).inReplyToMessageId, "<altro@x>");
     bound.inReplyToMessageId.reset();
-    EXPECT_EQ(draft_row(bound, typed("Re"), reply, utc_now()).inReplyToMessageId, "<orig@x>");
+    EXPECT_EQ(draft_row(bound, reply, source, utc_now()).inReplyToMessageId, "<orig@x>");
 }
 
 TEST(DraftRow, AForwardKeepsTheForwardedTextAfterItsBodyUnderOnePlainRun) {
-    DraftContent content = typed("I: Domanda", "Vedi");
-    content.body_format = R"([[4,{"b":true}]])";
-    const DraftOrigin forward{ComposerKind::Forward, "Da: Bob", std::nullopt};
-    const AgentDraft row = draft_row(std::nullopt, content, forward, utc_now());
+    DraftSnapshot forward = typed("I: Domanda", "Vedi");
+    forward.kind = ComposerKind::Forward;
+    forward.quoted = "Da: Bob";
+    forward.body_format = R"([[4,{"b":true}]])";
+    const AgentDraft row = draft_row(std::nullopt, forward, std::nullopt, utc_now());
     EXPECT_EQ(row.body, "Vedi\n\nDa: Bob");
     EXPECT_EQ(row.bodyFormat, R"([[4,{"b":true}],[9,{}]])");
-    content.body_format.clear();
-    EXPECT_FALSE(draft_row(std::nullopt, content, forward, utc_now()).bodyFormat);
-    EXPECT_EQ(draft_row(std::nullopt, typed("Re", "Vedi"), {ComposerKind::Reply, "> q", std::nullopt}, utc_now()).body,
-              "Vedi");
+    forward.body_format.clear();
+    EXPECT_FALSE(draft_row(std::nullopt, forward, std::nullopt, utc_now()).bodyFormat);
+    DraftSnapshot reply = typed("Re", "Vedi");
+    reply.kind = ComposerKind::Reply;
+    reply.quoted = "> q";
+    EXPECT_EQ(draft_row(std::nullopt, reply, std::nullopt, utc_now()).body, "Vedi");
 }
 
 TEST(DraftSave, AnUntouchedComposerLeavesNoRowABlankOneGivesItsRowUp) {
     DraftsShell s;
-    DraftBook book = open_draft_book(typed("Ciao"), std::nullopt, std::nullopt);
-    EXPECT_EQ(save_composer_draft(book, typed("Ciao"), {}, s.host, false), false);
+    auto composer = s.open();
+    composer->subject->set_input_text("Ciao");
+    take_draft_baseline(*composer);
+    EXPECT_EQ(save_composer_draft(*composer, false), false);
     EXPECT_TRUE(s.rows().empty());
-    EXPECT_EQ(save_composer_draft(book, typed("Ciao"), {}, s.host, true), true);
+    EXPECT_EQ(save_composer_draft(*composer, true), true);
     ASSERT_EQ(s.rows().size(), 1u);
-    const std::string first = book.draft->id;
-    EXPECT_EQ(save_composer_draft(book, typed("Ciao"), {}, s.host, true), true) << "unchanged: no write needed";
+    const std::string first = composer->draft->id;
+    EXPECT_EQ(save_composer_draft(*composer, true), true) << "unchanged: no write needed";
 
-    EXPECT_EQ(save_composer_draft(book, blank(), {}, s.host, false), false);
-    EXPECT_FALSE(book.draft);
+    clear(*composer);
+    EXPECT_EQ(save_composer_draft(*composer, false), false);
+    EXPECT_FALSE(composer->draft);
     EXPECT_EQ(s.row(first).status, DraftStatus::discarded);
-    EXPECT_EQ(save_composer_draft(book, typed("Di nuovo"), {}, s.host, false), true);
-    EXPECT_NE(book.draft->id, first);
+    composer->subject->set_input_text("Di nuovo");
+    EXPECT_EQ(save_composer_draft(*composer, false), true);
+    EXPECT_NE(composer->draft->id, first);
     EXPECT_EQ(s.rows().size(), 2u);
 }
 
 TEST(DraftAutosave, SavesEveryFourSecondsOnTheShellClockAndStopsWithTheComposer) {
     DraftsShell s;
-    auto composer = s.open(blank());
-    composer->content = typed("Bozza");
+    auto composer = s.open();
+    composer->to->set_recipients_text("Luca <luca@esempio.it>");
+    composer->subject->set_input_text("Bozza");
     s.pass(3'999ms);
     EXPECT_TRUE(s.rows().empty());
     s.pass(1ms);
     ASSERT_EQ(s.rows().size(), 1u);
     EXPECT_EQ(s.rows()[0].subject, "Bozza");
-    composer->content.body = "Testo";
+    EXPECT_EQ(s.rows()[0].to, "Luca <luca@esempio.it>");
+    composer->body->set_input_text("Testo");
     s.pass(4s);
     EXPECT_EQ(s.rows()[0].body, "Testo");
-    EXPECT_TRUE(s.toasts.empty()) << "an automatic save is silent";
+    EXPECT_EQ(s.toasts(), 0u) << "an automatic save is silent";
 
+    const std::size_t timers = s.shell.manual.pending_timers();
     composer.reset();
     s.pass(4s);
-    EXPECT_EQ(s.shell.manual.pending_timers(), 0u) << "the loop ends with its composer";
+    EXPECT_LT(s.shell.manual.pending_timers(), timers) << "the loop ends with its composer";
 }
 
 TEST(DraftAutosave, ARefusingStoreGivesOneToastPerStreakOfFailures) {
     DraftsShell s;
-    auto composer = s.open(blank());
-    ASSERT_TRUE(exec(*s.shell.store, "CREATE TRIGGER refuse BEFORE INSERT ON agentDraft BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
-    composer->content = typed("Bozza");
-    s.pass(12s);
-    ASSERT_EQ(s.toasts.size(), 1u);
-    EXPECT_EQ(s.toasts[0].kind, ToastKind::Error);
-    EXPECT_NE(s.toasts[0].text.find("Bozza non salvata: "), std::string::npos);
-    EXPECT_NE(s.toasts[0].text.find("disco pieno"), std::string::npos);
-    ASSERT_TRUE(exec(*s.shell.store, "DROP TRIGGER refuse"));
+    auto composer = s.open();
+    s.refuse("INSERT");
+    composer->subject->set_input_text("Bozza");
+    s.pass(4s);
+    ASSERT_TRUE(s.shell.app->toast);
+    EXPECT_EQ(s.shell.app->toast->kind, ToastKind::Error);
+    EXPECT_TRUE(s.toast().starts_with("Bozza non salvata: ")) << s.toast();
+    EXPECT_NE(s.toast().find("disco pieno"), std::string::npos);
+    s.pass(8s);
+    EXPECT_EQ(s.toasts(), 1u);
+    s.allow();
     s.pass(4s);
     EXPECT_EQ(s.rows().size(), 1u);
-    ASSERT_TRUE(exec(*s.shell.store, "CREATE TRIGGER refuse BEFORE UPDATE ON agentDraft BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
-    composer->content.body = "altro";
+    s.refuse("UPDATE");
+    composer->body->set_input_text("altro");
     s.pass(8s);
-    EXPECT_EQ(s.toasts.size(), 2u) << "a success ends the streak";
+    EXPECT_EQ(s.toasts(), 2u) << "a success ends the streak";
 }
 
 TEST(DraftAutosave, NothingIsSavedWhileSendingOrOnceClosing) {
     DraftsShell s;
-    auto composer = s.open(blank());
-    composer->content = typed("Bozza");
-    composer->book.sending = true;
+    auto composer = s.open();
+    composer->subject->set_input_text("Bozza");
+    composer->sending = true;
     s.pass(4s);
-    composer->book.sending = false;
-    composer->book.closing = true;
+    composer->sending = false;
+    composer->closing = true;
     s.pass(4s);
     EXPECT_TRUE(s.rows().empty());
 }
 
 TEST(DraftClose, AChangedComposerAsksEvenAfterItsAutomaticSaveAndNonSalvareDiscardsTheRow) {
     DraftsShell s;
-    auto composer = s.open(blank());
-    composer->content = typed("Solo l'oggetto");
+    auto composer = s.open();
+    composer->subject->set_input_text("Solo l'oggetto");
     s.pass(4s);
-    ASSERT_TRUE(composer->book.draft);
-    const CloseStep asked = request_close_composer(composer->book, composer->content, {}, s.host);
-    EXPECT_FALSE(asked.close);
-    EXPECT_EQ(asked.dialog, ComposerDialog(composer_dialog::SaveDraftPrompt{}));
-    EXPECT_TRUE(discard_composer_draft(composer->book, s.host).close);
+    ASSERT_TRUE(composer->draft);
+    EXPECT_FALSE(request_close_composer(*composer));
+    EXPECT_EQ(composer->dialog, ComposerDialog(composer_dialog::SaveDraftPrompt{}));
+    discard_composer_draft(*composer);
+    EXPECT_FALSE(composer->dialog);
     EXPECT_EQ(s.rows().at(0).status, DraftStatus::discarded);
     s.pass(4s);
     EXPECT_EQ(s.rows().at(0).status, DraftStatus::discarded) << "no save after closing";
@@ -229,12 +238,12 @@ TEST(DraftClose, NonSalvareOnAnOpenedDraftPutsTheRowBackAsItWasOpened) {
     DraftsShell s;
     const AgentDraft proposed = agent_draft(DraftStatus::opened);
     ASSERT_TRUE(s.shell.store->upsert_agent_draft(proposed));
-    auto composer = s.open(typed("Proposta", "Testo dell'agente"), proposed);
-    composer->content.body = "Riscritto";
+    auto composer = s.open(proposed);
+    composer->body->set_input_text("Riscritto");
     s.pass(4s);
     EXPECT_EQ(s.row(proposed.id).body, "Riscritto");
-    EXPECT_FALSE(request_close_composer(composer->book, composer->content, {}, s.host).close);
-    discard_composer_draft(composer->book, s.host);
+    EXPECT_FALSE(request_close_composer(*composer));
+    discard_composer_draft(*composer);
     EXPECT_EQ(s.row(proposed.id), proposed);
 }
 
@@ -242,109 +251,107 @@ TEST(DraftClose, UnchangedOrBlankComposersCloseAtOnce) {
     DraftsShell s;
     const AgentDraft proposed = agent_draft(DraftStatus::opened);
     ASSERT_TRUE(s.shell.store->upsert_agent_draft(proposed));
-    const DraftContent opened = typed("Proposta", "Testo dell'agente");
-    DraftBook from_draft = open_draft_book(opened, proposed, proposed);
-    EXPECT_TRUE(request_close_composer(from_draft, opened, {}, s.host).close);
-    ASSERT_EQ(s.toasts.size(), 1u);
-    EXPECT_EQ(s.toasts[0].text, "Bozza salvata");
+    auto unchanged = s.open(proposed);
+    EXPECT_TRUE(request_close_composer(*unchanged));
+    EXPECT_EQ(s.toast(), "Bozza salvata");
     EXPECT_EQ(s.row(proposed.id), proposed) << "nothing written";
 
-    DraftBook cleared = open_draft_book(opened, proposed, proposed);
-    EXPECT_TRUE(request_close_composer(cleared, blank(), {}, s.host).close);
+    auto cleared = s.open(proposed);
+    clear(*cleared);
+    const std::uint64_t toasts = s.toasts();
+    EXPECT_TRUE(request_close_composer(*cleared));
     EXPECT_EQ(s.row(proposed.id).status, DraftStatus::discarded);
-    EXPECT_EQ(s.toasts.size(), 1u) << "a blank composer closes without a toast";
+    EXPECT_EQ(s.toasts(), toasts) << "a blank composer closes without a toast";
 
-    DraftBook untouched = open_draft_book(typed(""), std::nullopt, std::nullopt);
-    EXPECT_TRUE(request_close_composer(untouched, typed(""), {}, s.host).close);
+    auto untouched = s.open();
+    EXPECT_TRUE(request_close_composer(*untouched));
     EXPECT_EQ(s.rows().size(), 1u);
-    DraftBook busy = open_draft_book(typed(""), std::nullopt, std::nullopt);
-    busy.sending = true;
-    EXPECT_FALSE(request_close_composer(busy, typed("x"), {}, s.host).close);
+    auto busy = s.open();
+    busy->subject->set_input_text("x");
+    busy->sending = true;
+    EXPECT_FALSE(request_close_composer(*busy));
 }
 
 TEST(DraftClose, SalvaKeepsTheWindowOpenWithTheErrorWhenTheStoreRefuses) {
     DraftsShell s;
-    DraftBook book = open_draft_book(blank(), std::nullopt, std::nullopt);
-    ASSERT_TRUE(exec(*s.shell.store, "CREATE TRIGGER refuse BEFORE INSERT ON agentDraft BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
-    const CloseStep refused = save_and_close_composer(book, typed("Ciao"), {}, s.host);
-    EXPECT_FALSE(refused.close);
-    ASSERT_TRUE(refused.dialog);
-    const auto& message = std::get<composer_dialog::Message>(*refused.dialog);
+    auto composer = s.open();
+    composer->subject->set_input_text("Ciao");
+    composer->dialog = composer_dialog::SaveDraftPrompt{};
+    s.refuse("INSERT");
+    EXPECT_FALSE(save_and_close_composer(*composer));
+    ASSERT_TRUE(composer->dialog);
+    const auto& message = std::get<composer_dialog::Message>(*composer->dialog);
     EXPECT_EQ(message.title, "Bozza non salvata");
     EXPECT_NE(message.body.find("disco pieno"), std::string::npos);
-    EXPECT_FALSE(book.closing);
-    ASSERT_TRUE(exec(*s.shell.store, "DROP TRIGGER refuse"));
-    EXPECT_TRUE(save_and_close_composer(book, typed("Ciao"), {}, s.host).close);
-    EXPECT_EQ(s.toasts.back().text, "Bozza salvata");
+    EXPECT_FALSE(composer->closing);
+    s.allow();
+    EXPECT_TRUE(save_and_close_composer(*composer));
+    EXPECT_EQ(s.toast(), "Bozza salvata");
     EXPECT_EQ(s.rows().size(), 1u);
 }
 
 TEST(DraftClose, EliminaBozzaMarksTheRowDiscarded) {
     DraftsShell s;
-    DraftBook book = open_draft_book(blank(), std::nullopt, std::nullopt);
-    ASSERT_TRUE(save_composer_draft(book, typed("Ciao"), {}, s.host, true));
-    const std::string id = book.draft->id;
-    EXPECT_TRUE(delete_composer_draft(book, s.host).close);
+    auto composer = s.open();
+    composer->subject->set_input_text("Ciao");
+    ASSERT_TRUE(save_composer_draft(*composer, true));
+    const std::string id = composer->draft->id;
+    EXPECT_TRUE(delete_composer_draft(*composer));
     EXPECT_EQ(s.row(id).status, DraftStatus::discarded);
-    EXPECT_EQ(s.toasts.back().text, "Bozza eliminata");
+    EXPECT_EQ(s.toast(), "Bozza eliminata");
 }
 
-TEST(DraftNotice, ASecondSaveKeepsTheNoticeForItsOwnTwoSeconds) {
+TEST(DraftNotice, SaveDraftShowsTheNoticeForTwoSecondsAfterTheLastSave) {
     DraftsShell s;
-    DraftBook book = open_draft_book(blank(), std::nullopt, std::nullopt);
-    ASSERT_EQ(save_draft_now(book, typed("Ciao"), {}, s.host), true);
-    const std::uint64_t first = book.saved_notice_generation;
-    ASSERT_EQ(save_draft_now(book, typed("Ciao!"), {}, s.host), true);
-    hide_saved_notice(book, first);
-    EXPECT_TRUE(book.saved_notice);
-    hide_saved_notice(book, book.saved_notice_generation);
-    EXPECT_FALSE(book.saved_notice);
+    auto composer = s.open();
+    composer->subject->set_input_text("Ciao");
+    save_draft_now(*composer);
+    EXPECT_TRUE(composer->saved_notice);
+    s.pass(1s);
+    composer->subject->set_input_text("Ciao!");
+    save_draft_now(*composer);
+    s.pass(1s);
+    EXPECT_TRUE(composer->saved_notice) << "the second save renews it";
+    s.pass(1s);
+    EXPECT_FALSE(composer->saved_notice);
+    EXPECT_EQ(s.toasts(), 0u);
 }
 
 TEST(DraftQuit, OpenComposersSaveOnceWhenTheProgramQuits) {
     DraftsShell s;
-    auto composer = s.open(blank());
-    composer->content = typed("Prima di uscire");
-    auto gone = s.open(blank());
-    int gone_calls = 0;
-    std::weak_ptr<DraftComposer> weak = composer, weak_gone = gone;
-    register_quit_save([weak, &s] {
-        auto alive = weak.lock();
-        if (alive) final_save_composer(alive->book, alive->content, alive->origin, s.host);
-        return alive != nullptr;
-    });
-    register_quit_save([weak_gone, &gone_calls] {
-        ++gone_calls;
-        return !weak_gone.expired();
-    });
+    auto composer = s.open();
+    composer->subject->set_input_text("Prima di uscire");
+    auto gone = s.open();
+    gone->subject->set_input_text("Chiuso prima");
     gone.reset();
     run_quit_saves();
     ASSERT_EQ(s.rows().size(), 1u);
     EXPECT_EQ(s.rows()[0].subject, "Prima di uscire");
-    EXPECT_EQ(s.toasts.back().text, "Bozza salvata");
-    EXPECT_TRUE(composer->book.closing);
-    composer.reset();
+    EXPECT_EQ(s.toast(), "Bozza salvata");
+    EXPECT_TRUE(composer->closing);
     run_quit_saves();
-    EXPECT_EQ(gone_calls, 1) << "a closed composer is no longer asked";
-    EXPECT_EQ(s.toasts.size(), 1u);
+    EXPECT_EQ(s.toasts(), 1u) << "the closing save runs once";
 }
 
 TEST(DraftRestore, AQueuedMailsStateTakesBackItsDraftRow) {
     DraftsShell s;
-    DraftBook book = open_draft_book(blank(), std::nullopt, std::nullopt);
-    ASSERT_TRUE(save_composer_draft(book, typed("In coda"), {}, s.host, true));
-    ComposerState state;
-    state.account_id = "a";
-    state.draft = book.draft;
-    AgentDraft handed_over = *book.draft;
+    auto queued = s.open();
+    queued->subject->set_input_text("In coda");
+    ASSERT_TRUE(save_composer_draft(*queued, true));
+    ComposerState state = capture_composer_state(queued->snapshot());
+    AgentDraft handed_over = *queued->draft;
     handed_over.status = DraftStatus::discarded;
     ASSERT_TRUE(s.shell.store->upsert_agent_draft(handed_over));
 
-    DraftBook restored = restored_draft_book(*s.shell.store, state, typed("In coda"));
+    write_back_restored_draft(*s.shell.store, state);
     EXPECT_EQ(s.row(state.draft->id).status, DraftStatus::pending);
-    ASSERT_TRUE(restored.draft);
-    EXPECT_EQ(restored.last_saved, typed("In coda"));
-    EXPECT_EQ(save_composer_draft(restored, typed("In coda", "e ancora"), {}, s.host, false), true);
+    auto restored = open_test_composer(*s.shell.app, "a");
+    restored->subject->set_input_text(state.subject);
+    restored->draft = state.draft;
+    take_draft_baseline(*restored);
+    EXPECT_TRUE(restored->last_saved);
+    restored->body->set_input_text("e ancora");
+    EXPECT_EQ(save_composer_draft(*restored, false), true);
     EXPECT_EQ(s.rows().size(), 1u);
     EXPECT_EQ(s.row(state.draft->id).body, "e ancora");
 }

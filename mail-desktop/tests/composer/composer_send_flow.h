@@ -1,7 +1,6 @@
-// A composer's send played without its window: the draft saved as the send
-// checks save it, the bodies and queued mail prepared, the files copied on
-// the shell's background executor and the row handed to the main window's
-// outbox.
+// Composers opened on a test shell's main window, and a send played on one
+// without its window: the send checks, the copy on the shell's background
+// executor and the hand-over to the outbox.
 #pragma once
 
 #include "composer/composer_send.h"
@@ -11,58 +10,47 @@
 
 namespace quillery::test {
 
+inline std::shared_ptr<Composer> open_test_composer(MailApp& app, std::string account_id) {
+    ComposerOpening opening;
+    opening.preferences = app.preferences;
+    opening.accounts = app.accounts;
+    opening.store = app.store;
+    opening.app = std::static_pointer_cast<MailApp>(app.shared_from_this());
+    opening.executor = app.executor;
+    auto composer = make_composer(std::move(opening));
+    composer->account_id = std::move(account_id);
+    return composer;
+}
+
 struct ComposerSendFlow {
     MailApp& app;
     ManualExecutor& manual;
-    DraftBook book = open_draft_book({}, std::nullopt, std::nullopt);
-    SendInput input;
-    std::vector<Account> accounts;
+    std::shared_ptr<Composer> composer;
+    int closed = 0;
 
-    ComposerSendFlow(MailApp& shell_app, ManualExecutor& clock, std::string account_id) : app(shell_app), manual(clock) {
-        input.state.account_id = std::move(account_id);
-        input.undo_send_seconds = 5;
-        input.language = "it";
+    ComposerSendFlow(MailApp& shell_app, ManualExecutor& clock, std::string account_id)
+        : app(shell_app), manual(clock), composer(open_test_composer(shell_app, std::move(account_id))) {
+        composer->opening.preferences.undo_send_seconds = 5;
     }
-
-    DraftHost host() const { return DraftHost{app.store}; }
 
     // A file of the user's, outside the outbox.
     void attach(const std::string& name, const std::string& content) {
         const auto path = app.paths.data_dir / ("utente-" + name);
         std::ofstream(path, std::ios::binary) << content;
-        input.attachments.push_back({path.string(), name, content.size()});
+        composer->attachments.push_back({path.string(), name, content.size()});
     }
 
-    DraftContent content() const {
-        const ComposerState& s = input.state;
-        return {s.account_id, s.to, s.cc, s.bcc, s.subject, s.body, s.body_format.value_or("")};
-    }
-
-    // Runs the send up to the hand-over and gives what the window would do.
-    QueueOutcome send() {
-        DraftOrigin origin{input.state.kind, input.state.quoted,
-                           input.original ? input.original->messageId : std::nullopt};
-        auto saved = save_composer_draft(book, content(), origin, host(), true);
-        EXPECT_TRUE(saved) << saved.error().full();
-        input.state.draft = book.draft;
-        input.accounts = accounts;
-        const OutgoingBodies bodies = composer_bodies(input);
-        book.sending = true;
-        std::optional<StagedSend> staged;
-        stage_in_background(app.executor, prepare_send(input, bodies, app.outbox_folder(), app.executor.utc_now()),
-                            [&staged](StagedSend result) { staged.emplace(std::move(result)); });
+    // Presses "Invia" and lets the copy finish.
+    void send(bool confirmed = false) {
+        send_composer(*composer, confirmed, [this] { ++closed; });
         manual.run_all();
-        EXPECT_TRUE(staged);
-        return queue_composed_mail(std::move(*staged), book, [this](OutboxItem item, std::optional<AgentDraft> draft) {
-            return std::optional<Result<void>>(app.enqueue_outgoing(std::move(item), std::move(draft)));
-        });
     }
 
     std::optional<AgentDraft> draft_row() const {
-        if (!book.draft) return std::nullopt;
+        if (!composer->draft) return std::nullopt;
         const auto rows = app.store.load_agent_drafts(std::nullopt).value();
         for (const AgentDraft& row : rows)
-            if (row.id == book.draft->id) return row;
+            if (row.id == composer->draft->id) return row;
         return std::nullopt;
     }
 };

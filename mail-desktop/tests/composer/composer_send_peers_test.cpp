@@ -24,26 +24,23 @@ protected:
         return messages.at(0);
     }
     // Sends from a composer answering or forwarding `original` to Bob.
-    QueueOutcome send_from_composer(ShellHarness& shell, ComposerKind kind, const MailMessage& original,
-                                    std::string subject) {
+    void send_from_composer(ShellHarness& shell, ComposerKind kind, const MailMessage& original, std::string subject) {
         ComposerSendFlow flow(*shell.app, shell.manual, peers_.account("alice").id);
-        ComposerState& state = flow.input.state;
-        state.kind = kind;
-        state.to = "Bob <bob@example.test>";
-        state.subject = std::move(subject);
-        state.body = "Ecco la risposta.";
-        state.quoted = "> Testo";
-        state.original_id = original.id;
-        if (kind != ComposerKind::Forward) state.in_reply_to = original.messageId;
-        state.references = {kOriginalId};
-        flow.input.original = &original;
-        flow.input.to = {{std::string("Bob"), "bob@example.test"}};
+        Composer& composer = *flow.composer;
+        composer.kind = kind;
+        composer.original = original;
+        if (kind != ComposerKind::Forward) composer.in_reply_to = original.messageId;
+        composer.references = {kOriginalId};
+        composer.quoted = "> Testo";
+        composer.to->set_recipients_text("Bob <bob@example.test>");
+        composer.subject->set_input_text(subject);
+        composer.body->set_input_text("Ecco la nota.");
         flow.attach("nota.txt", "ciao Bob");
-        QueueOutcome outcome = flow.send();
+        flow.send();
+        EXPECT_EQ(flow.closed, 1);
         shell.manual.advance(5s);
         shell.manual.run_all();
         last_draft_ = flow.draft_row();
-        return outcome;
     }
     std::vector<std::string> subjects(const std::string& user, const std::string& path) {
         std::vector<std::string> out;
@@ -58,7 +55,7 @@ TEST_F(ComposerSendPeers, AnAnswerIsSentFiledInSentAndMarksItsOriginalAnswered) 
     const MailMessage original = seed_original();
     ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
     shell.settle();
-    EXPECT_TRUE(send_from_composer(shell, ComposerKind::Reply, original, "Re: Domanda").close);
+    send_from_composer(shell, ComposerKind::Reply, original, "Re: Domanda");
     ASSERT_TRUE(shell.app->toast);
     EXPECT_EQ(shell.app->toast->text, "Messaggio inviato");
     EXPECT_TRUE(store_.load_outbox()->empty());
@@ -74,7 +71,7 @@ TEST_F(ComposerSendPeers, AForwardLeavesItsOriginalUnanswered) {
     const MailMessage original = seed_original();
     ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
     shell.settle();
-    EXPECT_TRUE(send_from_composer(shell, ComposerKind::Forward, original, "I: Domanda").close);
+    send_from_composer(shell, ComposerKind::Forward, original, "I: Domanda");
     ASSERT_TRUE(shell.app->toast);
     EXPECT_EQ(shell.app->toast->text, "Messaggio inviato");
     EXPECT_EQ(subjects("bob", "INBOX"), std::vector<std::string>{"I: Domanda"});
