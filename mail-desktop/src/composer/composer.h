@@ -1,0 +1,150 @@
+// One composer window's live state: the copies taken from the main window
+// when it opened, the address fields and inputs, the reply or forward
+// context, the attachments and the flags the window, the drafts and the send
+// read. `snapshot()` gives the plain record a draft save or a send works on.
+#pragma once
+
+#include "app/shell_executor.h"
+#include "composer/composer_dialog.h"
+#include "composer/composer_state.h"
+#include "composer/queued_mail.h"
+#include "composer/recipient_field.h"
+#include "input/text_input.h"
+#include "mail_html/parse_mail_html.h"
+#include "models/account.h"
+#include "models/agent.h"
+#include "models/message.h"
+#include "models/store_time.h"
+#include "qui/element.h"
+#include "qui/focus.h"
+#include "qui/layout.h"
+#include "store/mail_archive.h"
+#include "store/preferences.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace quillery {
+
+class MailApp;
+
+// What a composer takes from the main window when it opens; later changes
+// there are not seen by it.
+struct ComposerOpening {
+    Preferences preferences;
+    std::vector<Account> accounts;
+    std::optional<MailArchive> store;
+    std::weak_ptr<MailApp> app;
+    bool demo = false;
+    ShellExecutor executor;
+};
+
+// The composer's content as plain values. The first seven (account, the three
+// recipient texts, subject, body text and body format) are what decides
+// whether a draft changed; the rest is what a send also needs.
+struct DraftSnapshot {
+    std::string account_id;
+    // Each as recipient_list_text gives it.
+    std::string to, cc, bcc;
+    std::string subject;
+    std::string body_text;
+    // The body's runs as JSON when one carries a mark or a link, else empty.
+    std::string body_format;
+    // The body as HTML when it has formats or lists; none for a plain body.
+    std::optional<std::string> body_html;
+
+    ComposerKind kind = ComposerKind::New;
+    std::optional<std::string> original_id;
+    std::optional<std::string> in_reply_to;
+    std::vector<std::string> references;
+    std::string quoted;
+    bool show_quoted = false;
+    bool include_signature = true;
+    bool show_cc = false;
+    // The user's files as chosen; the outbox stages copies of them.
+    std::vector<QueuedFile> attachments;
+    std::optional<UtcTime> send_at;
+    std::optional<AgentDraft> draft, opened_draft;
+
+    bool operator==(const DraftSnapshot&) const = default;
+};
+
+// Whether two snapshots hold the same draft content (the first seven texts).
+bool same_draft_content(const DraftSnapshot& a, const DraftSnapshot& b);
+
+// A body without visible content, recipients and subject: nothing worth a draft.
+bool blank_draft(const DraftSnapshot& snapshot);
+
+class Composer final : public qui::View {
+public:
+    explicit Composer(ComposerOpening opening);
+    ~Composer() override;
+
+    qui::AnyElement render(qui::Window& window) override;
+
+    DraftSnapshot snapshot() const;
+
+    // The account of `account_id`, when the list holds it.
+    const Account* sender_account() const;
+    // Whether `id` names an account of the list.
+    bool knows_account(std::string_view id) const;
+
+    // --- Copies taken at opening ---
+    ComposerOpening opening;
+    std::unordered_set<std::string> own_addresses;
+
+    // --- Content ---
+    ComposerKind kind = ComposerKind::New;
+    std::string account_id;
+    RecipientFieldHandle to, cc, bcc;
+    qui::Entity<TextInput> subject, body, link;
+    std::string quoted;
+    bool show_quoted = false;
+    bool include_signature = true;
+    bool show_cc = false;
+    std::optional<std::string> in_reply_to;
+    std::vector<std::string> references;
+    std::optional<MailMessage> original;
+    std::vector<QueuedFile> attachments;
+    std::optional<AgentDraft> draft, opened_draft;
+
+    // --- Drafts and sending ---
+    DraftSnapshot baseline;
+    std::optional<DraftSnapshot> last_saved;
+    std::optional<ComposerDialog> dialog;
+    std::optional<UtcTime> send_at;
+    bool sending = false;
+    bool sent = false;
+    bool closing = false;
+    bool saved_notice = false;
+    bool autosave_failed = false;
+    std::uint64_t saved_notice_generation = 0;
+
+    // --- Window ---
+    bool link_editor_open = false;
+    bool assistant_open = false;
+    std::string window_title;
+    // The last signature HTML parsed and its document.
+    std::optional<std::pair<std::string, SharedMailDocument>> signature_preview;
+    qui::ScrollHandle editor_scroll;
+    qui::FocusHandle focus;
+
+private:
+    std::vector<qui::Subscription> subscriptions_;
+    friend std::shared_ptr<Composer> make_composer(ComposerOpening opening);
+};
+
+// A composer with its fields and inputs, subscribed to them so that every
+// change redraws it; empty of content.
+std::shared_ptr<Composer> make_composer(ComposerOpening opening);
+
+// The composer's body replaced by a text and, when it reads and fits, the
+// runs of a RichText JSON text.
+void set_body_content(Composer& composer, std::string_view text, const std::optional<std::string>& format);
+
+}  // namespace quillery
