@@ -140,7 +140,7 @@ qui::AnyElement column_body(const std::shared_ptr<MailApp>& app, const StatusOpt
     const auto& dragged = app->task_editor.dragging_task_id;
     const auto source = std::find_if(entries.begin(), entries.end(),
                                      [&](const RankedTask* entry) { return dragged == entry->first.id; });
-    if (source != entries.end()) list = std::move(list).keep_built(static_cast<std::size_t>(source - entries.begin()));
+    if (source != entries.end()) std::move(list).keep_built(static_cast<std::size_t>(source - entries.begin()));
     return qui::into_element(std::move(list));
 }
 
