@@ -7,6 +7,7 @@
 #include "qui/overlay.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "tasks/card_column_list.h"
 #include "tasks/task_category_table.h"
 #include "tasks/task_editor.h"
 #include "tasks/task_options.h"
@@ -35,14 +36,6 @@ int category_rank(const std::string& label) {
     const auto category = task_category(label);
     return category ? static_cast<int>(*category) : 99;
 }
-
-bool passes(const TaskItem& task, const std::set<std::string>& filter) {
-    if (filter.empty()) return true;
-    return std::any_of(task.labels.begin(), task.labels.end(), [&](const std::string& l) { return filter.contains(l); });
-}
-
-UtcTime due_key(const RankedTask& entry) { return entry.first.dueDate.value_or(UtcTime::max()); }
-UtcTime recent_key(const RankedTask& entry) { return entry.first.sourceDate.value_or(entry.first.createdAt); }
 
 template <class Fn>
 ClickHandler on_app(const Weak& weak, Fn fn) {
@@ -118,16 +111,45 @@ qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, qui::Window& window
                                  .child(std::move(sort)));
 }
 
+qui::AnyElement empty_column_body(const StatusOption& option, std::string id) {
+    const Theme& theme = current_theme();
+    return qui::into_element(qui::div().id(std::move(id)).flex_1().min_h(0).overflow_y_scroll().child(
+        qui::div().flex().flex_col().pt(4).pb(4).px(2).child(
+            qui::div().min_h(80).px(12).flex().items_center().justify_center().child(
+                qui::text(t(option.column_empty)).text_size(13).text_color(theme.text_muted).text_center()))));
+}
+
+// Only the cards in view are built, so a long column costs no more per frame than a short one.
+qui::AnyElement column_body(const std::shared_ptr<MailApp>& app, const StatusOption& option,
+                            const std::shared_ptr<const BoardLayout>& layout, std::string id, qui::Window& window) {
+    const auto status = static_cast<std::size_t>(option.status);
+    const std::vector<const RankedTask*>& entries = layout->columns[status];
+    if (entries.empty()) return empty_column_body(option, std::move(id));
+    const std::uint64_t language = std::hash<std::string>{}(current_language());
+    std::vector<std::uint64_t> contents;
+    contents.reserve(entries.size());
+    for (const RankedTask* entry : entries) contents.push_back(task_card_content(*entry, language));
+    auto render = [weak = Weak(app), layout, status](std::size_t index, qui::Window& w) -> qui::AnyElement {
+        auto self = weak.lock();
+        return self ? render_task_card(self, *layout->columns[status][index], w) : nullptr;
+    };
+    auto heights = window.element_state<CardHeights>("task-card-heights", [] { return std::make_shared<CardHeights>(); });
+    CardColumnList list =
+        CardColumnList(std::move(id), std::move(contents), std::move(render), std::move(heights)).flex_1().min_h(0).gap(8).pt(4).pb(4).px(2);
+    // The dragged card stays the drag's source however far its column scrolls.
+    const auto& dragged = app->task_editor.dragging_task_id;
+    const auto source = std::find_if(entries.begin(), entries.end(),
+                                     [&](const RankedTask* entry) { return dragged == entry->first.id; });
+    if (source != entries.end()) std::move(list).keep_built(static_cast<std::size_t>(source - entries.begin()));
+    return qui::into_element(std::move(list));
+}
+
 qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const StatusOption& option,
-                                   const std::vector<const RankedTask*>& entries, qui::Window& window) {
+                                   const std::shared_ptr<const BoardLayout>& layout, qui::Window& window) {
     const Theme& theme = current_theme();
     Weak weak = app;
     const std::string key = ascii::to_lower(option.variant);
-    qui::Div list = qui::div().flex().flex_col().gap(8).pt(4).pb(4).px(2);
-    for (const RankedTask* entry : entries) std::move(list).child(render_task_card(app, *entry, window));
-    if (entries.empty())
-        std::move(list).child(qui::div().min_h(80).px(12).flex().items_center().justify_center().child(
-            qui::text(t(option.column_empty)).text_size(13).text_color(theme.text_muted).text_center()));
+    const std::size_t count = layout->columns[static_cast<std::size_t>(option.status)].size();
     qui::Div column = qui::div()
                           .id("tasks-column-" + key)
                           .flex()
@@ -153,16 +175,11 @@ qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const St
                                      .pt(2)
                                      .px(4)
                                      .child(qui::text(t(option.text)).text_size(15).font_weight(560).text_color(theme.text))
-                                     .child(qui::text(q(std::to_string(entries.size())))
+                                     .child(qui::text(q(std::to_string(count)))
                                                 .id("tasks-count-" + key)
                                                 .text_size(13)
                                                 .text_color(theme.text_muted)))
-                          .child(qui::div()
-                                     .id("tasks-column-scroll-" + key)
-                                     .flex_1()
-                                     .min_h(0)
-                                     .overflow_y_scroll()
-                                     .child(std::move(list)));
+                          .child(column_body(app, option, layout, "tasks-column-scroll-" + key, window));
     if (app->task_editor.dragging_task_id) {
         const qui::Hsla soft = theme.accent_soft, line = theme.accent.alpha_mul(0.55f);
         std::move(column).hover([soft, line](qui::StyleSetter& s) { s.bg(soft).border_color(line); });
@@ -224,25 +241,6 @@ qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& wind
 
 }  // namespace
 
-BoardLayout layout_board(const std::vector<TaskItem>& tasks, const std::set<std::string>& label_filter, TaskSort sort,
-                         const TaskScoreContext& context) {
-    std::vector<TaskItem> passing;
-    passing.reserve(tasks.size());
-    for (const TaskItem& task : tasks)
-        if (passes(task, label_filter)) passing.push_back(task);
-    BoardLayout layout;
-    layout.sorted = rank_tasks(passing, context);
-    if (sort == TaskSort::DueDate)
-        std::stable_sort(layout.sorted.begin(), layout.sorted.end(),
-                         [](const RankedTask& a, const RankedTask& b) { return due_key(a) < due_key(b); });
-    else if (sort == TaskSort::Recent)
-        std::stable_sort(layout.sorted.begin(), layout.sorted.end(),
-                         [](const RankedTask& a, const RankedTask& b) { return recent_key(a) > recent_key(b); });
-    for (const RankedTask& entry : layout.sorted)
-        layout.columns[static_cast<std::size_t>(entry.first.status)].push_back(&entry);
-    return layout;
-}
-
 std::vector<std::string> board_labels(const std::vector<TaskItem>& tasks) {
     std::set<std::string> distinct;
     for (const TaskItem& task : tasks) distinct.insert(task.labels.begin(), task.labels.end());
@@ -264,11 +262,11 @@ qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Win
     // A drag released anywhere but on a column leaves no dragged-card mark.
     if (editor.dragging_task_id && !window.is_dragging()) editor.dragging_task_id.reset();
     const Theme& theme = current_theme();
-    const BoardLayout layout = layout_board(app->tasks, editor.label_filter, editor.board_sort, task_score_context(*app));
+    const std::shared_ptr<const BoardLayout> layout = current_board_layout(*app);
     qui::Div columns = qui::div().flex().flex_row().flex_1().min_h(0).gap(12).items_stretch();
     for (const StatusOption& option : kStatusOptions)
         std::move(columns).child(
-            render_task_column(app, option, layout.columns[static_cast<std::size_t>(option.status)], window));
+            render_task_column(app, option, layout, window));
     const QString add = t("Nuovo to-do");
     qui::AnyElement new_task = accessible(Button("tasks-new", ButtonVariant::Primary, ButtonSize::Medium)
                                               .with_label(add)

@@ -3,10 +3,8 @@
 #pragma once
 
 #include "qui/element.h"
-#include "tasks/task_card.h"
-#include "tasks/task_editor_state.h"
+#include "tasks/board_layout.h"
 
-#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,15 +13,6 @@
 namespace quillery {
 
 class MailApp;
-
-// The filtered, ranked and sorted tasks, and each column's entries in order.
-struct BoardLayout {
-    std::vector<RankedTask> sorted;
-    std::array<std::vector<const RankedTask*>, 4> columns;
-};
-
-BoardLayout layout_board(const std::vector<TaskItem>& tasks, const std::set<std::string>& label_filter, TaskSort sort,
-                         const TaskScoreContext& context);
 
 // Every distinct label of the tasks, by category rank and then by bytes.
 std::vector<std::string> board_labels(const std::vector<TaskItem>& tasks);

@@ -6,6 +6,7 @@
 #include "i18n/translator.h"
 #include "models/address.h"
 #include "qui/animation.h"
+#include "qui/fingerprint.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "tasks/score_explanation.h"
@@ -97,6 +98,16 @@ std::string task_card_tooltip(const RankedTask& entry) {
         joined += localize_score_reason(reason, task);
     }
     return tr_args("Punteggio %lld/100 · %@", {score.score, joined});
+}
+
+std::uint64_t task_card_content(const RankedTask& entry, std::uint64_t language) {
+    const auto& [task, score] = entry;
+    const std::hash<std::string> hash;
+    qui::Fingerprint digest;
+    digest.add(language).add(hash(task.title)).add(task.status == TaskStatus::done).add(score.band);
+    digest.add(task.dueDate.has_value()).add(task.estimatedMinutes.has_value()).add(task.sourceFrom.has_value());
+    for (const std::string& label : task.labels) digest.add(hash(label));
+    return digest.add(task.labels.size()).value();
 }
 
 std::string task_source_name(const std::string& source_from) {

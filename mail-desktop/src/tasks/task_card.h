@@ -45,6 +45,9 @@ DueItem due_item(const TaskItem& task, UtcTime now, const date::time_zone* zone)
 // "Punteggio 72/100 · Scaduto da 3 giorni, ...", or the title without reasons.
 std::string task_card_tooltip(const RankedTask& entry);
 
+// A digest of what a card's height depends on, in the language digested as `language`.
+std::uint64_t task_card_content(const RankedTask& entry, std::uint64_t language);
+
 // The sender's display name from "Name <address>, ..." or the text as stored.
 std::string task_source_name(const std::string& source_from);
 

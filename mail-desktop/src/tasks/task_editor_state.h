@@ -36,6 +36,8 @@ struct MovedTask {
 
 using CardSizes = std::map<std::string, QSizeF>;
 
+struct CachedBoardLayout;
+
 struct CachedScoreContext {
     std::uint64_t data_revision = 0;
     TaskScoreContext context;
@@ -57,6 +59,7 @@ struct TaskEditor {
     std::shared_ptr<CardSizes> card_sizes = std::make_shared<CardSizes>();
     std::set<std::string> label_filter;
     std::optional<CachedScoreContext> score_context;
+    std::shared_ptr<const CachedBoardLayout> board_layout;
     std::uint64_t task_move_counter = 0;
     bool why_open = false;
     TaskSort board_sort = TaskSort::Priority;
