@@ -136,22 +136,25 @@ public:
 
 protected:
     void exposeEvent(QExposeEvent*) override {
-        if (isExposed()) owner_.paint_backing_store(store_, QRegion(QRect(QPoint(0, 0), size())));
+        if (isExposed()) present(QRegion(QRect(QPoint(0, 0), size())));
     }
-    void resizeEvent(QResizeEvent* e) override {
-        store_.resize(e->size());
-        owner_.handle_platform_resize(QSizeF(e->size()));
-    }
+    void resizeEvent(QResizeEvent* e) override { owner_.handle_platform_resize(QSizeF(e->size())); }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::UpdateRequest) {
             // A hidden window is painted when it is exposed again.
-            if (isExposed()) owner_.paint_backing_store(store_, QRegion());
+            if (isExposed()) present(QRegion());
             return true;
         }
         return forward_event(owner_, e) || QWindow::event(e);
     }
 
 private:
+    // The window may be exposed before it is told its size.
+    void present(const QRegion& exposed) {
+        if (store_.size() != size()) store_.resize(size());
+        owner_.paint_backing_store(store_, exposed);
+    }
+
     qui::Window& owner_;
     QBackingStore store_;
 };
