@@ -457,7 +457,8 @@ TEST_F(EngineSync, FolderSyncUsesTheStoredFolder) {
 }
 
 // Opening the folder asks for new UIDs and the window's flags in the same
-// round trip; what comes back must still land, and nothing else be written.
+// round trip; what comes back must still land, and nothing else be written
+// (neither the folder list nor counters that did not change).
 TEST_F(EngineSync, FolderSyncWritesOnlyWhatChanged) {
     add_account("alice");
     fill("INBOX", 20);
@@ -474,6 +475,8 @@ TEST_F(EngineSync, FolderSyncWritesOnlyWhatChanged) {
     const std::int64_t before = changes();
     EXPECT_EQ(sync_inbox(), 0u);
     EXPECT_EQ(changes(), before) << "nothing new on the server, nothing written";
+    sync_all();
+    EXPECT_EQ(changes(), before + 1) << "an account sync with nothing new writes only the account's lastSyncAt";
 
     ASSERT_TRUE(numbered_message_unread(18));
     doveadm_alice({"flags", "add"}, {"\\Seen", "mailbox", "INBOX", "uid", "18"});
