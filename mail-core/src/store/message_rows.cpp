@@ -137,6 +137,14 @@ bool read_text(const sql::Statement& row, int index, std::string& out) {
     return true;
 }
 
+// Valid until the statement moves on: for columns parsed on the spot.
+bool read_view(const sql::Statement& row, int index, std::string_view& out) {
+    auto text = text_of(row, index);
+    if (!text) return false;
+    out = *text;
+    return true;
+}
+
 bool read_optional_text(const sql::Statement& row, int index, std::optional<std::string>& out) {
     if (index < 0 || row.column_type(index) == sql::ColumnType::null) {
         out.reset();
@@ -158,6 +166,11 @@ template <class T>
 bool read_list(const sql::Statement& row, int index, std::vector<T>& out) {
     auto text = text_of(row, index);
     if (!text) return false;
+    // Most recipient and attachment lists are empty: no parser needed.
+    if (*text == "[]") {
+        out.clear();
+        return true;
+    }
     auto list = list_from_json_text<T>(*text);
     if (!list) return false;
     out = std::move(*list);
@@ -181,13 +194,13 @@ bool others_acceptable(const sql::Statement& row, const std::vector<int>& others
     return true;
 }
 
-std::optional<MailMessage> message_of(const sql::Statement& row, const Layout& layout) {
+// Fills the record in place, where the list keeps it.
+bool read_message(const sql::Statement& row, const Layout& layout, MailMessage& m) {
     auto at = [&](Column c) { return layout.index[static_cast<std::size_t>(c)]; };
-    MailMessage m;
-    std::string role;
-    std::string date;
+    std::string_view role;
+    std::string_view date;
     bool read = read_text(row, at(Column::id), m.id) && read_text(row, at(Column::accountId), m.accountId) &&
-                read_text(row, at(Column::folderId), m.folderId) && read_text(row, at(Column::folderRole), role) &&
+                read_text(row, at(Column::folderId), m.folderId) && read_view(row, at(Column::folderRole), role) &&
                 row.column_type(at(Column::uid)) == sql::ColumnType::integer &&
                 read_optional_text(row, at(Column::messageId), m.messageId) &&
                 read_optional_text(row, at(Column::inReplyTo), m.inReplyTo) &&
@@ -195,7 +208,7 @@ std::optional<MailMessage> message_of(const sql::Statement& row, const Layout& l
                 read_optional_text(row, at(Column::fromName), m.fromName) &&
                 read_text(row, at(Column::fromAddress), m.fromAddress) &&
                 read_list(row, at(Column::toList), m.toList) && read_list(row, at(Column::ccList), m.ccList) &&
-                read_text(row, at(Column::date), date) && read_boolean(row, at(Column::isSeen), m.isSeen) &&
+                read_view(row, at(Column::date), date) && read_boolean(row, at(Column::isSeen), m.isSeen) &&
                 read_boolean(row, at(Column::isFlagged), m.isFlagged) &&
                 read_boolean(row, at(Column::isAnswered), m.isAnswered) &&
                 read_boolean(row, at(Column::hasAttachments), m.hasAttachments) &&
@@ -204,14 +217,14 @@ std::optional<MailMessage> message_of(const sql::Statement& row, const Layout& l
                 read_optional_text(row, at(Column::htmlBody), m.htmlBody) &&
                 read_boolean(row, at(Column::bodyFetched), m.bodyFetched) &&
                 read_list(row, at(Column::attachments), m.attachments) && others_acceptable(row, layout.others);
-    if (!read) return std::nullopt;
+    if (!read) return false;
     auto folder_role = parse_folder_role(role);
     auto moment = parse_store_datetime(date);
-    if (!folder_role || !moment) return std::nullopt;
+    if (!folder_role || !moment) return false;
     m.folderRole = *folder_role;
     m.uid = row.column_int64(at(Column::uid));
     m.date = *moment;
-    return m;
+    return true;
 }
 
 // None when a row needs the JSON mapping's verdict.
@@ -229,9 +242,7 @@ Result<std::optional<std::vector<MailMessage>>> read_directly(sql::Connection& c
         if (!*more) break;
         if (!layout) layout = layout_of(*statement);
         if (!layout) return Direct();
-        auto message = message_of(*statement, *layout);
-        if (!message) return Direct();
-        messages.push_back(std::move(*message));
+        if (!read_message(*statement, *layout, messages.emplace_back())) return Direct();
     }
     return Direct(std::move(messages));
 }

@@ -1,5 +1,6 @@
 #include "engine/account_sync.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,28 @@ AccountSyncOutcome sync_with_server(const MailArchive& store, const Account& acc
     return sync_account_folders(store, account, **session);
 }
 
+// Whether storing the listed folder would change its row: the counters
+// are the stored ones either way.
+bool differs_from_stored(const Folder& listed, const std::vector<Folder>& stored) {
+    auto same = std::find_if(stored.begin(), stored.end(), [&](const Folder& f) { return f.id == listed.id; });
+    return same == stored.end() || same->accountId != listed.accountId || same->path != listed.path ||
+           same->name != listed.name || same->role != listed.role;
+}
+
+// The stored folders after the server's list was saved; only folders that
+// are new or changed are written, so a list like the last one writes nothing.
+Result<std::vector<Folder>> saved_folder_list(const MailArchive& store, const Account& account,
+                                              const std::vector<Folder>& listed) {
+    auto stored = store.load_folders(account.id);
+    if (!stored) return fail(stored.error());
+    std::vector<Folder> changed;
+    for (const Folder& folder : listed)
+        if (differs_from_stored(folder, *stored)) changed.push_back(folder);
+    if (changed.empty()) return stored;
+    if (auto saved = store.upsert_folders(changed); !saved) return fail(saved.error());
+    return store.load_folders(account.id);
+}
+
 // Skipped when the account was deleted meanwhile.
 Result<void> record_attempt(const MailArchive& store, const std::string& account_id,
                             const std::optional<Error>& error) {
@@ -56,8 +79,7 @@ AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account&
                                         imap::ImapSession& session) {
     auto listed = imap::list_folders(session, account.id);
     if (!listed) return {0, listed.error()};
-    if (auto saved = store.upsert_folders(*listed); !saved) return {0, saved.error()};
-    auto folders = store.load_folders(account.id);
+    auto folders = saved_folder_list(store, account, *listed);
     if (!folders) return {0, folders.error()};
 
     AccountSyncOutcome outcome;

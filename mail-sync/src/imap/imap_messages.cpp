@@ -171,6 +171,48 @@ Result<void> take_headers(const CommandReply& reply, std::vector<FetchedHeader>&
     return {};
 }
 
+std::string search_command(std::string_view criteria) { return fmt::format("UID SEARCH {}", criteria); }
+
+std::vector<std::uint32_t> searched_uids(const CommandReply& reply) {
+    std::vector<std::uint32_t> uids;
+    for (const auto& response : reply.untagged) {
+        auto tokens = tokenize(response);
+        if (!tokens || tokens->size() < 2 || !tokens->at(1).is_atom("SEARCH")) continue;
+        for (std::size_t i = 2; i < tokens->size(); ++i) {
+            auto number = tokens->at(i).number();
+            if (number && *number > 0 && *number <= 0xFFFFFFFFu) uids.push_back(static_cast<std::uint32_t>(*number));
+        }
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+// "n:*" always matches the highest UID, even one below n.
+std::vector<std::uint32_t> uids_above(const std::vector<std::uint32_t>& found, std::uint32_t last_uid,
+                                      std::size_t limit) {
+    std::vector<std::uint32_t> uids;
+    for (std::uint32_t uid : found) {
+        if (uid > last_uid) uids.push_back(uid);
+    }
+    if (uids.size() > limit) uids.resize(limit);
+    return uids;
+}
+
+std::string flags_command(const std::vector<std::uint32_t>& uids) {
+    return fmt::format("UID FETCH {} (UID FLAGS)", uid_set(uids));
+}
+
+ServerFlags flags_in(const CommandReply& reply) {
+    ServerFlags flags;
+    for (const auto& items : fetch_responses(reply)) {
+        if (!items.uid) continue;
+        flags[*items.uid] = flags_of(items);
+    }
+    return flags;
+}
+
+std::string new_uids_criteria(std::uint32_t last_uid) { return fmt::format("UID {}:*", last_uid + 1); }
+
 int month_index(std::string_view name) {
     static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -238,17 +280,36 @@ Result<FolderStatus> open_folder(ImapSession& session, std::string_view path, bo
     return open_mailbox(session, path, read_only, true);
 }
 
+Result<OpenedFolder> open_folder_with_lookups(ImapSession& session, std::string_view path,
+                                              std::optional<std::uint32_t> new_after, std::size_t limit,
+                                              const std::vector<std::uint32_t>& window_uids) {
+    auto quoted = quote(path);
+    if (!quoted) return std::unexpected(quoted.error());
+    const bool search = new_after && *new_after != 0xFFFFFFFFu && limit > 0;
+    std::vector<std::string> commands{"SELECT " + *quoted};
+    if (search) commands.push_back(search_command(new_uids_criteria(*new_after)));
+    if (!window_uids.empty()) commands.push_back(flags_command(window_uids));
+    PipelinedCommands pipeline(session);
+    for (const std::string& command : commands) {
+        if (auto sent = pipeline.send(command); !sent) return std::unexpected(sent.error());
+    }
+    // Told apart by kind: SEARCH answers the search, FETCH the flags (with
+    // any update the server sends unasked, as a lone flag fetch would take).
+    auto replies = pipeline.remaining_together();
+    if (!replies) return std::unexpected(replies.error());
+    auto status = folder_status(*replies, true);
+    if (!status) return std::unexpected(status.error());
+    OpenedFolder opened{*status, {}, {}};
+    if (search) opened.new_uids = uids_above(searched_uids(*replies), *new_after, limit);
+    if (!window_uids.empty()) opened.window_flags = flags_in(*replies);
+    return opened;
+}
+
 Result<std::vector<FetchedHeader>> fetch_new_headers(ImapSession& session, std::uint32_t last_uid, std::size_t limit) {
     if (last_uid == 0xFFFFFFFFu || limit == 0) return std::vector<FetchedHeader>{};
-    auto found = search_uids(session, fmt::format("UID {}:*", last_uid + 1));
+    auto found = search_uids(session, new_uids_criteria(last_uid));
     if (!found) return std::unexpected(found.error());
-    // "n:*" always matches the highest UID, even one below n.
-    std::vector<std::uint32_t> uids;
-    for (std::uint32_t uid : *found) {
-        if (uid > last_uid) uids.push_back(uid);
-    }
-    if (uids.size() > limit) uids.resize(limit);
-    return fetch_headers(session, uids);
+    return fetch_headers(session, uids_above(*found, last_uid, limit));
 }
 
 Result<std::vector<FetchedHeader>> fetch_last_headers(ImapSession& session, std::uint32_t exists, std::size_t count) {
@@ -286,31 +347,16 @@ Result<std::vector<FetchedHeader>> fetch_headers(ImapSession& session, const std
 }
 
 Result<ServerFlags> fetch_flags(ImapSession& session, const std::vector<std::uint32_t>& uids) {
-    ServerFlags flags;
-    if (uids.empty()) return flags;
-    auto reply = session.command(fmt::format("UID FETCH {} (UID FLAGS)", uid_set(uids)));
+    if (uids.empty()) return ServerFlags{};
+    auto reply = session.command(flags_command(uids));
     if (!reply) return std::unexpected(reply.error());
-    for (const auto& items : fetch_responses(*reply)) {
-        if (!items.uid) continue;
-        flags[*items.uid] = flags_of(items);
-    }
-    return flags;
+    return flags_in(*reply);
 }
 
 Result<std::vector<std::uint32_t>> search_uids(ImapSession& session, std::string_view criteria) {
-    auto reply = session.command(fmt::format("UID SEARCH {}", criteria));
+    auto reply = session.command(search_command(criteria));
     if (!reply) return std::unexpected(reply.error());
-    std::vector<std::uint32_t> uids;
-    for (const auto& response : reply->untagged) {
-        auto tokens = tokenize(response);
-        if (!tokens || tokens->size() < 2 || !tokens->at(1).is_atom("SEARCH")) continue;
-        for (std::size_t i = 2; i < tokens->size(); ++i) {
-            auto number = tokens->at(i).number();
-            if (number && *number > 0 && *number <= 0xFFFFFFFFu) uids.push_back(static_cast<std::uint32_t>(*number));
-        }
-    }
-    std::sort(uids.begin(), uids.end());
-    return uids;
+    return searched_uids(*reply);
 }
 
 Result<std::optional<std::string>> fetch_raw_message(ImapSession& session, std::uint32_t uid) {

@@ -32,6 +32,15 @@ struct FetchedHeader {
     MessageFlags flags;
 };
 
+// What one round of SELECT, the search for new UIDs and the flag fetch of
+// the stored window (sent together, the replies read as they come) found.
+struct OpenedFolder {
+    FolderStatus status;
+    // Above the given UID, lowest first, at most the limit.
+    std::vector<std::uint32_t> new_uids;
+    ServerFlags window_flags;
+};
+
 enum class MessageFlag { seen, flagged, answered };
 
 // The text escaped for a quoted string; control characters are refused.
@@ -41,6 +50,11 @@ Result<std::uint32_t> message_uid(const MailMessage& message);
 Result<std::vector<std::uint32_t>> message_uids(const std::vector<MailMessage>& messages);
 
 Result<FolderStatus> open_folder(ImapSession& session, std::string_view path, bool read_only);
+// Opens the folder read-write. Without `new_after` no search is sent, and
+// without window UIDs no flags are fetched.
+Result<OpenedFolder> open_folder_with_lookups(ImapSession& session, std::string_view path,
+                                              std::optional<std::uint32_t> new_after, std::size_t limit,
+                                              const std::vector<std::uint32_t>& window_uids);
 Result<std::vector<FetchedHeader>> fetch_new_headers(ImapSession& session, std::uint32_t last_uid, std::size_t limit);
 Result<std::vector<FetchedHeader>> fetch_last_headers(ImapSession& session, std::uint32_t exists, std::size_t count);
 Result<std::vector<FetchedHeader>> fetch_headers(ImapSession& session, const std::vector<std::uint32_t>& uids);

@@ -1,6 +1,9 @@
 #include "imap/imap_session.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 #include <fmt/core.h>
 
 #include "core/secret_string.h"
@@ -39,6 +42,12 @@ bool mentions(const Error& error, std::string_view secret) {
 bool mentions_password(const Error& error, std::string_view password, std::string_view quoted) {
     const std::string_view escaped = quoted.substr(1, quoted.size() - 2);
     return mentions(error, password) || mentions(error, escaped);
+}
+
+// Whether the completion line of `tag` reports OK.
+bool completed_ok(std::string_view line, std::string_view tag) {
+    std::string_view rest = line.substr(tag.size() + 1);
+    return rest.size() >= 2 && iequals(rest.substr(0, 2), "OK");
 }
 
 }  // namespace
@@ -142,8 +151,7 @@ Result<CommandReply> ImapSession::read_until_tagged(const std::string& tag, Comm
         auto response = read_response();
         if (!response) return fail(response.error().to_error());
         if (response->text.starts_with(tag + " ")) {
-            std::string_view rest = std::string_view(response->text).substr(tag.size() + 1);
-            if (rest.size() >= 2 && iequals(rest.substr(0, 2), "OK")) {
+            if (completed_ok(response->text, tag)) {
                 reply.completion = std::move(response->text);
                 return reply;
             }
@@ -183,6 +191,48 @@ Result<CommandReply> PipelinedCommands::next_reply() {
     session_.begin_response();
     auto reply = session_.read_until_tagged(tag);
     if (!reply) broken_ = true;
+    return reply;
+}
+
+Result<CommandReply> PipelinedCommands::remaining_together() {
+    const std::size_t limit = session_.response_limit();
+    session_.set_response_limit(limit * std::max<std::size_t>(tags_.size(), 1));
+    session_.begin_response();
+    auto reply = read_completions();
+    session_.set_response_limit(limit);
+    return reply;
+}
+
+Result<CommandReply> PipelinedCommands::read_completions() {
+    const std::vector<std::string> sent(tags_.begin(), tags_.end());
+    CommandReply reply;
+    // The refusal of the command sent first is the one that explains the others.
+    std::optional<std::pair<std::size_t, Error>> refused;
+    while (!tags_.empty()) {
+        auto response = session_.read_response();
+        if (!response) {
+            broken_ = true;
+            return fail(response.error().to_error());
+        }
+        auto done = std::find_if(tags_.begin(), tags_.end(),
+                                 [&](const std::string& tag) { return response->text.starts_with(tag + " "); });
+        if (done == tags_.end()) {
+            if (response->is_continuation()) {
+                broken_ = true;
+                return fail("unexpected IMAP continuation request");
+            }
+            reply.untagged.push_back(std::move(*response));
+            continue;
+        }
+        if (completed_ok(response->text, *done)) {
+            reply.completion = std::move(response->text);
+        } else {
+            auto order = static_cast<std::size_t>(std::find(sent.begin(), sent.end(), *done) - sent.begin());
+            if (!refused || order < refused->first) refused.emplace(order, completion_error(response->text));
+        }
+        tags_.erase(done);
+    }
+    if (refused) return fail(std::move(refused->second));
     return reply;
 }
 

@@ -79,10 +79,18 @@ public:
     Result<void> send(std::string_view text);
     // The reply to the oldest command sent and not yet read.
     Result<CommandReply> next_reply();
+    // The replies to every command still in flight, as one: a server may run
+    // pipelined commands side by side and complete them in any order, so
+    // their untagged responses cannot be told apart by command. Each command
+    // keeps its own size allowance; the first one sent that was refused
+    // gives the error, after all of them completed.
+    Result<CommandReply> remaining_together();
     std::size_t in_flight() const { return tags_.size(); }
     bool waiting() const { return !tags_.empty(); }
 
 private:
+    Result<CommandReply> read_completions();
+
     ImapSession& session_;
     std::deque<std::string> tags_;
     bool broken_ = false;

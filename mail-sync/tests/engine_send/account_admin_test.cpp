@@ -170,7 +170,8 @@ TEST_F(AccountAdmin, AccountRemovedWhileItsSyncRunsIsNotWrittenBack) {
     for (const char* id : {"<one@example.test>", "<two@example.test>"}) {
         peers_.deliver("alice", raw_message("bob@example.test", "alice@example.test", "Ciao", id));
     }
-    BeforeStatement hook{"UPDATE message SET", [&] {
+    // The recount follows the storing of the folder's new messages and of the folder row.
+    BeforeStatement hook{"UPDATE folder SET unreadCount", [&] {
         execute_sql("PRAGMA foreign_keys = ON; DELETE FROM account WHERE id = '" + account.id + "';");
     }};
     ASSERT_TRUE(BeforeStatement::install(store_, &hook));

@@ -456,5 +456,54 @@ TEST_F(EngineSync, FolderSyncUsesTheStoredFolder) {
     }
 }
 
+// Opening the folder asks for new UIDs and the window's flags in the same
+// round trip; what comes back must still land, and nothing else be written
+// (neither the folder list nor counters that did not change).
+TEST_F(EngineSync, FolderSyncWritesOnlyWhatChanged) {
+    add_account("alice");
+    fill("INBOX", 20);
+    sync_all();
+    auto changes = [&] {
+        return *StoreProbe::with_connection(
+            store, [](sql::Connection& c) -> Result<std::int64_t> { return sqlite3_total_changes64(c.raw()); });
+    };
+    auto sync_inbox = [&] {
+        auto count = engine.sync_folder(store, folder("INBOX"));
+        EXPECT_TRUE(count) << count.error().full();
+        return count ? *count : 0;
+    };
+    const std::int64_t before = changes();
+    EXPECT_EQ(sync_inbox(), 0u);
+    EXPECT_EQ(changes(), before) << "nothing new on the server, nothing written";
+    sync_all();
+    EXPECT_EQ(changes(), before + 1) << "an account sync with nothing new writes only the account's lastSyncAt";
+
+    ASSERT_TRUE(numbered_message_unread(18));
+    doveadm_alice({"flags", "add"}, {"\\Seen", "mailbox", "INBOX", "uid", "18"});
+    EXPECT_EQ(sync_inbox(), 0u);
+    EXPECT_TRUE((*store.message_by_id(folder_id(kAlice, "INBOX") + "|18"))->isSeen) << "a flag change alone";
+    EXPECT_EQ(folder("INBOX").unreadCount, unread_between(1, 20) - 1);
+
+    // Counters that disagree with the stored messages are mended as before.
+    ASSERT_TRUE(StoreProbe::with_connection(
+        store, [](sql::Connection& c) { return c.run("UPDATE folder SET unreadCount=99,totalCount=99", {}); }));
+    EXPECT_EQ(sync_inbox(), 0u);
+    EXPECT_EQ(folder("INBOX").unreadCount, unread_between(1, 20) - 1);
+    EXPECT_EQ(folder("INBOX").totalCount, 20);
+
+    // New mail, a flag change and an expunge in one sync all arrive.
+    deliver("INBOX", 21);
+    doveadm_alice({"flags", "remove"}, {"\\Seen", "mailbox", "INBOX", "uid", "17"});
+    doveadm_alice({"expunge"}, {"mailbox", "INBOX", "uid", "16"});
+    EXPECT_EQ(sync_inbox(), 1u);
+    std::map<std::int64_t, MailMessage> inbox;
+    for (MailMessage& m : messages_in("INBOX")) inbox[m.uid] = std::move(m);
+    EXPECT_TRUE(inbox.contains(21));
+    EXPECT_FALSE(inbox.contains(16));
+    EXPECT_FALSE(inbox.at(17).isSeen);
+    EXPECT_EQ(folder("INBOX").lastUID, 21);
+    EXPECT_EQ(folder("INBOX").totalCount, 20);
+}
+
 }  // namespace
 }  // namespace quillery

@@ -167,5 +167,46 @@ TEST(ImapScripted, ResponseOneByteOverTheLimitFails) {
     EXPECT_EQ(reply.error().message(), "IMAP response limit exceeded");
 }
 
+// SELECT, the search for new UIDs and the window's flag fetch go out together;
+// a server may complete the last two in either order.
+TEST(ImapScripted, FolderLookupsTakeCompletionsInAnyOrder) {
+    ScriptedPeer peer("[" + kLogin + R"js(, ["expect", "SELECT \"INBOX\""], ["expect", "UID SEARCH UID 4:*"],
+        ["expect", "UID FETCH 2,3 (UID FLAGS)"],
+        ["send", "* 5 EXISTS\r\n* OK [UIDVALIDITY 9] ok\r\nA0002 OK selected\r\n"],
+        ["send", "* 3 FETCH (UID 3 FLAGS (\\Seen))\r\nA0004 OK fetched\r\n* SEARCH 3 4 5\r\n"],
+        ["send", "* 2 FETCH (UID 2 FLAGS ())\r\nA0003 OK searched\r\n"],
+        ["expect", "UID FETCH 7"], ["send", "* 4 FETCH (UID 7 FLAGS (\\Flagged))\r\n{tag} OK fetched\r\n"]])js");
+    auto session = connect(peer);
+    ASSERT_TRUE(session) << session.error().full();
+    auto opened = open_folder_with_lookups(**session, "INBOX", 3, 300, {2, 3});
+    ASSERT_TRUE(opened) << opened.error().full();
+    EXPECT_EQ(opened->status.uid_validity, 9u);
+    EXPECT_EQ(opened->status.exists, 5u);
+    EXPECT_EQ(opened->new_uids, (std::vector<std::uint32_t>{4, 5}));
+    ASSERT_EQ(opened->window_flags.size(), 2u);
+    EXPECT_TRUE(opened->window_flags.at(3).seen);
+    EXPECT_FALSE(opened->window_flags.at(2).seen);
+    auto after = fetch_flags(**session, {7});
+    ASSERT_TRUE(after) << after.error().full();
+    EXPECT_TRUE(after->at(7).flagged) << "the session is still in step";
+}
+
+// A refused SELECT explains the refusals that follow it, and every reply is
+// read, so the next command gets its own.
+TEST(ImapScripted, RefusedSelectIsTheLookupsError) {
+    ScriptedPeer peer("[" + kLogin + R"js(, ["expect", "SELECT"], ["expect", "UID SEARCH"], ["expect", "UID FETCH"],
+        ["send", "A0002 NO [NONEXISTENT] Mailbox doesn't exist\r\nA0004 BAD No mailbox selected\r\n"],
+        ["send", "A0003 BAD No mailbox selected\r\n"],
+        ["expect", "UID FETCH 7"], ["send", "* 4 FETCH (UID 7 FLAGS ())\r\n{tag} OK fetched\r\n"]])js");
+    auto session = connect(peer);
+    ASSERT_TRUE(session) << session.error().full();
+    auto opened = open_folder_with_lookups(**session, "Gone", 3, 300, {2});
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().full().find("Mailbox doesn't exist"), std::string::npos) << opened.error().full();
+    auto after = fetch_flags(**session, {7});
+    ASSERT_TRUE(after) << after.error().full();
+    EXPECT_TRUE(after->contains(7));
+}
+
 }  // namespace
 }  // namespace quillery::imap
