@@ -572,7 +572,7 @@ private:
 
     // The literals that constant tables give the member `field`: of the
     // file's own structs and tables when it has such a struct, else of the
-    // headers' structs, from tables in this file or beside the header.
+    // headers' structs, from tables in this file, the header or beside it.
     std::vector<std::string> field_texts(const Unit& unit, const std::string& field) const {
         std::vector<std::string> out;
         const auto gather = [&](const Unit& owner, const std::vector<const Unit*>& users) {
@@ -591,7 +591,7 @@ private:
         if (gather(unit, {&unit})) return out;
         for (const Unit& header : units_) {
             if (!ends_with(header.file->path, ".h")) continue;
-            std::vector<const Unit*> users{&unit};
+            std::vector<const Unit*> users{&unit, &header};
             const std::string source = header.file->path.substr(0, header.file->path.size() - 2) + ".cpp";
             for (const Unit& other : units_)
                 if (other.file->path == source && &other != &unit) users.push_back(&other);
