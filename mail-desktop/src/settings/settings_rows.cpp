@@ -150,8 +150,11 @@ qui::AnyElement link_row(const SettingsContext& context, std::string id, const c
     const Theme& theme = current_theme();
     std::weak_ptr<MailApp> weak = context.app;
     const qui::Hsla tint = theme.ink.alpha_mul(0.03f);
+    // A column, so that the row inside spans the card like every other row.
     qui::Div link = qui::div()
                         .id(std::move(id))
+                        .flex()
+                        .flex_col()
                         .cursor_pointer()
                         .hover([tint](qui::StyleSetter& s) { s.bg(tint); })
                         .on_click([weak, handler = std::move(handler)](const qui::ClickEvent&, qui::Window& window) {

@@ -1,3 +1,4 @@
+#include "i18n/translator.h"
 #include "settings/settings_picker.h"
 #include "settings/reading_zoom.h"
 #include "settings/composing_page.h"
@@ -135,6 +136,21 @@ TEST(SettingsRows, ComposingHasTheAccountPickerOnlyWithTwoAccountsAndLinks) {
     EXPECT_FALSE(w.exists("pref-default-account"));
     w.window.click("link-style");
     EXPECT_EQ(w.app().section.kind, Section::Kind::Style);
+}
+
+// A link row spans its card like the other rows, so that its title is never
+// squeezed into a column of single letters, in any language.
+TEST(SettingsRows, LinkRowsSpanTheCardAndStayOneRowHigh) {
+    for (const char* language : {"it", "de"}) {
+        SettingsWindow w(SettingsPage::Composing, true, false,
+                         [language](MailAppOptions& o) { o.preferences.language = language; });
+        const QRectF link = w.window.find("link-signatures")->bounds();
+        const QRectF row = w.window.find("pref-quote-original")->bounds();
+        EXPECT_GT(link.width(), 500) << language;
+        EXPECT_LT(link.height(), 80) << language;
+        EXPECT_NEAR(link.right(), row.right() + 16, 1) << language;
+    }
+    install_catalog({});
 }
 
 TEST(SettingsRows, SignatureKindLabels) {

@@ -1,0 +1,31 @@
+// Finds the source texts the desktop program hands to its translator, by
+// reading its C++ sources: literals given to `tr`, `tr_args` and to every
+// function that passes one of its parameters on to a translating function
+// (the local `t`, the settings rows, the pickers...), found to a fixed point.
+// A named constant or a function that returns only literals, handed over
+// whole, counts with its literals.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quillery::testing {
+
+struct SourceFile {
+    std::string path;
+    std::string content;
+};
+
+struct SourceText {
+    std::string text;
+    std::string path;
+    std::size_t line = 0;
+};
+
+std::vector<SourceText> translated_source_texts(const std::vector<SourceFile>& files);
+
+// Every `.h` and `.cpp` file under a folder, in path order.
+std::vector<SourceFile> read_source_tree(const std::string& root);
+
+}  // namespace quillery::testing
