@@ -1,5 +1,6 @@
 // The home view and the task board on the 100,000-message store with 2,000
-// tasks: the home summary job, and one frame of the board redrawn.
+// tasks: the home summary job, one frame of the board redrawn, and one frame
+// while a column of 500 cards scrolls.
 #include <benchmark/benchmark.h>
 
 #include "bench_app.h"
@@ -58,6 +59,21 @@ void BM_TaskBoardFrame(benchmark::State& state) {
     state.counters["tasks"] = static_cast<double>(bench.app().tasks.size());
 }
 BENCHMARK(BM_TaskBoardFrame)->Unit(benchmark::kMillisecond);
+
+void BM_TaskBoardFrameWhileAColumnScrolls(benchmark::State& state) {
+    ensure_tasks();
+    bench::MainWindowBench bench(Section::tasks());
+    const QPointF at = bench.test_window().centre_of("tasks-column-scroll-todo");
+    long frame = 0;
+    for (auto _ : state) {
+        // Down for 300 frames, then back up: cards come into view, measured once.
+        const double step = (frame++ / 300) % 2 == 0 ? -48 : 48;
+        bench.window().dispatch_scroll({at, QPointF(0, step), {}});
+        bench.frame();
+    }
+    bench.report(state);
+}
+BENCHMARK(BM_TaskBoardFrameWhileAColumnScrolls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillery
