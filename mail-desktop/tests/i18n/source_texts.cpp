@@ -552,7 +552,7 @@ private:
         for (std::size_t i = arg.first; i < arg.second; ++i) {
             if (is(t, i, "(") || is(t, i, "[") || is(t, i, "{")) ++depth;
             if (is(t, i, ")") || is(t, i, "]") || is(t, i, "}")) --depth;
-            if (depth == 0 && is(t, i, "+")) return {};
+            if (depth == 0 && is(t, i, "+")) return joined_text(unit, arg);
             if (depth == 0 && t[i].kind == Kind::String) out.push_back(t[i].text);
         }
         if (!out.empty() || arg.first >= arg.second || t[arg.first].kind != Kind::Ident) return out;
@@ -568,6 +568,30 @@ private:
             found = lookup(unit, name, &Unit::returns);
         if (found) out = *found;
         return out;
+    }
+
+    // A text joined from literals and named constants (`std::string("a ") +
+    // kName + "."`) is the key it makes; with any other part it is none.
+    std::vector<std::string> joined_text(const Unit& unit, Range arg) const {
+        const Tokens& t = unit.tokens;
+        std::string text;
+        std::size_t start = arg.first;
+        int depth = 0;
+        for (std::size_t i = arg.first; i <= arg.second; ++i) {
+            if (i < arg.second && (is(t, i, "(") || is(t, i, "[") || is(t, i, "{"))) ++depth;
+            if (i < arg.second && (is(t, i, ")") || is(t, i, "]") || is(t, i, "}"))) --depth;
+            if (i < arg.second && !(depth == 0 && is(t, i, "+"))) continue;
+            const std::size_t n = i - start;
+            const std::vector<std::string>* constant =
+                n == 1 && t[start].kind == Kind::Ident ? lookup(unit, t[start].text, &Unit::constants) : nullptr;
+            if (n == 1 && t[start].kind == Kind::String) text += t[start].text;
+            else if (n == 6 && is(t, start, "std") && t[start + 2].text == "string" && t[start + 4].kind == Kind::String)
+                text += t[start + 4].text;
+            else if (constant && constant->size() == 1) text += constant->front();
+            else return {};
+            start = i + 1;
+        }
+        return {text};
     }
 
     // The literals that constant tables give the member `field`: of the

@@ -47,7 +47,10 @@ TEST(SourceTexts, FindsWhatReachesTheTranslator) {
             constexpr std::array<std::pair<int, const char*>, 2> kPeriods{{{1, "Oggi"}, {2, "Ieri"}}};
             void f() { for (const Group& g : kGroups) { t_one(tr(g.caption)); tr(g.tip); tr(kPeriods[0].second); } })",
          {"App", "Suggerimento", "Altro", "Oggi", "Ieri"}},
-        {R"(auto a = tr(std::string("Indirizzo ") + kExample + ".");)", {}},
+        {R"(auto a = tr(std::string("Indirizzo ") + kExample + "."); auto b = tr(std::string("Nome ") + name);)", {}},
+        {R"(constexpr const char* kExample = "a@b.it";
+            auto a = tr(std::string("Per esempio ") + kExample + ".");)",
+         {"Per esempio a@b.it."}},
         {R"(// tr("commento")
             /* tr("blocco") */
             #define X tr("macro")

@@ -30,11 +30,12 @@ constexpr std::array<PageProbe, kSettingsPageCount> kProbes{{
     {SettingsPage::Support, "support-copy"},
 }};
 
-// Every page in both themes and two languages: its own controls are drawn,
-// only Accounts and Labels carry a header action, and a picture is kept.
-TEST(SettingsWindow, EveryPageDrawsInBothThemesAndTwoLanguages) {
+// Every page in both themes and three languages (German for its long words):
+// its own controls are drawn, only Accounts and Labels carry a header action,
+// and a picture is kept.
+TEST(SettingsWindow, EveryPageDrawsInBothThemesAndThreeLanguages) {
     for (const bool dark : {false, true}) {
-        for (const char* language : {"it", "en"}) {
+        for (const char* language : {"it", "en", "de"}) {
             SettingsWindow w(SettingsPage::General, true, dark, [language](MailAppOptions& o) { o.preferences.language = language; });
             for (const PageProbe& probe : kProbes) {
                 w.show(probe.page);
