@@ -5,6 +5,7 @@
 // input method, through the conversions below.
 #pragma once
 
+#include "input/shaped_line_cache.h"
 #include "qui/entity.h"
 #include "qui/focus.h"
 #include "qui/text_layout.h"
@@ -105,6 +106,8 @@ public:
     qui::FocusHandle focus_handle;
 
     std::vector<LaidOutLine> last_layout;
+    // The shaped lines of the recent layouts, reused while their line is unchanged.
+    ShapedLineCache shaped_lines;
     std::optional<QRectF> last_bounds;
     float content_height = 20;
     float scroll_x = 0;

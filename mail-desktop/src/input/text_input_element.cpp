@@ -113,7 +113,7 @@ TextInputElement::TextInputElement(std::shared_ptr<TextInput> input)
 
 const TextInputElement::Shaped& TextInputElement::shaped_for(double width) {
     if (shaped_ && shaped_->width == width) return *shaped_;
-    const TextInput& input = *input_;
+    TextInput& input = *input_;
     qui::ResolvedTextStyle base = text_style();
     base.font_size = input.font_size;
     base.line_height = input.line_height;
@@ -122,16 +122,25 @@ const TextInputElement::Shaped& TextInputElement::shaped_for(double width) {
 
     Shaped shaped;
     shaped.width = width;
+    input.shaped_lines.begin();
     for (const ByteRange range : split_lines(display_.text)) {
         LaidOutLine line;
         line.text = display_.text.substr(range.start, range.length());
-        line.shaped = qui::ShapedText::shape(QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size())),
-                                             base, text_input_line_runs(input, display_, range), options);
+        const std::vector<qui::TextRun> runs = text_input_line_runs(input, display_, range);
+        std::string key = ShapedLineCache::key(line.text, base, runs, options.wrap_width);
+        if (const qui::ShapedText* known = input.shaped_lines.find(key)) {
+            line.shaped = *known;
+        } else {
+            line.shaped = qui::ShapedText::shape(
+                QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size())), base, runs, options);
+            input.shaped_lines.keep(std::move(key), line.shaped);
+        }
         line.rows = static_cast<std::size_t>(std::max(1, line.shaped.row_count()));
         line.width = line.shaped.size().width();
         shaped.height += row_height(line, input.line_height);
         shaped.lines.push_back(std::move(line));
     }
+    input.shaped_lines.end();
     shaped_ = std::move(shaped);
     return *shaped_;
 }
@@ -220,8 +229,14 @@ void TextInputElement::paint_content(qui::PaintContext& context) {
         for (const QRectF& rect : layout_.selection_rects) p.fillRect(rect, theme.accent.alpha_mul(0.22f).to_qcolor());
     // Runs without a colour of their own draw in the pen's.
     p.setPen((display_.is_placeholder ? theme.text_muted : text_style().color).to_qcolor());
-    for (std::size_t i = 0; i < layout_.lines.size(); ++i)
-        layout_.lines[i].shaped.paint(p, QPointF(layout_.origin_x, layout_.line_tops[i]), box.width(), qui::TextAlign::Left);
+    // A long body is mostly outside its scroll view: only the lines that
+    // reach into the clip and the device are drawn.
+    const QRectF visible = p.clipBoundingRect() & p.worldTransform().inverted().mapRect(QRectF(p.window()));
+    for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
+        const double top = layout_.line_tops[i];
+        if (top > visible.bottom() || top + row_height(layout_.lines[i], input_->line_height) < visible.top()) continue;
+        layout_.lines[i].shaped.paint(p, QPointF(layout_.origin_x, top), box.width(), qui::TextAlign::Left);
+    }
     if (focused && layout_.caret) p.fillRect(*layout_.caret, theme.accent.to_qcolor());
     p.restore();
 }
