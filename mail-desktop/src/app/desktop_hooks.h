@@ -45,6 +45,8 @@ struct ComposerRequest {
     ComposerKind kind = ComposerKind::New;
     std::optional<std::string> message_id, account_id, draft_id;
     std::optional<std::string> to, cc, bcc, subject, body;
+    // A body with emphasis marks (the local model's writing); replaces `body`.
+    std::optional<std::string> body_markdown;
     bool open_assistant = false;
     std::optional<std::string> assistant_request;
     // A stored composer state (an undone or edited outbox item); when it
@@ -52,10 +54,6 @@ struct ComposerRequest {
     std::optional<std::string> state_json;
     bool operator==(const ComposerRequest&) const = default;
 };
-
-// The composer request of a mailto: link (recipients, subject, body); the
-// composer's own parser replaces it when the composer lands.
-ComposerRequest mailto_request(std::string_view url);
 
 struct DesktopHooks {
     std::function<void(const DesktopNotification&)> post_notification;

@@ -81,8 +81,9 @@ void open_demo_task(MailApp& app, const std::string& title) {
 ComposerRequest demo_composer_request(const StartupOptions& options) {
     ComposerRequest request;
     if (options.compose_rich) {
+        request.to = "Giulia Conti <giulia.conti@esempio.it>";
         request.subject = "Preventivo nuovo sito e logo";
-        request.body =
+        request.body_markdown =
             "Buongiorno Giulia,\n\ngrazie per la richiesta: ecco la **proposta** per il nuovo sito.\n\n"
             "- Logo e immagine coordinata, con *tre bozze* iniziali\n- Sito di cinque pagine, responsive\n\n"
             "Totale: **€ 2.400 + IVA**.\nTrovi i lavori recenti su https://studio-esempio.it\n\nA presto,\nMarco";

@@ -1,5 +1,7 @@
 #include "composer/composer.h"
 
+#include "app/mail_app.h"
+#include "composer/composer_window_parts.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "rich/rich_text_json.h"
@@ -55,6 +57,11 @@ bool Composer::knows_account(std::string_view id) const {
     return std::ranges::any_of(opening.accounts, [id](const Account& account) { return account.id == id; });
 }
 
+std::weak_ptr<Composer> Composer::weak() const {
+    auto self = std::const_pointer_cast<qui::EntityBase>(shared_from_this());
+    return std::static_pointer_cast<Composer>(self);
+}
+
 DraftSnapshot Composer::snapshot() const {
     DraftSnapshot shot;
     shot.account_id = account_id;
@@ -88,6 +95,13 @@ void set_body_content(Composer& composer, std::string_view text, const std::opti
     composer.body->set_input_rich_text(std::string(text), std::move(runs));
 }
 
+void reload_main_window(const Composer& composer) {
+    std::weak_ptr<MailApp> app = composer.opening.app;
+    composer.opening.executor.to_ui([app] {
+        if (auto alive = app.lock()) alive->reload_data();
+    });
+}
+
 std::shared_ptr<Composer> make_composer(ComposerOpening opening) {
     auto composer = std::make_shared<Composer>(std::move(opening));
     std::weak_ptr<Composer> weak = composer;
@@ -95,8 +109,9 @@ std::shared_ptr<Composer> make_composer(ComposerOpening opening) {
         if (auto alive = weak.lock()) alive->notify();
     };
     for (const RecipientFieldHandle& field : {composer->to, composer->cc, composer->bcc})
-        composer->subscriptions_.push_back(field->subscribe([redraw](const RecipientsChanged&) { redraw(); }));
-    composer->subscriptions_.push_back(composer->body->observe(redraw));
+        composer->subscriptions.push_back(field->subscribe([redraw](const RecipientsChanged&) { redraw(); }));
+    composer->subscriptions.push_back(composer->body->observe(redraw));
+    subscribe_composer_inputs(composer);
     return composer;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/shell_executor.h"
+#include "composer/attachment_picker.h"
 #include "composer/composer_dialog.h"
 #include "composer/composer_state.h"
 #include "composer/queued_mail.h"
@@ -22,6 +23,7 @@
 #include "store/preferences.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,10 @@ struct ComposerOpening {
     std::weak_ptr<MailApp> app;
     bool demo = false;
     ShellExecutor executor;
+    // Where staged attachment copies live; a restored state's files must lie there.
+    std::filesystem::path outbox;
+    // The open dialog for attachments; tests answer it themselves.
+    AttachmentPicker pick_files = ask_attachment_paths;
 };
 
 // The composer's content as plain values. The first seven (account, the three
@@ -88,6 +94,7 @@ public:
     qui::AnyElement render(qui::Window& window) override;
 
     DraftSnapshot snapshot() const;
+    std::weak_ptr<Composer> weak() const;
 
     // The account of `account_id`, when the list holds it.
     const Account* sender_account() const;
@@ -133,15 +140,19 @@ public:
     std::optional<std::pair<std::string, SharedMailDocument>> signature_preview;
     qui::ScrollHandle editor_scroll;
     qui::FocusHandle focus;
+    // The window showing the composer; it owns the composer, so it outlives it.
+    qui::Window* window = nullptr;
 
-private:
-    std::vector<qui::Subscription> subscriptions_;
-    friend std::shared_ptr<Composer> make_composer(ComposerOpening opening);
+    // The fields' and inputs' events, for the composer's life.
+    std::vector<qui::Subscription> subscriptions;
 };
 
 // A composer with its fields and inputs, subscribed to them so that every
 // change redraws it; empty of content.
 std::shared_ptr<Composer> make_composer(ComposerOpening opening);
+
+// Has the main window reload its data, in a later turn; nothing once it is gone.
+void reload_main_window(const Composer& composer);
 
 // The composer's body replaced by a text and, when it reads and fits, the
 // runs of a RichText JSON text.

@@ -104,10 +104,15 @@ bool forward_event(Window& owner, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+        if (e->mimeData()->hasUrls()) {
+            e->acceptProposedAction();
+            owner.set_external_drag_over(true);
+        }
         return true;
     }
+    case QEvent::DragLeave: owner.set_external_drag_over(false); return true;
     case QEvent::Drop: {
+        owner.set_external_drag_over(false);
         auto* e = static_cast<QDropEvent*>(event);
         QStringList paths;
         for (const auto& url : e->mimeData()->urls())
@@ -119,6 +124,10 @@ bool forward_event(Window& owner, QEvent* event) {
         return true;
     }
     case QEvent::Close:
+        if (owner.should_close && !owner.should_close()) {
+            event->ignore();
+            return true;
+        }
         if (owner.on_close) owner.on_close();
         return false;
     default: return false;

@@ -179,6 +179,11 @@ public:
     void titlebar_double_click() { toggle_maximize(); }
     QSize display_size() const;
     std::function<void()> on_close;
+    // Asked before the platform closes the window; false keeps it open.
+    std::function<bool()> should_close;
+    // Whether files dragged from outside the program are over the window.
+    bool external_drag_over() const { return external_drag_over_; }
+    void set_external_drag_over(bool over);
     // Sees every key press (first, before any listener; true consumes it) and
     // release, modifier keys alone included: the menu bar's Alt and F10.
     std::function<bool(const Keystroke& keystroke, bool pressed)> key_observer;
@@ -273,6 +278,7 @@ private:
     QPointF mouse_position_{-1, -1};
     bool mouse_inside_ = false;
     bool mouse_down_ = false;
+    bool external_drag_over_ = false;
     std::unordered_set<std::string> hovered_;
     std::unordered_set<std::string> pressed_;
     MouseDownEvent last_down_;

@@ -319,6 +319,12 @@ void Window::dispatch_text(const QString& text) {
     }
 }
 
+void Window::set_external_drag_over(bool over) {
+    if (external_drag_over_ == over) return;
+    external_drag_over_ = over;
+    notify();
+}
+
 void Window::dispatch_file_drop(QPointF position, const QStringList& paths) {
     const std::any payload = ExternalPaths{paths};
     for (Element* e : hit_path(position)) {

@@ -1,0 +1,171 @@
+// The composer window by element id: each request kind fills it, the sender
+// picker, a format toggle, attachments (folders and links skipped), a
+// restored state whose file lies outside the outbox, and its pictures.
+#include "composer/attachment_list.h"
+#include "composer/composer_window.h"
+#include "composer/composer_window_parts.h"
+#include "shell_fixture.h"
+#include "qui/testing.h"
+#include "theme/theme.h"
+
+#include <QDir>
+
+#include <fstream>
+
+namespace quillery::test {
+namespace {
+
+struct OpenShell {
+    ShellHarness shell;
+    Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
+    std::shared_ptr<Composer> composer;
+    std::unique_ptr<qui::testing::TestWindow> window;
+
+    explicit OpenShell(std::size_t accounts = 1) {
+        for (std::size_t i = 0; i < accounts; ++i)
+            EXPECT_TRUE(shell.store->upsert_account(sample_account(i == 0 ? "a" : "b" + std::to_string(i), static_cast<std::int64_t>(i))));
+        EXPECT_TRUE(shell.store->upsert_folder(inbox));
+        MailMessage original = sample_message(inbox, 7, "Preventivo");
+        original.id = "m7";
+        original.fromAddress = "luca@esempio.it";
+        EXPECT_TRUE(shell.store->upsert_messages({original}));
+        shell.settle();
+    }
+    Composer& open(const ComposerRequest& request, bool dark = false) {
+        install_theme(build_theme(dark, 0));
+        composer = new_composer(composer_opening(*shell.app), request);
+        window = std::make_unique<qui::testing::TestWindow>(composer, kComposerWindowSize);
+        attach_composer_window(*composer, window->window());
+        window->draw();
+        return *composer;
+    }
+    void save(const QString& name) {
+        window->draw();
+        QDir().mkpath(QStringLiteral(QUILLERY_ARTEFACT_DIR));
+        window->save_png(QStringLiteral(QUILLERY_ARTEFACT_DIR) + '/' + name + ".png");
+        install_theme(build_theme(false, 0));
+    }
+};
+
+TEST(ComposerOpen, EachKindFillsTheWindow) {
+    struct Case {
+        ComposerKind kind;
+        bool message;
+        const char* title;
+        bool body_focused;
+        bool quoted_toggle;
+    };
+    const Case cases[] = {
+        {ComposerKind::New, false, "Nuovo messaggio", false, false},
+        {ComposerKind::Reply, true, "Re: Preventivo", true, true},
+        {ComposerKind::Forward, true, "Fwd: Preventivo", false, true},
+        {ComposerKind::Draft, false, "Nuovo messaggio", true, false},
+    };
+    for (const Case& c : cases) {
+        OpenShell s;
+        ComposerRequest request;
+        request.kind = c.kind;
+        if (c.message) request.message_id = "m7";
+        Composer& composer = s.open(request);
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(composer_window_title(composer), c.title);
+        EXPECT_EQ(composer.body->focus_handle.is_focused(s.window->window()), c.body_focused);
+        EXPECT_EQ(s.window->find("composer-quoted-toggle") != nullptr, c.quoted_toggle);
+        EXPECT_NE(s.window->find("composer-send"), nullptr);
+        if (c.kind == ComposerKind::Reply) {
+            EXPECT_EQ(composer.to->recipient_list_text(), "luca@esempio.it");
+            s.save("composer-reply-light");
+        }
+    }
+}
+
+TEST(ComposerOpen, MailtoRequestAndFocusOnBody) {
+    const ComposerRequest request = parse_mailto("mailto:anna@esempio.it?subject=Ciao%20a+te&body=Uno+due&cc=x@y.it&TO=b@esempio.it");
+    EXPECT_EQ(request.to, "anna@esempio.it, b@esempio.it");
+    EXPECT_EQ(request.subject, "Ciao a te");
+    EXPECT_EQ(request.body, "Uno due");
+    EXPECT_FALSE(request.cc);
+    OpenShell s;
+    Composer& composer = s.open(request);
+    EXPECT_TRUE(composer.body->focus_handle.is_focused(s.window->window()));
+    EXPECT_FALSE(composer.show_cc);
+}
+
+TEST(ComposerOpen, SenderPickerChoosesTheAccount) {
+    OpenShell s(2);
+    Composer& composer = s.open({});
+    EXPECT_EQ(composer.account_id, "a");
+    s.window->click("composer-sender-trigger");
+    s.window->draw();
+    s.window->click("composer-sender-item-1");
+    EXPECT_EQ(composer.account_id, "b1");
+}
+
+TEST(ComposerOpen, BoldToggleFollowsTheSelection) {
+    OpenShell s;
+    Composer& composer = s.open({});
+    composer.body->set_input_text("Ciao");
+    composer.body->select_range(0, 4);
+    s.window->click("format-bold");
+    EXPECT_TRUE(composer.body->selection_format()->bold);
+    EXPECT_FALSE(composer.snapshot().body_format.empty());
+    EXPECT_TRUE(composer.body->focus_handle.is_focused(s.window->window()));
+}
+
+TEST(ComposerOpen, AttachmentsSkipFoldersLinksAndRepeats) {
+    OpenShell s;
+    Composer& composer = s.open({});
+    const auto dir = s.shell.folder.path();
+    std::ofstream(dir / "uno.pdf") << "12345";
+    std::filesystem::create_directory(dir / "cartella");
+    std::filesystem::create_symlink(dir / "uno.pdf", dir / "collegamento.pdf");
+    add_attachment_paths(composer, {dir / "uno.pdf", dir / "cartella", dir / "collegamento.pdf", dir / "uno.pdf"});
+    ASSERT_EQ(composer.attachments.size(), 1u);
+    EXPECT_EQ(composer.attachments[0].name, "uno.pdf");
+    EXPECT_EQ(composer.attachments[0].size, 5u);
+    s.window->draw();
+    EXPECT_NE(s.window->find("composer-attachments"), nullptr);
+    composer.sending = true;
+    add_attachment_paths(composer, {dir / "altro.txt"});
+    s.window->click("composer-attachment-remove-0");
+    EXPECT_EQ(composer.attachments.size(), 1u);
+    composer.sending = false;
+    s.window->click("composer-attachment-remove-0");
+    EXPECT_TRUE(composer.attachments.empty());
+}
+
+TEST(ComposerOpen, FileSizes) {
+    const std::tuple<std::uint64_t, const char*, const char*> cases[] = {
+        {999, "it", "999 byte"},       {1'000, "it", "1 KB"},          {1'499, "it", "1 KB"},
+        {1'500, "it", "2 KB"},         {999'500, "it", "1000 KB"},     {1'000'000, "it", "1 MB"},
+        {2'340'000, "it", "2,3 MB"},   {2'340'000, "ja", "2.3 MB"},    {12'345'678'901, "de", "12,3 GB"},
+        {12'345'678'901, "en", "12.3 GB"},
+    };
+    for (const auto& [bytes, language, text] : cases) EXPECT_EQ(format_file_size(bytes, language), text) << bytes;
+}
+
+TEST(ComposerOpen, RestoreRefusesFilesOutsideTheOutbox) {
+    OpenShell s;
+    ComposerState state;
+    state.account_id = "a";
+    state.to = "luca@esempio.it";
+    state.subject = "Ripreso";
+    state.show_cc = true;
+    const auto outside = s.shell.folder.path() / "segreto.txt";
+    std::ofstream(outside) << "x";
+    state.attachments = {{outside.string(), "segreto.txt", 1}};
+    ComposerRequest request;
+    request.kind = ComposerKind::Draft;
+    request.state_json = *composer_state_to_json(state);
+    Composer& composer = s.open(request, true);
+    EXPECT_EQ(composer.subject->text(), "Ripreso");
+    EXPECT_TRUE(composer.show_cc);
+    EXPECT_TRUE(composer.attachments.empty());
+    ASSERT_TRUE(composer.dialog);
+    EXPECT_EQ(std::get<composer_dialog::Message>(*composer.dialog).body, "Allegato non trovato: segreto.txt");
+    composer.dialog.reset();
+    s.save("composer-restored-dark");
+}
+
+}  // namespace
+}  // namespace quillery::test
