@@ -62,7 +62,7 @@ void show_save_failure(Composer& composer, const Error& error) {
 }
 
 Result<void> write_row(const Composer& composer, const AgentDraft& row) {
-    if (!composer.opening.store) return fail("Archivio di posta non disponibile");
+    if (!composer.opening.store) return fail(tr("Archivio di posta non disponibile"));
     return composer.opening.store->upsert_agent_draft(row);
 }
 
