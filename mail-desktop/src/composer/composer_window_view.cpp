@@ -23,6 +23,8 @@ namespace quillery {
 
 namespace {
 
+constexpr double kTitleBarHeight = 52;
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement separator() {
@@ -205,7 +207,7 @@ qui::AnyElement title_bar(Composer& composer, qui::Window& window, const std::st
                        .flex()
                        .flex_row()
                        .relative()
-                       .h(52)
+                       .h(kTitleBarHeight)
                        .flex_shrink_0()
                        .items_center()
                        .gap(8)
@@ -330,7 +332,7 @@ qui::AnyElement Composer::render(qui::Window& win) {
                    .child(render_composer_assistant(*this, win)))
         .child(drop_overlay(win));
     if (dialog) std::move(root).child(render_pending_dialog(*this, win));
-    std::move(root).child(window_controls(win));
+    std::move(root).child(window_controls(win, (kTitleBarHeight - kCaptionButtonHeight) / 2));
     return qui::into_element(std::move(root));
 }
 
