@@ -31,7 +31,11 @@ qui::AnyElement separator() {
     return qui::into_element(qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border));
 }
 
-std::string sender_label(const Account& account) { return account.senderName + " · " + account.email; }
+// An account without a sender name shows its address alone.
+std::string sender_label(const Account& account) {
+    if (account.senderName.empty()) return account.email;
+    return account.senderName + " · " + account.email;
+}
 
 qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> content, bool with_separator) {
     const Theme& theme = current_theme();
