@@ -43,7 +43,7 @@ qui::AnyElement caption_button(const Theme& theme, std::string id, std::string i
     qui::Div button = qui::div()
                           .id(std::move(id))
                           .w(40)
-                          .h(30)
+                          .h(kCaptionButtonHeight)
                           .flex()
                           .items_center()
                           .justify_center()
@@ -70,12 +70,12 @@ qui::AnyElement caption_button(const Theme& theme, std::string id, std::string i
     return accessible(qui::into_element(std::move(button)), qui::AccessibleRole::Button, control_name(kind));
 }
 
-qui::AnyElement window_controls(qui::Window& window) {
+qui::AnyElement window_controls(qui::Window& window, double top) {
     const Theme& theme = current_theme();
     return qui::into_element(
         qui::div()
             .absolute()
-            .top(8)
+            .top(top)
             .right(8)
             .flex()
             .flex_row()

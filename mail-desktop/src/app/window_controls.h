@@ -9,12 +9,15 @@
 
 namespace quillery {
 
+inline constexpr double kCaptionButtonHeight = 30;
+
 enum class WindowControl : std::uint8_t { Close = 1, Maximize = 2, Minimize = 3 };
 
 qui::AnyElement caption_button(const Theme& theme, std::string id, std::string icon_name, WindowControl kind, bool danger);
 
-// Minimise, maximise and close, 8 px from the top right corner of the window.
-qui::AnyElement window_controls(qui::Window& window);
+// Minimise, maximise and close, `top` px below the window's top edge and 8 px
+// from its right one; a taller title bar moves them down to stay centred on it.
+qui::AnyElement window_controls(qui::Window& window, double top = 8);
 
 // The main column's strip: top left, 140 px short of the right edge, 36 px high;
 // it holds the window's menu bar, which draws nothing until shown.

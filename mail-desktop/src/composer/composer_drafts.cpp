@@ -40,10 +40,6 @@ void defer_to_main_window(const Composer& composer, std::function<void(MailApp&)
     });
 }
 
-void refresh_main_window(const Composer& composer) {
-    defer_to_main_window(composer, [](MailApp& app) { app.reload_data(); });
-}
-
 void toast(const Composer& composer, std::string text, ToastKind kind) {
     defer_to_main_window(composer, [text = std::move(text), kind](MailApp& app) { app.show_toast(text, kind); });
 }
@@ -62,7 +58,7 @@ void show_save_failure(Composer& composer, const Error& error) {
 }
 
 Result<void> write_row(const Composer& composer, const AgentDraft& row) {
-    if (!composer.opening.store) return fail("Archivio di posta non disponibile");
+    if (!composer.opening.store) return fail(tr("Archivio di posta non disponibile"));
     return composer.opening.store->upsert_agent_draft(row);
 }
 
@@ -128,7 +124,7 @@ Result<bool> save_composer_draft(Composer& composer, bool force) {
         std::optional<AgentDraft> given_up = std::exchange(composer.draft, std::nullopt);
         if (given_up) {
             if (auto written = write_discarded(composer, *given_up); !written) return std::unexpected(written.error());
-            refresh_main_window(composer);
+            reload_main_window(composer);
         }
         composer.last_saved.reset();
         return false;
@@ -140,7 +136,7 @@ Result<bool> save_composer_draft(Composer& composer, bool force) {
     if (auto written = write_row(composer, row); !written) return std::unexpected(written.error());
     composer.draft = std::move(row);
     composer.last_saved = content;
-    refresh_main_window(composer);
+    reload_main_window(composer);
     return true;
 }
 
@@ -217,7 +213,7 @@ void discard_composer_draft(Composer& composer) {
         written = write_discarded(composer, *own);
     }
     if (!written) toast(composer, written.error().full(), ToastKind::Error);
-    refresh_main_window(composer);
+    reload_main_window(composer);
 }
 
 bool delete_composer_draft(Composer& composer) {
@@ -229,7 +225,7 @@ bool delete_composer_draft(Composer& composer) {
         } else {
             toast(composer, written.error().full(), ToastKind::Error);
         }
-        refresh_main_window(composer);
+        reload_main_window(composer);
     }
     return true;
 }

@@ -23,13 +23,19 @@ namespace quillery {
 
 namespace {
 
+constexpr double kTitleBarHeight = 52;
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement separator() {
     return qui::into_element(qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border));
 }
 
-std::string sender_label(const Account& account) { return account.senderName + " · " + account.email; }
+// An account without a sender name shows its address alone.
+std::string sender_label(const Account& account) {
+    if (account.senderName.empty()) return account.email;
+    return account.senderName + " · " + account.email;
+}
 
 qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> content, bool with_separator) {
     const Theme& theme = current_theme();
@@ -205,7 +211,7 @@ qui::AnyElement title_bar(Composer& composer, qui::Window& window, const std::st
                        .flex()
                        .flex_row()
                        .relative()
-                       .h(52)
+                       .h(kTitleBarHeight)
                        .flex_shrink_0()
                        .items_center()
                        .gap(8)
@@ -330,7 +336,7 @@ qui::AnyElement Composer::render(qui::Window& win) {
                    .child(render_composer_assistant(*this, win)))
         .child(drop_overlay(win));
     if (dialog) std::move(root).child(render_pending_dialog(*this, win));
-    std::move(root).child(window_controls(win));
+    std::move(root).child(window_controls(win, (kTitleBarHeight - kCaptionButtonHeight) / 2));
     return qui::into_element(std::move(root));
 }
 

@@ -144,6 +144,30 @@ TEST(ComposerOpen, FileSizes) {
     for (const auto& [bytes, language, text] : cases) EXPECT_EQ(format_file_size(bytes, language), text) << bytes;
 }
 
+TEST(ComposerOpen, OpeningAPendingAgentDraftMarksTheRowOpened) {
+    OpenShell s;
+    AgentDraft proposed;
+    proposed.id = "agente-1";
+    proposed.accountId = "a";
+    proposed.to = "luca@esempio.it";
+    proposed.subject = "Proposta";
+    proposed.body = "Testo dell'agente";
+    proposed.agentName = "claude-code";
+    proposed.status = DraftStatus::pending;
+    ASSERT_TRUE(s.shell.store->upsert_agent_draft(proposed));
+    ComposerRequest request;
+    request.kind = ComposerKind::Draft;
+    request.draft_id = proposed.id;
+    Composer& composer = s.open(request);
+    EXPECT_EQ(composer.subject->text(), "Proposta");
+    ASSERT_TRUE(composer.draft);
+    EXPECT_EQ(composer.draft->status, DraftStatus::opened);
+    s.shell.settle();
+    const auto rows = s.shell.store->load_agent_drafts(std::nullopt);
+    ASSERT_TRUE(rows && rows->size() == 1);
+    EXPECT_EQ(rows->front().status, DraftStatus::opened);
+}
+
 TEST(ComposerOpen, RestoreRefusesFilesOutsideTheOutbox) {
     OpenShell s;
     ComposerState state;
