@@ -238,15 +238,20 @@ TEST(AssistantConversation, OpeningGreetsByModeAndWidensTheWindow) {
     }
 }
 
-TEST(AssistantConversation, EnterSendsAndEscapeCloses) {
+TEST(AssistantConversation, EnterSendsPastedLinesAreOneAndEscapeCloses) {
     AssistantShell s;
     s.open();
     AssistantState& state = s.assistant();
-    state.input->set_input_text("Scrivi a Paolo\nche arrivo tardi");
-    EXPECT_EQ(state.messages.at(1).text, "Scrivi a Paolo che arrivo tardi");
+    state.input->replace_text(std::nullopt, "Scrivi a Paolo");
+    state.input->newline();  // what Enter does in a multi-line input
+    EXPECT_EQ(state.messages.at(1).text, "Scrivi a Paolo");
     EXPECT_EQ(state.input->text(), "");
+    s.engine.open.back().send(answer("Ciao Paolo"));
+    state.input->set_input_text("più breve\ne più cordiale\n");
+    EXPECT_EQ(state.messages.at(3).text, "più breve e più cordiale");
     state.input->escape();
     EXPECT_FALSE(s.composer->assistant);
+    EXPECT_FALSE(s.composer->closing) << "Escape closes the panel, not the window";
 }
 
 TEST(AssistantConversation, WithoutTheModelTypedTextWaitsAndAPromptMeetsTheEnginesError) {
