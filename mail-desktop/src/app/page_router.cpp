@@ -1,6 +1,7 @@
 #include "app/page_router.h"
 
 #include "accounts/account_sheets.h"
+#include "agents/agents_page.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_page.h"
@@ -235,6 +236,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(app, window));
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(app, window));
+    if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
     return placeholder_page(*app, app->section, app->search_text());
 }
 

@@ -60,8 +60,6 @@ struct SettingsState {
     bool inputs_filled = false;
     // The sender-icon cache was emptied from the Support page during this run.
     bool site_icons_cleared = false;
-    // The assistants' label permission is being saved.
-    bool agent_policy_saving = false;
 };
 
 // The writing-style analysis: idle, running (with its progress), or a message.
