@@ -84,7 +84,7 @@ qui::AnyElement facts_card(const MailApp& app) {
 }
 
 qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    qui::Div row = qui::div().flex().flex_row().justify_end().gap(8);
+    qui::Div row = qui::div().flex().flex_row().w_full().justify_end().gap(8);
     if (downloading(app->local_model.install_status)) {
         const QString cancel = q(tr("Annulla download"));
         std::move(row).child(accessible(Button("ai-setup-cancel", ButtonVariant::Secondary, ButtonSize::Medium)
@@ -102,7 +102,7 @@ qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, qui::Window& win
                               qui::AccessibleRole::Button, later))
             .child(model_download_button("ai-setup-download", app, window));
     }
-    return qui::into_element(qui::div().pt(8).child(std::move(row)));
+    return qui::into_element(qui::div().flex().flex_col().pt(8).child(std::move(row)));
 }
 
 }  // namespace
