@@ -17,6 +17,7 @@ SettingsBlocks render_notifications_settings(const SettingsContext& context);
 SettingsBlocks render_labels_settings(const SettingsContext& context);
 SettingsBlocks render_reading_settings(const SettingsContext& context);
 SettingsBlocks render_composing_settings(const SettingsContext& context);
+SettingsBlocks render_ai_settings(const SettingsContext& context);
 SettingsBlocks render_updates_settings(const SettingsContext& context);
 SettingsBlocks render_support_settings(const SettingsContext& context);
 

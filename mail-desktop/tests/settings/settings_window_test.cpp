@@ -24,7 +24,7 @@ constexpr std::array<PageProbe, kSettingsPageCount> kProbes{{
     {SettingsPage::Reading, "pref-zoom-button"},
     {SettingsPage::Composing, "link-style"},
     {SettingsPage::Labels, "settings-new-label"},
-    {SettingsPage::Ai, "settings-placeholder"},
+    {SettingsPage::Ai, "ai-enabled"},
     {SettingsPage::Assistants, "settings-placeholder"},
     {SettingsPage::Updates, "update-check"},
     {SettingsPage::Support, "support-copy"},
