@@ -3,6 +3,7 @@
 // its own drawing; the shell relies only on what is declared here.
 #pragma once
 
+#include "ai_clients/ai_clients_state.h"
 #include "accounts/account_form.h"
 #include "app/sections.h"
 #include "home/home_summary.h"
@@ -62,6 +63,7 @@ struct SettingsState {
     bool site_icons_cleared = false;
     // The assistants' label permission is being saved.
     bool agent_policy_saving = false;
+    AiClientsPageState ai_clients;
 };
 
 // The writing-style analysis: idle, running (with its progress), or a message.

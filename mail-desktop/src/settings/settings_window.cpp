@@ -57,8 +57,8 @@ SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
         case SettingsPage::Support: return render_support_settings(context);
         case SettingsPage::Accounts: return one_block(render_accounts_settings(context.app, context.window));
         case SettingsPage::Signatures: return one_block(render_signatures_settings(context.app, context.window));
-        case SettingsPage::Ai:
-        case SettingsPage::Assistants: return placeholder_blocks(page);
+        case SettingsPage::Assistants: return render_assistants_settings(context);
+        case SettingsPage::Ai: return placeholder_blocks(page);
     }
     return {};
 }
