@@ -1,4 +1,6 @@
 #include "app/mail_app.h"
+
+#include "ai_clients/ai_client_jobs.h"
 #include "watchers/inbox_watchers.h"
 
 #include "core/unicode.h"
@@ -179,6 +181,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     }));
     // 11. Outbox recovery: sends interrupted by an earlier run become failed.
     a.recover_outbox();
+    start_registration_refresh(a);
     // 12. The updater: clean-up, scheduled checks, install at quit.
     start_updater(a);
     // 13. The first load: at once in demo mode, otherwise in the background.

@@ -3,6 +3,7 @@
 // its own drawing; the shell relies only on what is declared here.
 #pragma once
 
+#include "ai_clients/ai_clients_state.h"
 #include "accounts/account_form.h"
 #include "app/sections.h"
 #include "home/home_summary.h"
@@ -60,6 +61,7 @@ struct SettingsState {
     bool inputs_filled = false;
     // The sender-icon cache was emptied from the Support page during this run.
     bool site_icons_cleared = false;
+    AiClientsPageState ai_clients;
 };
 
 // The writing-style analysis: idle, running (with its progress), or a message.
