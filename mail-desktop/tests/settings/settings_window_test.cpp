@@ -25,7 +25,7 @@ constexpr std::array<PageProbe, kSettingsPageCount> kProbes{{
     {SettingsPage::Composing, "link-style"},
     {SettingsPage::Labels, "settings-new-label"},
     {SettingsPage::Ai, "ai-enabled"},
-    {SettingsPage::Assistants, "settings-placeholder"},
+    {SettingsPage::Assistants, "assistants-how"},
     {SettingsPage::Updates, "update-check"},
     {SettingsPage::Support, "support-copy"},
 }};
