@@ -2,6 +2,7 @@
 
 #include "agents/agent_access_card.h"
 #include "agents/agent_draft_card.h"
+#include "agents/isolated_name.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
@@ -37,7 +38,7 @@ qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_col
         .child(qui::div().w(60).flex_shrink_0().flex().flex_row().child(
             entry.allowed ? status_badge(q(tr("OK")), Tone::Success) : status_badge(q(tr("Negato")), Tone::Danger)))
         .child(std::move(tool))
-        .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).truncate().child(q(entry.summary)))
+        .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).truncate().child(q(isolated_audit_summary(entry.summary))))
         .child(qui::div().flex_shrink_0().text_size(12).text_color(time_color).child(
             q(local_time_label(entry.at, full_year))));
 }

@@ -14,6 +14,9 @@ std::size_t bidi_mark_length(std::string_view text, std::size_t at) {
     return embedding || isolate ? 3 : 0;
 }
 
+// The outcomes the MCP server appends to the agent's name.
+constexpr std::string_view kAuditOutcomes[] = {": richiesta avviata", ": completato", ": negato o errore"};
+
 }  // namespace
 
 std::string isolated_name(std::string_view name) {
@@ -27,6 +30,13 @@ std::string isolated_name(std::string_view name) {
     }
     out += "\u2069";
     return out;
+}
+
+std::string isolated_audit_summary(std::string_view summary) {
+    for (std::string_view outcome : kAuditOutcomes)
+        if (summary.ends_with(outcome))
+            return isolated_name(summary.substr(0, summary.size() - outcome.size())) + std::string(outcome);
+    return isolated_name(summary);
 }
 
 }  // namespace quillery

@@ -13,4 +13,8 @@ namespace quillery {
 // the isolation early or carry it past the closing mark.
 std::string isolated_name(std::string_view name);
 
+// An audit summary as the MCP server writes it, the agent's name followed by
+// the outcome, with the name isolated.
+std::string isolated_audit_summary(std::string_view summary);
+
 }  // namespace quillery

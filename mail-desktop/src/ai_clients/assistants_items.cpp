@@ -3,13 +3,14 @@
 #include "ai_clients/ai_client_jobs.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
-#include "core/local_zone.h"
+#include "assets/embedded_assets.h"
 #include "i18n/translator.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
-#include "ui/icons.h"
+#include "qui/image.h"
 
-#include <date/tz.h>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <array>
 
@@ -29,16 +30,27 @@ constexpr std::array<ClientLook, 2> kLooks{{
      "https://chatgpt.com/download"},
 }};
 
-// The outcomes the MCP server appends to the agent's name in an audit summary.
-constexpr std::array<std::string_view, 3> kAuditOutcomes{": richiesta avviata", ": completato", ": negato o errore"};
-
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The client's logo drawing in its own colours, drawn once per run.
+const QImage& logo_picture(AiClient client) {
+    static std::array<QImage, 2> pictures;
+    QImage& picture = pictures[static_cast<std::size_t>(client)];
+    if (!picture.isNull()) return picture;
+    const std::optional<std::string_view> svg =
+        embedded_asset("sf/" + std::string(kLooks[static_cast<std::size_t>(client)].logo) + ".svg");
+    picture = QImage(72, 72, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QSvgRenderer renderer(svg ? QByteArray(svg->data(), static_cast<qsizetype>(svg->size())) : QByteArray());
+    QPainter painter(&picture);
+    renderer.render(&painter);
+    return picture;
+}
 
 qui::Div logo_tile(AiClient client) {
     const Theme& theme = current_theme();
     const bool claude = client == AiClient::Claude;
     const qui::Hsla fill = claude ? qui::Hsla{0.041f, 0.631f, 0.596f, 1.0f} : theme.text;
-    const qui::Hsla mark = claude ? theme.white : theme.surface;
     const qui::Hsla edge = theme.dark ? theme.white.alpha_mul(0.16f) : theme.ink.alpha_mul(0.16f);
     return qui::div()
         .size(36)
@@ -51,7 +63,7 @@ qui::Div logo_tile(AiClient client) {
         .flex()
         .items_center()
         .justify_center()
-        .child(icon(kLooks[static_cast<std::size_t>(client)].logo, 18, mark));
+        .child(qui::image(logo_picture(client)).size(claude ? 30 : 24));
 }
 
 qui::AnyElement client_buttons(const SettingsContext& context, AiClient client) {
@@ -154,34 +166,6 @@ qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text) {
         .text_size(12)
         .text_color(text)
         .child(q(name));
-}
-
-std::string isolated_name(std::string_view name) { return "\u2068" + std::string(name) + "\u2069"; }
-
-std::string audit_summary_text(std::string_view summary) {
-    for (std::string_view outcome : kAuditOutcomes)
-        if (summary.ends_with(outcome))
-            return isolated_name(summary.substr(0, summary.size() - outcome.size())) + std::string(outcome);
-    return isolated_name(summary);
-}
-
-qui::AnyElement access_log_row(const AgentAuditEntry& entry, qui::Hsla summary_color, qui::Hsla time_color) {
-    const auto local = date::make_zoned(local_zone(), std::chrono::floor<std::chrono::seconds>(entry.at));
-    const std::string when = date::format("%d/%m/%Y, %H:%M", local);
-    return qui::into_element(
-        qui::div()
-            .flex()
-            .flex_row()
-            .items_center()
-            .gap(12)
-            .py(10)
-            .px(16)
-            .child(qui::div().w(60).flex_shrink_0().child(entry.allowed ? status_badge(tr_q("OK"), Tone::Success)
-                                                                        : status_badge(tr_q("Negato"), Tone::Danger)))
-            .child(qui::div().flex_shrink_0().font_family("Consolas").text_size(12).child(q(entry.tool)))
-            .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).child(
-                qui::text(q(audit_summary_text(entry.summary))).truncate()))
-            .child(qui::div().flex_shrink_0().text_size(12).text_color(time_color).child(q(when))));
 }
 
 }  // namespace quillery

@@ -1,6 +1,9 @@
 // The "Claude e ChatGPT" page: connecting the two outside AI clients to
 // quillery-mcp, what agents may do, the commands for the terminal clients
 // with the server's tools, and the log of the agents' recent requests.
+#include "agents/agent_access_card.h"
+#include "agents/agent_policy_setters.h"
+#include "agents/agents_page.h"
 #include "ai_clients/ai_client_jobs.h"
 #include "ai_clients/assistants_items.h"
 #include "ai_clients/shell_quote.h"
@@ -15,6 +18,7 @@
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quillery {
@@ -87,10 +91,60 @@ qui::AnyElement connected_apps(const SettingsContext& context) {
     return qui::into_element(std::move(column));
 }
 
-qui::AnyElement permissions() {
+// The mailboxes agents see: every one while the policy names none.
+qui::AnyElement render_agent_account_rows(const SettingsContext& context) {
+    const MailApp& app = *context.app;
+    const auto& allowed = app.agent_policy.allowedAccountIds;
+    qui::Div rows = qui::div().flex().flex_col().gap(6);
+    for (const Account& account : app.accounts) {
+        const bool visible = !allowed || allowed->contains(account.id);
+        const std::string domain = account_icon_domain(account);
+        std::move(rows).child(
+            qui::div()
+                .flex()
+                .flex_row()
+                .items_center()
+                .gap(10)
+                .child(avatar(domain.empty() ? std::nullopt : std::optional<std::string_view>(domain),
+                              account.displayName, parse_hex_color(account.colorHex, current_theme().text_muted), 14))
+                .child(qui::div().flex_1().min_w(0).child(qui::text(q(account.displayName)).truncate()))
+                .child(toggle_control(context, "agent-account-" + account.id, visible, app.agents.policy_saving,
+                                      account.id, [](MailApp& a, const std::string& id, bool, qui::Window&) {
+                                          toggle_agent_account(a, id);
+                                      })));
+    }
+    return qui::into_element(std::move(rows));
+}
+
+qui::AnyElement permissions(const SettingsContext& context) {
+    const MailApp& app = *context.app;
+    const AgentAccessPolicy& policy = app.agent_policy;
+    const bool saving = app.agents.policy_saving;
     std::vector<qui::AnyElement> rows;
     rows.push_back(settings_row(tr_q("Leggere la posta"), tr_q("Cercare e aprire i messaggi delle caselle consentite."),
                                 "envelope.open", qui::into_element(status_badge(tr_q("Incluso"), Tone::Neutral))));
+    rows.push_back(settings_row(
+        tr_q("Preparare bozze"), tr_q("Le trovi in Agenti: le rivedi e le invii tu. Inviare da soli non possono mai."),
+        "square.and.pencil",
+        toggle_control(context, "agent-allow-drafts", policy.allowDrafts, saving,
+                       [](MailApp& a, bool on, qui::Window&) { set_agent_allow_drafts(a, on); })));
+    rows.push_back(settings_row(tr_q("Gestire i to-do"), tr_q("Creare to-do dalle email e spostarli nella bacheca."),
+                                "checklist",
+                                toggle_control(context, "agent-allow-tasks", policy.allowTasks, saving,
+                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_tasks(a, on); })));
+    rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
+                                toggle_control(context, "agent-allow-labels", policy.allowLabels, saving,
+                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a, on); })));
+    if (app.accounts.size() > 1)
+        rows.push_back(qui::into_element(
+            qui::div()
+                .id("agent-accounts")
+                .flex()
+                .flex_col()
+                .gap(8)
+                .p(16)
+                .child(qui::text(tr_q("Caselle visibili")).font_weight(480).text_color(current_theme().text))
+                .child(render_agent_account_rows(context))));
     return settings_section(tr_q("Cosa possono fare"), std::nullopt, std::move(rows));
 }
 
@@ -156,9 +210,8 @@ qui::AnyElement advanced(const SettingsContext& context) {
 
 qui::AnyElement access_log(const SettingsContext& context) {
     const Theme& theme = current_theme();
-    std::vector<qui::AnyElement> rows;
-    for (const AgentAuditEntry& entry : agent_audit_entries(*context.app))
-        rows.push_back(access_log_row(entry, theme.text_secondary, theme.text_muted));
+    std::vector<qui::AnyElement> rows =
+        access_log_rows(agent_audit_entries(*context.app), theme.text_secondary, theme.text_muted);
     if (rows.empty())
         rows.push_back(settings_row(tr_q("Nessuna richiesta finora"), std::nullopt, std::nullopt, nullptr));
     return settings_section(
@@ -175,7 +228,8 @@ SettingsBlocks render_assistants_settings(const SettingsContext& context) {
     SettingsBlocks blocks;
     blocks.push_back(how_it_works(app));
     blocks.push_back(connected_apps(context));
-    blocks.push_back(permissions());
+    blocks.push_back(render_agent_access_card(context.app, context.window));
+    blocks.push_back(permissions(context));
     blocks.push_back(advanced(context));
     blocks.push_back(access_log(context));
     return blocks;

@@ -20,6 +20,14 @@ using ::testing::Not;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The advanced section sits below the fold.
+void open_advanced(SettingsWindow& w) {
+    w.window.scroll("settings-content", QPointF(0, -100000));
+    w.window.draw();
+    w.window.click("assistants-advanced");
+    w.window.draw();
+}
+
 // The clients' files in a scratch folder, and an installed server program.
 struct ClientHome {
     ClientHome() {
@@ -57,8 +65,8 @@ TEST(AssistantsPage, DemoShowsClaudeLinkedAndNoJobStarts) {
             EXPECT_EQ(w.harness.manual.pending_work(), before) << id;
         }
         EXPECT_FALSE(w.exists("mcp-codex"));
-        w.window.click("assistants-advanced");
-        w.window.draw();
+        EXPECT_TRUE(w.exists("access-15"));
+        open_advanced(w);
         const std::string advanced = w.text_of("assistants-advanced-card");
         EXPECT_TRUE(contains(advanced, "claude mcp add --scope user quillery -- '/opt/Quillery/quillery-mcp'")) << advanced;
         EXPECT_TRUE(contains(advanced, "codex mcp add quillery -- '/opt/Quillery/quillery-mcp'"));
@@ -69,6 +77,25 @@ TEST(AssistantsPage, DemoShowsClaudeLinkedAndNoJobStarts) {
             << advanced;
         w.keep_png(dark ? "settings-assistants-demo-dark" : "settings-assistants-demo");
     }
+}
+
+TEST(AssistantsPage, PermissionSwitchesAndVisibleMailboxesChangeThePolicy) {
+    SettingsWindow w(SettingsPage::Assistants);
+    w.harness.settle();
+    w.refresh();
+    ASSERT_GT(w.app().accounts.size(), 1u);
+    const AgentAccessPolicy before = w.app().agent_policy;
+    w.window.click("agent-allow-drafts");
+    w.window.click("agent-allow-tasks");
+    EXPECT_EQ(w.app().agent_policy.allowDrafts, !before.allowDrafts);
+    EXPECT_EQ(w.app().agent_policy.allowTasks, !before.allowTasks);
+    const std::string first = w.app().accounts.front().id;
+    w.refresh();
+    w.window.click("agent-account-" + first);
+    const auto& visible = w.app().agent_policy.allowedAccountIds;
+    ASSERT_TRUE(visible);
+    EXPECT_FALSE(visible->contains(first));
+    EXPECT_EQ(visible->size(), w.app().accounts.size() - 1);
 }
 
 TEST(AssistantsPage, LinkAndUnlinkGoThroughTheFilesAndReportBack) {
@@ -120,8 +147,7 @@ TEST(AssistantsPage, LinkAndUnlinkGoThroughTheFilesAndReportBack) {
     std::filesystem::remove(home.server);
     w.window.click("connector-refresh");
     w.harness.manual.run_all();
-    w.window.click("assistants-advanced");
-    w.window.draw();
+    open_advanced(w);
     EXPECT_TRUE(contains(w.text_of("settings-content"), "Server MCP non trovato nell'app: reinstalla Quillery."));
     EXPECT_TRUE(contains(w.text_of("assistants-advanced-card"), "Server MCP non trovato nell'app"));
     w.window.click("connector-link-claude");
@@ -157,7 +183,8 @@ TEST(AssistantsPage, TheAccessLogIsReadOncePerRevisionWithTheAgentsNameIsolated)
     EXPECT_TRUE(contains(w.text_of("settings-content"), "Nessuna richiesta finora"));
     w.harness.manual.run_all();
     w.refresh();
-    EXPECT_TRUE(contains(w.text_of("settings-content"), "OK|list_messages|\u2068\u202Eevil\u2069: completato|"));
+    // The name the client gave itself stays apart from the text around it, without its override mark.
+    EXPECT_TRUE(contains(w.text_of("settings-content"), "OK|list_messages|\u2068evil\u2069: completato|"));
 
     ASSERT_TRUE(w.harness.store->append_agent_audit({std::nullopt, "read_message", "x: negato o errore", false, at}));
     w.refresh();
