@@ -1,8 +1,9 @@
 // The reader's summary on the tiny test model, from the press on "Riassumi"
 // through the job's thread, its event channel, the UI thread and the frames
 // of the summary panel, beside the engine's own generation loop on the same
-// request (the floor). Reports the time to the first token on the UI thread,
-// to the first revealed character at a 60 Hz frame, and tokens per second.
+// request (the floor). Reports the time to the first shown token on the UI
+// thread, to the first revealed character at a 60 Hz frame, and tokens per
+// second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -135,7 +136,9 @@ void BM_DesktopSummary(benchmark::State& state) {
         b.after_ui_work = [&b, &marks] {
             if (!b.app->reader.summary) return;
             const ReaderSummary& summary = *b.app->reader.summary;
-            if (!marks.first_token && !summary.text.empty()) marks.first_token = Clock::now();
+            // The first token that gives the panel something to show (a blank
+            // or a bare bullet gives nothing yet).
+            if (!marks.first_token && !summary.display.text.empty()) marks.first_token = Clock::now();
             if (!marks.finished && !summary.generating) marks.finished = Clock::now();
         };
         toggle_summary(*b.app, b.message);

@@ -50,8 +50,8 @@ qui::Div contact_style_row(const ContactStyle& contact, std::size_t position, st
                        .child(name_cell(contact, secondary_color))
                        .child(qui::div().w(60).flex_shrink_0().flex().flex_row().justify_end().child(
                            qui::text(digits(contact.messageCount))))
-                       .child(qui::div().w(190).flex_shrink_0().pl(16).child(qui::text(text_or_dash(contact.greeting)).truncate()))
-                       .child(qui::div().w(160).flex_shrink_0().child(qui::text(text_or_dash(contact.closing)).truncate()))
+                       .child(qui::div().w(190).flex_shrink_0().pl(16).pr(12).child(qui::text(text_or_dash(contact.greeting)).truncate()))
+                       .child(qui::div().w(160).flex_shrink_0().pr(12).child(qui::text(text_or_dash(contact.closing)).truncate()))
                        .child(qui::div().w(90).flex_shrink_0().flex().flex_row().child(register_badge(contact.register_)));
     qui::Div entry = qui::div().flex().flex_col().child(std::move(row));
     if (position + 1 != rows) std::move(entry).child(qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border));
