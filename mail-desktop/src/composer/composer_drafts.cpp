@@ -67,10 +67,6 @@ Result<void> write_discarded(const Composer& composer, AgentDraft row) {
     return write_row(composer, row);
 }
 
-std::weak_ptr<Composer> weak_composer(Composer& composer) {
-    return std::static_pointer_cast<Composer>(composer.shared_from_this());
-}
-
 void repeat_after(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
                   std::chrono::milliseconds interval, std::function<bool()> tick) {
     auto again = after;
@@ -114,10 +110,6 @@ void take_draft_baseline(Composer& composer) {
     if (composer.draft) composer.last_saved = composer.baseline;
 }
 
-void write_back_restored_draft(const MailArchive& store, const ComposerState& state) {
-    if (state.draft) (void)store.upsert_agent_draft(*state.draft);
-}
-
 Result<bool> save_composer_draft(Composer& composer, bool force) {
     const DraftSnapshot content = composer.snapshot();
     if (blank_draft(content)) {
@@ -157,7 +149,7 @@ void save_draft_now(Composer& composer) {
     const std::uint64_t generation = ++composer.saved_notice_generation;
     composer.saved_notice = true;
     composer.notify();
-    composer.opening.executor.after(kSavedNoticeTime, [weak = weak_composer(composer), generation] {
+    composer.opening.executor.after(kSavedNoticeTime, [weak = composer.weak(), generation] {
         auto alive = weak.lock();
         if (!alive || alive->saved_notice_generation != generation) return;
         alive->saved_notice = false;
