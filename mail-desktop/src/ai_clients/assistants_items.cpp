@@ -1,5 +1,6 @@
 #include "ai_clients/assistants_items.h"
 
+#include "agents/isolated_name.h"
 #include "ai_clients/ai_client_jobs.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
@@ -156,7 +157,6 @@ qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text) {
         .child(q(name));
 }
 
-std::string isolated_name(std::string_view name) { return "\u2068" + std::string(name) + "\u2069"; }
 
 std::string audit_summary_text(std::string_view summary) {
     for (std::string_view outcome : kAuditOutcomes)

@@ -157,7 +157,7 @@ TEST(AssistantsPage, TheAccessLogIsReadOncePerRevisionWithTheAgentsNameIsolated)
     EXPECT_TRUE(contains(w.text_of("settings-content"), "Nessuna richiesta finora"));
     w.harness.manual.run_all();
     w.refresh();
-    EXPECT_TRUE(contains(w.text_of("settings-content"), "OK|list_messages|\u2068\u202Eevil\u2069: completato|"));
+    EXPECT_TRUE(contains(w.text_of("settings-content"), "OK|list_messages|\u2068evil\u2069: completato|"));
 
     ASSERT_TRUE(w.harness.store->append_agent_audit({std::nullopt, "read_message", "x: negato o errore", false, at}));
     w.refresh();
