@@ -35,7 +35,8 @@ qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_col
         .gap(12)
         .py(10)
         .px(16)
-        .child(qui::div().w(60).flex_shrink_0().flex().flex_row().child(
+        // At least 60 px, so the tool names line up; a longer word for "refused" widens it.
+        .child(qui::div().min_w(60).flex_shrink_0().flex().flex_row().child(
             entry.allowed ? status_badge(q(tr("OK")), Tone::Success) : status_badge(q(tr("Negato")), Tone::Danger)))
         .child(std::move(tool))
         .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).truncate().child(q(isolated_audit_summary(entry.summary))))
@@ -108,9 +109,17 @@ qui::AnyElement access_log(MailApp& app) {
 const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app) {
     AgentAuditCache& cache = app.agents.audit;
     if (cache.revision != app.data_revision) {
-        auto loaded = app.store.load_agent_audit(kPageAuditLimit);
-        cache.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
-        cache.revision = app.data_revision;
+        // Read off the UI thread; the page shows the older rows until the answer.
+        const std::uint64_t revision = app.data_revision;
+        cache.revision = revision;
+        MailArchive store = app.store;
+        app.spawn_work<Result<std::vector<AgentAuditEntry>>>(
+            [store] { return store.load_agent_audit(kPageAuditLimit); },
+            [revision](MailApp& a, Result<std::vector<AgentAuditEntry>> loaded) {
+                if (a.agents.audit.revision != revision) return;
+                a.agents.audit.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
+                a.notify();
+            });
     }
     return cache.entries;
 }

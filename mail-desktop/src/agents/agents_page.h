@@ -17,8 +17,8 @@ class MailApp;
 
 qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
 
-// The latest 20 requests, newest first: read once per data revision, empty
-// when the read fails.
+// The latest 20 requests, newest first: read in the background once per data
+// revision, the earlier rows meanwhile, empty when the read fails.
 const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app);
 
 // The access-log rows of the assistants settings page: the summary and the

@@ -16,6 +16,7 @@
 #include "qui/app.h"
 #include "qui/text.h"
 #include "settings/settings_window.h"
+#include "style_page/style_page.h"
 #include "theme/theme.h"
 #include "updates/changelog_sheet.h"
 #include "ui/button.h"
@@ -209,6 +210,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(app, window));
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
+    if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
     return placeholder_page(*app, app->section, app->search_text());
 }
 

@@ -2,7 +2,8 @@
 
 #include "engine/generation.h"
 #include "i18n/language.h"
-#include "prompt/task_prompts.h"
+#include "app/main_window.h"
+#include "reader/ai_source.h"
 #include "qui/app.h"
 #include "store/data_paths.h"
 
@@ -52,19 +53,15 @@ DemoSummary prepare_demo_summary(const std::string& subject, const MailArchive& 
     DemoSummary summary;
     auto messages = store.load_messages(newest_inbox());
     if (!messages) return summary;
-    for (const MailMessage& message : *messages) {
-        if (message.subject.find(subject) == std::string::npos) continue;
-        summary.message_id = message.id;
-        const std::string body = message.textBody.value_or(message.snippet);
-        const std::string sender = message.fromName.value_or(message.fromAddress);
-        auto request = email_summary_request(sender, message.subject, body, resolve_language(preferences.language));
-        auto output = run_local_model_blocking(model_descriptor(paths, demo), request);
-        if (output) {
-            summary.outcome = output->text;
-        } else {
-            summary.outcome = Error(output.error());
-        }
-        return summary;
+    const std::optional<MailMessage> message = find_message_by_subject(std::move(*messages), subject);
+    if (!message) return summary;
+    summary.message_id = message->id;
+    auto output = run_local_model_blocking(model_descriptor(paths, demo),
+                                           summary_request(*message, resolve_language(preferences.language)));
+    if (output) {
+        summary.outcome = output->text;
+    } else {
+        summary.outcome = Error(output.error());
     }
     return summary;
 }

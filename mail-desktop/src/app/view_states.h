@@ -20,6 +20,7 @@
 #include "models/task.h"
 #include "store/mail_archive.h"
 #include "outbox/outbox_item.h"
+#include "style_page/style_state.h"
 #include "qui/entity.h"
 
 #include <atomic>
@@ -62,25 +63,6 @@ struct SettingsState {
     // The sender-icon cache was emptied from the Support page during this run.
     bool site_icons_cleared = false;
     AiClientsPageState ai_clients;
-};
-
-// The writing-style analysis: idle, running (with its progress), or a message.
-struct StyleProgress {
-    std::mutex lock;
-    std::size_t done = 0, total = 0;
-    bool analysing = false;
-};
-struct StyleAnalysisIdle {};
-struct StyleAnalysisRunning {
-    std::shared_ptr<StyleProgress> progress;
-};
-using StyleAnalysis = std::variant<StyleAnalysisIdle, StyleAnalysisRunning, std::string>;
-
-struct StyleViewState {
-    TextInputHandle contact_search;
-    std::optional<std::string> selected_contact;
-    std::shared_ptr<std::optional<std::string>> shared_cell = std::make_shared<std::optional<std::string>>();
-    StyleAnalysis analysis = StyleAnalysisIdle{};
 };
 
 // The last message search of the palette: its text, the data revision it ran at, what it found.

@@ -113,13 +113,15 @@ void log_finished(const ai_event::Finished& finished) {
 
 using ComposerEventHandler = std::function<void(Composer&, const AiEvent&)>;
 
-// Hands the job's Token and Finished events to the composer while it lives.
-void pump_to_composer(Composer& composer, Receiver<AiEvent> receiver, ComposerEventHandler handler) {
+// Hands the job's Token and Finished events to the composer while it lives;
+// once its window is gone the job is stopped at its next piece.
+void pump_to_composer(Composer& composer, Receiver<AiEvent> receiver, const CancelFlag& job, ComposerEventHandler handler) {
     auto app = composer.opening.app.lock();
-    if (!app) return;
-    pump_ai_events(*app, std::move(receiver), [weak = composer.weak(), handler = std::move(handler)](MailApp&, const AiEvent& event) {
-        if (std::holds_alternative<ai_event::Loaded>(event)) return;
-        if (auto alive = weak.lock()) handler(*alive, event);
+    if (!app) return job->store(true);
+    pump_ai_events(*app, std::move(receiver), [weak = composer.weak(), job, handler = std::move(handler)](MailApp&, const AiEvent& event) {
+        auto alive = weak.lock();
+        if (!alive) return job->store(true);
+        if (!std::holds_alternative<ai_event::Loaded>(event)) handler(*alive, event);
     });
 }
 
@@ -163,7 +165,7 @@ void start_extraction(Composer& composer, AssistantState& state, ComposeIntent i
     if (!receiver) return finish_extraction(composer, state, intent, {});
     state.status = tr("Leggo la richiesta…");
     composer.notify();
-    pump_to_composer(composer, std::move(*receiver), [intent, job](Composer& c, const AiEvent& event) {
+    pump_to_composer(composer, std::move(*receiver), job, [intent, job](Composer& c, const AiEvent& event) {
         apply_extraction_event(c, intent, job, event);
     });
 }
@@ -337,7 +339,7 @@ void start_writing(Composer& composer, AssistantRequest request) {
     state->messages.push_back({AssistantRole::Draft, ""});
     scroll_assistant_to_end(*state);
     composer.notify();
-    pump_to_composer(composer, std::move(*receiver), [job](Composer& c, const AiEvent& event) { apply_writing_event(c, job, event); });
+    pump_to_composer(composer, std::move(*receiver), job, [job](Composer& c, const AiEvent& event) { apply_writing_event(c, job, event); });
 }
 
 void regenerate(Composer& composer) {

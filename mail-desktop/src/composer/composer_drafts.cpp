@@ -67,10 +67,6 @@ Result<void> write_discarded(const Composer& composer, AgentDraft row) {
     return write_row(composer, row);
 }
 
-std::weak_ptr<Composer> weak_composer(Composer& composer) {
-    return std::static_pointer_cast<Composer>(composer.shared_from_this());
-}
-
 void repeat_after(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
                   std::chrono::milliseconds interval, std::function<bool()> tick) {
     auto again = after;
@@ -153,7 +149,7 @@ void save_draft_now(Composer& composer) {
     const std::uint64_t generation = ++composer.saved_notice_generation;
     composer.saved_notice = true;
     composer.notify();
-    composer.opening.executor.after(kSavedNoticeTime, [weak = weak_composer(composer), generation] {
+    composer.opening.executor.after(kSavedNoticeTime, [weak = composer.weak(), generation] {
         auto alive = weak.lock();
         if (!alive || alive->saved_notice_generation != generation) return;
         alive->saved_notice = false;

@@ -1,62 +1,126 @@
 #include "reader/ai_todo.h"
 
 #include "app/mail_app.h"
-#include "reader/reader_state.h"
-#include "core/uuid.h"
+#include "core/unicode.h"
 #include "i18n/translator.h"
 #include "reader/ai_event_pump.h"
+#include "reader/ai_source.h"
+#include "tasks/main_window_requests.h"
+#include "tasks/new_task.h"
 
 #include <date/date.h>
+#include <fmt/format.h>
+
+#include <charconv>
 
 namespace quillery {
 
 namespace {
 
-std::string sender_text(const MailMessage& message) {
-    const MailAddress sender = message_sender(message);
-    return sender.name ? *sender.name + " <" + sender.address + ">" : sender.address;
+constexpr std::int64_t kLatestDueDays = 366;
+
+TaskPriority priority_of(const std::optional<std::string>& word) {
+    if (word == "urgent") return TaskPriority::urgent;
+    if (word == "high") return TaskPriority::high;
+    if (word == "low") return TaskPriority::low;
+    return TaskPriority::normal;
 }
 
-void finish_ai_todo(MailApp& app, const MailMessage& message, const ai_event::Finished& finished) {
-    app.reader.todo_pending_id.reset();
-    if (!finished.result) return app.show_toast(tr(finished.result.error()), ToastKind::Error);
-    if (auto suggestion = parse_task_answer(finished.result->text))
-        app.save_task(task_from_suggestion(*suggestion, message, utc_now()));
+// 18:00 local on the day, the earlier instant when the clock shows it twice;
+// none when the clock skips it.
+std::optional<UtcTime> evening_of(date::local_days day, const date::time_zone* zone) {
+    const auto local = day + std::chrono::hours(18);
+    const date::local_info info = zone->get_info(local);
+    if (info.result == date::local_info::nonexistent) return std::nullopt;
+    return std::chrono::time_point_cast<UtcTime::duration>(zone->to_sys(local, date::choose::earliest));
+}
+
+// A date written YYYY-MM-DD that exists in the calendar.
+std::optional<date::local_days> parse_day(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto number = [text](std::size_t at, std::size_t count) -> std::optional<unsigned> {
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + count, value);
+        if (error != std::errc() || end != text.data() + at + count) return std::nullopt;
+        return value;
+    };
+    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (!year || !month || !day) return std::nullopt;
+    const date::year_month_day ymd{date::year{static_cast<int>(*year)}, date::month{*month}, date::day{*day}};
+    if (!ymd.ok()) return std::nullopt;
+    return date::local_days{ymd};
+}
+
+std::optional<UtcTime> due_of(const std::optional<std::string>& text, UtcTime now, const date::time_zone* zone) {
+    const std::optional<date::local_days> day = text ? parse_day(*text) : std::nullopt;
+    if (!day) return std::nullopt;
+    const auto today = date::floor<date::days>(zone->to_local(now));
+    const std::int64_t offset = (*day - today).count();
+    if (offset < -1 || offset > kLatestDueDays) return std::nullopt;
+    return evening_of(*day, zone);
+}
+
+void start_todo_job(MailApp& app, const MailMessage& message, GenerationRequest request) {
+    auto receiver = start_ai_job(app.local_model, std::move(request), new_cancel_flag());
+    if (!receiver) return finish_ai_todo(app, message, std::unexpected(tr(receiver.error())));
+    pump_ai_events(app, std::move(*receiver), [message](MailApp& self, const AiEvent& event) {
+        const auto* finished = std::get_if<ai_event::Finished>(&event);
+        if (!finished) return;
+        if (finished->result) return finish_ai_todo(self, message, finished->result->text);
+        finish_ai_todo(self, message, std::unexpected(finished->result.error()));
+    });
 }
 
 }  // namespace
 
-TaskItem task_from_suggestion(const TaskSuggestion& suggestion, const MailMessage& message, UtcTime now) {
-    TaskItem task;
-    task.id = new_uuid();
-    task.title = suggestion.title;
-    task.notes = suggestion.notes;
-    task.labels = suggestion.labels;
-    if (suggestion.priority) task.priority = parse_task_priority(*suggestion.priority).value_or(TaskPriority::normal);
-    if (suggestion.due)
-        if (auto due = parse_store_datetime(*suggestion.due + " 00:00:00.000")) task.dueDate = *due;
-    task.estimatedMinutes = suggestion.minutes;
-    task.sourceMessageId = message.id;
-    task.accountId = message.accountId;
-    task.sourceSubject = message.subject;
-    task.sourceFrom = sender_text(message);
-    task.sourceDate = message.date;
-    task.createdBy = "Quillery AI";
-    task.createdAt = task.updatedAt = now;
+std::string todo_today_text(UtcTime now, const date::time_zone* zone) {
+    const auto day = date::floor<date::days>(zone->to_local(now));
+    const date::year_month_day ymd(day);
+    return fmt::format("{} {} {} {} ({})", date::format("%A", day), static_cast<unsigned>(ymd.day()),
+                       date::format("%B", day), static_cast<int>(ymd.year()), date::format("%Y-%m-%d", day));
+}
+
+TaskItem task_from_ai_result(const MailMessage& message, const std::optional<TaskSuggestion>& suggestion, UtcTime now,
+                             const date::time_zone* zone) {
+    if (!suggestion) {
+        const std::string subject(unicode::trim(message.subject));
+        return with_source_message(new_task_at(subject.empty() ? tr("(nessun oggetto)") : subject, "Tu", now), message);
+    }
+    TaskItem task = with_source_message(new_task_at(suggestion->title, "Quillery AI", now), message);
+    task.notes = suggestion->notes;
+    task.priority = priority_of(suggestion->priority);
+    task.labels = suggestion->labels;
+    task.estimatedMinutes = suggestion->minutes;
+    task.dueDate = due_of(suggestion->due, now, zone);
     return task;
 }
 
 void create_ai_todo(MailApp& app, const MailMessage& message) {
+    if (app.reader.todo_pending_id) return;
+    GenerationRequest request =
+        task_extraction_request(ai_sender_text(message), message.subject, ai_source_text(message), current_language(),
+                                todo_today_text(app.executor.utc_now(), date::current_zone()));
     app.reader.todo_pending_id = message.id;
+    app.show_toast(tr("Preparo il to-do…"), ToastKind::Info);
     app.notify();
-    const std::string today = date::format("%F", date::floor<date::days>(utc_now()));
-    GenerationRequest request = task_extraction_request(address_display_name(message_sender(message)), message.subject,
-                                                        message_body_text(message), current_language(), today);
-    auto receiver = start_ai_job(app.local_model, std::move(request), new_cancel_flag());
-    if (!receiver) return finish_ai_todo(app, message, ai_event::Finished{std::unexpected(receiver.error())});
-    pump_ai_events(app, std::move(*receiver), [message](MailApp& self, const AiEvent& event) {
-        if (const auto* finished = std::get_if<ai_event::Finished>(&event)) finish_ai_todo(self, message, *finished);
+    start_todo_job(app, message, std::move(request));
+}
+
+void finish_ai_todo(MailApp& app, const MailMessage& message, const std::expected<std::string, std::string>& result) {
+    app.reader.todo_pending_id.reset();
+    if (!result) {
+        app.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), result.error()), ToastKind::Error);
+        app.notify();
+        return;
+    }
+    const std::optional<TaskSuggestion> suggestion = parse_task_answer(*result);
+    if (!suggestion) app.show_toast(tr("L'AI non ha trovato azioni in questa email: completa tu il to-do."), ToastKind::Info);
+    TaskItem task = task_from_ai_result(message, suggestion, app.executor.utc_now(), date::current_zone());
+    std::weak_ptr<MailApp> main_window = std::static_pointer_cast<MailApp>(app.shared_from_this());
+    app.executor.to_ui([main_window, task = std::move(task)]() mutable {
+        (void)queue_new_task_sheet(main_window, std::move(task));
     });
+    app.notify();
 }
 
 }  // namespace quillery

@@ -3,7 +3,10 @@
 #include "core/utf8.h"
 #include "text_selection/utf8_offsets.h"
 
+#include <QColor>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quillery {
@@ -13,9 +16,33 @@ namespace {
 constexpr double kMaxStepSeconds = 0.1;
 constexpr double kMinCharsPerSecond = 60;
 constexpr double kCatchUpSeconds = 0.7;
+constexpr float kGlowSeconds = 0.9f;
+constexpr float kPatternChars = 48;
+constexpr float kPatternCyclesPerSecond = 0.2f;
+
+struct Rgb {
+    float r, g, b;
+};
+constexpr std::array<Rgb, 4> kGlowPalette{{{0x08 / 255.0f, 0x94 / 255.0f, 1.0f},
+                                            {0xC9 / 255.0f, 0x59 / 255.0f, 0xDD / 255.0f},
+                                            {1.0f, 0x2E / 255.0f, 0x54 / 255.0f},
+                                            {1.0f, 0x90 / 255.0f, 0x04 / 255.0f}}};
+
+float smoothstep(float x) { return x * x * (3 - 2 * x); }
+
+Rgb lerp(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+Rgb rgb_of(qui::Hsla color) {
+    const QColor c = color.to_qcolor();
+    return {static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF())};
+}
+
+float seconds_between(StreamClock::time_point from, StreamClock::time_point to) {
+    return std::max(0.0f, std::chrono::duration<float>(to - from).count());
+}
 
 // Byte offset after `count` characters from `from` (stops at the end).
-std::size_t advance_chars(std::string_view text, std::size_t from, std::size_t count) {
+std::size_t advance_chars(std::string_view text, std::size_t from, std::uint64_t count) {
     while (count > 0 && from < text.size()) {
         from += utf8_char_at(text, from).size;
         --count;
@@ -23,30 +50,43 @@ std::size_t advance_chars(std::string_view text, std::size_t from, std::size_t c
     return from;
 }
 
-void drop_old_chunks(StreamingText& stream, StreamClock::time_point now) {
-    while (!stream.chunks.empty() && now - stream.chunks.front().revealed_at >= kChunkGlow) stream.chunks.pop_front();
+std::size_t shared_prefix(std::string_view a, std::string_view b) {
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size()) {
+        const std::size_t size = utf8_char_at(a, at).size;
+        if (a.substr(at, size) != b.substr(at, size)) break;
+        at += size;
+    }
+    return at;
 }
 
-qui::Hsla mix(qui::Hsla from, qui::Hsla to, float t) {
-    const QColor a = from.to_qcolor(), b = to.to_qcolor();
-    const auto lerp = [t](double x, double y) { return x + (y - x) * static_cast<double>(t); };
-    return qui::Hsla::from_qcolor(QColor::fromRgbF(static_cast<float>(lerp(a.redF(), b.redF())),
-                                                   static_cast<float>(lerp(a.greenF(), b.greenF())),
-                                                   static_cast<float>(lerp(a.blueF(), b.blueF())),
-                                                   static_cast<float>(lerp(a.alphaF(), b.alphaF()))));
+// The colour of the character with ordinal `k` of a chunk at `fade` and `alpha`.
+qui::Hsla glow_color(std::uint64_t k, float phase, float fade, float alpha, Rgb base) {
+    float x = static_cast<float>(k) / kPatternChars - phase;
+    x -= std::floor(x);
+    const float y = 4 * x;
+    const auto i = std::min<std::size_t>(static_cast<std::size_t>(y), 3);
+    const Rgb glow = lerp(kGlowPalette[i], kGlowPalette[(i + 1) % 4], smoothstep(y - static_cast<float>(i)));
+    const Rgb mixed = lerp(glow, base, fade);
+    qui::Hsla color = qui::Hsla::from_qcolor(QColor::fromRgbF(mixed.r, mixed.g, mixed.b));
+    color.a = alpha;
+    return color;
 }
 
 }  // namespace
 
 void set_streamed_text(StreamingText& stream, std::string text, bool reveal_all) {
-    std::size_t common = 0;
-    const std::size_t limit = std::min(stream.revealed, text.size());
-    while (common < limit && stream.text[common] == text[common]) ++common;
-    stream.text = std::move(text);
-    stream.revealed = floor_char_boundary(stream.text, common);
-    for (RevealedChunk& chunk : stream.chunks) chunk.end = std::min(chunk.end, stream.revealed);
-    std::erase_if(stream.chunks, [](const RevealedChunk& chunk) { return chunk.start >= chunk.end; });
+    if (text != stream.text) {
+        const std::size_t prefix = shared_prefix(stream.text, text);
+        stream.text = std::move(text);
+        if (stream.revealed > prefix) {
+            stream.revealed = prefix;
+            std::erase_if(stream.chunks, [prefix](const RevealChunk& chunk) { return chunk.start >= prefix; });
+            for (RevealChunk& chunk : stream.chunks) chunk.end = std::min(chunk.end, prefix);
+        }
+    }
     if (reveal_all) {
+        stream.revealed_chars += utf8_char_count(std::string_view(stream.text).substr(stream.revealed));
         stream.revealed = stream.text.size();
         stream.chunks.clear();
         stream.carry = 0;
@@ -54,48 +94,58 @@ void set_streamed_text(StreamingText& stream, std::string text, bool reveal_all)
 }
 
 bool advance_streamed_text(StreamingText& stream, StreamClock::time_point now) {
-    const double elapsed =
-        stream.last_frame ? std::min(kMaxStepSeconds, std::chrono::duration<double>(now - *stream.last_frame).count()) : 0;
+    const double dt =
+        stream.last_frame ? std::min(kMaxStepSeconds, static_cast<double>(seconds_between(*stream.last_frame, now))) : 0;
     stream.last_frame = now;
-    const std::string_view hidden = std::string_view(stream.text).substr(stream.revealed);
-    if (!hidden.empty()) {
-        const double rate = std::max(static_cast<double>(utf8_char_count(hidden)) / kCatchUpSeconds, kMinCharsPerSecond);
-        stream.carry += rate * std::max(elapsed, 0.0);
-        const auto whole = static_cast<std::size_t>(std::floor(stream.carry));
-        stream.carry -= static_cast<double>(whole);
-        if (whole > 0) {
-            const std::size_t start = stream.revealed;
-            stream.revealed = advance_chars(stream.text, start, whole);
-            stream.chunks.push_back({start, stream.revealed, now});
-        }
-    } else {
+    if (!stream.started_at) stream.started_at = now;
+    const std::uint64_t hidden = utf8_char_count(std::string_view(stream.text).substr(stream.revealed));
+    if (hidden == 0) {
         stream.carry = 0;
+    } else {
+        const double rate = std::max(static_cast<double>(hidden) / kCatchUpSeconds, kMinCharsPerSecond);
+        stream.carry += static_cast<float>(dt * rate);
+        const auto n = static_cast<std::uint64_t>(std::floor(stream.carry));
+        if (n >= 1) {
+            stream.carry -= static_cast<float>(n);
+            const std::size_t end = advance_chars(stream.text, stream.revealed, n);
+            stream.chunks.push_back({stream.revealed, end, now});
+            stream.revealed_chars += std::min(hidden, n);
+            stream.revealed = end;
+        }
     }
-    drop_old_chunks(stream, now);
-    return stream.revealed < stream.text.size() || !stream.chunks.empty();
+    while (!stream.chunks.empty() && seconds_between(stream.chunks.front().at, now) >= kGlowSeconds)
+        stream.chunks.pop_front();
+    return hidden > 0 || !stream.chunks.empty();
 }
 
-std::vector<qui::TextRun> streamed_text_runs(const StreamingText& stream, const Theme& theme, qui::Hsla glow,
+std::vector<qui::TextRun> streamed_text_runs(const StreamingText& stream, const Theme& theme,
                                              StreamClock::time_point now) {
     const std::string_view shown = std::string_view(stream.text).substr(0, stream.revealed);
     std::vector<qui::TextRun> runs;
+    if (stream.chunks.empty()) return runs;
+    runs.reserve(2 * stream.chunks.size());
+    const std::size_t first = std::min(stream.chunks.front().start, shown.size());
+    const std::uint64_t since_first = utf8_char_count(shown.substr(first));
+    std::uint64_t k = stream.revealed_chars > since_first ? stream.revealed_chars - since_first : 0;
+    const float phase = stream.started_at ? kPatternCyclesPerSecond * seconds_between(*stream.started_at, now) : 0;
+    const Rgb base = rgb_of(theme.text);
     std::size_t at = 0;
-    const auto push = [&](std::size_t end, qui::Hsla color) {
-        if (end <= at) return;
+    const auto push = [&](std::size_t end, std::optional<qui::Hsla> color) {
         qui::TextRun run;
         run.length = utf16_length(shown, end) - utf16_length(shown, at);
         run.style.color = color;
         runs.push_back(std::move(run));
         at = end;
     };
-    for (const RevealedChunk& chunk : stream.chunks) {
+    for (const RevealChunk& chunk : stream.chunks) {
         const std::size_t start = std::min(chunk.start, shown.size()), end = std::min(chunk.end, shown.size());
-        if (start < at || start >= end) continue;
-        push(start, theme.text);
-        const float age = std::chrono::duration<float>(now - chunk.revealed_at) / std::chrono::duration<float>(kChunkGlow);
-        push(end, mix(glow, theme.text, std::clamp(age, 0.0f, 1.0f)));
+        if (start > at) push(start, std::nullopt);
+        const float p = seconds_between(chunk.at, now) / kGlowSeconds;
+        const float fade = smoothstep(std::clamp((p - 0.25f) / 0.75f, 0.0f, 1.0f));
+        const float alpha = (1 + fade * (theme.text.a - 1)) * smoothstep(std::min(4 * p, 1.0f));
+        while (at < end) push(at + std::max<std::size_t>(1, utf8_char_at(shown, at).size), glow_color(k++, phase, fade, alpha, base));
     }
-    push(shown.size(), theme.text);
+    if (at < shown.size()) push(shown.size(), std::nullopt);
     return runs;
 }
 

@@ -5,6 +5,7 @@
 #include "i18n/translator.h"
 #include "prompt/task_prompts.h"
 #include "reader/ai_event_pump.h"
+#include "reader/ai_source.h"
 
 namespace quillery {
 
@@ -25,7 +26,7 @@ void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reade
     if (const auto* text = std::get_if<std::string>(&demo.outcome)) {
         reader.summary = finished_summary(message_id, *text);
     } else if (const auto* error = std::get_if<Error>(&demo.outcome)) {
-        reader.summary = ReaderSummary{message_id, {}, {}, error->full(), new_cancel_flag(), false};
+        reader.summary = ReaderSummary{message_id, {}, {}, tr(error->full()), new_cancel_flag(), false};
     }
 }
 
@@ -48,10 +49,7 @@ void start_summary(MailApp& app, const MailMessage& message) {
     const CancelFlag cancel = new_cancel_flag();
     app.reader.summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
     app.notify();
-    const MailAddress sender = message_sender(message);
-    GenerationRequest request = email_summary_request(address_display_name(sender), message.subject,
-                                                      message_body_text(message), current_language());
-    auto receiver = start_ai_job(app.local_model, std::move(request), cancel);
+    auto receiver = start_ai_job(app.local_model, summary_request(message, current_language()), cancel);
     if (!receiver) {
         apply_summary_event(app.reader, message.id, cancel,
                             ai_event::Finished{std::unexpected(tr(receiver.error()))});

@@ -64,13 +64,12 @@ double waiting_opacity(double t) {
     return 0.4 + 0.6 * (1 + (s + s * s * s) / 2) / 2;
 }
 
-qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary) {
+qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary, StreamClock::time_point now) {
     const Theme& theme = current_theme();
     if (summary.error) return qui::into_element(qui::text(q(*summary.error)).text_color(theme.danger));
     if (!unicode::is_blank(summary.display.text)) {
         const QString shown = q(revealed_text(summary.display));
-        const auto glow = ai_glow_color(0.25f);
-        return qui::into_element(qui::styled_text(shown, streamed_text_runs(summary.display, theme, glow, StreamClock::now()))
+        return qui::into_element(qui::styled_text(shown, streamed_text_runs(summary.display, theme, now))
                                      .line_height(1.5 * 14)
                                      .text_color(theme.text));
     }
@@ -99,7 +98,8 @@ qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const 
     ReaderSummary& summary = *app->reader.summary;
     // With motion switched off the answer shows whole at once.
     if (ui::motion::motion_switched_off()) set_streamed_text(summary.display, summary.display.text, true);
-    if (advance_streamed_text(summary.display, StreamClock::now())) window.request_animation_frame();
+    const StreamClock::time_point now = StreamClock::now();
+    if (advance_streamed_text(summary.display, now)) window.request_animation_frame();
     const Theme& theme = current_theme();
     const bool present = !summary.error && !summary.generating && !unicode::is_blank(summary.display.text);
     qui::AnyElement panel = qui::into_element(qui::div()
@@ -114,7 +114,7 @@ qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const 
                                                   .border_color(theme.border)
                                                   .text_size(14)
                                                   .child(header_row(app, summary, present))
-                                                  .child(panel_body(*app, summary)));
+                                                  .child(panel_body(*app, summary, now)));
     panel = ai_glow_frame("summary-" + message.id, summary.generating, 16, std::move(panel));
     panel = entrance_animation(std::move(panel), panel_animation_id(message.id), 6, std::chrono::milliseconds(230));
     return qui::into_element(qui::div().flex().flex_col().flex_shrink_0().px(24).pb(16).child(std::move(panel)));

@@ -13,13 +13,20 @@ AgentsWindow::AgentsWindow(MailArchive store, bool dark, bool demo, std::functio
       window(harness.app, {1280, 900}) {
     harness.settle();
     app().navigate(Section::of(Section::Kind::Agents));
+    settle();
+}
+
+void AgentsWindow::settle() {
+    // A frame starts the reads the page needs; their answers bring the next one.
+    window.draw();
+    harness.settle();
     window.draw();
 }
 
 void AgentsWindow::reload() {
     app().reload_data();
     harness.settle();
-    window.draw();
+    settle();
 }
 
 std::string AgentsWindow::text_of(const std::string& id) { return drawn_text(window, id); }

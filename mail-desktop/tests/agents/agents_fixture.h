@@ -14,6 +14,8 @@ struct AgentsWindow {
     explicit AgentsWindow(MailArchive store, bool dark = false, bool demo = false,
                           std::function<void(MailAppOptions&)> adjust = nullptr);
     MailApp& app() { return *harness.app; }
+    // Draws, lets the work the frame started finish, and draws again.
+    void settle();
     // Reloads the snapshot and draws the page again.
     void reload();
     // The texts under the element, in drawing order, joined by "|".

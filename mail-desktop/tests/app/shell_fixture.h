@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillery::test {
@@ -54,6 +55,17 @@ private:
 
 class ManualExecutor {
 public:
+    ManualExecutor() = default;
+    ManualExecutor(const ManualExecutor&) = delete;
+    ManualExecutor& operator=(const ManualExecutor&) = delete;
+    // Held work may hold the executor's own functions (a timer that re-arms
+    // itself), which hold these queues: dropping it breaks the cycle.
+    // Moved out first: what the held work owns may post more while it goes.
+    ~ManualExecutor() {
+        [[maybe_unused]] auto timers = std::exchange(*timers_, {});
+        [[maybe_unused]] auto work = std::exchange(*work_, {});
+        [[maybe_unused]] auto threads = std::exchange(*threads_, {});
+    }
     ShellExecutor executor();
     std::size_t pending_work() const { return work_->size(); }
     // Runs the oldest held work item (and the completion it posts).

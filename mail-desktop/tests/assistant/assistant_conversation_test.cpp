@@ -269,5 +269,32 @@ TEST(AssistantConversation, WithoutTheModelTypedTextWaitsAndAPromptMeetsTheEngin
     EXPECT_FALSE(state.busy);
 }
 
+TEST(AssistantConversation, AJobOutlivingItsComposerIsStopped) {
+    AssistantShell s;
+    s.open();
+    s.assistant();
+    s.type("Scrivi a Paolo");
+    const CancelFlag job = s.composer->assistant->cancel_flag;
+    s.window.reset();
+    s.composer.reset();
+    EXPECT_TRUE(s.engine.open.back().send(ai_event::Token{"Ciao"}));
+    EXPECT_TRUE(is_set(job));
+}
+
+TEST(AssistantConversation, TheLogLineTellsWhatTheAssistantReceived) {
+    AssistantShell s;
+    s.open();
+    s.assistant();
+    setenv("QUILLERY_AI_LOG", "1", 1);
+    s.engine.then({answer("Ciao Paolo")});
+    s.engine.then({ai_event::Finished{std::unexpected("Operazione annullata")}});
+    testing::internal::CaptureStderr();
+    s.type("Scrivi a Paolo");
+    s.type("più breve");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    unsetenv("QUILLERY_AI_LOG");
+    EXPECT_EQ(logged, "quillery-ai: assistant received 10 chars\nquillery-ai: assistant received error Operazione annullata\n");
+}
+
 }  // namespace
 }  // namespace quillery::test

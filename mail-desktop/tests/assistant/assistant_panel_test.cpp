@@ -57,6 +57,7 @@ TEST(AssistantPanel, TheGreetingOffersIntentsOrRewrites) {
         EXPECT_NE(s.window->find("composer-assistant"), nullptr);
         EXPECT_EQ(shown(s, kIntentIds), c.intents);
         EXPECT_EQ(shown(s, rewrite_ids()), c.rewrites);
+        s.save(QStringLiteral("assistant-greeting-%1").arg(c.name).replace(' ', '-'));
     }
 }
 

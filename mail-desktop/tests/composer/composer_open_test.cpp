@@ -1,5 +1,5 @@
-// The composer window by element id: each request kind fills it, the sender
-// picker, a format toggle, attachments (folders and links skipped), a
+// The composer window by element id: each request kind fills it, the window
+// cascade, the Tab ring, the link editor, the sender picker, a format toggle, attachments (folders and links skipped), a
 // restored state whose file lies outside the outbox, and its pictures.
 #include "composer/attachment_list.h"
 #include "composer/composer_window.h"
@@ -89,6 +89,67 @@ TEST(ComposerOpen, MailtoRequestAndFocusOnBody) {
     Composer& composer = s.open(request);
     EXPECT_TRUE(composer.body->focus_handle.is_focused(s.window->window()));
     EXPECT_FALSE(composer.show_cc);
+}
+
+TEST(ComposerOpen, WindowsCascadeFromTheDisplayCentreInEightSteps) {
+    const QRect display(100, 50, 1600, 1000);
+    const QPoint centred(100 + 800 - kComposerWindowSize.width() / 2, 50 + 500 - kComposerWindowSize.height() / 2);
+    const struct {
+        std::size_t open;
+        QPoint expected;
+    } cases[] = {{0, centred}, {1, centred}, {2, centred + QPoint(24, 24)}, {8, centred + QPoint(168, 168)}, {9, centred}};
+    for (const auto& c : cases) EXPECT_EQ(composer_window_origin(c.open, display), c.expected) << c.open;
+    EXPECT_EQ(composer_window_origin(3, std::nullopt), QPoint(48, 48));
+}
+
+TEST(ComposerOpen, TabCommitsTypedRecipientsThenCirclesTheFieldsShownBothWays) {
+    OpenShell s;
+    Composer& composer = s.open({});
+    qui::Window& w = s.window->window();
+    composer.to->input->focus_handle.focus(w);
+    composer.to->input->set_input_text("anna@esempio.it");
+    focus_next_composer_field(composer, 1, w);
+    EXPECT_EQ(composer.to->chips.size(), 1u) << "the typed address became a chip";
+    EXPECT_TRUE(composer.to->input->focus_handle.is_focused(w));
+    const qui::FocusHandle* plain[] = {&composer.subject->focus_handle, &composer.body->focus_handle,
+                                       &composer.to->input->focus_handle};
+    for (const qui::FocusHandle* next : plain) {
+        focus_next_composer_field(composer, 1, w);
+        EXPECT_TRUE(next->is_focused(w));
+    }
+    composer.show_cc = true;
+    focus_next_composer_field(composer, -1, w);
+    EXPECT_TRUE(composer.body->focus_handle.is_focused(w)) << "Shift+Tab from To wraps to the body";
+    focus_next_composer_field(composer, -1, w);
+    focus_next_composer_field(composer, -1, w);
+    EXPECT_TRUE(composer.bcc->input->focus_handle.is_focused(w)) << "Cc and Bcc join the ring once shown";
+}
+
+TEST(ComposerOpen, LinkEditorRefusesAnAddressThatIsNotALinkAndRemovesOne) {
+    OpenShell s;
+    Composer& composer = s.open({});
+    qui::Window& w = s.window->window();
+    composer.body->set_input_text("il sito");
+    composer.body->select_range(3, 7);
+    toggle_link_editor(composer, w);
+    ASSERT_TRUE(composer.link_editor_open);
+    EXPECT_TRUE(composer.link->focus_handle.is_focused(w));
+    composer.link->set_input_text("non un link");
+    apply_link_edit(composer, true, w);
+    EXPECT_TRUE(composer.link_editor_open) << "a refused address keeps the editor open";
+    ASSERT_TRUE(composer.dialog);
+    composer.dialog.reset();
+    composer.link->set_input_text("https://esempio.it");
+    apply_link_edit(composer, true, w);
+    EXPECT_FALSE(composer.link_editor_open);
+    EXPECT_TRUE(composer.body->focus_handle.is_focused(w));
+    composer.body->select_range(3, 7);
+    EXPECT_EQ(composer.body->selection_format()->link, "https://esempio.it");
+    toggle_link_editor(composer, w);
+    EXPECT_EQ(composer.link->text(), "https://esempio.it") << "the editor opens on the selection's link";
+    apply_link_edit(composer, false, w);
+    composer.body->select_range(3, 7);
+    EXPECT_FALSE(composer.body->selection_format()->link);
 }
 
 TEST(ComposerOpen, SenderPickerChoosesTheAccount) {

@@ -1,0 +1,19 @@
+// The "Stile di scrittura" page: what the analysis of the sent mail found,
+// the button that starts the analysis and its progress.
+#pragma once
+
+#include "qui/element.h"
+
+#include <memory>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+
+qui::AnyElement render_style_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
+
+}  // namespace quillery
