@@ -18,9 +18,9 @@ std::string writing_language(const ComposeContext& context) {
 
 std::string_view length_rule(AiLength length) {
     switch (length) {
-        case AiLength::Short: return "Keep it short: at most about 80 words.";
-        case AiLength::Detailed: return "Be thorough, but every sentence must carry information.";
-        case AiLength::Balanced: break;
+        case AiLength::short_: return "Keep it short: at most about 80 words.";
+        case AiLength::detailed: return "Be thorough, but every sentence must carry information.";
+        case AiLength::balanced: break;
     }
     return "Keep it concise and complete.";
 }
@@ -35,9 +35,9 @@ GenerationRequest compose_generation(std::string system, std::string prompt, std
 
 float creativity_temperature(AiCreativity creativity) {
     switch (creativity) {
-        case AiCreativity::Precise: return 0.3F;
-        case AiCreativity::Creative: return 0.8F;
-        case AiCreativity::Balanced: break;
+        case AiCreativity::precise: return 0.3F;
+        case AiCreativity::creative: return 0.8F;
+        case AiCreativity::balanced: break;
     }
     return 0.55F;
 }

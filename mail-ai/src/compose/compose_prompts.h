@@ -8,11 +8,9 @@
 
 #include "compose/compose_intent.h"
 #include "engine/generation.h"
+#include "store/preferences.h"
 
 namespace quillery {
-
-enum class AiLength { Short, Balanced, Detailed };
-enum class AiCreativity { Precise, Balanced, Creative };
 
 float creativity_temperature(AiCreativity creativity);
 
@@ -31,8 +29,8 @@ struct ComposeContext {
     std::optional<ReplyContext> reply;
     std::optional<std::string> style;
     std::optional<std::string> language;
-    AiLength length = AiLength::Balanced;
-    AiCreativity creativity = AiCreativity::Balanced;
+    AiLength length = AiLength::balanced;
+    AiCreativity creativity = AiCreativity::balanced;
 };
 
 std::string compose_system_prompt(const ComposeContext& context, bool with_subject_line);

@@ -71,7 +71,31 @@ bool is_device_signature(std::string_view lower) {
     return false;
 }
 
+// A quoted line, the signature separator, or a reply or forward header.
+bool ends_written_part(const std::vector<std::string_view>& lines, std::size_t i) {
+    std::string_view trimmed = unicode::trim(lines[i]);
+    if (trimmed.starts_with('>') || trimmed == "--") {
+        return true;
+    }
+    if (RE2::PartialMatch(re2::StringPiece(trimmed.data(), trimmed.size()), reply_header_pattern())) {
+        return true;
+    }
+    const std::string lower = unicode::to_lower(trimmed);
+    return lower.size() >= 3 &&
+           (starts_header_block(lines, i, lower) || starts_wrapped_reply_header(lines, i, lower));
+}
+
 }  // namespace
+
+std::size_t quoted_reply_offset(std::string_view body) {
+    const auto lines = split_at_line_feeds(body);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (ends_written_part(lines, i)) {
+            return static_cast<std::size_t>(lines[i].data() - body.data());
+        }
+    }
+    return body.size();
+}
 
 std::string strip_quoted_reply(std::string_view body, std::optional<std::string_view> signature) {
     const std::string normalized = normalize_newlines(body);
@@ -79,22 +103,12 @@ std::string strip_quoted_reply(std::string_view body, std::optional<std::string_
     std::string kept;
     bool first = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view trimmed = unicode::trim(lines[i]);
-        if (trimmed.starts_with('>') || trimmed == "--") {
+        if (ends_written_part(lines, i)) {
             break;
         }
-        if (RE2::PartialMatch(re2::StringPiece(trimmed.data(), trimmed.size()),
-                              reply_header_pattern())) {
-            break;
-        }
-        const std::string lower = unicode::to_lower(trimmed);
-        if (lower.size() >= 3) {
-            if (starts_header_block(lines, i, lower) || starts_wrapped_reply_header(lines, i, lower)) {
-                break;
-            }
-            if (is_device_signature(lower)) {
-                continue;
-            }
+        const std::string lower = unicode::to_lower(unicode::trim(lines[i]));
+        if (lower.size() >= 3 && is_device_signature(lower)) {
+            continue;
         }
         if (!first) {
             kept.push_back('\n');

@@ -1,4 +1,6 @@
 #include "app/mail_app.h"
+
+#include "ai_clients/ai_client_jobs.h"
 #include "watchers/inbox_watchers.h"
 
 #include "core/unicode.h"
@@ -8,6 +10,7 @@
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "palette/palette.h"
+#include "settings/style_instructions.h"
 #include "models/signature.h"
 #include "store/data_paths.h"
 #include "mailbox/filter_criteria.h"
@@ -85,7 +88,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     task_editor = new_task_editor();
     style_view.contact_search = new_text_input(tr("Cerca contatto"), 20, 14);
     // 7. Settings and label editor.
-    settings.style_instructions = new_text_input(tr("Es. Dai del tu ai clienti abituali, firma con il nome."), 20, 14, true);
+    settings.style_instructions = new_style_instructions_input();
     label_editor = {new_text_input(tr("es. Fatture"), 20, 14),
                     new_text_input(tr(kLabelDescriptionPlaceholder), 20, 14, true), "#4C6FFF", std::nullopt,
                     std::nullopt, {}};
@@ -160,16 +163,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         if (event == InputEvent::Escape) self->style_view.contact_search->set_input_text("");
         if (event == InputEvent::Changed || event == InputEvent::Escape) self->notify();
     }));
-    a.subscriptions.push_back(a.settings.style_instructions->subscribe([weak](const InputEvent& event) {
-        auto self = weak.lock();
-        if (!self || event != InputEvent::Changed) return;
-        const std::string text = self->settings.style_instructions->input_text();
-        if (text == self->preferences.ai_custom_instructions) return;
-        self->preferences.ai_custom_instructions = text;
-        if (auto saved = save_preferences(self->preferences, self->paths.preferences_path); !saved)
-            self->show_toast(tr("Impossibile salvare le preferenze") + ": " + saved.error().full(), ToastKind::Error);
-        self->notify();
-    }));
+    subscribe_style_instructions(a);
     a.subscriptions.push_back(a.label_editor.name->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
@@ -187,6 +181,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     }));
     // 11. Outbox recovery: sends interrupted by an earlier run become failed.
     a.recover_outbox();
+    start_registration_refresh(a);
     // 12. The updater: clean-up, scheduled checks, install at quit.
     start_updater(a);
     // 13. The first load: at once in demo mode, otherwise in the background.

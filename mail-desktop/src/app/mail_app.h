@@ -5,6 +5,8 @@
 #pragma once
 
 #include "access_banner/access_item.h"
+#include "agents/agents_state.h"
+#include "ai_model/model_install_options.h"
 #include "app/desktop_hooks.h"
 #include "app/sections.h"
 #include "app/shell_executor.h"
@@ -105,6 +107,8 @@ public:
     AccountForm account_form;
     HomeSummary home;
     LocalModelState local_model;
+    AgentsState agents;
+    ModelInstallOptions model_install;
     // The updater (updates/updater.h): the last check's offer, the install's
     // phase, the status line of the Updates page.
     std::optional<AvailableUpdate> available_update;

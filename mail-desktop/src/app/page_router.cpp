@@ -1,6 +1,8 @@
 #include "app/page_router.h"
 
 #include "accounts/account_sheets.h"
+#include "agents/agents_page.h"
+#include "ai_model/ai_setup_sheet.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_page.h"
@@ -125,38 +127,9 @@ const char* sheet_title(const SheetKind& sheet) {
     return "";
 }
 
-// The sheets whose own view lands later: their title and a close button.
-qui::AnyElement placeholder_sheet(const std::shared_ptr<MailApp>& app, const SheetKind& sheet, qui::Window& window) {
-    const Theme& theme = current_theme();
-    std::weak_ptr<MailApp> weak = app;
-    IconButton close_button{[weak](const qui::ClickEvent&, qui::Window&) {
-                                if (auto self = weak.lock()) self->close_sheet();
-                            },
-                            std::nullopt, "xmark", "sheet-close", 30, 14};
-    return qui::into_element(
-        qui::div()
-            .flex()
-            .flex_col()
-            .gap(12)
-            .p(24)
-            .child(qui::div()
-                       .flex()
-                       .flex_row()
-                       .items_start()
-                       .child(qui::text(q(tr(sheet_title(sheet)))).flex_1().min_w(0).text_size(17).font_weight(560))
-                       .child(accessible(close_button.render(window), qui::AccessibleRole::Button, q(tr("Chiudi")))))
-            .child(qui::text(q(tr("Questa finestra non è ancora disponibile in questa versione.")))
-                       .text_size(13)
-                       .text_color(theme.text_secondary)));
-}
-
 bool is_account_sheet(const SheetKind& sheet) {
     return sheet.kind == SheetKind::Kind::AddAccount || sheet.kind == SheetKind::Kind::EditAccount ||
            sheet.kind == SheetKind::Kind::Signature;
-}
-
-bool is_task_sheet(const SheetKind& sheet) {
-    return sheet.kind == SheetKind::Kind::NewTask || sheet.kind == SheetKind::Kind::TaskDetail;
 }
 
 double sheet_width(const SheetKind& sheet) {
@@ -237,6 +210,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(app, window));
     if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
+    if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
     return placeholder_page(*app, app->section, app->search_text());
 }
 
@@ -253,8 +227,8 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
                   : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
-                  : is_task_sheet(sheet)                     ? render_task_sheet(app, window)
-                                                             : placeholder_sheet(app, sheet, window);
+                  : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
+                                                             : render_task_sheet(app, window);
     }
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
     if (!theme.dark) border.a *= 0.14f;

@@ -8,6 +8,7 @@
 #include "qui/app.h"
 #include "sender_icons/favicons.h"
 #include "settings/reading_zoom.h"
+#include "settings/style_instructions.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +46,7 @@ void MailApp::retranslate_after_language_change() {
     search_input->notify();
     retranslate_form_placeholders(0);
     retranslate_task_placeholders(*this);
-    settings.style_instructions->set_placeholder(tr("Es. Dai del tu ai clienti abituali, firma con il nome."));
+    retranslate_style_instructions_placeholder(*this);
     style_view.contact_search->set_placeholder(tr("Cerca contatto"));
     style_view.contact_search->notify();
     label_editor.name->set_placeholder(tr("es. Fatture"));

@@ -103,9 +103,10 @@ Result<void> load_catalogues(const MailArchive& store, DataSnapshot& snap) {
 }  // namespace
 
 AgentAccessPolicy default_agent_policy() {
+    // As the server reads an absent setting. The first pick of accounts
+    // makes the list explicit, and no pick turns it back into every account.
     AgentAccessPolicy policy;
     policy.mode = AgentAccessMode::off;
-    policy.allowedAccountIds = std::set<std::string>{};
     return policy;
 }
 

@@ -22,7 +22,7 @@
 
 namespace quillery {
 
-// Mode off, no expiry, no accounts; drafts, tasks and labels allowed.
+// Mode off, no expiry, every account; drafts, tasks and labels allowed.
 AgentAccessPolicy default_agent_policy();
 
 // A setting that could not be read and was replaced by its default.

@@ -3,6 +3,7 @@
 // its own drawing; the shell relies only on what is declared here.
 #pragma once
 
+#include "ai_clients/ai_clients_state.h"
 #include "accounts/account_form.h"
 #include "app/sections.h"
 #include "home/home_summary.h"
@@ -61,8 +62,7 @@ struct SettingsState {
     bool inputs_filled = false;
     // The sender-icon cache was emptied from the Support page during this run.
     bool site_icons_cleared = false;
-    // The assistants' label permission is being saved.
-    bool agent_policy_saving = false;
+    AiClientsPageState ai_clients;
 };
 
 // The last message search of the palette: its text, the data revision it ran at, what it found.

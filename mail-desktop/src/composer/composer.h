@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/shell_executor.h"
+#include "assistant/assistant_state.h"
 #include "composer/attachment_picker.h"
 #include "composer/composer_dialog.h"
 #include "composer/composer_state.h"
@@ -134,7 +135,8 @@ public:
 
     // --- Window ---
     bool link_editor_open = false;
-    bool assistant_open = false;
+    // The assistant panel's conversation; none while the panel is closed.
+    std::optional<AssistantState> assistant;
     std::string window_title;
     // The last signature HTML parsed and its document.
     std::optional<std::pair<std::string, SharedMailDocument>> signature_preview;

@@ -114,10 +114,6 @@ void take_draft_baseline(Composer& composer) {
     if (composer.draft) composer.last_saved = composer.baseline;
 }
 
-void write_back_restored_draft(const MailArchive& store, const ComposerState& state) {
-    if (state.draft) (void)store.upsert_agent_draft(*state.draft);
-}
-
 Result<bool> save_composer_draft(Composer& composer, bool force) {
     const DraftSnapshot content = composer.snapshot();
     if (blank_draft(content)) {

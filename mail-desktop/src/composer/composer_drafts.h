@@ -35,10 +35,6 @@ AgentDraft draft_row(const std::optional<AgentDraft>& bound, const DraftSnapshot
 // compared with, and the last save when it was opened from a row.
 void take_draft_baseline(Composer& composer);
 
-// A state restored from the outbox brings its draft row back as it was
-// captured (the hand-over had marked it discarded); a failure is ignored.
-void write_back_restored_draft(const MailArchive& store, const ComposerState& state);
-
 // True when the composer's row now holds its content. A blank composer gives
 // up its row (marked discarded); an untouched new one writes nothing unless
 // forced.

@@ -119,7 +119,4 @@ qui::AnyElement render_composer_editor(Composer& composer, qui::Window& window) 
     return qui::into_element(std::move(area));
 }
 
-// The assistant panel comes with the assistant; until then its place is empty.
-qui::AnyElement render_composer_assistant(Composer&, qui::Window&) { return qui::into_element(qui::div()); }
-
 }  // namespace quillery

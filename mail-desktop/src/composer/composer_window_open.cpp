@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "app/main_window.h"
+#include "assistant/assistant_conversation.h"
 #include "composer/composer_drafts.h"
 #include "composer/reply_preparation.h"
 #include "i18n/translator.h"
@@ -171,16 +172,16 @@ void set_initial_focus(Composer& composer, qui::Window& window) {
     focus_composer_body(composer, window);
 }
 
-// The assistant itself comes with its panel; the composer only marks it open.
-void open_assistant_later(Composer& composer) {
+// On the composer's first turn: the panel, then the prompt as if chosen.
+void open_assistant_later(Composer& composer, std::optional<std::string> prompt) {
     const Preferences& preferences = composer.opening.preferences;
     if (!preferences.ai_enabled || !preferences.ai_writing) return;
     std::weak_ptr<Composer> weak = composer.weak();
-    composer.opening.executor.to_ui([weak] {
-        if (auto alive = weak.lock()) {
-            alive->assistant_open = true;
-            alive->notify();
-        }
+    composer.opening.executor.to_ui([weak, prompt = std::move(prompt)] {
+        auto alive = weak.lock();
+        if (!alive || alive->assistant) return;
+        toggle_assistant(*alive);
+        if (prompt) choose_assistant_chip(*alive, *prompt);
     });
 }
 
@@ -260,7 +261,7 @@ void open_composer_window(MailApp& app, const ComposerRequest& request) {
     };
     observe_window_closing(window);
     start_composer_drafts(composer);
-    if (request.open_assistant) open_assistant_later(*composer);
+    if (request.open_assistant) open_assistant_later(*composer, request.assistant_request);
 }
 
 }  // namespace quillery

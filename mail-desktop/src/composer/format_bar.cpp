@@ -1,5 +1,6 @@
 #include "composer/format_bar.h"
 
+#include "assistant/assistant_conversation.h"
 #include "composer/composer_window.h"
 #include "composer/composer_window_parts.h"
 #include "i18n/translator.h"
@@ -91,13 +92,10 @@ qui::AnyElement assistant_button(Composer& composer) {
                           .text_size(13)
                           .font_weight(480)
                           .opacity(composer.sending ? 0.5f : 1.0f)
-                          .on_click(on_composer(composer, [](Composer& c, qui::Window&) {
-                              c.assistant_open = !c.assistant_open;
-                              c.notify();
-                          }))
+                          .on_click(on_composer(composer, [](Composer& c, qui::Window&) { toggle_assistant(c); }))
                           .child(icon("sparkle", 13))
                           .child(qui::text(qs(tr("Scrivi con l'AI"))));
-    if (composer.assistant_open) return qui::into_element(std::move(button).bg(hover_tint(theme)).text_color(theme.text));
+    if (composer.assistant) return qui::into_element(std::move(button).bg(hover_tint(theme)).text_color(theme.text));
     return qui::into_element(std::move(button).text_color(theme.text_secondary).hover([&theme](qui::StyleSetter& s) {
         s.bg(hover_tint(theme)).text_color(theme.text);
     }));

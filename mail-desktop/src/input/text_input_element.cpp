@@ -127,13 +127,13 @@ const TextInputElement::Shaped& TextInputElement::shaped_for(double width) {
         LaidOutLine line;
         line.text = display_.text.substr(range.start, range.length());
         const std::vector<qui::TextRun> runs = text_input_line_runs(input, display_, range);
-        std::string key = ShapedLineCache::key(line.text, base, runs, options.wrap_width);
-        if (const qui::ShapedText* known = input.shaped_lines.find(key)) {
+        const std::uint64_t key = ShapedLineCache::key(line.text, base, runs, options.wrap_width);
+        if (const qui::ShapedText* known = input.shaped_lines.find(key, line.text)) {
             line.shaped = *known;
         } else {
             line.shaped = qui::ShapedText::shape(
                 QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size())), base, runs, options);
-            input.shaped_lines.keep(std::move(key), line.shaped);
+            input.shaped_lines.keep(key, line.text, line.shaped);
         }
         line.rows = static_cast<std::size_t>(std::max(1, line.shaped.row_count()));
         line.width = line.shaped.size().width();

@@ -1,6 +1,6 @@
 // The Labels page: the user's labels with their actions, the local
 // cataloguing, and the outside assistants' permission to label mail.
-#include "access/agent_policy_setting.h"
+#include "agents/agent_policy_setters.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
@@ -106,32 +106,6 @@ qui::AnyElement local_ai_section(const SettingsContext& context) {
                             std::move(rows));
 }
 
-// Saves the policy with the assistants' label permission changed; the
-// page shows the new state once the save has succeeded.
-void set_agent_allow_labels(MailApp& app, bool allow) {
-    if (app.settings.agent_policy_saving) return;
-    AgentAccessPolicy policy = app.agent_policy;
-    policy.allowLabels = allow;
-    auto applied = [policy](MailApp& a, Result<void> saved) {
-        a.settings.agent_policy_saving = false;
-        if (!saved) {
-            a.show_toast(saved.error().full(), ToastKind::Error);
-            return;
-        }
-        a.agent_policy = policy;
-        ++a.data_revision;
-        a.notify();
-    };
-    if (app.is_demo) {
-        applied(app, save_agent_policy(app.store, agent_policy_setting_key, policy));
-        return;
-    }
-    app.settings.agent_policy_saving = true;
-    MailArchive store = app.store;
-    app.spawn_work<Result<void>>([store, policy] { return save_agent_policy(store, agent_policy_setting_key, policy); },
-                                 std::move(applied));
-}
-
 qui::AnyElement assistants_section(const SettingsContext& context) {
     const Theme& theme = current_theme();
     const MailApp& app = *context.app;
@@ -145,7 +119,7 @@ qui::AnyElement assistants_section(const SettingsContext& context) {
     rows.push_back(settings_row(tr_q("Accesso degli agenti"),
                                 tr_q("Collega Claude o ChatGPT e scegli fino a quando possono accedere."),
                                 "point.3.connected.trianglepath.dotted", qui::into_element(std::move(status))));
-    qui::AnyElement allow = toggle_control(context, "labels-agent-allow", app.agent_policy.allowLabels, false,
+    qui::AnyElement allow = toggle_control(context, "labels-agent-allow", app.agent_policy.allowLabels, app.agents.policy_saving,
                                            [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a, on); });
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 std::move(allow)));

@@ -17,8 +17,10 @@ SettingsBlocks render_notifications_settings(const SettingsContext& context);
 SettingsBlocks render_labels_settings(const SettingsContext& context);
 SettingsBlocks render_reading_settings(const SettingsContext& context);
 SettingsBlocks render_composing_settings(const SettingsContext& context);
+SettingsBlocks render_ai_settings(const SettingsContext& context);
 SettingsBlocks render_updates_settings(const SettingsContext& context);
 SettingsBlocks render_support_settings(const SettingsContext& context);
+SettingsBlocks render_assistants_settings(const SettingsContext& context);
 
 // The header action of the Labels page (`settings-new-label`).
 qui::AnyElement new_label_button(const SettingsContext& context);

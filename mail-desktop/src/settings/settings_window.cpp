@@ -30,15 +30,6 @@ constexpr std::array<SettingsPageTexts, kSettingsPageCount> kPageTexts{{
     {"Supporto", "Assistenza Quillery e informazioni per la diagnosi."},
 }};
 
-// A page whose builder has not landed yet: a plain card that says so.
-SettingsBlocks placeholder_blocks(SettingsPage page) {
-    SettingsBlocks blocks;
-    blocks.push_back(qui::into_element(card(0, 16).id("settings-placeholder").child(
-        empty_state(settings_nav_icon(page), tr_q(settings_page_texts(page).title),
-                    tr_q("Questa vista non è ancora disponibile in questa versione.")))));
-    return blocks;
-}
-
 SettingsBlocks one_block(qui::AnyElement element) {
     SettingsBlocks blocks;
     blocks.push_back(std::move(element));
@@ -57,8 +48,8 @@ SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
         case SettingsPage::Support: return render_support_settings(context);
         case SettingsPage::Accounts: return one_block(render_accounts_settings(context.app, context.window));
         case SettingsPage::Signatures: return one_block(render_signatures_settings(context.app, context.window));
-        case SettingsPage::Ai:
-        case SettingsPage::Assistants: return placeholder_blocks(page);
+        case SettingsPage::Ai: return render_ai_settings(context);
+        case SettingsPage::Assistants: return render_assistants_settings(context);
     }
     return {};
 }

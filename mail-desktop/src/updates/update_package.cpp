@@ -112,7 +112,7 @@ PackageTrust built_in_package_trust() {
 }
 
 Result<void> download_update_package(std::string_view url, std::uint64_t size, std::string_view sha256,
-                                     const std::filesystem::path& destination, const DownloadProgress& progress) {
+                                     const std::filesystem::path& destination, const UpdateDownloadProgress& progress) {
     if (!is_allowed_update_url(url)) return fail("indirizzo del pacchetto non sicuro");
     if (!valid_size(size)) return fail("dimensione del pacchetto non valida");
     const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -17,9 +17,9 @@
 namespace quillery {
 
 // Bytes written so far: stored by the job after each chunk, read by the UI.
-using DownloadProgress = std::shared_ptr<std::atomic<std::uint64_t>>;
+using UpdateDownloadProgress = std::shared_ptr<std::atomic<std::uint64_t>>;
 
-inline DownloadProgress new_download_progress() { return std::make_shared<std::atomic<std::uint64_t>>(0); }
+inline UpdateDownloadProgress new_download_progress() { return std::make_shared<std::atomic<std::uint64_t>>(0); }
 
 inline constexpr std::uint64_t kMaxPackageSize = 1073741824;
 inline constexpr std::string_view kInstallerFileName = "Quillery-setup.exe";
@@ -30,7 +30,7 @@ struct PackageJob {
     std::string signature;
     std::uint64_t size = 0;
     std::string version;
-    DownloadProgress progress;
+    UpdateDownloadProgress progress;
 };
 
 struct PreparedUpdate {
@@ -62,7 +62,7 @@ void verify_update_package(PackageJob job, const Sender<PackageOutcome>& outcome
 Receiver<PackageOutcome> start_package_job(PackageJob job);
 
 Result<void> download_update_package(std::string_view url, std::uint64_t size, std::string_view sha256,
-                                     const std::filesystem::path& destination, const DownloadProgress& progress);
+                                     const std::filesystem::path& destination, const UpdateDownloadProgress& progress);
 
 // Hashes the file again and compares it with the digest; the installer is
 // started only after this passed.

@@ -15,7 +15,7 @@ namespace quillery {
 struct UpdatePhase {
     struct Idle {};
     struct Downloading {
-        DownloadProgress progress;
+        UpdateDownloadProgress progress;
         std::uint64_t total = 0;  // the package's size; 100 for the demo
     };
     struct Ready {

@@ -45,7 +45,7 @@ std::optional<PackageOutcome> take_outcome(Receiver<PackageOutcome>& job) {
 void start_download(MailApp& app, const AvailableUpdate& offer) {
     const Payload& payload = *offer.payload;
     app.update_status.reset();
-    DownloadProgress progress = new_download_progress();
+    UpdateDownloadProgress progress = new_download_progress();
     app.update_phase.state = UpdatePhase::Downloading{progress, payload.size};
     app.notify();
     auto job = start_package_job({payload.url, payload.sha256, payload.signature, payload.size, offer.version, progress});
@@ -53,7 +53,7 @@ void start_download(MailApp& app, const AvailableUpdate& offer) {
 }
 
 void start_demo_download(MailApp& app, const std::string& version) {
-    DownloadProgress progress = new_download_progress();
+    UpdateDownloadProgress progress = new_download_progress();
     app.update_phase.state = UpdatePhase::Downloading{progress, 100};
     auto [sender, receiver] = make_channel<PackageOutcome>();
     app.executor.thread(kUpdateThreadName, [version, progress, sender = std::move(sender)] {
@@ -183,7 +183,7 @@ void apply_update_on_quit(MailApp& app) {
     if (const UpdatePhase::Ready* ready = taken.ready()) (void)apply_prepared_update(ready->update, false);
 }
 
-void simulate_update_download(const std::string& version, const DownloadProgress& progress,
+void simulate_update_download(const std::string& version, const UpdateDownloadProgress& progress,
                               const Sender<PackageOutcome>& outcome, DemoDownloadPace pace) {
     for (std::uint64_t step = 1; step <= 100; ++step) {
         std::this_thread::sleep_for(pace.step);

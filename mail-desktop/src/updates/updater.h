@@ -70,7 +70,7 @@ struct DemoDownloadPace {
     std::chrono::milliseconds step{18};
     std::chrono::milliseconds verify{500};
 };
-void simulate_update_download(const std::string& version, const DownloadProgress& progress,
+void simulate_update_download(const std::string& version, const UpdateDownloadProgress& progress,
                               const Sender<PackageOutcome>& outcome, DemoDownloadPace pace = {});
 
 }  // namespace quillery

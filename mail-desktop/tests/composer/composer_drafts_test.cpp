@@ -3,6 +3,7 @@
 // with its one toast per failure streak, the close prompt's choices, the
 // save at quit and a draft restored from a queued mail's state.
 #include "composer/composer_drafts.h"
+#include "composer/composer_window.h"
 #include "composer_send_flow.h"
 #include "outbox/outbox_paths.h"
 #include "store/store_builders.h"
@@ -343,12 +344,12 @@ TEST(DraftRestore, AQueuedMailsStateTakesBackItsDraftRow) {
     handed_over.status = DraftStatus::discarded;
     ASSERT_TRUE(s.shell.store->upsert_agent_draft(handed_over));
 
-    write_back_restored_draft(*s.shell.store, state);
+    ComposerRequest request;
+    request.kind = ComposerKind::Draft;
+    request.state_json = *composer_state_to_json(state);
+    auto restored = new_composer(composer_opening(*s.shell.app), request);
     EXPECT_EQ(s.row(state.draft->id).status, DraftStatus::pending);
-    auto restored = open_test_composer(*s.shell.app, "a");
-    restored->subject->set_input_text(state.subject);
-    restored->draft = state.draft;
-    take_draft_baseline(*restored);
+    EXPECT_EQ(restored->subject->text(), "In coda");
     EXPECT_TRUE(restored->last_saved);
     restored->body->set_input_text("e ancora");
     EXPECT_EQ(save_composer_draft(*restored, false), true);

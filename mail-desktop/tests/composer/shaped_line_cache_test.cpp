@@ -16,7 +16,7 @@ TEST(ShapedLineCache, KeysTellTextRunsStyleAndWidthApart) {
     const qui::ResolvedTextStyle base;
     qui::TextRun bold{5, {}};
     bold.style.font_weight = 700;
-    const std::string plain = ShapedLineCache::key("Ciao!", base, {{5, {}}}, 600.0);
+    const std::uint64_t plain = ShapedLineCache::key("Ciao!", base, {{5, {}}}, 600.0);
     EXPECT_EQ(plain, ShapedLineCache::key("Ciao!", base, {{5, {}}}, 600.0));
     EXPECT_NE(plain, ShapedLineCache::key("Ciao?", base, {{5, {}}}, 600.0));
     EXPECT_NE(plain, ShapedLineCache::key("Ciao!", base, {bold}, 600.0));
@@ -31,22 +31,23 @@ TEST(ShapedLineCache, AnEntryOutlivesOneShapingWithoutUseButNotTwo) {
     qui::testing::ensure_app();
     ShapedLineCache cache;
     cache.begin();
-    cache.keep("a", shaped("a"));
+    cache.keep(1, "a", shaped("a"));
     cache.end();
     cache.begin();
-    cache.keep("b", shaped("b"));
+    cache.keep(2, "b", shaped("b"));
     cache.end();
     cache.begin();
-    EXPECT_TRUE(cache.find("a")) << "unused by one shaping only";
-    EXPECT_TRUE(cache.find("b"));
+    EXPECT_TRUE(cache.find(1, "a")) << "unused by one shaping only";
+    EXPECT_TRUE(cache.find(2, "b"));
+    EXPECT_FALSE(cache.find(2, "c")) << "same digest, other text";
     cache.end();
     cache.begin();
     cache.end();
     cache.begin();
     cache.end();
     cache.begin();
-    EXPECT_FALSE(cache.find("a"));
-    EXPECT_FALSE(cache.find("b"));
+    EXPECT_FALSE(cache.find(1, "a"));
+    EXPECT_FALSE(cache.find(2, "b"));
     cache.end();
 }
 

@@ -24,8 +24,8 @@ constexpr std::array<PageProbe, kSettingsPageCount> kProbes{{
     {SettingsPage::Reading, "pref-zoom-button"},
     {SettingsPage::Composing, "link-style"},
     {SettingsPage::Labels, "settings-new-label"},
-    {SettingsPage::Ai, "settings-placeholder"},
-    {SettingsPage::Assistants, "settings-placeholder"},
+    {SettingsPage::Ai, "ai-enabled"},
+    {SettingsPage::Assistants, "assistants-how"},
     {SettingsPage::Updates, "update-check"},
     {SettingsPage::Support, "support-copy"},
 }};

@@ -56,7 +56,7 @@ SidebarWindow::SidebarWindow(bool demo, bool dark, std::function<void(MailAppOpt
     window.draw();
 }
 
-std::string SidebarWindow::text_of(const std::string& id) {
+std::string drawn_text(qui::testing::TestWindow& window, const std::string& id) {
     window.draw();
     qui::Element* root = window.find(id);
     if (!root) return {};
@@ -73,11 +73,15 @@ std::string SidebarWindow::text_of(const std::string& id) {
     return out;
 }
 
-void SidebarWindow::keep_png(const std::string& name) {
+void keep_window_png(qui::testing::TestWindow& window, const std::string& name) {
     const QString dir = QDir::currentPath() + "/artefacts";
     QDir().mkpath(dir);
     window.draw();
     window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
 }
+
+std::string SidebarWindow::text_of(const std::string& id) { return drawn_text(window, id); }
+
+void SidebarWindow::keep_png(const std::string& name) { keep_window_png(window, name); }
 
 }  // namespace quillery::test

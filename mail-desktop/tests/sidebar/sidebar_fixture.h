@@ -14,6 +14,11 @@ namespace quillery::test {
 // filter with a blank name and one open task.
 MailArchive seeded_store();
 
+// The drawn text of an element and its descendants, joined by "|".
+std::string drawn_text(qui::testing::TestWindow& window, const std::string& id);
+// Keeps a picture of the window for review under artefacts/.
+void keep_window_png(qui::testing::TestWindow& window, const std::string& name);
+
 struct SidebarWindow {
     explicit SidebarWindow(bool demo = true, bool dark = false, std::function<void(MailAppOptions&)> adjust = nullptr);
     MailApp& app() { return *harness.app; }

@@ -57,7 +57,7 @@ struct ScopedEnv {
 };
 
 UpdatePhase downloading(std::uint64_t done, std::uint64_t total) {
-    DownloadProgress progress = new_download_progress();
+    UpdateDownloadProgress progress = new_download_progress();
     progress->store(done);
     return UpdatePhase{UpdatePhase::Downloading{progress, total}};
 }
@@ -250,7 +250,7 @@ TEST(Updater, DemoSimulatesTheDownloadAndInstallsNothing) {
     EXPECT_EQ(h.shell.manual.pending_threads(), 1u);
     EXPECT_TRUE(h.opened.empty());
 
-    DownloadProgress progress = new_download_progress();
+    UpdateDownloadProgress progress = new_download_progress();
     auto [sender, receiver] = make_channel<PackageOutcome>();
     simulate_update_download("1.1", progress, sender, {0ms, 0ms});
     EXPECT_EQ(progress->load(), 100u);

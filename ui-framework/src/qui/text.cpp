@@ -16,12 +16,12 @@ namespace {
 // Frames rebuild their elements, but most texts repeat from frame to frame:
 // a text is shaped once per content, style and width. Shaped texts hold the
 // application's font engines, so the cache is emptied when the application
-// goes away, not at exit after it.
+// goes away; it is never destroyed, since static destructors run after Qt's.
 class ShapeCache {
 public:
     static ShapeCache& instance() {
-        static ShapeCache cache;
-        return cache;
+        static ShapeCache* cache = new ShapeCache;
+        return *cache;
     }
     static void empty() {
         instance().map_.clear();

@@ -1,0 +1,85 @@
+#include "agents/agent_draft_card.h"
+
+#include "agents/isolated_name.h"
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "i18n/dates.h"
+#include "i18n/translator.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/avatar.h"
+#include "ui/badge.h"
+#include "ui/button.h"
+#include "ui/icon_tile.h"
+
+#include <functional>
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+qui::AnyElement draft_button(const std::shared_ptr<MailApp>& app, const AgentDraft& draft, const char* prefix,
+                             const char* label, ButtonVariant variant,
+                             std::function<void(MailApp&, const AgentDraft&)> action, qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    const QString text = q(tr(label));
+    return accessible(Button(prefix + draft.id, variant, ButtonSize::Medium)
+                          .with_label(text)
+                          .on_click([weak, draft, action = std::move(action)](const qui::ClickEvent&, qui::Window&) {
+                              if (auto self = weak.lock()) action(*self, draft);
+                          })
+                          .render(window),
+                      qui::AccessibleRole::Button, text);
+}
+
+}  // namespace
+
+std::string agent_draft_byline(const AgentDraft& draft) {
+    return tr_args("A %@ · da %@ · %@",
+                   {draft.to, isolated_name(draft.agentName),
+                    relative_time(std::chrono::time_point_cast<Moment::duration>(draft.createdAt))});
+}
+
+qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, std::size_t count,
+                                 const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const Theme& theme = current_theme();
+    const std::string title = unicode::is_blank(draft.subject) ? tr("(nessun oggetto)") : draft.subject;
+    qui::Div row = qui::div()
+                       .id("agents-draft-" + draft.id)
+                       .flex()
+                       .flex_row()
+                       .items_center()
+                       .gap(12)
+                       .p(16)
+                       .child(icon_tile("point.3.connected.trianglepath.dotted", 30))
+                       .child(qui::div()
+                                  .flex()
+                                  .flex_col()
+                                  .flex_1()
+                                  .min_w(0)
+                                  .gap(2)
+                                  .child(qui::text(q(title)).font_weight(480).text_color(theme.text).truncate())
+                                  .child(qui::text(q(agent_draft_byline(draft)))
+                                             .text_size(13)
+                                             .text_color(theme.text_secondary)
+                                             .truncate()));
+    for (const Account& account : app->accounts) {
+        if (account.id != draft.accountId) continue;
+        std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());
+        break;
+    }
+    std::move(row)
+        .child(draft_button(app, draft, "agents-discard-", "Scarta", ButtonVariant::Ghost,
+                            [](MailApp& a, const AgentDraft& d) { a.set_agent_draft_status(d, DraftStatus::discarded); },
+                            window))
+        .child(draft_button(app, draft, "agents-review-", "Rivedi e invia", ButtonVariant::Primary,
+                            [](MailApp& a, const AgentDraft& d) { a.open_agent_draft(d); }, window));
+    qui::Div entry = qui::div().flex().flex_col().child(std::move(row));
+    if (position < count) std::move(entry).child(qui::div().id("agents-divider").h(1).w_full().flex_shrink_0().bg(theme.border));
+    return qui::into_element(std::move(entry));
+}
+
+}  // namespace quillery

@@ -1,0 +1,145 @@
+#include "agents/agents_page.h"
+
+#include "agents/agent_access_card.h"
+#include "agents/agent_draft_card.h"
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "composer/local_clock.h"
+#include "i18n/translator.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/badge.h"
+#include "ui/button.h"
+#include "ui/page_blocks.h"
+
+#include <fmt/format.h>
+
+namespace quillery {
+
+namespace {
+
+constexpr std::uint64_t kPageAuditLimit = 20;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// One request: its verdict, the tool, what it did and when.
+qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_color, qui::Hsla summary_color,
+                 qui::Hsla time_color, bool full_year) {
+    qui::Div tool = qui::div().flex_shrink_0().font_family("Consolas").text_size(12).child(q(entry.tool));
+    if (tool_color) std::move(tool).text_color(*tool_color);
+    return qui::div()
+        .flex()
+        .flex_row()
+        .items_center()
+        .gap(12)
+        .py(10)
+        .px(16)
+        .child(qui::div().w(60).flex_shrink_0().flex().flex_row().child(
+            entry.allowed ? status_badge(q(tr("OK")), Tone::Success) : status_badge(q(tr("Negato")), Tone::Danger)))
+        .child(std::move(tool))
+        .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).truncate().child(q(entry.summary)))
+        .child(qui::div().flex_shrink_0().text_size(12).text_color(time_color).child(
+            q(local_time_label(entry.at, full_year))));
+}
+
+qui::AnyElement agents_header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    const QString label = q(tr("Collega e permessi"));
+    qui::AnyElement connect = accessible(Button("agents-connect", ButtonVariant::Secondary, ButtonSize::Medium)
+                                             .with_label(label)
+                                             .on_click([weak](const qui::ClickEvent&, qui::Window&) {
+                                                 if (auto self = weak.lock())
+                                                     self->navigate(Section::settings(SettingsPage::Assistants));
+                                             })
+                                             .render(window),
+                                         qui::AccessibleRole::Button, label);
+    return qui::into_element(page_header(
+        q(tr("Agenti")),
+        q(tr("Claude, ChatGPT e altri assistenti leggono la posta e preparano bozze. Inviare spetta sempre a te.")),
+        std::move(connect)));
+}
+
+qui::AnyElement drafts_block(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    if (app->agent_drafts.empty()) {
+        return qui::into_element(card(0, 16).id("agents-drafts-empty").flex().h(260).child(empty_state(
+            "tray", q(tr("Nessuna bozza da rivedere")),
+            q(tr("Quando un assistente prepara una mail, la trovi qui: la rivedi, la correggi e la invii tu.")))));
+    }
+    // A copy: a click may reload the list while the cards are built.
+    const std::vector<AgentDraft> drafts = app->agent_drafts;
+    qui::Div list = card(0, 16).id("agents-drafts").flex().flex_col();
+    for (std::size_t i = 0; i < drafts.size(); ++i)
+        std::move(list).child(agent_draft_card(drafts[i], i + 1, drafts.size(), app, window));
+    return qui::into_element(
+        card(24, 16)
+            .flex()
+            .flex_col()
+            .gap(16)
+            .child(section_header(q(tr("Bozze proposte")), q(tr("Scritte dagli agenti, in attesa della tua revisione"))))
+            .child(std::move(list)));
+}
+
+qui::AnyElement access_log(MailApp& app) {
+    const Theme& theme = current_theme();
+    const std::vector<AgentAuditEntry>& entries = agents_page_audit(app);
+    qui::Div log = card(0, 16).id("agents-log").flex().flex_col();
+    if (entries.empty())
+        std::move(log).child(qui::div().p(16).text_color(theme.text).child(q(tr("Nessuna richiesta finora"))));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) std::move(log).child(qui::div().h(1).ml(16).flex_shrink_0().bg(theme.border));
+        std::move(log).child(log_row(entries[i], theme.text, theme.text_secondary, theme.text_muted, false)
+                                 .id("agents-log-row-" + std::to_string(i)));
+    }
+    return qui::into_element(
+        qui::div()
+            .flex()
+            .flex_col()
+            .gap(8)
+            .child(qui::div().pl(4).text_size(13).font_weight(480).text_color(theme.text_secondary).child(
+                q(tr("Registro accessi"))))
+            .child(std::move(log))
+            .child(qui::div().px(4).text_size(13).text_color(theme.text_muted).child(
+                q(tr("Le ultime richieste ricevute. Quelle negate arrivano mentre l'accesso è spento.")))));
+}
+
+}  // namespace
+
+const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app) {
+    AgentAuditCache& cache = app.agents.audit;
+    if (cache.revision != app.data_revision) {
+        auto loaded = app.store.load_agent_audit(kPageAuditLimit);
+        cache.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
+        cache.revision = app.data_revision;
+    }
+    return cache.entries;
+}
+
+std::vector<qui::AnyElement> access_log_rows(const std::vector<AgentAuditEntry>& entries, qui::Hsla summary_color,
+                                             qui::Hsla time_color) {
+    std::vector<qui::AnyElement> rows;
+    rows.reserve(entries.size());
+    for (const AgentAuditEntry& entry : entries)
+        rows.push_back(qui::into_element(log_row(entry, std::nullopt, summary_color, time_color, true)));
+    return rows;
+}
+
+std::string local_time_label(UtcTime moment, bool full_year) {
+    const LocalDateTime local = to_local(moment);
+    const int year = static_cast<int>(local.day.year());
+    return fmt::format("{:02}/{:02}/{:02}, {:02}:{:02}", static_cast<unsigned>(local.day.day()),
+                       static_cast<unsigned>(local.day.month()), full_year ? year : year % 100, local.hour,
+                       local.minute);
+}
+
+qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    PageScaffold page = page_scaffold("agents-page", 820);
+    qui::Div column = std::move(page.column)
+                          .gap(32)
+                          .child(agents_header(app, window))
+                          .child(render_agent_access_card(app, window))
+                          .child(drafts_block(app, window))
+                          .child(access_log(*app));
+    return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
+}
+
+}  // namespace quillery

@@ -1,0 +1,187 @@
+#include "ai_clients/assistants_items.h"
+
+#include "ai_clients/ai_client_jobs.h"
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "core/local_zone.h"
+#include "i18n/translator.h"
+#include "theme/theme.h"
+#include "ui/badge.h"
+#include "ui/icons.h"
+
+#include <date/tz.h>
+
+#include <array>
+
+namespace quillery {
+
+namespace {
+
+struct ClientLook {
+    const char* description;
+    const char* logo;
+    const char* download_page;
+};
+
+constexpr std::array<ClientLook, 2> kLooks{{
+    {"L’app Claude per computer (Claude Desktop).", "logo.claude", "https://claude.ai/download"},
+    {"L’app ChatGPT per computer, tramite Codex. Non vale per ChatGPT nel browser.", "logo.openai",
+     "https://chatgpt.com/download"},
+}};
+
+// The outcomes the MCP server appends to the agent's name in an audit summary.
+constexpr std::array<std::string_view, 3> kAuditOutcomes{": richiesta avviata", ": completato", ": negato o errore"};
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+qui::Div logo_tile(AiClient client) {
+    const Theme& theme = current_theme();
+    const bool claude = client == AiClient::Claude;
+    const qui::Hsla fill = claude ? qui::Hsla{0.041f, 0.631f, 0.596f, 1.0f} : theme.text;
+    const qui::Hsla mark = claude ? theme.white : theme.surface;
+    const qui::Hsla edge = theme.dark ? theme.white.alpha_mul(0.16f) : theme.ink.alpha_mul(0.16f);
+    return qui::div()
+        .size(36)
+        .flex_shrink_0()
+        .rounded(10.8)
+        .bg(fill)
+        .border(1)
+        .border_color(edge)
+        .shadow({{theme.ink.alpha_mul(0.14f), 0, 2, 6, 0, false}})
+        .flex()
+        .items_center()
+        .justify_center()
+        .child(icon(kLooks[static_cast<std::size_t>(client)].logo, 18, mark));
+}
+
+qui::AnyElement client_buttons(const SettingsContext& context, AiClient client) {
+    const MailApp& app = *context.app;
+    const AiClientsPageState& state = app.settings.ai_clients;
+    const AiClientStatus& status = state.client_status[static_cast<std::size_t>(client)];
+    const std::string key(ai_client_key(client));
+    const bool held = state.busy || app.is_demo || !state.check_done;
+    qui::Div buttons = qui::div().flex().flex_row().flex_shrink_0().items_center().gap(8);
+    if (status.configured) {
+        std::move(buttons).child(settings_button(context, "connector-unlink-" + key, tr_q("Scollega"),
+                                                 ButtonVariant::Ghost, ButtonSize::Small, std::nullopt, held,
+                                                 [client](MailApp& a) { link_ai_client(a, client, false); }));
+    } else {
+        const std::string page = kLooks[static_cast<std::size_t>(client)].download_page;
+        std::move(buttons).child(settings_button(context, "connector-download-" + key, tr_q("Scarica l’app"),
+                                                 ButtonVariant::Ghost, ButtonSize::Small, std::nullopt, false,
+                                                 [page](MailApp& a) {
+                                                     if (a.hooks.open_web_link) a.hooks.open_web_link(page);
+                                                 }));
+    }
+    if (!status.current)
+        std::move(buttons).child(settings_button(
+            context, "connector-link-" + key, tr_q(status.configured ? "Aggiorna" : "Collega"), ButtonVariant::Primary,
+            ButtonSize::Small, "link", held || status.detail.has_value() || !state.server_found,
+            [client](MailApp& a) { link_ai_client(a, client, true); }));
+    return qui::into_element(std::move(buttons));
+}
+
+}  // namespace
+
+ClientBadge client_badge(const AiClientsPageState& state, AiClient client) {
+    const AiClientStatus& status = state.client_status[static_cast<std::size_t>(client)];
+    if (status.detail) return {"Da controllare", Tone::Danger, false};
+    if (state.busy || !state.check_done) return {"Controllo…", Tone::Neutral, false};
+    if (status.current) return {"Collegato", Tone::Success, true};
+    if (status.configured) return {"Da aggiornare", Tone::Warning, false};
+    return {"Non collegato", Tone::Neutral, false};
+}
+
+qui::AnyElement render_ai_client_row(const SettingsContext& context, AiClient client) {
+    const Theme& theme = current_theme();
+    const AiClientsPageState& state = context.app->settings.ai_clients;
+    const AiClientStatus& status = state.client_status[static_cast<std::size_t>(client)];
+    const ClientBadge badge = client_badge(state, client);
+    const QString name = q(ai_client_name(client));
+    qui::Div texts =
+        qui::div()
+            .flex()
+            .flex_col()
+            .flex_1()
+            .min_w(0)
+            .gap(2)
+            .child(qui::div()
+                       .flex()
+                       .flex_row()
+                       .items_center()
+                       .gap(8)
+                       .child(qui::text(name).font_weight(560).text_color(theme.text))
+                       .child(status_badge(tr_q(badge.text), badge.tone,
+                                           badge.check_mark ? std::optional<std::string_view>("checkmark")
+                                                            : std::nullopt)))
+            .child(qui::text(tr_q(kLooks[static_cast<std::size_t>(client)].description))
+                       .text_size(13)
+                       .text_color(theme.text_secondary));
+    if (status.detail)
+        std::move(texts).child(qui::div()
+                                   .id("connector-detail-" + std::string(ai_client_key(client)))
+                                   .text_size(13)
+                                   .text_color(theme.danger)
+                                   .child(tr_q(*status.detail)));
+    if (state.last_action && state.last_action->client == client)
+        std::move(texts).child(qui::div()
+                                   .id("connector-note-" + std::string(ai_client_key(client)))
+                                   .text_size(13)
+                                   .text_color(theme.success)
+                                   .child(q(tr_args(state.last_action->message, {std::string(ai_client_name(client))}))));
+    return qui::into_element(qui::div()
+                                 .id("connector-row-" + std::string(ai_client_key(client)))
+                                 .flex()
+                                 .flex_row()
+                                 .items_center()
+                                 .gap(12)
+                                 .py(12)
+                                 .px(16)
+                                 .child(logo_tile(client))
+                                 .child(std::move(texts))
+                                 .child(client_buttons(context, client)));
+}
+
+qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text) {
+    return qui::div()
+        .h(20)
+        .px(6)
+        .rounded(6)
+        .flex()
+        .items_center()
+        .bg(fill)
+        .font_family("Consolas")
+        .text_size(12)
+        .text_color(text)
+        .child(q(name));
+}
+
+std::string isolated_client_name(std::string_view name) { return "\u2068" + std::string(name) + "\u2069"; }
+
+std::string audit_summary_text(std::string_view summary) {
+    for (std::string_view outcome : kAuditOutcomes)
+        if (summary.ends_with(outcome))
+            return isolated_client_name(summary.substr(0, summary.size() - outcome.size())) + std::string(outcome);
+    return isolated_client_name(summary);
+}
+
+qui::AnyElement access_log_row(const AgentAuditEntry& entry, qui::Hsla summary_color, qui::Hsla time_color) {
+    const auto local = date::make_zoned(local_zone(), std::chrono::floor<std::chrono::seconds>(entry.at));
+    const std::string when = date::format("%d/%m/%Y, %H:%M", local);
+    return qui::into_element(
+        qui::div()
+            .flex()
+            .flex_row()
+            .items_center()
+            .gap(12)
+            .py(10)
+            .px(16)
+            .child(qui::div().w(60).flex_shrink_0().child(entry.allowed ? status_badge(tr_q("OK"), Tone::Success)
+                                                                        : status_badge(tr_q("Negato"), Tone::Danger)))
+            .child(qui::div().flex_shrink_0().font_family("Consolas").text_size(12).child(q(entry.tool)))
+            .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).child(
+                qui::text(q(audit_summary_text(entry.summary))).truncate()))
+            .child(qui::div().flex_shrink_0().text_size(12).text_color(time_color).child(q(when))));
+}
+
+}  // namespace quillery

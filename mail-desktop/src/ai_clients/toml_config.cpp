@@ -1,0 +1,289 @@
+#include "ai_clients/client_file.h"
+#include "ai_clients/client_formats.h"
+#include "ai_clients/toml_text.h"
+
+#include <algorithm>
+
+namespace quillery {
+
+namespace {
+
+const char* const kServersKey = "mcp_servers";
+
+// A key to set to a value's TOML text, or to remove (no text).
+struct KeyChange {
+    std::string key;
+    std::optional<std::string> value;
+};
+using Changes = std::vector<KeyChange>;
+
+Result<TomlText> parse_client_toml(const std::optional<std::string>& bytes) {
+    return TomlText::parse(bytes ? *bytes : std::string());
+}
+
+const toml::key* key_of(const toml::table& table, std::string_view name) {
+    for (auto&& [key, value] : table)
+        if (key.str() == name) return &key;
+    return nullptr;
+}
+
+std::optional<std::string> item_as_string(const toml::node* node) {
+    if (node == nullptr || !node->is_string()) return std::nullopt;
+    return std::string(node->as_string()->get());
+}
+
+Result<const toml::table*> table_like_or_unreadable(const toml::node* node) {
+    if (node == nullptr || !node->is_table()) return fail(kConfigUnreadable);
+    return node->as_table();
+}
+
+std::string header_text(const std::vector<std::string>& path, bool array_element) {
+    std::string out = array_element ? "[[" : "[";
+    for (std::size_t i = 0; i < path.size(); ++i) out += (i ? "." : "") + toml_key(path[i]);
+    return out + (array_element ? "]]" : "]");
+}
+
+// An inline table written again from its members' own text with the changes
+// made: members keep their order, new ones go last.
+std::string inline_text(const TomlText& doc, const toml::table* table, const Changes& changes) {
+    std::vector<std::pair<std::size_t, std::string>> members;
+    std::vector<std::string> seen;
+    if (table != nullptr) {
+        for (auto&& [key, value] : *table) {
+            const auto change = std::find_if(changes.begin(), changes.end(),
+                                             [&](const KeyChange& c) { return c.key == key.str(); });
+            const std::size_t at = doc.offset(key.source().begin);
+            if (change == changes.end()) {
+                members.emplace_back(at, std::string(doc.member_text(key, value)));
+                continue;
+            }
+            seen.push_back(change->key);
+            if (change->value) {
+                const std::size_t key_end = doc.offset(key.source().end);
+                members.emplace_back(at, std::string(doc.text().substr(at, key_end - at)) + " = " + *change->value);
+            }
+        }
+    }
+    std::sort(members.begin(), members.end());
+    for (const KeyChange& change : changes)
+        if (change.value && std::find(seen.begin(), seen.end(), change.key) == seen.end())
+            members.emplace_back(0, toml_key(change.key) + " = " + *change.value);
+    if (members.empty()) return "{}";
+    std::string out = "{ ";
+    for (std::size_t i = 0; i < members.size(); ++i) out += (i ? ", " : "") + members[i].second;
+    return out + " }";
+}
+
+std::string key_lines(const TomlText& doc, const Changes& changes) {
+    std::string out;
+    for (const KeyChange& change : changes)
+        if (change.value) out += toml_key(change.key) + " = " + *change.value + doc.newline();
+    return out;
+}
+
+// Inserts whole lines at a line start; at the end of a text whose last line
+// has no line break, a break goes first.
+void insert_lines(const TomlText& doc, std::size_t at, std::string lines, TextSplices& out) {
+    if (lines.empty()) return;
+    if (at == doc.text().size() && !doc.text().empty() && doc.text().back() != '\n') lines = doc.newline() + lines;
+    out.insert(at, std::move(lines));
+}
+
+// Changes the keys of a table written under its own header, line by line.
+Result<void> change_header_body(const TomlText& doc, const toml::table& table, const Changes& changes,
+                                TextSplices& out) {
+    Changes added;
+    for (const KeyChange& change : changes) {
+        const toml::key* key = key_of(table, change.key);
+        if (key == nullptr) {
+            added.push_back(change);
+            continue;
+        }
+        const toml::node& value = *table.get(change.key);
+        if (!doc.written_inline(*key, value)) return fail(kConfigUnreadable);
+        if (change.value) {
+            out.replace(doc.begin_of(value), doc.end_of(value), *change.value);
+        } else {
+            const auto [begin, end] = doc.key_value_lines(*key, value);
+            out.replace(begin, end, "");
+        }
+    }
+    insert_lines(doc, doc.content_end(table), key_lines(doc, added), out);
+    return {};
+}
+
+Changes entry_changes(const EntryEdit& edit) {
+    Changes changes{{"command", toml_quoted(edit.server_path)}};
+    if (edit.command_only) return changes;
+    if (edit.mode == RegistrationMode::Connect) changes.push_back({"enabled", "true"});
+    changes.push_back({"args", "[]"});
+    return changes;
+}
+
+Changes env_changes(const toml::table* env, const EntryEdit& edit) {
+    Changes changes;
+    std::optional<std::string> legacy;
+    if (env != nullptr && env->contains(kLegacyDatabaseKey)) {
+        legacy = item_as_string(env->get(kLegacyDatabaseKey));
+        changes.push_back({kLegacyDatabaseKey, std::nullopt});
+    }
+    const bool migrate = edit.mode == RegistrationMode::Migrate;
+    if (migrate && env != nullptr && env->contains(kDatabaseKey)) return changes;
+    changes.push_back({kDatabaseKey, toml_quoted(migrate && legacy ? *legacy : edit.database_path)});
+    return changes;
+}
+
+std::string new_entry_block(const TomlText& doc, const std::vector<std::string>& entry_path, const EntryEdit& edit) {
+    const std::string& nl = doc.newline();
+    std::vector<std::string> env_path = entry_path;
+    env_path.emplace_back("env");
+    return nl + header_text(entry_path, false) + nl + key_lines(doc, entry_changes(edit)) + nl +
+           header_text(env_path, false) + nl + key_lines(doc, env_changes(nullptr, edit));
+}
+
+Result<void> add_entry(const TomlText& doc, const toml::table* servers, const EntryEdit& edit, TextSplices& out) {
+    const std::vector<std::string> entry_path{kServersKey, kServerName};
+    if (servers == nullptr) {
+        std::string block = doc.text().empty() ? std::string() : doc.newline();
+        block += header_text({kServersKey}, false) + doc.newline() + new_entry_block(doc, entry_path, edit);
+        insert_lines(doc, doc.text().size(), std::move(block), out);
+        return {};
+    }
+    if (servers->is_inline()) {
+        Changes with_env = entry_changes(edit);
+        with_env.push_back({"env", inline_text(doc, nullptr, env_changes(nullptr, edit))});
+        out.replace(doc.begin_of(*servers), doc.end_of(*servers),
+                    inline_text(doc, servers, Changes{KeyChange{kServerName, inline_text(doc, nullptr, with_env)}}));
+        return {};
+    }
+    const auto headers = doc.headers_under({kServersKey});
+    const std::size_t at = headers.empty() ? doc.text().size() : doc.content_end(*headers.back().table);
+    insert_lines(doc, at, new_entry_block(doc, entry_path, edit), out);
+    return {};
+}
+
+void remove_entry(const TomlText& doc, const toml::table& servers, const toml::key& key, const toml::table& entry,
+                  TextSplices& out) {
+    if (servers.is_inline()) {
+        out.replace(doc.begin_of(servers), doc.end_of(servers), inline_text(doc, &servers, Changes{KeyChange{std::string(key.str()), std::nullopt}}));
+        return;
+    }
+    if (doc.form(entry) != TomlTableForm::Header) {
+        const auto [begin, end] = doc.key_value_lines(key, entry);
+        out.replace(begin, end, "");
+        return;
+    }
+    for (const TomlText::Header& header : doc.headers_under({kServersKey, std::string(key.str())})) {
+        auto [begin, end] = doc.section(*header.table);
+        // One blank line that set the section apart goes with it.
+        if (begin > 0 && doc.blank_line_at(doc.line_start(begin - 1)))
+            begin = doc.line_start(begin - 1);
+        else if (doc.blank_line_at(end))
+            end = doc.next_line(end);
+        out.replace(begin, end, "");
+    }
+}
+
+void rename_entry(const TomlText& doc, const toml::key& key, const toml::table& entry, TextSplices& out) {
+    if (doc.form(entry) != TomlTableForm::Header) {
+        out.replace(doc.offset(key.source().begin), doc.offset(key.source().end), kServerName);
+        return;
+    }
+    for (TomlText::Header header : doc.headers_under({kServersKey, std::string(key.str())})) {
+        header.path[1] = kServerName;
+        out.replace(doc.begin_of(*header.table), doc.end_of(*header.table),
+                    header_text(header.path, header.array_element));
+    }
+}
+
+Result<void> change_entry(const TomlText& doc, const toml::table& entry, const EntryEdit& edit, TextSplices& out) {
+    const toml::node* env_node = entry.get("env");
+    const toml::table* env = nullptr;
+    if (env_node != nullptr && !edit.command_only) {
+        auto table = table_like_or_unreadable(env_node);
+        if (!table) return fail(table.error());
+        env = *table;
+    }
+    const TomlTableForm form = doc.form(entry);
+    if (form == TomlTableForm::Inline) {
+        Changes changes = entry_changes(edit);
+        if (!edit.command_only) changes.push_back({"env", inline_text(doc, env, env_changes(env, edit))});
+        out.replace(doc.begin_of(entry), doc.end_of(entry), inline_text(doc, &entry, changes));
+        return {};
+    }
+    if (form != TomlTableForm::Header) return fail(kConfigUnreadable);
+    if (auto body = change_header_body(doc, entry, entry_changes(edit), out); !body) return body;
+    if (edit.command_only) return {};
+    if (env == nullptr) {
+        std::vector<std::string> env_path{kServersKey, kServerName, "env"};
+        insert_lines(doc, doc.content_end(entry),
+                     doc.newline() + header_text(env_path, false) + doc.newline() +
+                         key_lines(doc, env_changes(nullptr, edit)),
+                     out);
+        return {};
+    }
+    switch (doc.form(*env)) {
+        case TomlTableForm::Header: return change_header_body(doc, *env, env_changes(env, edit), out);
+        case TomlTableForm::Inline:
+            if (!doc.written_inline(*key_of(entry, "env"), *env)) return fail(kConfigUnreadable);
+            out.replace(doc.begin_of(*env), doc.end_of(*env), inline_text(doc, env, env_changes(env, edit)));
+            return {};
+        case TomlTableForm::Implicit: break;
+    }
+    return fail(kConfigUnreadable);
+}
+
+}  // namespace
+
+Result<std::optional<ServerEntryInfo>> inspect_toml_entry(const std::optional<std::string>& bytes,
+                                                          std::string_view name) {
+    auto doc = parse_client_toml(bytes);
+    if (!doc) return fail(doc.error());
+    const toml::node* servers_node = doc->root().get(kServersKey);
+    if (servers_node == nullptr) return std::optional<ServerEntryInfo>();
+    auto servers = table_like_or_unreadable(servers_node);
+    if (!servers) return fail(servers.error());
+    const toml::node* entry_node = (*servers)->get(name);
+    if (entry_node == nullptr) return std::optional<ServerEntryInfo>();
+    auto entry = table_like_or_unreadable(entry_node);
+    if (!entry) return fail(entry.error());
+    ServerEntryInfo info;
+    info.command = item_as_string((*entry)->get("command"));
+    if (const toml::table* env = (*entry)->get_as<toml::table>("env")) {
+        info.database_path = item_as_string(env->get(kDatabaseKey));
+        if (!info.database_path) info.database_path = item_as_string(env->get(kLegacyDatabaseKey));
+    }
+    if (const auto* enabled = (*entry)->get_as<bool>("enabled")) info.enabled = enabled->get();
+    return std::optional<ServerEntryInfo>(info);
+}
+
+Result<std::string> edit_toml_config(const std::optional<std::string>& bytes, const EntryEdit& edit) {
+    auto doc = parse_client_toml(bytes);
+    if (!doc) return fail(doc.error());
+    const toml::table* servers = nullptr;
+    if (const toml::node* node = doc->root().get(kServersKey)) {
+        auto table = table_like_or_unreadable(node);
+        if (!table) return fail(table.error());
+        servers = *table;
+    }
+    TextSplices out;
+    const toml::table* entry = nullptr;
+    const toml::key* entry_key = nullptr;
+    if (edit.found_name && servers != nullptr) {
+        entry_key = key_of(*servers, *edit.found_name);
+        auto table = table_like_or_unreadable(servers->get(*edit.found_name));
+        if (!table) return fail(table.error());
+        entry = *table;
+    }
+    if (edit.mode == RegistrationMode::Disconnect) {
+        if (entry != nullptr) remove_entry(*doc, *servers, *entry_key, *entry, out);
+    } else if (entry == nullptr) {
+        if (auto added = add_entry(*doc, servers, edit, out); !added) return fail(added.error());
+    } else {
+        if (auto changed = change_entry(*doc, *entry, edit, out); !changed) return fail(changed.error());
+        if (entry_key->str() != kServerName) rename_entry(*doc, *entry_key, *entry, out);
+    }
+    return out.apply(doc->text());
+}
+
+}  // namespace quillery

@@ -1,0 +1,154 @@
+#include "ai_model/ai_setup_sheet.h"
+
+#include "ai_model/model_card.h"
+#include "ai_model/model_install.h"
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+#include "qui/div.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+#include "ui/icon_tile.h"
+#include "ui/icons.h"
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+bool downloading(const ModelInstallStatus& status) {
+    return std::holds_alternative<install_status::Downloading>(status) ||
+           std::holds_alternative<install_status::Verifying>(status);
+}
+
+ClickHandler on_app(const std::shared_ptr<MailApp>& app, void (*act)(MailApp&)) {
+    return [weak = std::weak_ptr<MailApp>(app), act](const qui::ClickEvent&, qui::Window&) {
+        if (auto self = weak.lock()) act(*self);
+    };
+}
+
+qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const Theme& theme = current_theme();
+    const QString close_label = q(tr("Chiudi"));
+    IconButton close{on_app(app, [](MailApp& self) { self.close_sheet(); }), close_label, "xmark", "ai-setup-close",
+                     30, 14};
+    return qui::into_element(
+        qui::div()
+            .flex()
+            .flex_row()
+            .items_start()
+            .gap(12)
+            .child(icon_tile("text.alignleft", 36).flex_shrink_0())
+            .child(qui::div()
+                       .flex()
+                       .flex_col()
+                       .flex_1()
+                       .min_w(0)
+                       .gap(4)
+                       .child(qui::text(q(tr("Riassunti con l'AI sul computer")))
+                                  .text_size(17)
+                                  .font_weight(560)
+                                  .text_color(theme.text))
+                       .child(qui::text(q(tr("Per riassumere le email Quillery usa un modello AI che funziona "
+                                             "interamente qui, senza cloud.")))
+                                  .text_size(13)
+                                  .text_color(theme.text_secondary)))
+            .child(accessible(close.render(window), qui::AccessibleRole::Button, close_label)));
+}
+
+qui::AnyElement facts_card(const MailApp& app) {
+    const Theme& theme = current_theme();
+    const ModelSpec& spec = *app.local_model.spec;
+    return qui::into_element(
+        qui::div()
+            .id("ai-setup-facts")
+            .flex()
+            .flex_col()
+            .gap(10)
+            .p(16)
+            .rounded(16)
+            .bg(theme.surface_subtle)
+            .border(1)
+            .border_color(theme.border)
+            .child(setup_feature_row(
+                "lock", tr("I testi delle email restano sul computer: non vengono mai inviati a servizi esterni.")))
+            .child(setup_feature_row(
+                "arrow.down.circle",
+                tr_args("Il modello si scarica una volta sola: %@. Poi funziona anche senza connessione.",
+                        {model_size_text(app)})))
+            .child(setup_feature_row("cpu", model_memory_note(app)))
+            .child(setup_feature_row("doc.text",
+                                     tr_args("Modello %@ (licenza %@).", {spec.display_name, spec.license_name}))));
+}
+
+qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    qui::Div row = qui::div().flex().flex_row().w_full().justify_end().gap(8);
+    if (downloading(app->local_model.install_status)) {
+        const QString cancel = q(tr("Annulla download"));
+        std::move(row).child(accessible(Button("ai-setup-cancel", ButtonVariant::Secondary, ButtonSize::Medium)
+                                            .with_label(cancel)
+                                            .on_click(on_app(app, cancel_model_download))
+                                            .render(window),
+                                        qui::AccessibleRole::Button, cancel));
+    } else {
+        const QString later = q(tr("Non ora"));
+        std::move(row)
+            .child(accessible(Button("ai-setup-later", ButtonVariant::Secondary, ButtonSize::Medium)
+                                  .with_label(later)
+                                  .on_click(on_app(app, dismiss_ai_setup))
+                                  .render(window),
+                              qui::AccessibleRole::Button, later))
+            .child(model_download_button("ai-setup-download", app, window));
+    }
+    return qui::into_element(qui::div().flex().flex_col().pt(8).child(std::move(row)));
+}
+
+}  // namespace
+
+qui::AnyElement setup_feature_row(std::string_view icon_name, const std::string& text) {
+    const Theme& theme = current_theme();
+    return qui::into_element(qui::div()
+                                 .flex()
+                                 .flex_row()
+                                 .items_start()
+                                 .gap(10)
+                                 .child(qui::div().pt(2).text_color(theme.text_muted).child(icon(icon_name, 14, theme.text_muted)))
+                                 .child(qui::text(q(text))
+                                            .flex_1()
+                                            .min_w(0)
+                                            .text_size(13)
+                                            .text_color(theme.text_secondary)));
+}
+
+void dismiss_ai_setup(MailApp& app) {
+    app.local_model.pending_summary.reset();
+    app.local_model.pending_todo.reset();
+    app.close_sheet();
+}
+
+qui::AnyElement render_ai_setup_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const Theme& theme = current_theme();
+    const ModelInstallStatus& status = app->local_model.install_status;
+    qui::Div column = qui::div()
+                          .id("ai-setup")
+                          .flex()
+                          .flex_col()
+                          .gap(16)
+                          .p(24)
+                          .child(header(app, window))
+                          .child(facts_card(*app));
+    if (auto progress = model_download_progress(*app)) std::move(column).child(std::move(progress));
+    if (const auto* failed = std::get_if<install_status::Failed>(&status))
+        std::move(column).child(
+            qui::text(q(failed->text)).id("ai-setup-error").text_size(13).text_color(theme.danger));
+    if (downloading(status))
+        std::move(column).child(qui::text(q(tr("Puoi chiudere questa finestra: il download continua e il riassunto "
+                                               "compare appena il modello è pronto.")))
+                                    .text_size(12)
+                                    .text_color(theme.text_muted));
+    return qui::into_element(std::move(column).child(button_row(app, window)));
+}
+
+}  // namespace quillery

@@ -1,0 +1,119 @@
+#include "ai_model/model_card.h"
+
+#include "ai_model/byte_size.h"
+#include "ai_model/model_install.h"
+#include "app/accessible.h"
+#include "app/mail_app.h"
+#include "i18n/translator.h"
+#include "qui/div.h"
+#include "qui/text.h"
+#include "theme/theme.h"
+#include "ui/button.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quillery {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+struct ProgressFigures {
+    float fraction = 0;
+    std::string text;
+};
+
+std::optional<ProgressFigures> progress_figures(const ModelInstallStatus& status) {
+    if (const auto* downloading = std::get_if<install_status::Downloading>(&status)) {
+        const float total = std::max(static_cast<float>(downloading->total), 1.0f);
+        const std::string language = current_language();
+        return ProgressFigures{static_cast<float>(downloading->downloaded) / total,
+                               tr_args("%@ di %@", {format_byte_size(downloading->downloaded, language),
+                                                    format_byte_size(downloading->total, language)})};
+    }
+    if (std::holds_alternative<install_status::Verifying>(status))
+        return ProgressFigures{1, tr("Controllo l'integrità del file…")};
+    return std::nullopt;
+}
+
+const char* download_label(const ModelInstallStatus& status) {
+    if (std::holds_alternative<install_status::Failed>(status)) return "Riprova";
+    if (const auto* absent = std::get_if<install_status::NotInstalled>(&status); absent && absent->partial_bytes > 0)
+        return "Riprendi il download";
+    return "Scarica modello";
+}
+
+}  // namespace
+
+std::string model_size_text(const MailApp& app) {
+    return format_byte_size(app.local_model.spec->size_bytes, current_language());
+}
+
+std::uint32_t model_memory_figure(float memory_gb) {
+    const double rounded = std::ceil(static_cast<double>(memory_gb));
+    if (!(rounded > 0)) return 0;
+    constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
+    return rounded >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(rounded);
+}
+
+std::string model_memory_note(const MailApp& app) {
+    return tr_args("Funziona sul processore: su computer meno recenti un riassunto può richiedere fino a un minuto. "
+                   "Mentre lavora occupa circa %@ GB di memoria.",
+                   {std::to_string(model_memory_figure(app.local_model.spec->memory_gb))});
+}
+
+qui::AnyElement model_download_button(std::string id, const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const QString label = q(tr(download_label(app->local_model.install_status)));
+    return accessible(Button(std::move(id), ButtonVariant::Primary, ButtonSize::Medium)
+                          .with_icon("arrow.down.circle")
+                          .with_label(label)
+                          .on_click([weak = std::weak_ptr<MailApp>(app)](const qui::ClickEvent&, qui::Window&) {
+                              if (auto self = weak.lock()) request_model_download(*self);
+                          })
+                          .render(window),
+                      qui::AccessibleRole::Button, label);
+}
+
+qui::AnyElement model_download_progress(const MailApp& app) {
+    const auto figures = progress_figures(app.local_model.install_status);
+    if (!figures) return nullptr;
+    const Theme& theme = current_theme();
+    qui::Hsla track = theme.dark ? qui::hsla(0, 0, 1, 0.08f) : theme.ink;
+    if (!theme.dark) track.a *= 0.08f;
+    const double fill = std::clamp(static_cast<double>(figures->fraction), 0.02, 1.0);
+    return qui::into_element(
+        qui::div()
+            .id("model-download-progress")
+            .flex()
+            .flex_col()
+            .gap(6)
+            .child(qui::div().id("model-download-track").w_full().h(6).rounded(9999).bg(track).child(
+                qui::div().id("model-download-fill").h_full().w(qui::pct(fill * 100)).rounded(9999).bg(theme.accent)))
+            .child(qui::div()
+                       .flex()
+                       .flex_row()
+                       .gap(8)
+                       .text_size(12)
+                       .text_color(theme.text_muted)
+                       .child(qui::text(q(tr("Download del modello in corso"))).flex_1().min_w(0))
+                       .child(qui::text(q(figures->text)))));
+}
+
+qui::AnyElement model_name_line(const MailApp& app) {
+    const Theme& theme = current_theme();
+    const ModelSpec& spec = *app.local_model.spec;
+    return qui::into_element(
+        qui::div()
+            .flex()
+            .flex_row()
+            .items_center()
+            .gap(8)
+            .child(qui::text(q(spec.display_name)).font_weight(480).text_color(theme.text))
+            .child(qui::text(q(model_size_text(app) + " · " + spec.license_name))
+                       .text_size(13)
+                       .text_color(theme.text_muted)));
+}
+
+}  // namespace quillery

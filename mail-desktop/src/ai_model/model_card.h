@@ -1,0 +1,32 @@
+// The pieces of the local model's card that the AI setup sheet and the AI
+// settings page share, all drawn from LocalModelState at each render.
+#pragma once
+
+#include "qui/element.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qui {
+class Window;
+}
+
+namespace quillery {
+
+class MailApp;
+struct ModelSpec;
+
+// The catalogue size in the current language.
+std::string model_size_text(const MailApp& app);
+// The whole gigabytes of memory the model takes while it works (3.5 gives 4).
+std::uint32_t model_memory_figure(float memory_gb);
+std::string model_memory_note(const MailApp& app);
+// "Scarica modello", "Riprendi il download" or "Riprova" by the install status.
+qui::AnyElement model_download_button(std::string id, const std::shared_ptr<MailApp>& app, qui::Window& window);
+// The bar and figures while downloading or verifying; nothing otherwise.
+qui::AnyElement model_download_progress(const MailApp& app);
+// The model's name with its size and licence beside it.
+qui::AnyElement model_name_line(const MailApp& app);
+
+}  // namespace quillery

@@ -1,0 +1,16 @@
+// The input of the standing instructions the local AI follows whenever it
+// writes: every change is stored in the preferences at once.
+#pragma once
+
+#include "app/view_states.h"
+
+namespace quillery {
+
+class MailApp;
+
+TextInputHandle new_style_instructions_input();
+// Stores each edit that differs from the preference and saves the preferences.
+void subscribe_style_instructions(MailApp& app);
+void retranslate_style_instructions_placeholder(MailApp& app);
+
+}  // namespace quillery

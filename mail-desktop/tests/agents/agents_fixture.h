@@ -1,0 +1,30 @@
+// The main window on the Agents page over a store the test fills, with the
+// texts under an element and pictures kept for review.
+#pragma once
+
+#include "shell_fixture.h"
+#include "qui/testing.h"
+
+#include <functional>
+#include <string>
+
+namespace quillery::test {
+
+struct AgentsWindow {
+    explicit AgentsWindow(MailArchive store, bool dark = false, bool demo = false,
+                          std::function<void(MailAppOptions&)> adjust = nullptr);
+    MailApp& app() { return *harness.app; }
+    // Reloads the snapshot and draws the page again.
+    void reload();
+    // The texts under the element, in drawing order, joined by "|".
+    std::string text_of(const std::string& id);
+    void keep_png(const std::string& name);
+
+    ShellHarness harness;
+    qui::testing::TestWindow window;
+};
+
+AgentDraft sample_draft(std::string id, std::string account, std::string subject, std::string agent,
+                        std::chrono::minutes age, DraftStatus status = DraftStatus::pending);
+
+}  // namespace quillery::test

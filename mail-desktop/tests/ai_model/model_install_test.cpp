@@ -1,0 +1,240 @@
+#include "model_window.h"
+
+#include "ai_model/model_install.h"
+#include "model/model_files.h"
+#include "reader/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quillery::test {
+namespace {
+
+namespace fs = std::filesystem;
+using install_status::Downloading;
+using install_status::Failed;
+using install_status::Installed;
+using install_status::NotInstalled;
+
+constexpr const char* kDamaged = "Il modello scaricato è danneggiato (controllo di integrità non superato)";
+
+void write_bytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+SheetKind setup_sheet() { return SheetKind::of(SheetKind::Kind::AiSetup); }
+
+bool setup_open(MailApp& app) { return app.sheet && app.sheet->kind == SheetKind::Kind::AiSetup; }
+
+MailMessage shown_message(MailApp& app) {
+    const MailMessage message = sample_message(sample_folder("a", "INBOX", FolderRole::inbox), 7, "Preventivo");
+    show_messages(app, {message});
+    app.reader.open_message_id = message.id;
+    return message;
+}
+
+TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
+    ModelWindow w;
+    const MailMessage message = shown_message(w.app());
+    EXPECT_TRUE(w.contains("settings-content", "Da scaricare"));
+    EXPECT_EQ(w.text_of("ai-model-download"), "Scarica modello");
+
+    toggle_summary(w.app(), message);  // the model is missing: the sheet offers it
+    w.refresh();
+    ASSERT_TRUE(setup_open(w.app()));
+    EXPECT_EQ(w.app().local_model.pending_summary, message.id);
+    w.window.click("ai-setup-download");
+    w.refresh();
+    ASSERT_TRUE(w.status_is<Downloading>());
+    EXPECT_TRUE(w.exists("ai-setup-cancel"));
+    EXPECT_FALSE(w.exists("ai-setup-later"));
+    EXPECT_TRUE(w.exists("model-download-progress"));
+
+    w.run_until([&] { return w.status_is<Installed>(); });
+    EXPECT_FALSE(w.app().sheet);
+    ASSERT_TRUE(w.app().reader.summary);
+    EXPECT_EQ(w.app().reader.summary->message_id, message.id);
+    EXPECT_TRUE(is_model_installed(w.spec, w.models));
+    EXPECT_FALSE(fs::exists(w.partial()));
+    ASSERT_EQ(w.server.requests().size(), 1u);
+    EXPECT_EQ(w.server.requests()[0].range, "bytes=0-299999");
+    // The file passes the checks but is no model: the summary ends with the engine's error.
+    w.run_until([&] { return !w.app().reader.summary->generating && w.status_is<Installed>(); });
+    EXPECT_TRUE(w.app().reader.summary->error);
+    EXPECT_TRUE(w.contains("settings-content", "Pronta"));
+
+    w.window.click("ai-model-delete");
+    EXPECT_FALSE(w.app().toast);  // not before the files are gone
+    w.run_until([&] { return w.status_is<NotInstalled>(); });
+    ASSERT_TRUE(w.app().toast);
+    EXPECT_EQ(w.app().toast->text, "Modello eliminato");
+    EXPECT_EQ(w.app().toast->kind, ToastKind::Info);
+    EXPECT_FALSE(fs::exists(w.model_file()));
+    EXPECT_EQ(w.text_of("ai-model-download"), "Scarica modello");
+}
+
+TEST(ModelInstall, CancellingKeepsTheSheetOpenAndOffersToResume) {
+    ModelWindow w;
+    write_bytes(w.partial(), w.data.substr(0, 1000));
+    w.reset_model();
+    EXPECT_EQ(w.text_of("ai-model-download"), "Riprendi il download");
+    w.script = [&](const HttpRequest&) {
+        HttpAnswer answer = partial_answer(w.data, 1000, w.data.size() - 1);
+        answer.body.resize(3000);
+        answer.stall = true;
+        return answer;
+    };
+    w.app().local_model.pending_todo = "a|INBOX|7";
+    w.app().open_sheet(setup_sheet());
+    w.refresh();
+    EXPECT_EQ(w.text_of("ai-setup-download"), "Riprendi il download");
+
+    w.window.click("ai-setup-download");
+    w.run_until([&] {
+        const auto* downloading = std::get_if<Downloading>(&w.app().local_model.install_status);
+        return downloading && downloading->downloaded > 1000;
+    });
+    EXPECT_TRUE(w.contains("sheet", "Puoi chiudere questa finestra"));
+    w.window.click("ai-setup-cancel");
+    EXPECT_FALSE(w.app().local_model.pending_todo);
+    EXPECT_TRUE(w.status_is<Downloading>());  // until the download reports
+
+    w.run_until([&] { return w.status_is<NotInstalled>(); });
+    ASSERT_TRUE(setup_open(w.app()));
+    const std::uint64_t kept = std::get<NotInstalled>(w.app().local_model.install_status).partial_bytes;
+    EXPECT_GT(kept, 1000u);
+    EXPECT_EQ(kept, fs::file_size(w.partial()));
+    EXPECT_EQ(w.text_of("ai-setup-download"), "Riprendi il download");
+    EXPECT_TRUE(w.exists("ai-setup-later"));
+}
+
+TEST(ModelInstall, AFileThatFailsVerificationIsRemovedAndTheRetryStartsAfresh) {
+    ModelWindow w;
+    std::string damaged = w.data;
+    damaged[500] = static_cast<char>(damaged[500] ^ 1);
+    w.serve(damaged);
+    w.window.click("ai-model-download");
+    w.run_until([&] { return w.status_is<Failed>(); });
+    EXPECT_EQ(std::get<Failed>(w.app().local_model.install_status).text, kDamaged);
+    EXPECT_FALSE(fs::exists(w.partial()));
+    EXPECT_TRUE(w.contains("settings-content", "Non disponibile"));
+    EXPECT_EQ(w.text_of("ai-model-error"), kDamaged);
+    EXPECT_EQ(w.text_of("ai-model-download"), "Riprova");
+    w.app().open_sheet(setup_sheet());
+    w.refresh();
+    EXPECT_EQ(w.text_of("ai-setup-error"), kDamaged);
+    EXPECT_EQ(w.text_of("ai-setup-download"), "Riprova");
+
+    w.serve(w.data);
+    w.window.click("ai-setup-download");
+    EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Downloading{0, w.data.size()}));
+    w.run_until([&] { return w.status_is<Installed>(); });
+    EXPECT_EQ(w.server.requests().back().range, "bytes=0-299999");
+    EXPECT_FALSE(w.exists("sheet"));
+}
+
+// Starts nothing: the thread bodies are kept, or the start fails.
+struct HeldThreads {
+    std::vector<std::function<void()>> bodies;
+    std::optional<std::string> refusal;
+    ThreadStarter starter() {
+        return [this](std::string_view, std::function<void()> body) -> Result<void> {
+            if (refusal) return fail(*refusal);
+            bodies.push_back(std::move(body));
+            return {};
+        };
+    }
+};
+
+TEST(ModelInstall, TheButtonsStartNothingWhereNoDownloadCanRun) {
+    struct Case {
+        const char* name;
+        ModelInstallStatus before;
+        bool folder_known;
+        ModelInstallStatus after;
+    };
+    const Case cases[] = {
+        {"downloading", Downloading{5, 10}, true, Downloading{5, 10}},
+        {"verifying", install_status::Verifying{}, true, install_status::Verifying{}},
+        {"installed", Installed{}, true, Installed{}},
+        {"starting", install_status::Starting{}, true, install_status::Starting{}},
+        {"no data folder", Failed{"Cartella dei dati non trovata"}, false, NotInstalled{0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelWindow w;
+        HeldThreads threads;
+        w.app().model_install.start_thread = threads.starter();
+        if (!c.folder_known) w.app().local_model.models_folder.reset();
+        w.app().local_model.install_status = c.before;
+        request_model_download(w.app());
+        EXPECT_EQ(w.app().local_model.install_status, c.after);
+        EXPECT_TRUE(threads.bodies.empty());
+        EXPECT_FALSE(w.app().local_model.download_cancel);
+        EXPECT_FALSE(w.app().toast);
+    }
+}
+
+TEST(ModelInstall, ThreadsThatCannotStartAndTheDemoAreReported) {
+    ModelWindow w;
+    HeldThreads threads;
+    threads.refusal = "Resource temporarily unavailable";
+    w.app().model_install.start_thread = threads.starter();
+    request_model_download(w.app());
+    EXPECT_EQ(w.app().local_model.install_status,
+              ModelInstallStatus(Failed{"Impossibile avviare il download: Resource temporarily unavailable"}));
+    EXPECT_FALSE(w.app().local_model.download_cancel);
+    delete_model(w.app());
+    ASSERT_TRUE(w.app().toast);
+    EXPECT_EQ(w.app().toast->text, "Impossibile eliminare il modello: Resource temporarily unavailable");
+
+    ModelWindow demo(false, true);
+    request_model_download(demo.app());
+    ASSERT_TRUE(demo.app().toast);
+    EXPECT_EQ(demo.app().toast->text, "Il download del modello è disponibile fuori dalla demo.");
+    EXPECT_TRUE(demo.status_is<NotInstalled>());
+    on_model_delete_clicked(demo.app());
+    EXPECT_EQ(demo.app().toast->text, "La rimozione del modello è disponibile fuori dalla demo.");
+    EXPECT_EQ(demo.app().toast->kind, ToastKind::Error);
+}
+
+TEST(ModelInstall, ADeletionDuringADownloadStopsItAndIgnoresItsLaterEvents) {
+    ModelWindow w;
+    HeldThreads threads;
+    w.app().model_install.start_thread = threads.starter();
+    download_model(w.app());
+    const CancelFlag download = w.app().local_model.download_cancel;
+    ASSERT_TRUE(download);
+    delete_model(w.app());
+    EXPECT_TRUE(is_set(download));
+    EXPECT_FALSE(w.app().local_model.download_cancel);
+    apply_download_event(w.app(), download_event::Progress{download_progress::Bytes{7, 10}}, download);
+    apply_download_event(w.app(), download_event::Finished{std::nullopt}, download);
+    EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Downloading{0, w.data.size()}));
+    ASSERT_EQ(threads.bodies.size(), 2u);
+    threads.bodies[1]();  // the removal decides the status
+    w.run_until([&] { return w.status_is<NotInstalled>(); });
+    EXPECT_EQ(w.app().toast->text, "Modello eliminato");
+
+    apply_delete_result(w.app(), fail(Error("Impossibile eliminare /x", Error("Permission denied"))));
+    EXPECT_EQ(w.app().toast->text, "Impossibile eliminare il modello: Impossibile eliminare /x: Permission denied");
+    EXPECT_EQ(w.app().toast->kind, ToastKind::Error);
+}
+
+TEST(ModelInstall, ASuccessRunsOnlyTheRequestsThatStillApply) {
+    ModelWindow w;
+    shown_message(w.app());
+    LocalModelState& model = w.app().local_model;
+    model.pending_summary = "a|INBOX|8";  // another message than the one shown
+    model.pending_todo = "b|INBOX|1";     // not loaded
+    model.install_status = Installed{};
+    w.app().open_sheet(setup_sheet());
+    resume_pending_ai(w.app());
+    EXPECT_FALSE(w.app().sheet);
+    EXPECT_FALSE(w.app().reader.summary);
+    EXPECT_FALSE(w.app().reader.todo_pending_id);
+    EXPECT_FALSE(model.pending_summary);
+    EXPECT_FALSE(model.pending_todo);
+}
+
+}  // namespace
+}  // namespace quillery::test
