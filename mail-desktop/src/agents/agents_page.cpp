@@ -2,6 +2,7 @@
 
 #include "agents/agent_access_card.h"
 #include "agents/agent_draft_card.h"
+#include "ai_clients/ai_client_jobs.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
@@ -10,9 +11,12 @@
 #include "theme/theme.h"
 #include "ui/badge.h"
 #include "ui/button.h"
+#include "ui/icon_tile.h"
 #include "ui/page_blocks.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace quillery {
 
@@ -23,10 +27,8 @@ constexpr std::uint64_t kPageAuditLimit = 20;
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // One request: its verdict, the tool, what it did and when.
-qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_color, qui::Hsla summary_color,
-                 qui::Hsla time_color, bool full_year) {
-    qui::Div tool = qui::div().flex_shrink_0().font_family("Consolas").text_size(12).child(q(entry.tool));
-    if (tool_color) std::move(tool).text_color(*tool_color);
+qui::Div log_row(const AgentAuditEntry& entry) {
+    const Theme& theme = current_theme();
     return qui::div()
         .flex()
         .flex_row()
@@ -37,27 +39,59 @@ qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_col
         // At least 60 px, so the tool names line up; a longer word for "refused" widens it.
         .child(qui::div().min_w(60).flex_shrink_0().flex().flex_row().child(
             entry.allowed ? status_badge(q(tr("OK")), Tone::Success) : status_badge(q(tr("Negato")), Tone::Danger)))
-        .child(std::move(tool))
-        .child(qui::div().flex_1().min_w(0).text_size(13).text_color(summary_color).truncate().child(q(entry.summary)))
-        .child(qui::div().flex_shrink_0().text_size(12).text_color(time_color).child(
-            q(local_time_label(entry.at, full_year))));
+        .child(qui::div().flex_shrink_0().font_family("Consolas").text_size(12).text_color(theme.text).child(
+            q(entry.tool)))
+        .child(qui::div().flex_1().min_w(0).text_size(13).text_color(theme.text_secondary).truncate().child(
+            q(entry.summary)))
+        .child(qui::div().flex_shrink_0().text_size(12).text_color(theme.text_muted).child(q(local_time_label(entry.at))));
+}
+
+// Both lead to the settings page that connects the AI clients.
+qui::AnyElement connect_button(const std::shared_ptr<MailApp>& app, std::string id, const char* label,
+                               ButtonVariant variant, std::optional<std::string> icon, qui::Window& window) {
+    std::weak_ptr<MailApp> weak = app;
+    const QString text = q(tr(label));
+    Button button = Button(std::move(id), variant, ButtonSize::Medium).with_label(text).on_click(
+        [weak](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) self->navigate(Section::settings(SettingsPage::Assistants));
+        });
+    button.icon = std::move(icon);
+    return accessible(button.render(window), qui::AccessibleRole::Button, text);
 }
 
 qui::AnyElement agents_header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
-    const QString label = q(tr("Collega e permessi"));
-    qui::AnyElement connect = accessible(Button("agents-connect", ButtonVariant::Secondary, ButtonSize::Medium)
-                                             .with_label(label)
-                                             .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                                                 if (auto self = weak.lock())
-                                                     self->navigate(Section::settings(SettingsPage::Assistants));
-                                             })
-                                             .render(window),
-                                         qui::AccessibleRole::Button, label);
     return qui::into_element(page_header(
         q(tr("Agenti")),
         q(tr("Claude, ChatGPT e altri assistenti leggono la posta e preparano bozze. Inviare spetta sempre a te.")),
-        std::move(connect)));
+        connect_button(app, "agents-connect", "Collega e permessi", ButtonVariant::Secondary, std::nullopt, window)));
+}
+
+bool no_client_connected(const MailApp& app) {
+    const AiClientsPageState& clients = app.settings.ai_clients;
+    return clients.check_done && std::ranges::none_of(clients.client_status, &AiClientStatus::current);
+}
+
+qui::AnyElement connect_hint(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const Theme& theme = current_theme();
+    return qui::into_element(
+        card(24, 16)
+            .id("agents-connect-hint")
+            .flex()
+            .flex_row()
+            .items_center()
+            .gap(16)
+            .child(icon_tile("link", 30))
+            .child(qui::div()
+                       .flex()
+                       .flex_col()
+                       .flex_1()
+                       .min_w(0)
+                       .gap(2)
+                       .child(qui::text(q(tr("Nessuna app collegata"))).font_weight(480).text_color(theme.text))
+                       .child(qui::text(q(tr("Collega Claude o ChatGPT su questo computer: un clic, senza terminale.")))
+                                  .text_size(13)
+                                  .text_color(theme.text_secondary)))
+            .child(connect_button(app, "agents-link", "Collega", ButtonVariant::Primary, "link", window)));
 }
 
 qui::AnyElement drafts_block(const std::shared_ptr<MailApp>& app, qui::Window& window) {
@@ -88,7 +122,7 @@ qui::AnyElement access_log(MailApp& app) {
         std::move(log).child(qui::div().p(16).text_color(theme.text).child(q(tr("Nessuna richiesta finora"))));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) std::move(log).child(qui::div().h(1).ml(16).flex_shrink_0().bg(theme.border));
-        std::move(log).child(log_row(entries[i], theme.text, theme.text_secondary, theme.text_muted, false)
+        std::move(log).child(log_row(entries[i])
                                  .id("agents-log-row-" + std::to_string(i)));
     }
     return qui::into_element(
@@ -123,31 +157,20 @@ const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app) {
     return cache.entries;
 }
 
-std::vector<qui::AnyElement> access_log_rows(const std::vector<AgentAuditEntry>& entries, qui::Hsla summary_color,
-                                             qui::Hsla time_color) {
-    std::vector<qui::AnyElement> rows;
-    rows.reserve(entries.size());
-    for (const AgentAuditEntry& entry : entries)
-        rows.push_back(qui::into_element(log_row(entry, std::nullopt, summary_color, time_color, true)));
-    return rows;
-}
-
-std::string local_time_label(UtcTime moment, bool full_year) {
+std::string local_time_label(UtcTime moment) {
     const LocalDateTime local = to_local(moment);
-    const int year = static_cast<int>(local.day.year());
     return fmt::format("{:02}/{:02}/{:02}, {:02}:{:02}", static_cast<unsigned>(local.day.day()),
-                       static_cast<unsigned>(local.day.month()), full_year ? year : year % 100, local.hour,
+                       static_cast<unsigned>(local.day.month()), static_cast<int>(local.day.year()) % 100, local.hour,
                        local.minute);
 }
 
 qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const AiClientsPageState& clients = app->settings.ai_clients;
+    if (!clients.check_done && !clients.busy) check_ai_clients(*app);
     PageScaffold page = page_scaffold("agents-page", 820);
-    qui::Div column = std::move(page.column)
-                          .gap(32)
-                          .child(agents_header(app, window))
-                          .child(render_agent_access_card(app, window))
-                          .child(drafts_block(app, window))
-                          .child(access_log(*app));
+    qui::Div column = std::move(page.column).gap(32).child(agents_header(app, window));
+    if (no_client_connected(*app)) std::move(column).child(connect_hint(app, window));
+    std::move(column).child(render_agent_access_card(app, window)).child(drafts_block(app, window)).child(access_log(*app));
     return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
 }
 

@@ -4,7 +4,6 @@
 
 #include "models/agent.h"
 #include "models/store_time.h"
-#include "qui/color.h"
 #include "qui/element.h"
 
 #include <memory>
@@ -21,12 +20,7 @@ qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Win
 // revision, the earlier rows meanwhile, empty when the read fails.
 const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app);
 
-// The access-log rows of the assistants settings page: the summary and the
-// time in the colours given, the time with a four-digit year, no dividers.
-std::vector<qui::AnyElement> access_log_rows(const std::vector<AgentAuditEntry>& entries, qui::Hsla summary_color,
-                                             qui::Hsla time_color);
-
-// Local time as "%d/%m/%y, %H:%M", or with the year in full.
-std::string local_time_label(UtcTime moment, bool full_year = false);
+// Local time as "%d/%m/%y, %H:%M".
+std::string local_time_label(UtcTime moment);
 
 }  // namespace quillery

@@ -156,8 +156,6 @@ qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text) {
         .child(q(name));
 }
 
-std::string isolated_name(std::string_view name) { return "\u2068" + std::string(name) + "\u2069"; }
-
 std::string audit_summary_text(std::string_view summary) {
     for (std::string_view outcome : kAuditOutcomes)
         if (summary.ends_with(outcome))

@@ -2,6 +2,7 @@
 // and buttons, a tool chip, and a row of the agents' access log.
 #pragma once
 
+#include "agents/isolated_name.h"
 #include "ai_clients/ai_client.h"
 #include "ai_clients/ai_clients_state.h"
 #include "models/agent.h"
@@ -27,9 +28,6 @@ qui::AnyElement render_ai_client_row(const SettingsContext& context, AiClient cl
 qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text);
 qui::AnyElement access_log_row(const AgentAuditEntry& entry, qui::Hsla summary_color, qui::Hsla time_color);
 
-// A name an outside client gave itself, kept apart from the text around it
-// for bidirectional layout (U+2068 ... U+2069), whatever it holds.
-std::string isolated_name(std::string_view name);
 // The audit summary with the agent's name at its head isolated.
 std::string audit_summary_text(std::string_view summary);
 
