@@ -2,6 +2,7 @@
 
 #include "agents/agent_access_card.h"
 #include "agents/agent_draft_card.h"
+#include "agents/title_line.h"
 #include "ai_clients/ai_client_jobs.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
@@ -72,7 +73,6 @@ bool no_client_connected(const MailApp& app) {
 }
 
 qui::AnyElement connect_hint(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const Theme& theme = current_theme();
     return qui::into_element(
         card(24, 16)
             .id("agents-connect-hint")
@@ -81,16 +81,8 @@ qui::AnyElement connect_hint(const std::shared_ptr<MailApp>& app, qui::Window& w
             .items_center()
             .gap(16)
             .child(icon_tile("link", 30))
-            .child(qui::div()
-                       .flex()
-                       .flex_col()
-                       .flex_1()
-                       .min_w(0)
-                       .gap(2)
-                       .child(qui::text(q(tr("Nessuna app collegata"))).font_weight(480).text_color(theme.text))
-                       .child(qui::text(q(tr("Collega Claude o ChatGPT su questo computer: un clic, senza terminale.")))
-                                  .text_size(13)
-                                  .text_color(theme.text_secondary)))
+            .child(title_and_line(q(tr("Nessuna app collegata")),
+                                  q(tr("Collega Claude o ChatGPT su questo computer: un clic, senza terminale.")), false))
             .child(connect_button(app, "agents-link", "Collega", ButtonVariant::Primary, "link", window)));
 }
 
