@@ -1,6 +1,7 @@
 #include "agents/agent_draft_card.h"
 
 #include "agents/isolated_name.h"
+#include "agents/title_line.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
@@ -55,17 +56,7 @@ qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, 
                        .gap(12)
                        .p(16)
                        .child(icon_tile("point.3.connected.trianglepath.dotted", 30))
-                       .child(qui::div()
-                                  .flex()
-                                  .flex_col()
-                                  .flex_1()
-                                  .min_w(0)
-                                  .gap(2)
-                                  .child(qui::text(q(title)).font_weight(480).text_color(theme.text).truncate())
-                                  .child(qui::text(q(agent_draft_byline(draft)))
-                                             .text_size(13)
-                                             .text_color(theme.text_secondary)
-                                             .truncate()));
+                       .child(title_and_line(q(title), q(agent_draft_byline(draft)), true));
     for (const Account& account : app->accounts) {
         if (account.id != draft.accountId) continue;
         std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());

@@ -3,6 +3,8 @@
 #include "agents/agent_access_card.h"
 #include "agents/agent_draft_card.h"
 #include "agents/isolated_name.h"
+#include "agents/title_line.h"
+#include "ai_clients/ai_client_jobs.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
@@ -11,9 +13,12 @@
 #include "theme/theme.h"
 #include "ui/badge.h"
 #include "ui/button.h"
+#include "ui/icon_tile.h"
 #include "ui/page_blocks.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace quillery {
 
@@ -44,21 +49,43 @@ qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_col
             q(local_time_label(entry.at, full_year))));
 }
 
-qui::AnyElement agents_header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+// Both lead to the settings page that connects the AI clients.
+qui::AnyElement connect_button(const std::shared_ptr<MailApp>& app, std::string id, const char* label,
+                               ButtonVariant variant, std::optional<std::string> icon, qui::Window& window) {
     std::weak_ptr<MailApp> weak = app;
-    const QString label = q(tr("Collega e permessi"));
-    qui::AnyElement connect = accessible(Button("agents-connect", ButtonVariant::Secondary, ButtonSize::Medium)
-                                             .with_label(label)
-                                             .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                                                 if (auto self = weak.lock())
-                                                     self->navigate(Section::settings(SettingsPage::Assistants));
-                                             })
-                                             .render(window),
-                                         qui::AccessibleRole::Button, label);
+    const QString text = q(tr(label));
+    Button button = Button(std::move(id), variant, ButtonSize::Medium).with_label(text).on_click(
+        [weak](const qui::ClickEvent&, qui::Window&) {
+            if (auto self = weak.lock()) self->navigate(Section::settings(SettingsPage::Assistants));
+        });
+    button.icon = std::move(icon);
+    return accessible(button.render(window), qui::AccessibleRole::Button, text);
+}
+
+qui::AnyElement agents_header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     return qui::into_element(page_header(
         q(tr("Agenti")),
         q(tr("Claude, ChatGPT e altri assistenti leggono la posta e preparano bozze. Inviare spetta sempre a te.")),
-        std::move(connect)));
+        connect_button(app, "agents-connect", "Collega e permessi", ButtonVariant::Secondary, std::nullopt, window)));
+}
+
+bool no_client_connected(const MailApp& app) {
+    const AiClientsPageState& clients = app.settings.ai_clients;
+    return clients.check_done && std::ranges::none_of(clients.client_status, &AiClientStatus::current);
+}
+
+qui::AnyElement connect_hint(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    return qui::into_element(
+        card(24, 16)
+            .id("agents-connect-hint")
+            .flex()
+            .flex_row()
+            .items_center()
+            .gap(16)
+            .child(icon_tile("link", 30))
+            .child(title_and_line(q(tr("Nessuna app collegata")),
+                                  q(tr("Collega Claude o ChatGPT su questo computer: un clic, senza terminale.")), false))
+            .child(connect_button(app, "agents-link", "Collega", ButtonVariant::Primary, "link", window)));
 }
 
 qui::AnyElement drafts_block(const std::shared_ptr<MailApp>& app, qui::Window& window) {
@@ -142,13 +169,12 @@ std::string local_time_label(UtcTime moment, bool full_year) {
 }
 
 qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+    const AiClientsPageState& clients = app->settings.ai_clients;
+    if (!clients.check_done && !clients.busy) check_ai_clients(*app);
     PageScaffold page = page_scaffold("agents-page", 820);
-    qui::Div column = std::move(page.column)
-                          .gap(32)
-                          .child(agents_header(app, window))
-                          .child(render_agent_access_card(app, window))
-                          .child(drafts_block(app, window))
-                          .child(access_log(*app));
+    qui::Div column = std::move(page.column).gap(32).child(agents_header(app, window));
+    if (no_client_connected(*app)) std::move(column).child(connect_hint(app, window));
+    std::move(column).child(render_agent_access_card(app, window)).child(drafts_block(app, window)).child(access_log(*app));
     return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
 }
 

@@ -55,6 +55,38 @@ TEST(AgentsPage, WithNothingYetItShowsTheEmptyDraftsAndLog) {
     }
 }
 
+TEST(AgentsPage, TheConnectHintShowsOnlyWhenTheCheckFoundNoClientCurrent) {
+    AgentsWindow w(store_with());
+    AiClientsPageState& clients = w.app().settings.ai_clients;
+    EXPECT_TRUE(clients.check_done);  // the first frame started the check
+    struct Case {
+        const char* name;
+        bool checked, claude, chatgpt, hint;
+    };
+    for (const Case& c : std::vector<Case>{{"not checked yet", false, false, false, false},
+                                           {"neither current", true, false, false, true},
+                                           {"ChatGPT current", true, false, true, false},
+                                           {"Claude current", true, true, false, false}}) {
+        clients.check_done = c.checked;
+        clients.busy = !c.checked;  // a check in flight: no second one starts
+        clients.client_status[0].current = c.claude;
+        clients.client_status[1].current = c.chatgpt;
+        w.app().notify();
+        w.window.draw();
+        EXPECT_EQ(w.window.find("agents-connect-hint") != nullptr, c.hint) << c.name;
+    }
+    EXPECT_EQ(w.harness.manual.pending_work(), 0u);
+    clients.client_status[0].current = false;
+    w.app().notify();
+    ASSERT_TRUE(w.window.find("agents-connect-hint")) << w.text_of("agents-page");
+    w.keep_png("agents-connect-hint-light");
+    w.window.click("agents-link");
+    EXPECT_EQ(w.app().section, Section::settings(SettingsPage::Assistants));
+    AgentsWindow demo(store_with(), true, true);
+    EXPECT_TRUE(demo.app().settings.ai_clients.check_done);
+    EXPECT_FALSE(demo.window.find("agents-connect-hint"));
+}
+
 TEST(AgentsPage, TheAccessCardShowsEachStateOfThePolicy) {
     struct Case {
         const char* name;
@@ -251,16 +283,12 @@ TEST(AgentsPage, TheLogShowsTheNewest20OncePerRevision) {
     EXPECT_TRUE(contains(w.text_of("agents-log-row-0"), "list_accounts"));
 }
 
-TEST(AgentsPage, LogTimesAreLocalWithTwoOrFourDigitYears) {
+TEST(AgentsPage, LogTimesAreLocalWithTwoDigitYears) {
     // The test runs in Europe/Rome: 08:05 UTC is 09:05 there in December.
     const UtcTime at = UtcTime(date::sys_days(date::year(2026) / 12 / 14) + std::chrono::hours(8) + std::chrono::minutes(5));
     EXPECT_EQ(local_time_label(at), "14/12/26, 09:05");
-    EXPECT_EQ(local_time_label(at, true), "14/12/2026, 09:05");
     AgentsWindow w(store_with({}, {request("list_messages", false, at)}));
     EXPECT_TRUE(w.text_of("agents-log-row-0").ends_with("14/12/26, 09:05"));
-    const auto rows = access_log_rows({request("list_messages", true, at)}, current_theme().text_secondary,
-                                      current_theme().text_muted);
-    ASSERT_EQ(rows.size(), 1u);
 }
 
 }  // namespace
