@@ -1,6 +1,6 @@
 #include "ai_model/model_install.h"
 
-#include "ai_model/channel_task.h"
+#include "app/channel_task.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "reader/ai_todo.h"
