@@ -8,11 +8,10 @@
 #include "rich/markdown_marks.h"
 #include "theme/theme.h"
 #include "ui/icons.h"
+#include "ui/motion.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace quillery {
@@ -41,7 +40,6 @@ constexpr std::array<DetailNoun, 12> kDetailNouns{{
     {"place", "il luogo"},
 }};
 
-constexpr std::chrono::milliseconds kBreathCycle{1800};
 
 // White in the dark theme, ink otherwise, at the given share.
 qui::Hsla faint_tint(const Theme& theme, float share) { return (theme.dark ? qui::white() : theme.ink).alpha_mul(share); }
@@ -82,19 +80,9 @@ qui::Div assistant_choice_row(const std::string& id, const std::string& label, b
         .child(qui::text(q(label)));
 }
 
-double breathing_opacity(double progress) {
-    const double s = std::sin(2 * std::numbers::pi * progress);
-    return 0.4 + 0.6 * ((s + s * s * s) / 2 + 1) / 2;
-}
-
 qui::AnyElement assistant_reading_indicator(const std::string& text) {
-    qui::Text line = qui::text(q(text)).text_size(13).text_color(current_theme().text_secondary);
-    line.set_element_id("assistant-reading");
-    line.add_before_layout([](qui::Element& e, qui::Window& window) {
-        e.style().opacity =
-            breathing_opacity(qui::animation_progress(window, "assistant-reading", {kBreathCycle, qui::linear, true}));
-    });
-    return qui::into_element(std::move(line));
+    return ui::motion::breathing_text(qui::text(q(text)).text_size(13).text_color(current_theme().text_secondary),
+                                      "assistant-reading");
 }
 
 qui::AnyElement user_message_bubble(const std::string& text) {

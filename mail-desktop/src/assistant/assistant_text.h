@@ -24,8 +24,6 @@ std::string assistant_draft_text(std::string_view raw);
 // Muted rows (skip, write now) take the muted text colour.
 qui::Div assistant_choice_row(const std::string& id, const std::string& label, bool muted);
 
-// 0.4 to 1.0 and back over one cycle (progress 0..1).
-double breathing_opacity(double progress);
 qui::AnyElement assistant_reading_indicator(const std::string& text);
 
 qui::AnyElement user_message_bubble(const std::string& text);

@@ -16,9 +16,6 @@
 #include "ui/icons.h"
 #include "ui/motion.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace quillery {
 
 namespace {
@@ -58,12 +55,6 @@ qui::Div header_row(const std::shared_ptr<MailApp>& app, const ReaderSummary& su
         qui::div().m(-4).child(IconButton{close_summary_handler(app), q(tr("Chiudi")), "xmark", "summary-close", 30, 14}));
 }
 
-// The pulse of the waiting text: 0.4 to 1.0 over a 1.8 s loop.
-double waiting_opacity(double t) {
-    const double s = std::sin(2 * std::numbers::pi * t);
-    return 0.4 + 0.6 * (1 + (s + s * s * s) / 2) / 2;
-}
-
 qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary, StreamClock::time_point now) {
     const Theme& theme = current_theme();
     if (summary.error) return qui::into_element(qui::text(q(*summary.error)).text_color(theme.danger));
@@ -74,14 +65,9 @@ qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary, Str
                                      .text_color(theme.text));
     }
     const bool loading_model = std::holds_alternative<install_status::Starting>(app.local_model.install_status);
-    qui::Text waiting =
-        qui::text(q(tr(loading_model ? "Preparo il modello…" : "Sto leggendo…"))).text_color(theme.text_secondary);
-    waiting.set_element_id("summary-reading");
-    waiting.add_before_layout([](qui::Element& e, qui::Window& window) {
-        e.style().opacity = waiting_opacity(
-            qui::animation_progress(window, "summary-reading", {std::chrono::milliseconds(1800), qui::linear, true}));
-    });
-    return qui::into_element(std::move(waiting));
+    return ui::motion::breathing_text(
+        qui::text(q(tr(loading_model ? "Preparo il modello…" : "Sto leggendo…"))).text_color(theme.text_secondary),
+        "summary-reading");
 }
 
 std::string panel_animation_id(const std::string& message_id) {

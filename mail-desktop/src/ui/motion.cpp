@@ -13,6 +13,20 @@
 
 namespace quillery::ui::motion {
 
+double breathing_opacity(double progress) {
+    const double s = std::sin(2 * std::numbers::pi * progress);
+    return 0.4 + 0.6 * ((s + s * s * s) / 2 + 1) / 2;
+}
+
+qui::AnyElement breathing_text(qui::Text text, const std::string& id) {
+    text.set_element_id(id);
+    text.add_before_layout([id](qui::Element& e, qui::Window& window) {
+        e.style().opacity =
+            breathing_opacity(qui::animation_progress(window, id, {std::chrono::milliseconds(1800), qui::linear, true}));
+    });
+    return qui::into_element(std::move(text));
+}
+
 namespace {
 
 using std::chrono::milliseconds;

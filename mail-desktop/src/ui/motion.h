@@ -10,6 +10,7 @@
 #include "qui/app.h"
 #include "qui/element.h"
 #include "qui/icon.h"
+#include "qui/text.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,12 @@
 #include <string_view>
 
 namespace quillery::ui::motion {
+
+// 0.4 to 1.0 and back over one cycle (progress 0..1).
+double breathing_opacity(double progress);
+// The text, breathing in a 1.8 s loop while something is read or prepared;
+// `id` is its element id and keys its loop.
+qui::AnyElement breathing_text(qui::Text text, const std::string& id);
 
 using Moment = qui::FrameClock::time_point;
 

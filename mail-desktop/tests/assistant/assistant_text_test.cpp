@@ -1,6 +1,7 @@
 // The assistant's text helpers and the pure insertion targets.
 #include "assistant/assistant_insertion.h"
 #include "assistant/assistant_text.h"
+#include "ui/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,9 @@ TEST(AssistantText, DraftTextDropsMarkupAndKeepsTheSubjectApart) {
 }
 
 TEST(AssistantText, BreathingStaysBetweenFortyPercentAndFull) {
-    EXPECT_NEAR(breathing_opacity(0.25), 1.0, 1e-9);
-    EXPECT_NEAR(breathing_opacity(0.75), 0.4, 1e-9);
-    EXPECT_NEAR(breathing_opacity(0.0), 0.7, 1e-9);
+    EXPECT_NEAR(ui::motion::breathing_opacity(0.25), 1.0, 1e-9);
+    EXPECT_NEAR(ui::motion::breathing_opacity(0.75), 0.4, 1e-9);
+    EXPECT_NEAR(ui::motion::breathing_opacity(0.0), 0.7, 1e-9);
 }
 
 TEST(AssistantInsertionTarget, APassageIsFoundWhereItNowStands) {
