@@ -140,7 +140,7 @@ void add_composer_actions(Composer& composer, qui::Div& root) {
         auto alive = weak.lock();
         if (!alive) return;
         std::vector<std::filesystem::path> paths;
-        for (const QString& path : dropped.paths) paths.emplace_back(path.toStdString());
+        for (const QString& path : dropped.paths) paths.emplace_back(path.toStdU16String());
         add_attachment_paths(*alive, paths);
     });
 }

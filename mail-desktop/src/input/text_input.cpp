@@ -314,6 +314,8 @@ void TextInput::set_input_read_only(bool flag) {
 }
 
 void TextInput::set_placeholder(std::string text) {
+    // Views set it while they render; an unchanged one must not ask for another frame.
+    if (text == placeholder) return;
     Operation op(*this);
     placeholder = std::move(text);
     notify_pending_ = true;

@@ -6,6 +6,7 @@
 #include "reader/ai_event_pump.h"
 #include "reader/ai_source.h"
 #include "tasks/main_window_requests.h"
+#include "tasks/task_editor.h"
 #include "tasks/new_task.h"
 
 #include <date/date.h>
@@ -20,19 +21,13 @@ namespace {
 constexpr std::int64_t kLatestDueDays = 366;
 
 TaskPriority priority_of(const std::optional<std::string>& word) {
-    if (word == "urgent") return TaskPriority::urgent;
-    if (word == "high") return TaskPriority::high;
-    if (word == "low") return TaskPriority::low;
-    return TaskPriority::normal;
+    return word ? parse_task_priority(*word).value_or(TaskPriority::normal) : TaskPriority::normal;
 }
 
 // 18:00 local on the day, the earlier instant when the clock shows it twice;
 // none when the clock skips it.
 std::optional<UtcTime> evening_of(date::local_days day, const date::time_zone* zone) {
-    const auto local = day + std::chrono::hours(18);
-    const date::local_info info = zone->get_info(local);
-    if (info.result == date::local_info::nonexistent) return std::nullopt;
-    return std::chrono::time_point_cast<UtcTime::duration>(zone->to_sys(local, date::choose::earliest));
+    return local_to_utc(date::local_seconds(day) + std::chrono::hours(18), zone);
 }
 
 // A date written YYYY-MM-DD that exists in the calendar.

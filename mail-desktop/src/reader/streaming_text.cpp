@@ -16,7 +16,7 @@ namespace {
 constexpr double kMaxStepSeconds = 0.1;
 constexpr double kMinCharsPerSecond = 60;
 constexpr double kCatchUpSeconds = 0.7;
-constexpr float kGlowSeconds = 0.9f;
+constexpr float kGlowSeconds = std::chrono::duration<float>(kChunkGlow).count();
 constexpr float kPatternChars = 48;
 constexpr float kPatternCyclesPerSecond = 0.2f;
 

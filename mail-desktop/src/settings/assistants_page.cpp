@@ -6,6 +6,7 @@
 #include "agents/agents_page.h"
 #include "ai_clients/ai_client_jobs.h"
 #include "ai_clients/assistants_items.h"
+#include "ai_clients/registration.h"
 #include "ai_clients/shell_quote.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
@@ -46,7 +47,7 @@ qui::AnyElement how_it_works(const MailApp& app) {
     const bool linked = statuses[0].current || statuses[1].current;
     const std::vector<SettingsStep> steps{
         {tr("**Collega** Claude o ChatGPT qui sotto, poi chiudi e riapri l’app."), linked},
-        {tr("**Accendi l’accesso** alla posta, per il tempo che preferisci."), agent_access_active(app.agent_policy)}};
+        {tr("**Accendi l’accesso** alla posta, per il tempo che preferisci."), agent_access_active(app.agent_policy, app.executor.utc_now())}};
     return qui::into_element(
         card(24, 16)
             .id("assistants-how")
@@ -62,7 +63,7 @@ qui::AnyElement how_it_works(const MailApp& app) {
 }
 
 qui::AnyElement server_missing_line() {
-    return status_line("exclamationmark.triangle.fill", tr_q("Server MCP non trovato nell'app: reinstalla Quillery."),
+    return status_line("exclamationmark.triangle.fill", tr_q(kServerMissing),
                        current_theme().danger);
 }
 
