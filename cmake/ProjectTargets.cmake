@@ -2,6 +2,7 @@
 option(QUILLERY_WERROR "Treat warnings in project code as errors" OFF)
 option(QUILLERY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUILLERY_FUZZ "Instrument the whole build for libFuzzer and build the fuzz targets (clang only)" OFF)
+option(QUILLERY_UI_TESTS "Build and register the tests labelled ui (window tests)" ON)
 
 # Undefined behaviour stops the program like an ASan report, so that a test
 # run cannot pass over it.
@@ -80,6 +81,12 @@ function(quillery_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   quillery_warnings(${name})
+  # Without window tests the target stays defined, so the settings an area
+  # adds to it still apply, but it is neither built nor registered.
+  if(ARG_LABEL STREQUAL "ui" AND NOT QUILLERY_UI_TESTS)
+    set_property(TARGET ${name} PROPERTY EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   # Test discovery keeps only the first entry of a list-valued ENVIRONMENT
   # property, so the variables are set by a launcher instead.
   set(launcher ${ARG_LAUNCHER})

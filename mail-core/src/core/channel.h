@@ -23,7 +23,8 @@ struct ChannelState {
     std::deque<T> queue;
     int senders = 0;
     bool receiver_alive = true;
-    // Called, without the lock, when a value lands in an empty queue.
+    // Called, without the lock, when a value lands in an empty queue and
+    // when the last sender goes.
     std::function<void()> on_arrival;
 };
 
@@ -68,14 +69,18 @@ public:
     }
 
 private:
+    // The last sender wakes a receiver waiting for arrivals too, so that it
+    // sees the channel closed even when no last message was sent.
     void release() {
         if (!state_) return;
+        std::function<void()> notify;
         {
             std::lock_guard lock(state_->mutex);
-            --state_->senders;
+            if (--state_->senders == 0 && state_->receiver_alive) notify = state_->on_arrival;
         }
         state_->ready.notify_all();
         state_.reset();
+        if (notify) notify();
     }
 
     std::shared_ptr<detail::ChannelState<T>> state_;
@@ -115,8 +120,9 @@ public:
     }
 
     // Calls notify (on the sending thread) whenever a value lands in the
-    // empty queue, and at once when values are already waiting; the receiver
-    // then takes what is queued with try_receive.
+    // empty queue or the last sender goes, and at once when values are
+    // already waiting; the receiver then takes what is queued with
+    // try_receive and can ask closed().
     void on_arrival(std::function<void()> notify) {
         bool waiting = false;
         {

@@ -46,6 +46,18 @@ TEST(Channel, ArrivalIsSignalledWhenTheQueueFillsAndAtOnceForWaitingValues) {
     EXPECT_EQ(signals, 2);
 }
 
+TEST(Channel, TheLastSenderGoingIsSignalledSoTheReceiverSeesItClosed) {
+    auto [sender, receiver] = make_channel<int>();
+    auto copy = sender;
+    int signals = 0;
+    receiver.on_arrival([&] { ++signals; });
+    sender = Sender<int>(nullptr);
+    EXPECT_EQ(signals, 0);  // a sender is left
+    copy = Sender<int>(nullptr);
+    EXPECT_EQ(signals, 1);
+    EXPECT_TRUE(receiver.closed());
+}
+
 TEST(Channel, SendFailsOnceTheReceiverIsGone) {
     auto [sender, receiver] = make_channel<int>();
     EXPECT_TRUE(sender.send(1));

@@ -35,7 +35,7 @@ void apply_reply_setup(Composer& composer, const ReplySetup& setup) {
     if (setup.show_quoted) composer.show_quoted = *setup.show_quoted;
 }
 
-ReplyContext reply_context(const Composer& composer) {
+ComposerReplyContext reply_context(const Composer& composer) {
     return {composer.opening.accounts, composer.account_id, composer.opening.preferences.quote_original,
             current_language()};
 }

@@ -35,11 +35,11 @@ const Account* find_account(std::span<const Account> accounts, std::string_view 
 }
 
 // The message's account when the composer knows it, else the one chosen before.
-std::string reply_account(const ReplyContext& context, const MailMessage& message) {
+std::string reply_account(const ComposerReplyContext& context, const MailMessage& message) {
     return find_account(context.accounts, message.accountId) ? message.accountId : context.account_id;
 }
 
-std::string quotation(const ReplyContext& context, const MailMessage& message) {
+std::string quotation(const ComposerReplyContext& context, const MailMessage& message) {
     const std::string text = strip_quoted_reply(message_body_text(message), std::nullopt);
     std::string quoted = tr_args("Il giorno %@ %@ ha scritto:",
                                  {quote_date_text(message.date, context.language), sender_text(message)});
@@ -96,7 +96,7 @@ std::optional<std::string> normalize_message_id(std::string_view text) {
 
 std::string sender_text(const MailMessage& message) { return format_mail_address(message_sender(message)); }
 
-ReplySetup prepare_reply(const ReplyContext& context, const MailMessage& message, bool answer_all,
+ReplySetup prepare_reply(const ComposerReplyContext& context, const MailMessage& message, bool answer_all,
                          bool keep_recipients) {
     ReplySetup setup;
     setup.account_id = reply_account(context, message);
@@ -115,7 +115,7 @@ ReplySetup prepare_reply(const ReplyContext& context, const MailMessage& message
     return setup;
 }
 
-ReplySetup prepare_forward(const ReplyContext& context, const MailMessage& message) {
+ReplySetup prepare_forward(const ComposerReplyContext& context, const MailMessage& message) {
     ReplySetup setup;
     setup.account_id = reply_account(context, message);
     setup.subject = prefix_subject("Fwd: ", message.subject);

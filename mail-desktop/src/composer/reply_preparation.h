@@ -16,7 +16,7 @@
 namespace quillery {
 
 // The composer values an answer or a forward reads.
-struct ReplyContext {
+struct ComposerReplyContext {
     std::span<const Account> accounts;
     std::string account_id;  // the account chosen before
     bool quote_original = true;
@@ -53,8 +53,8 @@ std::string sender_text(const MailMessage& message);
 
 // `answer_all` adds the other recipients as Cc; `keep_recipients` (an agent's
 // draft answering a message) leaves recipients and subject alone.
-ReplySetup prepare_reply(const ReplyContext& context, const MailMessage& message, bool answer_all,
+ReplySetup prepare_reply(const ComposerReplyContext& context, const MailMessage& message, bool answer_all,
                          bool keep_recipients);
-ReplySetup prepare_forward(const ReplyContext& context, const MailMessage& message);
+ReplySetup prepare_forward(const ComposerReplyContext& context, const MailMessage& message);
 
 }  // namespace quillery

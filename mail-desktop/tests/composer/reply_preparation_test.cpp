@@ -44,7 +44,7 @@ class ReplyPreparation : public ::testing::Test {
 protected:
     LocalZone zone{"Europe/Rome"};
     std::vector<Account> accounts{account("work", "Io@Lavoro.it"), account("home", "me@casa.it")};
-    ReplyContext context{accounts, "home", true, "it"};
+    ComposerReplyContext context{accounts, "home", true, "it"};
 };
 
 TEST(PrefixSubject, KeepsAnExistingPrefixOfItsOwnList) {

@@ -186,12 +186,32 @@ Result<void> PipelinedCommands::send(std::string_view text) {
 
 Result<CommandReply> PipelinedCommands::next_reply() {
     if (tags_.empty()) return fail("no IMAP command awaits a reply");
-    const std::string tag = std::move(tags_.front());
-    tags_.pop_front();
     session_.begin_response();
-    auto reply = session_.read_until_tagged(tag);
-    if (!reply) broken_ = true;
-    return reply;
+    CommandReply reply;
+    for (;;) {
+        auto response = session_.read_response();
+        if (!response) {
+            broken_ = true;
+            return fail(response.error().to_error());
+        }
+        auto done = std::find_if(tags_.begin(), tags_.end(),
+                                 [&](const std::string& tag) { return response->text.starts_with(tag + " "); });
+        if (done != tags_.end()) {
+            const std::string tag = std::move(*done);
+            tags_.erase(done);
+            if (completed_ok(response->text, tag)) {
+                reply.completion = std::move(response->text);
+                return reply;
+            }
+            broken_ = true;
+            return fail(completion_error(response->text));
+        }
+        if (response->is_continuation()) {
+            broken_ = true;
+            return fail("unexpected IMAP continuation request");
+        }
+        reply.untagged.push_back(std::move(*response));
+    }
 }
 
 Result<CommandReply> PipelinedCommands::remaining_together() {

@@ -77,7 +77,9 @@ public:
     ~PipelinedCommands();
 
     Result<void> send(std::string_view text);
-    // The reply to the oldest command sent and not yet read.
+    // The reply to whichever command in flight completes next, with the
+    // untagged responses read before its completion: a server may complete
+    // pipelined commands in any order.
     Result<CommandReply> next_reply();
     // The replies to every command still in flight, as one: a server may run
     // pipelined commands side by side and complete them in any order, so
