@@ -70,13 +70,15 @@ public:
 
 private:
     // The last sender wakes a receiver waiting for arrivals too, so that it
-    // sees the channel closed even when no last message was sent.
+    // sees the channel closed even when no last message was sent. Nothing can
+    // arrive after that, so the callback is let go: what it holds (often the
+    // receiver's own owner) is not kept alive by the channel any longer.
     void release() {
         if (!state_) return;
         std::function<void()> notify;
         {
             std::lock_guard lock(state_->mutex);
-            if (--state_->senders == 0 && state_->receiver_alive) notify = state_->on_arrival;
+            if (--state_->senders == 0 && state_->receiver_alive) notify = std::exchange(state_->on_arrival, nullptr);
         }
         state_->ready.notify_all();
         state_.reset();

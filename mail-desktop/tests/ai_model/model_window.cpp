@@ -21,8 +21,12 @@ std::string sha256_hex(const std::string& bytes) {
 
 }  // namespace
 
+// Work posted once the queue is gone is dropped, as a closed program's would
+// be; holding the queue here would keep it, and what it holds, alive.
 std::function<void(std::function<void()>)> UiQueue::poster() {
-    return [self = shared_from_this()](std::function<void()> fn) {
+    return [weak = weak_from_this()](std::function<void()> fn) {
+        auto self = weak.lock();
+        if (!self) return;
         {
             std::lock_guard lock(self->mutex_);
             self->queue_.push_back(std::move(fn));
