@@ -1,7 +1,7 @@
 // The reader's summary on the tiny test model, from the press on "Riassumi"
 // through the job's thread, its event channel, the UI thread and the frames
 // of the summary panel, beside the engine's own generation loop on the same
-// request (the floor). Reports the time to the first shown token on the UI
+// request on a thread of its own (the floor). Reports the time to the first shown token on the UI
 // thread, to the first revealed character at a 60 Hz frame, and tokens per
 // second.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "app/mail_app.h"
 #include "engine/ai_engine.h"
@@ -174,16 +175,22 @@ void BM_EngineLoop(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         std::optional<Clock::time_point> first;
-        auto out = run_local_model(b.engine, b.request, new_cancel_flag(), [&first](std::string_view) {
-            if (!first) first = Clock::now();
-            return true;
-        });
-        const Clock::time_point end = Clock::now();
-        if (!out || !first) {
-            state.SkipWithError(out ? "no token" : out.error().full().c_str());
+        std::optional<Result<GenerationOutput>> out;
+        Clock::time_point end;
+        // On a fresh thread, as the desktop's job runs: on this kind of
+        // machine the thread's placement alone moves the speed by a third.
+        std::thread([&] {
+            out = run_local_model(b.engine, b.request, new_cancel_flag(), [&first](std::string_view) {
+                if (!first) first = Clock::now();
+                return true;
+            });
+            end = Clock::now();
+        }).join();
+        if (!*out || !first) {
+            state.SkipWithError(*out ? "no token" : out->error().full().c_str());
             return;
         }
-        tokens += out->generated_tokens;
+        tokens += (*out)->generated_tokens;
         first_token_ms += std::chrono::duration<double, std::milli>(*first - start).count();
         seconds += std::chrono::duration<double>(end - start).count();
     }
