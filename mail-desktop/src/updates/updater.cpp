@@ -56,8 +56,8 @@ void start_demo_download(MailApp& app, const std::string& version) {
     UpdateDownloadProgress progress = new_download_progress();
     app.update_phase.state = UpdatePhase::Downloading{progress, 100};
     auto [sender, receiver] = make_channel<PackageOutcome>();
-    app.executor.thread(kUpdateThreadName, [version, progress, sender = std::move(sender)] {
-        simulate_update_download(version, progress, sender);
+    app.executor.thread(kUpdateThreadName, [version, progress, outcome = std::move(sender)] {
+        simulate_update_download(version, progress, outcome);
     });
     watch_package_job(std::make_shared<Receiver<PackageOutcome>>(std::move(receiver)), weak_of(app));
 }

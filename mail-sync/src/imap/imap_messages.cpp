@@ -244,6 +244,11 @@ std::optional<UtcTime> parse_internal_date(std::string_view text) {
     auto offset = minutes(static_cast<int>((zone / 100) * 60 + zone % 100));
     auto local = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
     auto utc = sign == '+' ? local - offset : local + offset;
+    // A time is kept in nanoseconds, which reach from 1677 to 2262: a date
+    // outside that is no date, not a wrapped-around one.
+    if (utc.time_since_epoch() > duration_cast<seconds>(nanoseconds::max()) ||
+        utc.time_since_epoch() < duration_cast<seconds>(nanoseconds::min()))
+        return std::nullopt;
     return UtcTime(duration_cast<nanoseconds>(utc.time_since_epoch()));
 }
 

@@ -47,6 +47,9 @@ TEST(ImapSyntax, InternalDateReadsToUtc) {
     ASSERT_TRUE(date);
     EXPECT_EQ(format_store_datetime(*date), "1994-02-08 05:52:25.000");
     EXPECT_FALSE(parse_internal_date("yesterday"));
+    EXPECT_FALSE(parse_internal_date("17-Jul-9996 02:44:25 -0700")) << "beyond what a time holds";
+    EXPECT_FALSE(parse_internal_date("01-Jan-1000 00:00:00 +0000"));
+    EXPECT_TRUE(parse_internal_date("01-Jan-2200 00:00:00 +0000"));
 }
 
 }  // namespace
