@@ -35,7 +35,9 @@ def free_port(address):
 
 
 def pick_address():
-    rng = random.Random(os.getpid() ^ int(time.time() * 1000))
+    # Seeded by the system: processes started a moment apart with pids one
+    # apart gave the same seed from their pid and clock, and so one address.
+    rng = random.SystemRandom()
     for _ in range(50):
         address = "127.%d.%d.%d" % (rng.randint(1, 254), rng.randint(0, 254), rng.randint(2, 254))
         try:
