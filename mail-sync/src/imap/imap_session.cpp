@@ -170,6 +170,34 @@ Result<CommandReply> ImapSession::command(std::string_view text) {
     return read_until_tagged(*tag);
 }
 
+namespace {
+
+struct Completion {
+    std::string tag;
+    std::string line;
+};
+
+// Reads up to the completion of any command in flight, which it takes off
+// the list; the untagged responses before it go to the reply. A server may
+// complete pipelined commands in any order.
+Result<Completion> next_completion(ImapSession& session, std::deque<std::string>& in_flight, CommandReply& reply) {
+    for (;;) {
+        auto response = session.read_response();
+        if (!response) return fail(response.error().to_error());
+        auto done = std::find_if(in_flight.begin(), in_flight.end(),
+                                 [&](const std::string& tag) { return response->text.starts_with(tag + " "); });
+        if (done != in_flight.end()) {
+            Completion completion{std::move(*done), std::move(response->text)};
+            in_flight.erase(done);
+            return completion;
+        }
+        if (response->is_continuation()) return fail("unexpected IMAP continuation request");
+        reply.untagged.push_back(std::move(*response));
+    }
+}
+
+}  // namespace
+
 PipelinedCommands::~PipelinedCommands() {
     while (!broken_ && waiting()) broken_ = !next_reply();
 }
@@ -188,30 +216,14 @@ Result<CommandReply> PipelinedCommands::next_reply() {
     if (tags_.empty()) return fail("no IMAP command awaits a reply");
     session_.begin_response();
     CommandReply reply;
-    for (;;) {
-        auto response = session_.read_response();
-        if (!response) {
-            broken_ = true;
-            return fail(response.error().to_error());
-        }
-        auto done = std::find_if(tags_.begin(), tags_.end(),
-                                 [&](const std::string& tag) { return response->text.starts_with(tag + " "); });
-        if (done != tags_.end()) {
-            const std::string tag = std::move(*done);
-            tags_.erase(done);
-            if (completed_ok(response->text, tag)) {
-                reply.completion = std::move(response->text);
-                return reply;
-            }
-            broken_ = true;
-            return fail(completion_error(response->text));
-        }
-        if (response->is_continuation()) {
-            broken_ = true;
-            return fail("unexpected IMAP continuation request");
-        }
-        reply.untagged.push_back(std::move(*response));
+    auto done = next_completion(session_, tags_, reply);
+    if (done && completed_ok(done->line, done->tag)) {
+        reply.completion = std::move(done->line);
+        return reply;
     }
+    broken_ = true;
+    if (!done) return std::unexpected(done.error());
+    return fail(completion_error(done->line));
 }
 
 Result<CommandReply> PipelinedCommands::remaining_together() {
@@ -229,28 +241,17 @@ Result<CommandReply> PipelinedCommands::read_completions() {
     // The refusal of the command sent first is the one that explains the others.
     std::optional<std::pair<std::size_t, Error>> refused;
     while (!tags_.empty()) {
-        auto response = session_.read_response();
-        if (!response) {
+        auto done = next_completion(session_, tags_, reply);
+        if (!done) {
             broken_ = true;
-            return fail(response.error().to_error());
+            return std::unexpected(done.error());
         }
-        auto done = std::find_if(tags_.begin(), tags_.end(),
-                                 [&](const std::string& tag) { return response->text.starts_with(tag + " "); });
-        if (done == tags_.end()) {
-            if (response->is_continuation()) {
-                broken_ = true;
-                return fail("unexpected IMAP continuation request");
-            }
-            reply.untagged.push_back(std::move(*response));
-            continue;
-        }
-        if (completed_ok(response->text, *done)) {
-            reply.completion = std::move(response->text);
+        if (completed_ok(done->line, done->tag)) {
+            reply.completion = std::move(done->line);
         } else {
-            auto order = static_cast<std::size_t>(std::find(sent.begin(), sent.end(), *done) - sent.begin());
-            if (!refused || order < refused->first) refused.emplace(order, completion_error(response->text));
+            auto order = static_cast<std::size_t>(std::find(sent.begin(), sent.end(), done->tag) - sent.begin());
+            if (!refused || order < refused->first) refused.emplace(order, completion_error(done->line));
         }
-        tags_.erase(done);
     }
     if (refused) return fail(std::move(refused->second));
     return reply;

@@ -94,39 +94,26 @@ TEST(ImapScripted, UnsolicitedFlagUpdateDuringHeaderFetchIsAccepted) {
 }
 
 // The batches of 8 UIDs go out before their replies are read: the peer
-// answers only once it has read both commands.
-TEST(ImapScripted, HeaderBatchesArePipelinedAndTheirRepliesReadInOrder) {
-    ScriptedPeer peer("[" + kLogin + R"(, ["expect", "UID FETCH 1,2,3,4,5,6,7,8 (UID FLAGS"],
-        ["expect", "UID FETCH 9 (UID FLAGS"],
-        ["send", "* 1 FETCH (UID 1 INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {14}\r\nSubject: a\r\n\r\n)\r\nA0002 OK done\r\n"],
-        ["send", "* 9 FETCH (UID 9 INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {14}\r\nSubject: b\r\n\r\n)\r\nA0003 OK done\r\n"],
-        ["expect", "NOOP"], ["send", "A0004 OK done\r\n"]])");
-    auto session = connect(peer);
-    ASSERT_TRUE(session) << session.error().full();
-    auto headers = fetch_headers(**session, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    ASSERT_TRUE(headers) << headers.error().full();
-    ASSERT_EQ(headers->size(), 2u);
-    EXPECT_EQ((*headers)[0].uid, 1u);
-    EXPECT_EQ((*headers)[1].header, "Subject: b\r\n\r\n");
-    EXPECT_TRUE((*session)->command("NOOP"));
-}
-
-// A server may run the batches side by side and complete the later one
-// first: both replies are still taken and the session stays in step.
-TEST(ImapScripted, HeaderBatchesCompletedOutOfOrderAreAllTaken) {
-    ScriptedPeer peer("[" + kLogin + R"(, ["expect", "UID FETCH 1,2,3,4,5,6,7,8 (UID FLAGS"],
-        ["expect", "UID FETCH 9 (UID FLAGS"],
-        ["send", "* 9 FETCH (UID 9 INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {14}\r\nSubject: b\r\n\r\n)\r\nA0003 OK done\r\n"],
-        ["send", "* 1 FETCH (UID 1 INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {14}\r\nSubject: a\r\n\r\n)\r\nA0002 OK done\r\n"],
-        ["expect", "NOOP"], ["send", "A0004 OK done\r\n"]])");
-    auto session = connect(peer);
-    ASSERT_TRUE(session) << session.error().full();
-    auto headers = fetch_headers(**session, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    ASSERT_TRUE(headers) << headers.error().full();
-    ASSERT_EQ(headers->size(), 2u);
-    EXPECT_EQ((*headers)[0].uid, 9u);
-    EXPECT_EQ((*headers)[1].header, "Subject: a\r\n\r\n");
-    EXPECT_TRUE((*session)->command("NOOP"));
+// answers only once it has read both commands. A server may also run them
+// side by side and complete the later one first; both replies are taken and
+// the session stays in step either way.
+TEST(ImapScripted, HeaderBatchesArePipelinedAndTakenInTheOrderTheyComplete) {
+    const std::string first = R"(["send", "* 1 FETCH (UID 1 INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {14}\r\nSubject: a\r\n\r\n)\r\nA0002 OK done\r\n"])";
+    const std::string second = R"(["send", "* 9 FETCH (UID 9 INTERNALDATE \"02-Jan-2023 10:00:00 +0100\" BODY[HEADER]<0> {14}\r\nSubject: b\r\n\r\n)\r\nA0003 OK done\r\n"])";
+    for (const bool in_order : {true, false}) {
+        SCOPED_TRACE(in_order ? "in order" : "later batch first");
+        ScriptedPeer peer("[" + kLogin + R"(, ["expect", "UID FETCH 1,2,3,4,5,6,7,8 (UID FLAGS"],
+            ["expect", "UID FETCH 9 (UID FLAGS"], )" + (in_order ? first + ", " + second : second + ", " + first) +
+                          R"(, ["expect", "NOOP"], ["send", "A0004 OK done\r\n"]])");
+        auto session = connect(peer);
+        ASSERT_TRUE(session) << session.error().full();
+        auto headers = fetch_headers(**session, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        ASSERT_TRUE(headers) << headers.error().full();
+        ASSERT_EQ(headers->size(), 2u);
+        EXPECT_EQ((*headers)[in_order ? 0 : 1].uid, 1u);
+        EXPECT_EQ((*headers)[in_order ? 1 : 0].header, "Subject: b\r\n\r\n");
+        EXPECT_TRUE((*session)->command("NOOP"));
+    }
 }
 
 TEST(ImapScripted, ExistsBeforeIdleContinuationIsAChangeNotAFailure) {
