@@ -72,21 +72,24 @@ void image_fetch_worker(const std::shared_ptr<ImageFetchPool::Queue>& queue, con
 
 std::shared_ptr<ImageFetchPool> ImageFetchPool::start(NetworkPolicy policy) {
     auto queue = std::make_shared<Queue>();
-    std::size_t started = 0;
+    std::vector<std::thread> workers;
+    workers.reserve(kImageFetchWorkers);  // no throw between a start and its keeping
     for (std::size_t index = 0; index < kImageFetchWorkers; ++index) {
         try {
-            qui::spawn_thread("mail-image-" + std::to_string(index),
-                              [queue, policy] { image_fetch_worker(queue, policy); });
-            ++started;
+            workers.push_back(qui::start_named_thread("mail-image-" + std::to_string(index),
+                                                      [queue, policy] { image_fetch_worker(queue, policy); }));
         } catch (...) {
             // A thread that cannot start is skipped; the others serve the queue.
         }
     }
-    if (started == 0) return nullptr;
-    return std::shared_ptr<ImageFetchPool>(new ImageFetchPool(std::move(queue), started));
+    if (workers.empty()) return nullptr;
+    return std::shared_ptr<ImageFetchPool>(new ImageFetchPool(std::move(queue), std::move(workers)));
 }
 
-ImageFetchPool::~ImageFetchPool() { queue_->close(); }
+ImageFetchPool::~ImageFetchPool() {
+    queue_->close();
+    for (std::thread& worker : workers_) worker.join();
+}
 
 bool ImageFetchPool::try_submit(ImageFetchRequest request) { return queue_->try_push(std::move(request)); }
 

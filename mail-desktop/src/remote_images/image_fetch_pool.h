@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace quillery {
 
@@ -40,22 +42,25 @@ public:
     // program passes public_network_policy(); only tests pass another). None
     // when not one thread could be started.
     static std::shared_ptr<ImageFetchPool> start(NetworkPolicy policy);
-    // Closes the queue: the workers skip what is left and end. The program's
-    // pool lives until the process ends.
+    // Closes the queue, so the workers skip what is left, and waits for the
+    // fetches under way to end: no worker outlives its pool, so none is still
+    // tearing down its TLS state while the process exits. The program's pool
+    // lives until the process ends.
     ~ImageFetchPool();
     ImageFetchPool(const ImageFetchPool&) = delete;
     ImageFetchPool& operator=(const ImageFetchPool&) = delete;
 
     // Never waits: false (the request is dropped) when the queue is full.
     bool try_submit(ImageFetchRequest request);
-    std::size_t worker_count() const { return workers_; }
+    std::size_t worker_count() const { return workers_.size(); }
 
     struct Queue;
 
 private:
-    ImageFetchPool(std::shared_ptr<Queue> queue, std::size_t workers) : queue_(std::move(queue)), workers_(workers) {}
+    ImageFetchPool(std::shared_ptr<Queue> queue, std::vector<std::thread> workers)
+        : queue_(std::move(queue)), workers_(std::move(workers)) {}
     std::shared_ptr<Queue> queue_;
-    std::size_t workers_ = 0;
+    std::vector<std::thread> workers_;
 };
 
 // One fetch on a worker: GET with "Accept: image/*" (error statuses read like

@@ -34,8 +34,8 @@ void run_in_background(std::function<void()> fn) {
     });
 }
 
-void spawn_thread(const std::string& name, std::function<void()> body) {
-    std::thread thread([name, body = std::move(body)] {
+std::thread start_named_thread(const std::string& name, std::function<void()> body) {
+    return std::thread([name, body = std::move(body)] {
 #if defined(__linux__)
         pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());  // the kernel keeps 15 characters
 #endif
@@ -47,8 +47,9 @@ void spawn_thread(const std::string& name, std::function<void()> body) {
             report_background_failure(name + ": unknown error");
         }
     });
-    thread.detach();
 }
+
+void spawn_thread(const std::string& name, std::function<void()> body) { start_named_thread(name, std::move(body)).detach(); }
 
 void report_background_failure(const std::string& what) { qWarning().noquote() << "background task failed:" << QString::fromStdString(what); }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 namespace qui {
@@ -18,7 +19,10 @@ void run_on_ui(std::function<void()> fn);
 void run_after(std::chrono::milliseconds delay, std::function<void()> fn);
 // Runs fn on the shared thread pool.
 void run_in_background(std::function<void()> fn);
-// Starts a detached, named thread for long-lived or blocking work.
+// Starts a named thread for long-lived or blocking work; its owner joins it.
+// A failure that escapes the body is reported, not thrown.
+std::thread start_named_thread(const std::string& name, std::function<void()> body);
+// The same thread, detached.
 void spawn_thread(const std::string& name, std::function<void()> body);
 // Reports a failure that escaped a background task.
 void report_background_failure(const std::string& what);
