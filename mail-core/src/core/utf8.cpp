@@ -1,6 +1,7 @@
 #include "core/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <unicode/utf8.h>
 
@@ -39,8 +40,17 @@ Utf8Sequence utf8_sequence_at(std::string_view text, std::size_t at) {
 }
 
 bool is_valid_utf8(std::string_view text) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
     for (std::size_t at = 0; at < text.size();) {
-        // Most stored text is ASCII: step over it without the full check.
+        // Most stored text is ASCII: step over it eight bytes at a time.
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+            if ((word & high_bits) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[at]) < 0x80) {
             ++at;
             continue;

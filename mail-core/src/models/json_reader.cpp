@@ -131,6 +131,11 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Inside a string: ASCII that needs neither an escape nor a check.
+bool is_plain_ascii(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
 
 // Roughly the power of ten of a number literal: positive when it overflows
 // rather than underflows a double.
@@ -244,6 +249,14 @@ Read<std::string> TextSource::parse_string() {
             return read_fail(error_here("control character (\\u0000-\\u001F) found while parsing a string"));
         }
         if (c != '\\') {
+            // A run of plain ASCII is taken whole; anything else one character at a time.
+            std::size_t end = index_;
+            while (end < text_.size() && is_plain_ascii(text_[end])) ++end;
+            if (end > index_) {
+                out.append(text_.substr(index_, end - index_));
+                index_ = end;
+                continue;
+            }
             const Utf8Char ch = utf8_char_at(text_, index_);
             const bool malformed = ch.value == 0xFFFD && text_.substr(index_, ch.size) != "\xEF\xBF\xBD";
             index_ += ch.size;

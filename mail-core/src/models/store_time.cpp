@@ -287,11 +287,15 @@ Result<UtcTime> parse_json_time(std::string_view text) {
 }
 
 Result<UtcTime> parse_store_datetime(std::string_view text) {
-    if (auto moment = parse_strict_rfc3339(text)) return *moment;
+    // The store's own form comes first, as it is what nearly every read
+    // finds; no text fits both forms, so the order changes no result.
     Scanner s(text);
     Fields f;
     scan_date_and_clock(s, f, false, true);
-    return finish(s, f);
+    auto stored = finish(s, f);
+    if (stored) return stored;
+    if (auto moment = parse_strict_rfc3339(text)) return *moment;
+    return stored;
 }
 
 }  // namespace quillery

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "filter/filter_sql.h"
@@ -39,7 +41,9 @@ Result<std::vector<MailMessage>> MailArchive::load_messages(const MessageQuery& 
     BuiltQuery built = message_query_sql(query);
     built.sql += " ORDER BY date DESC LIMIT ?";
     built.params.push_back(sql::capped(query.limit));
-    return with_connection([&](sql::Connection& c) { return query_messages(c, built.sql, built.params); });
+    // A list is mostly as long as its limit; a huge limit is only a bound.
+    const std::size_t expected_rows = std::min<std::uint64_t>(query.limit, 1'000);
+    return with_connection([&](sql::Connection& c) { return read_message_rows(c, built.sql, built.params, expected_rows); });
 }
 
 Result<std::int64_t> MailArchive::count_messages(const MessageQuery& query) const {

@@ -229,13 +229,14 @@ bool read_message(const sql::Statement& row, const Layout& layout, MailMessage& 
 
 // None when a row needs the JSON mapping's verdict.
 Result<std::optional<std::vector<MailMessage>>> read_directly(sql::Connection& connection, std::string_view sql,
-                                                              const sql::Params& params) {
+                                                              const sql::Params& params, std::size_t expected_rows) {
     using Direct = std::optional<std::vector<MailMessage>>;
     auto statement = connection.prepare(sql);
     if (!statement) return fail(statement.error());
     if (auto bound = statement->bind(params); !bound) return fail(bound.error());
     std::optional<Layout> layout;
     std::vector<MailMessage> messages;
+    messages.reserve(expected_rows);
     for (;;) {
         auto more = statement->step();
         if (!more) return fail(more.error());
@@ -262,8 +263,8 @@ Result<void> write_message_rows(sql::Connection& connection, const std::vector<M
 }
 
 Result<std::vector<MailMessage>> read_message_rows(sql::Connection& connection, std::string_view sql,
-                                                   const sql::Params& params) {
-    auto direct = read_directly(connection, sql, params);
+                                                   const sql::Params& params, std::size_t expected_rows) {
+    auto direct = read_directly(connection, sql, params, expected_rows);
     if (!direct) return fail(direct.error());
     if (*direct) return std::move(**direct);
     return query_records<MailMessage>(connection, tables::message, sql, params,

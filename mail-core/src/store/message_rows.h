@@ -18,7 +18,8 @@ Result<void> write_message_rows(sql::Connection& connection, const std::vector<M
 // The rows of a statement as messages. A row the direct reader does not take
 // as it stands (a NULL, a wrong type, bad text) has the whole statement read
 // again through the JSON row mapping, so failures read exactly as there.
+// `expected_rows` only sizes the list ahead.
 Result<std::vector<MailMessage>> read_message_rows(sql::Connection& connection, std::string_view sql,
-                                                   const sql::Params& params);
+                                                   const sql::Params& params, std::size_t expected_rows = 0);
 
 }  // namespace quillery

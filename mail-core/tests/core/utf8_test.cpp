@@ -35,6 +35,13 @@ TEST(Utf8, StrictCheckRefusesOverlongSurrogateAndOutOfRangeForms) {
         {"\x80", false, "lone continuation"},
         {"ok\xE2\x82", false, "cut off at the end"},
         {"\xE2\x28\xA1", false, "continuation missing in the middle"},
+        // Long ASCII runs are checked a word at a time: faults on either side of a word.
+        {"sixteen ascii by\xC3\xA8tes and more", true, "valid after two words"},
+        {"sixteen ascii by\xC0\xAF and more", false, "overlong after two words"},
+        {"seven b\xE2\x82\xAC then eight more bytes", true, "a character across a word's end"},
+        {"seven b\xED\xA0\x80 then eight more bytes", false, "a surrogate across a word's end"},
+        {"a whole word\x80", false, "lone continuation after a word"},
+        {"twelve bytes\xE2\x82", false, "cut off after a word"},
     };
     for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
 }
