@@ -2,7 +2,8 @@
 // account whose folders hold 10,000 messages and the catch-up after 3,000 new
 // deliveries, each next to a plain header fetch of the same UIDs over one
 // connection (the floor), with the share of the time spent in SQLite; and
-// the fixed cost of a sync that finds nothing new, next to connect + LOGIN.
+// the fixed cost of a sync that finds nothing new, next to connect + LOGIN
+// and to the server's share (the same commands sent without a store).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,6 +22,7 @@
 #include "engine/folder_sync.h"
 #include "engine/sync_engine.h"
 #include "imap/imap_connect.h"
+#include "imap/imap_folders.h"
 #include "imap/imap_messages.h"
 #include "mail_peers.h"
 #include "mailbox_filler.h"
@@ -233,6 +235,30 @@ void BM_SyncWithoutNewMail(benchmark::State& state) {
     state.counters.erase("msgs/s");
 }
 
+// The server's share of a sync with nothing new: connect, LOGIN, the folder
+// list and each synchronised folder's SELECT with the same search for new
+// mail and flag fetch of its window, over one connection without a store.
+void BM_SyncCommandsFloor(benchmark::State& state) {
+    SyncServer& s = server();
+    const Account account = s.peers.account("alice");
+    for (auto _ : state) {
+        auto session = imap::connect_imap(account, MailPeers::password("alice"));
+        if (!session) state.SkipWithError(session.error().full().c_str());
+        if (!session) break;
+        if (auto listed = imap::list_folders(**session, account.id); !listed) state.SkipWithError(listed.error().full().c_str());
+        for (const ServerFolder& f : kFolders) {
+            if (f.role == FolderRole::other) continue;
+            const auto held = static_cast<std::uint32_t>(f.role == FolderRole::inbox ? s.inbox_messages : f.messages);
+            const auto window = static_cast<std::uint32_t>(std::min<std::size_t>(held, sync_window(f.role)));
+            std::vector<std::uint32_t> uids;
+            for (std::uint32_t uid = held - window + 1; uid <= held; ++uid) uids.push_back(uid);
+            auto opened = imap::open_folder_with_lookups(**session, f.path, held, kNewMessagesPerSync, uids);
+            if (!opened) state.SkipWithError(opened.error().full().c_str());
+            if (opened && opened->window_flags.size() != uids.size()) state.SkipWithError("flags missing");
+        }
+    }
+}
+
 // The raw floor of the catch-up: the same 3,000 new UIDs' headers in one
 // UID FETCH over one connection, without a store.
 void BM_CatchUpHeaderFloor(benchmark::State& state) {
@@ -271,6 +297,7 @@ BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 BENCHMARK(BM_FirstSyncHeaderFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SyncWithoutNewMail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SyncCommandsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CatchUpHeaderFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ConnectLoginFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -1,5 +1,8 @@
 #include "engine/operation_frame.h"
 
+#include <future>
+#include <system_error>
+
 #include "credentials/account_passwords.h"
 #include "imap/imap_connect.h"
 #include "store/mail_archive.h"
@@ -63,9 +66,20 @@ Result<SecretString> account_password(const std::string& account_id) {
 }
 
 Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account) {
-    auto password = account_password(account.id);
+    // The credential store is asked while the connection and TLS are set up;
+    // its failure is told before any connection failure, as when it was asked first.
+    std::future<Result<SecretString>> lookup;
+    try {
+        lookup = std::async(std::launch::async, account_password, account.id);
+    } catch (const std::system_error&) {
+        lookup = std::async(std::launch::deferred, account_password, account.id);  // no thread to spare
+    }
+    auto session = imap::open_imap(account);
+    auto password = lookup.get();
     if (!password) return fail(password.error());
-    return imap::connect_imap(account, password->view());
+    if (!session) return session;
+    if (auto in = (*session)->log_in(account.username, password->view()); !in) return fail(in.error());
+    return session;
 }
 
 Result<imap::FolderStatus> open_stored_folder(imap::ImapSession& session, const Folder& folder, bool read_only) {

@@ -9,4 +9,9 @@ Result<std::unique_ptr<ImapSession>> connect_imap(const Account& account, std::s
     return ImapSession::connect(account.imapHost, account.imapPort, account.username, password);
 }
 
+Result<std::unique_ptr<ImapSession>> open_imap(const Account& account) {
+    if (auto valid = validate_server(account.imapHost, account.imapPort); !valid) return std::unexpected(valid.error());
+    return ImapSession::open(account.imapHost, account.imapPort, account.username);
+}
+
 }  // namespace quillery::imap

@@ -12,5 +12,7 @@ namespace quillery::imap {
 
 // Checks the server address, then connects and logs in with the account's user name.
 Result<std::unique_ptr<ImapSession>> connect_imap(const Account& account, std::string_view password);
+// The same without the login: the session is ready for ImapSession::log_in.
+Result<std::unique_ptr<ImapSession>> open_imap(const Account& account);
 
 }  // namespace quillery::imap

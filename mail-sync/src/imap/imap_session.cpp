@@ -65,6 +65,14 @@ ImapSession::ImapSession(std::unique_ptr<net::Connection> connection)
 
 Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& host, unsigned short port,
                                                           std::string_view username, std::string_view password) {
+    auto session = open(host, port, username);
+    if (!session) return session;
+    if (auto in = (*session)->log_in(username, password); !in) return fail(in.error());
+    return session;
+}
+
+Result<std::unique_ptr<ImapSession>> ImapSession::open(const std::string& host, unsigned short port,
+                                                       std::string_view username) {
     auto addresses = net::resolve(host, port);
     if (!addresses) return fail(addresses.error().context("Risoluzione server IMAP fallita"));
     auto connection = net::Connection::connect_first(*addresses, kMaxAddressAttempts, kSocketTimeout);
@@ -83,7 +91,10 @@ Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& hos
     session->begin_response();
     if (auto greeting = session->read_line_under_limit(); !greeting)
         return fail(greeting.error().to_error().context("Risposta iniziale IMAP non valida"));
+    return session;
+}
 
+Result<void> ImapSession::log_in(std::string_view username, std::string_view password) {
     auto user = quote(username);
     auto secret = quote(password);
     if (!user || !secret) {
@@ -93,14 +104,14 @@ Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& hos
     std::string login = "LOGIN " + *user + " " + *secret;
     WipeOnExit wipe_login{login};
     WipeOnExit wipe_secret{*secret};
-    if (auto reply = session->command(login); !reply) {
+    if (auto reply = command(login); !reply) {
         // A server that quotes the refused command back would put the password
         // into the error, which ends up shown and stored as the account's last error.
         if (mentions_password(reply.error(), password, *secret))
             return fail(Error("IMAP server refused the login").context("Accesso IMAP fallito"));
         return fail(reply.error().context("Accesso IMAP fallito"));
     }
-    return session;
+    return {};
 }
 
 Result<void> ImapSession::set_read_timeout(std::chrono::milliseconds timeout) {

@@ -32,6 +32,12 @@ public:
     // The password is not kept.
     static Result<std::unique_ptr<ImapSession>> connect(const std::string& host, unsigned short port,
                                                         std::string_view username, std::string_view password);
+    // The first half of connect: the connection, TLS and the greeting, ready
+    // for log_in (the user name picks the TLS session to resume).
+    static Result<std::unique_ptr<ImapSession>> open(const std::string& host, unsigned short port,
+                                                     std::string_view username);
+    // LOGIN; the password is not kept.
+    Result<void> log_in(std::string_view username, std::string_view password);
 
     std::size_t response_limit() const { return response_limit_; }
     void set_response_limit(std::size_t limit) { response_limit_ = limit; }
