@@ -25,5 +25,23 @@ TEST_F(AccountPassword, ReadPerOperationAndMissingEntryNamed) {
     EXPECT_EQ(deleted.error().full(), "Password dell'account non presente nell'archivio credenziali");
 }
 
+// The password is looked up while the connection is set up; a missing one is
+// still the error told, whatever the connection does.
+TEST_F(AccountPassword, LoginTellsAMissingPasswordBeforeAServerFailure) {
+    Account account;
+    account.id = "acc-2";
+    account.username = "me";
+    account.imapHost = "";  // refused before any connection
+    account.imapPort = 993;
+    auto missing = log_in_to_account(account);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().full(), "Password dell'account non presente nell'archivio credenziali");
+
+    ASSERT_TRUE(store_account_password("acc-2", "segreta"));
+    auto refused = log_in_to_account(account);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().full(), "Server o porta non validi");
+}
+
 }  // namespace
 }  // namespace quillery
