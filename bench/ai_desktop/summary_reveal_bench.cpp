@@ -1,9 +1,9 @@
 // The reader's summary on the tiny test model, from the press on "Riassumi"
 // through the job's thread, its event channel, the UI thread and the frames
 // of the summary panel, beside the engine's own generation loop on the same
-// request on a thread of its own (the floor). Reports the time to the first shown token on the UI
-// thread, to the first revealed character at a 60 Hz frame, and tokens per
-// second.
+// request on a thread of its own (the floor). Reports the time to the first
+// shown token on the UI thread, to the first revealed character at a 60 Hz
+// frame, and tokens per second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

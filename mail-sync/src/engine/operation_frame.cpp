@@ -1,7 +1,6 @@
 #include "engine/operation_frame.h"
 
 #include <future>
-#include <system_error>
 
 #include "credentials/account_passwords.h"
 #include "imap/imap_connect.h"
@@ -68,12 +67,8 @@ Result<SecretString> account_password(const std::string& account_id) {
 Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account) {
     // The credential store is asked while the connection and TLS are set up;
     // its failure is told before any connection failure, as when it was asked first.
-    std::future<Result<SecretString>> lookup;
-    try {
-        lookup = std::async(std::launch::async, account_password, account.id);
-    } catch (const std::system_error&) {
-        lookup = std::async(std::launch::deferred, account_password, account.id);  // no thread to spare
-    }
+    // With both policies the lookup runs at get() when no thread can be started.
+    auto lookup = std::async(std::launch::async | std::launch::deferred, account_password, account.id);
     auto session = imap::open_imap(account);
     auto password = lookup.get();
     if (!password) return fail(password.error());
