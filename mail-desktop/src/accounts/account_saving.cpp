@@ -6,6 +6,7 @@
 #include "app/mail_app.h"
 #include "core/secret_string.h"
 #include "core/unicode.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
 #include "signatures/signature_editor.h"
@@ -32,7 +33,7 @@ void replace_account(MailApp& app, const Account& written) {
         if (account.id == written.id) account = written;
 }
 
-std::string not_saved(const Error& error) { return tr_args("Modifiche non salvate: %@", {error.full()}); }
+std::string not_saved(const Error& error) { return tr_args("Modifiche non salvate: %@", {tr_error(error)}); }
 
 void follow_address(MailApp& app) {
     AccountForm& form = app.account_form;

@@ -1,6 +1,7 @@
 #include "accounts/connection_errors.h"
 
 #include "core/unicode.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 
 #include <array>
@@ -47,7 +48,7 @@ std::string classify_connection_error(std::string_view error_text, MailProvider 
             return message;
         }
     }
-    return tr_args("Connessione non riuscita: %@", {std::string(error_text)});
+    return tr_args("Connessione non riuscita: %@", {tr_error(error_text)});
 }
 
 }  // namespace quillery

@@ -4,6 +4,7 @@
 #include "ai_model/model_install.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -142,7 +143,7 @@ qui::AnyElement render_ai_setup_sheet(const std::shared_ptr<MailApp>& app, qui::
     if (auto progress = model_download_progress(*app)) std::move(column).child(std::move(progress));
     if (const auto* failed = std::get_if<install_status::Failed>(&status))
         std::move(column).child(
-            qui::text(q(failed->text)).id("ai-setup-error").text_size(13).text_color(theme.danger));
+            qui::text(q(tr_error(failed->text))).id("ai-setup-error").text_size(13).text_color(theme.danger));
     if (downloading(status))
         std::move(column).child(qui::text(q(tr("Puoi chiudere questa finestra: il download continua e il riassunto "
                                                "compare appena il modello è pronto.")))

@@ -2,6 +2,7 @@
 
 #include "app/channel_task.h"
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "reader/ai_todo.h"
 #include "reader/reader_state.h"
@@ -42,7 +43,7 @@ void apply_finished(MailApp& app, const std::optional<std::string>& failure) {
 void download_model(MailApp& app) {
     LocalModelState& model = app.local_model;
     if (model.demo) {
-        app.show_toast("Il download del modello è disponibile fuori dalla demo.", ToastKind::Error);
+        app.show_toast(tr("Il download del modello è disponibile fuori dalla demo."), ToastKind::Error);
         return;
     }
     if (!may_start_download(model.install_status) || !model.models_folder) return;
@@ -95,7 +96,7 @@ void resume_pending_ai(MailApp& app) {
 void delete_model(MailApp& app) {
     LocalModelState& model = app.local_model;
     if (model.demo) {
-        app.show_toast("La rimozione del modello è disponibile fuori dalla demo.", ToastKind::Error);
+        app.show_toast(tr("La rimozione del modello è disponibile fuori dalla demo."), ToastKind::Error);
         return;
     }
     if (const CancelFlag running = std::exchange(model.download_cancel, nullptr)) running->store(true);
@@ -106,7 +107,7 @@ void delete_model(MailApp& app) {
     auto started = app.model_install.start_thread(
         kDeleteThreadName, [job = std::move(job)]() mutable { run_model_delete(std::move(job)); });
     if (!started) {
-        app.show_toast(tr("Impossibile eliminare il modello") + ": " + started.error().full(), ToastKind::Error);
+        app.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(started.error()), ToastKind::Error);
         return;
     }
     start_channel_task<Result<void>>(
@@ -123,7 +124,7 @@ void apply_delete_result(MailApp& app, const Result<void>& result) {
     if (result)
         app.show_toast(tr("Modello eliminato"), ToastKind::Info);
     else
-        app.show_toast(tr("Impossibile eliminare il modello") + ": " + result.error().full(), ToastKind::Error);
+        app.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(result.error()), ToastKind::Error);
     app.local_model.install_status = refresh_install_status(app.local_model);
     app.notify();
 }

@@ -140,6 +140,12 @@ bool asks_for_help(const std::vector<std::string>& args) {
     return false;
 }
 
+std::vector<std::string_view> plain_demo_view_values() {
+    std::vector<std::string_view> values;
+    for (const ViewEntry& entry : view_table()) values.push_back(entry.value);
+    return values;
+}
+
 bool apply_demo_view(std::string_view value, DemoOptions& options) {
     for (const ViewEntry& entry : view_table()) {
         if (entry.value != value) continue;

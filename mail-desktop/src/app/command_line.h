@@ -42,6 +42,10 @@ bool asks_for_help(const std::vector<std::string>& args);
 // Reads the arguments after the program path; the first error ends it.
 Result<DemoOptions> parse_command_line(const std::vector<std::string>& args);
 
+// The --demo-view values that take no parameter, in table order (the forms
+// "settings:<page>", "signature:<view>" and "task:<title>" come on top).
+std::vector<std::string_view> plain_demo_view_values();
+
 // Applies one --demo-view value to the options; false when the value is unknown.
 bool apply_demo_view(std::string_view value, DemoOptions& options);
 

@@ -3,6 +3,7 @@
 #include "app/job_bodies.h"
 #include "app/mail_app.h"
 #include "core/uuid.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "watchers/new_mail_announcement.h"
 #include "mailbox/filter_criteria.h"
@@ -56,7 +57,7 @@ void MailApp::set_message_flag(std::vector<std::string> requested, FlagColumn ki
     if (ids.empty()) return;
     if (is_demo) {
         if (auto written = store.set_flag_on_messages(kind, value, ids); !written)
-            show_toast(written.error().full(), ToastKind::Error);
+            show_toast(tr_error(written.error()), ToastKind::Error);
         reload_data();
         return;
     }
@@ -66,7 +67,7 @@ void MailApp::set_message_flag(std::vector<std::string> requested, FlagColumn ki
         [ids, kind, value](const MailArchive& s, MailTransport& t) { return flags_job(s, t, ids, kind, value); },
         [](MailApp& app, Result<void> result) {
             if (!result)
-                app.show_toast(tr("Il server non ha confermato la modifica") + ": " + result.error().full(),
+                app.show_toast(tr("Il server non ha confermato la modifica") + ": " + tr_error(result.error()),
                                ToastKind::Error);
         });
     notify();
@@ -107,7 +108,7 @@ void MailApp::set_message_label(std::vector<MailMessage> messages, const std::st
     const auto count = static_cast<std::int64_t>(messages.size());
     auto written = store.set_label_on_messages(messages, label_id, add, LabelSource::user);
     if (!written) {
-        show_toast(tr("Etichetta non aggiornata") + ": " + written.error().full(), ToastKind::Error);
+        show_toast(tr("Etichetta non aggiornata") + ": " + tr_error(written.error()), ToastKind::Error);
     } else if (count > 1) {
         std::string name = label_name.value_or("");
         for (const MailLabel& label : labels)
@@ -130,7 +131,7 @@ void MailApp::set_task_status(const std::string& task_id, TaskStatus status) {
 
 bool MailApp::save_task(TaskItem task) {
     auto written = store.upsert_task(task);
-    if (!written) show_toast(written.error().full(), ToastKind::Error);
+    if (!written) show_toast(tr_error(written.error()), ToastKind::Error);
     auto loaded = store.load_tasks(true);
     tasks = loaded ? std::move(*loaded) : std::vector<TaskItem>();
     ++data_revision;
@@ -142,7 +143,7 @@ bool MailApp::set_agent_draft_status(const AgentDraft& draft, DraftStatus status
     AgentDraft copy = draft;
     copy.status = status;
     auto written = store.upsert_agent_draft(copy);
-    if (!written) show_toast(written.error().full(), ToastKind::Error);
+    if (!written) show_toast(tr_error(written.error()), ToastKind::Error);
     reload_data();
     return written.has_value();
 }
@@ -168,7 +169,7 @@ void MailApp::add_saved_filter(SavedFilter filter) {
     std::vector<SavedFilter> updated = saved_filters;
     updated.push_back(filter);
     if (auto saved = store.save_saved_filters(updated); !saved) {
-        show_toast(saved.error().full(), ToastKind::Error);
+        show_toast(tr_error(saved.error()), ToastKind::Error);
         return;
     }
     saved_filters = std::move(updated);
@@ -184,7 +185,7 @@ void MailApp::delete_saved_filter(const std::string& filter_id) {
     std::vector<SavedFilter> updated = saved_filters;
     std::erase_if(updated, [&](const SavedFilter& f) { return f.id == filter_id; });
     if (auto saved = store.save_saved_filters(updated); !saved) {
-        show_toast(saved.error().full(), ToastKind::Error);
+        show_toast(tr_error(saved.error()), ToastKind::Error);
         return;
     }
     saved_filters = std::move(updated);
@@ -206,7 +207,7 @@ void MailApp::switch_launch_at_login(bool on) {
                                                         : Result<void>(fail("avvio automatico non disponibile"));
         if (!written) {
             settings.launch_status =
-                tr_args("Non è stato possibile cambiare l'avvio automatico: %@.", {written.error().full()});
+                tr_args("Non è stato possibile cambiare l'avvio automatico: %@.", {tr_error(written.error())});
             notify();
             return;
         }

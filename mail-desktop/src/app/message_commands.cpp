@@ -2,6 +2,7 @@
 // the selection, label cataloguing, and carrying out a confirmed dialog.
 #include "app/job_bodies.h"
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "reader/reader_state.h"
 
@@ -82,7 +83,7 @@ void MailApp::move_messages(const std::vector<std::string>& requested, FolderRol
             if (result) {
                 app.show_toast(moved_toast(role, ids.size()), ToastKind::Info);
             } else {
-                app.show_toast(tr("Spostamento non riuscito") + ": " + result.error().full(), ToastKind::Error);
+                app.show_toast(tr("Spostamento non riuscito") + ": " + tr_error(result.error()), ToastKind::Error);
             }
         });
 }
@@ -127,7 +128,7 @@ void MailApp::catalogue_labels(bool quiet) {
         [quiet](MailApp& app, Result<std::uint64_t> result) {
             app.ai_catalogue_running = false;
             if (!result) {
-                app.show_toast(tr("Catalogazione non riuscita") + ": " + result.error().full(), ToastKind::Error);
+                app.show_toast(tr("Catalogazione non riuscita") + ": " + tr_error(result.error()), ToastKind::Error);
             } else if (*result > 0) {
                 app.show_toast(tr_args("Email catalogate: %lld", {static_cast<std::int64_t>(*result)}), ToastKind::Info);
             } else if (!quiet) {
@@ -142,7 +143,7 @@ void MailApp::remove_auto_labels() {
     if (auto removed = store.clear_auto_labels()) {
         show_toast(tr_args("Etichette tolte: %lld", {static_cast<std::int64_t>(*removed)}), ToastKind::Info);
     } else {
-        show_toast(removed.error().full(), ToastKind::Error);
+        show_toast(tr_error(removed.error()), ToastKind::Error);
     }
     reload_data();
 }
@@ -165,7 +166,7 @@ void MailApp::perform_confirmation(ConfirmKind kind) {
                 [account_id](const MailArchive& s, MailTransport& t) { return remove_account_job(s, t, account_id); },
                 [account_id](MailApp& app, Result<void> result) {
                     if (!result) {
-                        app.show_toast(tr("Casella non rimossa") + ": " + result.error().full(), ToastKind::Error);
+                        app.show_toast(tr("Casella non rimossa") + ": " + tr_error(result.error()), ToastKind::Error);
                         return;
                     }
                     stop_inbox_watch(app.inbox_watch, account_id);
@@ -189,18 +190,18 @@ void MailApp::perform_confirmation(ConfirmKind kind) {
                 [ids](MailApp& app, Result<void> result) {
                     unhide_messages(app, ids);
                     if (!result)
-                        app.show_toast(tr("Eliminazione non riuscita") + ": " + result.error().full(), ToastKind::Error);
+                        app.show_toast(tr("Eliminazione non riuscita") + ": " + tr_error(result.error()), ToastKind::Error);
                 });
             break;
         }
         case ConfirmKindTag::DeleteTask:
-            if (auto deleted = store.delete_task(kind.id); !deleted) show_toast(deleted.error().full(), ToastKind::Error);
+            if (auto deleted = store.delete_task(kind.id); !deleted) show_toast(tr_error(deleted.error()), ToastKind::Error);
             reload_data();
             break;
         case ConfirmKindTag::DeleteFilter: delete_saved_filter(kind.id); break;
         case ConfirmKindTag::DeleteLabel:
             if (section.kind == Section::Kind::Label && section.id == kind.id) navigate(Section::inbox());
-            if (auto deleted = store.delete_label(kind.id); !deleted) show_toast(deleted.error().full(), ToastKind::Error);
+            if (auto deleted = store.delete_label(kind.id); !deleted) show_toast(tr_error(deleted.error()), ToastKind::Error);
             reload_data();
             break;
     }

@@ -1,6 +1,7 @@
 // The preference setters: each changes its preference, saves the file at
 // once, applies appearance and language, and reloads.
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "tasks/task_editor.h"
 #include "labels/label_editor.h"
@@ -26,7 +27,7 @@ E pick(std::size_t index, std::size_t count) {
 
 void MailApp::save_preferences_with_toast() {
     if (auto saved = save_preferences(preferences, paths.preferences_path); !saved)
-        show_toast(tr("Impossibile salvare le preferenze") + ": " + saved.error().full(), ToastKind::Error);
+        show_toast(tr("Impossibile salvare le preferenze") + ": " + tr_error(saved.error()), ToastKind::Error);
 }
 
 void MailApp::update_preferences(const std::function<void(Preferences&)>& change) {

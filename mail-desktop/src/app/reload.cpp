@@ -1,6 +1,7 @@
 // Reading the data snapshot and installing it: one load in flight, and a
 // request made meanwhile leads to exactly one more load.
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "platform/tray_menu.h"
 #include "sender_icons/favicons.h"
@@ -38,12 +39,12 @@ void MailApp::finish_reload(Result<DataSnapshot> result) {
 void MailApp::report_setting_error(const std::string& key, const Error& error) {
     const std::string text = key + "\n" + error.full();
     if (!reported_setting_errors.insert(text).second) return;
-    show_toast(tr_args("Impostazione «%@» illeggibile: %@", {key, error.full()}), ToastKind::Error);
+    show_toast(tr_args("Impostazione «%@» illeggibile: %@", {key, tr_error(error)}), ToastKind::Error);
 }
 
 void MailApp::apply_data_snapshot(Result<DataSnapshot> result) {
     if (!result) {
-        show_toast(tr("Errore durante la lettura dei dati") + ": " + result.error().full(), ToastKind::Error);
+        show_toast(tr("Errore durante la lettura dei dati") + ": " + tr_error(result.error()), ToastKind::Error);
         return;
     }
     DataSnapshot& snap = *result;

@@ -6,6 +6,7 @@
 #include "composer/composer.h"
 #include "composer/composer_window.h"
 #include "core/unicode.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
 #include "reader/ai_event_pump.h"
@@ -194,7 +195,7 @@ AssistantJobStarter local_engine_starter(std::weak_ptr<MailApp> app) {
         auto main = app.lock();
         if (!main) return std::unexpected(tr(kModelUnavailableText));
         auto receiver = start_ai_job(main->local_model, std::move(request), cancel);
-        if (!receiver) return std::unexpected(tr(receiver.error()));
+        if (!receiver) return std::unexpected(tr_error(receiver.error()));
         return receiver;
     };
 }
@@ -368,7 +369,7 @@ void apply_writing_event(Composer& composer, const CancelFlag& job, const AiEven
         const bool last_is_draft = !state->messages.empty() && state->messages.back().role == AssistantRole::Draft;
         if (!finished->result) {
             if (last_is_draft && state->messages.back().text.empty()) state->messages.pop_back();
-            state->error = finished->result.error();
+            state->error = tr_error(finished->result.error());
         } else {
             state->answer_text = finished->result->text;
             set_streamed_text(state->stream, assistant_draft_text(state->answer_text));

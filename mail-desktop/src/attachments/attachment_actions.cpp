@@ -5,6 +5,7 @@
 #include "attachments/attachment_save.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "platform/user_folders.h"
 
@@ -97,7 +98,7 @@ void download_attachment(MailApp& app, const MailMessage& message, const Attachm
 void finish_attachment_download(MailApp& app, const std::string& file_name, Result<DownloadedAttachment> result) {
     app.reader.downloading_attachment.reset();
     if (!result) {
-        app.show_toast(tr("Download dell'allegato non riuscito") + ": " + result.error().full(), ToastKind::Error);
+        app.show_toast(tr("Download dell'allegato non riuscito") + ": " + tr_error(result.error()), ToastKind::Error);
     } else if (result->preview) {
         if (app.hooks.open_with_desktop) app.hooks.open_with_desktop(result->preview->string());
     } else {
@@ -133,7 +134,7 @@ void prompt_attachment_save_path(MailApp& app, const std::string& file_name, std
 
 void finish_attachment_save(MailApp& app, const Result<fs::path>& result) {
     if (!result) {
-        app.show_toast(tr("Impossibile salvare l'allegato") + ": " + result.error().full(), ToastKind::Error);
+        app.show_toast(tr("Impossibile salvare l'allegato") + ": " + tr_error(result.error()), ToastKind::Error);
         return;
     }
     app.show_toast(tr_args("Allegato salvato: %@", {shown_file_name(*result)}), ToastKind::Info);

@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "core/uuid.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "rich/rich_text_json.h"
 
@@ -45,7 +46,7 @@ void toast(const Composer& composer, std::string text, ToastKind kind) {
 }
 
 void toast_failure(const Composer& composer, const Error& error) {
-    toast(composer, tr_args("Bozza non salvata: %@", {error.full()}), ToastKind::Error);
+    toast(composer, tr_args("Bozza non salvata: %@", {tr_error(error)}), ToastKind::Error);
 }
 
 void show_dialog(Composer& composer, ComposerDialog dialog) {
@@ -54,7 +55,7 @@ void show_dialog(Composer& composer, ComposerDialog dialog) {
 }
 
 void show_save_failure(Composer& composer, const Error& error) {
-    show_dialog(composer, composer_dialog::Message{tr("Bozza non salvata"), error.full()});
+    show_dialog(composer, composer_dialog::Message{tr("Bozza non salvata"), tr_error(error)});
 }
 
 Result<void> write_row(const Composer& composer, const AgentDraft& row) {
@@ -204,7 +205,7 @@ void discard_composer_draft(Composer& composer) {
     } else if (own) {
         written = write_discarded(composer, *own);
     }
-    if (!written) toast(composer, written.error().full(), ToastKind::Error);
+    if (!written) toast(composer, tr_error(written.error()), ToastKind::Error);
     reload_main_window(composer);
 }
 
@@ -215,7 +216,7 @@ bool delete_composer_draft(Composer& composer) {
         if (auto written = write_discarded(composer, *own)) {
             toast(composer, tr("Bozza eliminata"), ToastKind::Info);
         } else {
-            toast(composer, written.error().full(), ToastKind::Error);
+            toast(composer, tr_error(written.error()), ToastKind::Error);
         }
         reload_main_window(composer);
     }

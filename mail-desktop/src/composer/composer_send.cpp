@@ -4,6 +4,7 @@
 #include "composer/composer_drafts.h"
 #include "composer/send_checks.h"
 #include "core/uuid.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "outbox/outbox_paths.h"
 #include "outbox/staged_files.h"
@@ -94,7 +95,7 @@ QueueOutcome queue_composed_mail(StagedSend staged, Composer& composer, const Ou
         return QueueOutcome{false, send_failure(std::move(body))};
     };
     if (!staged.copies)
-        return give_back(tr_args("Impossibile leggere l'allegato %@", {staged.copies.error().full()}));
+        return give_back(tr_args("Impossibile leggere l'allegato %@", {tr_error(staged.copies.error())}));
     pending.mail.attachments = *staged.copies;
     pending.state.attachments = *staged.copies;
     // The mail must not be lost over its restorable form: an unwritable
@@ -104,7 +105,7 @@ QueueOutcome queue_composed_mail(StagedSend staged, Composer& composer, const Ou
                                       pending.mail, std::move(state_json));
     const std::optional<Result<void>> stored = hand_over(std::move(item), composer.draft);
     if (stored && !*stored)
-        return give_back(tr_args("Messaggio non messo in coda: %@", {stored->error().full()}));
+        return give_back(tr_args("Messaggio non messo in coda: %@", {tr_error(stored->error())}));
     composer.sent = true;
     composer.closing = true;
     return {true, std::nullopt};

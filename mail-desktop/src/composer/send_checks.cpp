@@ -2,6 +2,7 @@
 
 #include "app/snapshot.h"
 #include "core/unicode.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ SendCheckOutcome run_send_checks(const SendCheckInput& input) {
         if (input.check_subject && unicode::is_blank(input.subject)) return stop_with(composer_dialog::NoSubject{});
     }
     if (auto saved = input.save_draft(); !saved)
-        return stop_with(send_failure(tr_args("Bozza non salvata: %@", {saved.error().full()})));
+        return stop_with(send_failure(tr_args("Bozza non salvata: %@", {tr_error(saved.error())})));
     if (input.demo) return stop_with(composer_dialog::DemoSend{});
     if (input.body_bytes() > kMailSizeLimit) return stop_with(send_failure(tr("Email superiore al limite di 50 MiB")));
     return {true, std::nullopt};

@@ -245,7 +245,7 @@ std::string long_date_label(std::string_view code, date::year_month_day day) {
         case 3:
         case 7: return upper_first(fmt::format("{}, {} de {}", name, d, month));
         case 5:
-        case 8: return fmt::format("{}{}日{}", month, d, name);
+        case 8: return fmt::format("{}{}日 {}", month, d, name);
         default: return upper_first(fmt::format("{} {} {}", name, d, month));
     }
 }

@@ -26,7 +26,7 @@ std::string month_name(std::string_view code, unsigned month);
 std::string date_label(std::string_view code, date::year_month_day day);
 
 // The long date without the year ("Martedì 13 ottobre", "Tuesday, October 13",
-// "10月13日火曜日"): weekday, day and month in the language's order, first
+// "10月13日 火曜日"): weekday, day and month in the language's order, first
 // letter upper-cased.
 std::string long_date_label(std::string_view code, date::year_month_day day);
 // A calendar header label for a weekday, 0 = Monday ... 6 = Sunday.

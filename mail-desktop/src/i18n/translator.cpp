@@ -28,6 +28,11 @@ std::string_view catalog_path_for(std::string_view code) {
     return {};
 }
 
+MissingTextObserver& missing_text_observer() {
+    static MissingTextObserver observer;
+    return observer;
+}
+
 [[noreturn]] void broken_catalog() {
     std::fputs("embedded translation catalog\n", stderr);
     std::abort();
@@ -91,6 +96,7 @@ std::string current_language() {
 std::string tr(std::string_view source) {
     if (const TranslationCatalog* catalog = installed_catalog()) {
         if (auto it = catalog->entries.find(std::string(source)); it != catalog->entries.end()) return it->second;
+        if (const MissingTextObserver& observer = missing_text_observer(); observer && !source.empty()) observer(source);
     }
     return std::string(source);
 }
@@ -98,5 +104,7 @@ std::string tr(std::string_view source) {
 std::string tr_args(std::string_view source, const std::vector<DisplayArg>& args) {
     return format_placeholders(tr(source), args);
 }
+
+void observe_missing_texts(MissingTextObserver observer) { missing_text_observer() = std::move(observer); }
 
 }  // namespace quillery

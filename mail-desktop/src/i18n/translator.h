@@ -5,6 +5,7 @@
 
 #include "i18n/placeholders.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,5 +44,12 @@ std::string tr(std::string_view source);
 
 // The translation (or the source text) with its placeholders filled.
 std::string tr_args(std::string_view source, const std::vector<DisplayArg>& args);
+
+// Hears every non-empty source text that reaches `tr` or `tr_args` while a
+// catalogue without an entry for it is installed: the language checks of the
+// tests record the texts a catalogue still lacks. Nothing listens otherwise;
+// an empty observer stops listening.
+using MissingTextObserver = std::function<void(std::string_view source)>;
+void observe_missing_texts(MissingTextObserver observer);
 
 }  // namespace quillery

@@ -5,6 +5,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/uuid.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "qui/window.h"
@@ -113,7 +114,7 @@ void save_label(MailApp& app) {
         app.labels, {editor.label_id, editor.name->input_text(), editor.description->input_text(), editor.color});
     if (record) {
         if (auto saved = app.store.upsert_label(*record); !saved)
-            record = fail(tr("Impossibile salvare l'etichetta") + ": " + saved.error().full());
+            record = fail(tr("Impossibile salvare l'etichetta") + ": " + tr_error(saved.error()));
     }
     if (!record) {
         editor.error = record.error().full();

@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "core/uuid.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
 
@@ -176,7 +177,7 @@ void persist_saved_filters(MailApp& app) {
         // The stored list could not be read: writing now would replace it with this one.
         app.show_toast(tr("I filtri salvati non si leggono: non li sovrascrivo."), ToastKind::Error);
     } else if (auto saved = app.store.save_saved_filters(app.saved_filters); !saved) {
-        app.show_toast(tr("Salvataggio del filtro non riuscito") + ": " + saved.error().full(), ToastKind::Error);
+        app.show_toast(tr("Salvataggio del filtro non riuscito") + ": " + tr_error(saved.error()), ToastKind::Error);
     }
     app.notify();
 }

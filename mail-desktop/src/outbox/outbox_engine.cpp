@@ -3,6 +3,7 @@
 // user's undo, discard and send-now, and the clean-up at start. Everything
 // runs on the UI thread; only the send job runs in the background.
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "outbox/outbox_paths.h"
 #include "outbox/send_time_text.h"
@@ -34,7 +35,7 @@ std::filesystem::path MailApp::outbox_folder() const { return outbox_dir(paths.d
 
 Result<void> MailApp::enqueue_outgoing(OutboxItem item, std::optional<AgentDraft> written_from) {
     if (auto inserted = store.insert_outbox_item(item); !inserted) {
-        show_toast(tr_args("Messaggio non messo in coda: %@", {inserted.error().full()}), ToastKind::Error);
+        show_toast(tr_args("Messaggio non messo in coda: %@", {tr_error(inserted.error())}), ToastKind::Error);
         return inserted;
     }
     if (written_from) {
@@ -115,10 +116,10 @@ void MailApp::finish_outbox_send(Result<SendJobReport> result, const std::string
     if (!result) {
         const std::string text = result.error().full();
         (void)store.update_outbox_status(item_id, OutboxStatus::failed, text, std::nullopt);
-        show_toast(tr_args("Invio non riuscito: %@ · Il messaggio è in «In uscita».", {text}), ToastKind::Error);
+        show_toast(tr_args("Invio non riuscito: %@ · Il messaggio è in «In uscita».", {tr_error(text)}), ToastKind::Error);
     } else {
         std::string text = tr(result->scheduled ? "Messaggio programmato inviato" : "Messaggio inviato");
-        for (const std::string& warning : result->outcome.warnings) text += " · " + warning;
+        for (const std::string& warning : result->outcome.warnings) text += " · " + tr_error(warning);
         show_toast(std::move(text), ToastKind::Info);
         reload_data();
     }

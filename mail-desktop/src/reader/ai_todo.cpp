@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "reader/ai_event_pump.h"
 #include "reader/ai_source.h"
@@ -57,7 +58,7 @@ std::optional<UtcTime> due_of(const std::optional<std::string>& text, UtcTime no
 
 void start_todo_job(MailApp& app, const MailMessage& message, GenerationRequest request) {
     auto receiver = start_ai_job(app.local_model, std::move(request), new_cancel_flag());
-    if (!receiver) return finish_ai_todo(app, message, std::unexpected(tr(receiver.error())));
+    if (!receiver) return finish_ai_todo(app, message, std::unexpected(receiver.error()));
     pump_ai_events(app, std::move(*receiver), [message](MailApp& self, const AiEvent& event) {
         const auto* finished = std::get_if<ai_event::Finished>(&event);
         if (!finished) return;
@@ -104,7 +105,7 @@ void create_ai_todo(MailApp& app, const MailMessage& message) {
 void finish_ai_todo(MailApp& app, const MailMessage& message, const std::expected<std::string, std::string>& result) {
     app.reader.todo_pending_id.reset();
     if (!result) {
-        app.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), result.error()), ToastKind::Error);
+        app.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), tr_error(result.error())), ToastKind::Error);
         app.notify();
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/mail_app.h"
 #include "reader/reader_state.h"
 #include "core/ascii.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "reader/summary.h"
 
@@ -85,7 +86,7 @@ void load_message_body(MailApp& app, const MailMessage& message) {
 void finish_body_load(MailApp& app, const Result<MailMessage>& result) {
     app.job_status.reset();
     app.reader.body_loading_id.reset();
-    if (!result) app.show_toast(tr("Impossibile scaricare il messaggio") + ": " + result.error().full(), ToastKind::Error);
+    if (!result) app.show_toast(tr("Impossibile scaricare il messaggio") + ": " + tr_error(result.error()), ToastKind::Error);
 }
 
 void start_inline_image_fetch(MailApp& app, const MailMessage& message) {

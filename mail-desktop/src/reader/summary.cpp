@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "reader/reader_state.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "prompt/task_prompts.h"
 #include "reader/ai_event_pump.h"
@@ -26,7 +27,7 @@ void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reade
     if (const auto* text = std::get_if<std::string>(&demo.outcome)) {
         reader.summary = finished_summary(message_id, *text);
     } else if (const auto* error = std::get_if<Error>(&demo.outcome)) {
-        reader.summary = ReaderSummary{message_id, {}, {}, tr(error->full()), new_cancel_flag(), false};
+        reader.summary = ReaderSummary{message_id, {}, {}, tr_error(*error), new_cancel_flag(), false};
     }
 }
 
@@ -52,7 +53,7 @@ void start_summary(MailApp& app, const MailMessage& message) {
     auto receiver = start_ai_job(app.local_model, summary_request(message, current_language()), cancel);
     if (!receiver) {
         apply_summary_event(app.reader, message.id, cancel,
-                            ai_event::Finished{std::unexpected(tr(receiver.error()))});
+                            ai_event::Finished{std::unexpected(receiver.error())});
         return;
     }
     pump_ai_events(app, std::move(*receiver), [id = message.id, cancel](MailApp& self, const AiEvent& event) {
@@ -73,7 +74,7 @@ void apply_summary_event(ReaderPaneState& reader, const std::string& message_id,
             summary.text = finished->result->text;
             set_streamed_text(summary.display, format_summary_points(summary.text));
         } else {
-            summary.error = finished->result.error();
+            summary.error = tr_error(finished->result.error());
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "ai_model/model_card.h"
 #include "ai_model/model_install.h"
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "settings/settings_pages.h"
@@ -42,7 +43,7 @@ QString header_description(const MailApp& app, PageState state) {
         case PageState::Verifying: return tr_q("Download del modello in corso");
         case PageState::Ready:
         case PageState::Loading: return tr_q("Il modello è sul computer e funziona anche senza connessione.");
-        case PageState::Failed: return q(std::get<install_status::Failed>(app.local_model.install_status).text);
+        case PageState::Failed: return q(tr_error(std::get<install_status::Failed>(app.local_model.install_status).text));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -101,7 +102,7 @@ qui::AnyElement render_update_banner(const std::shared_ptr<MailApp>& app, qui::W
 
 std::string joined_sync_errors(const std::vector<std::string>& errors) {
     std::string joined;
-    for (std::size_t i = 0; i < errors.size(); ++i) joined += (i ? "\n" : "") + errors[i];
+    for (std::size_t i = 0; i < errors.size(); ++i) joined += (i ? "\n" : "") + tr_error(errors[i]);
     return joined;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "core/utf8.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "mail_html/parse_mail_html.h"
 #include "private_file/capped_read.h"
@@ -119,7 +120,7 @@ void apply_imported_signature(MailApp& app, Result<std::string> result, const st
     AccountForm& form = app.account_form;
     if (!signature_sheet_open(app, account_id) || form.signature_html_input->text() != html_at_click) return;
     if (!result) {
-        form.signature_error = tr_args("Impossibile leggere il file: %@", {result.error().full()});
+        form.signature_error = tr_args("Impossibile leggere il file: %@", {tr_error(result.error())});
     } else {
         set_form_input_text(form.signature_html_input, utf8_well_formed(*result));
         form.signature_draft.kind = SignatureKind::html;

@@ -2,6 +2,7 @@
 
 #include "app/job_bodies.h"
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 
 #include <map>
@@ -15,7 +16,7 @@ using StyleJobResult = Result<std::optional<WritingStyleProfile>>;
 
 void finish_style_analysis(MailApp& app, StyleJobResult result) {
     if (!result) {
-        app.style_view.analysis = style_analysis::Failed{result.error().full()};
+        app.style_view.analysis = style_analysis::Failed{tr_error(result.error())};
     } else if (!*result) {
         app.style_view.analysis =
             style_analysis::Failed{tr("Nessuna email inviata trovata. Sincronizza gli account e riprova.")};

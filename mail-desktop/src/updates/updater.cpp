@@ -1,6 +1,7 @@
 #include "updates/updater.h"
 
 #include "app/mail_app.h"
+#include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "updates/update_build_config.h"
 #include "updates/update_folders.h"
@@ -92,7 +93,7 @@ void relaunch_with_update(MailApp& app) {
     app.update_phase.state = UpdatePhase::Idle{};
     if (auto started = apply_prepared_update(ready.update, true); !started) {
         app.update_phase.state = std::move(ready);
-        app.show_toast(tr_args("Aggiornamento non riuscito: %@", {started.error().full()}), ToastKind::Error);
+        app.show_toast(tr_args("Aggiornamento non riuscito: %@", {tr_error(started.error())}), ToastKind::Error);
         return;
     }
     QCoreApplication::quit();
@@ -167,7 +168,7 @@ void watch_package_job(std::shared_ptr<Receiver<PackageOutcome>> job, std::weak_
 void finish_package_job(MailApp& app, PackageOutcome outcome) {
     if (!outcome) {
         app.update_phase.state = UpdatePhase::Idle{};
-        app.update_status = tr_args("Aggiornamento non riuscito: %@", {outcome.error().full()});
+        app.update_status = tr_args("Aggiornamento non riuscito: %@", {tr_error(outcome.error())});
     } else {
         const std::string version = outcome->version;
         app.update_phase.state = UpdatePhase::Ready{std::move(*outcome)};
@@ -227,7 +228,7 @@ void MailApp::finish_update_check(UpdateCheckOutcome result, bool manual) {
     update_check_running = false;
     update_checked_at = utc_now();
     if (!result) {
-        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {result.error().full()});
+        if (manual) update_status = tr_args("Controllo aggiornamenti non riuscito: %@", {tr_error(result.error())});
     } else {
         available_update = std::move(*result);
         if (!available_update && manual) show_toast(tr("Hai l'ultima versione."), ToastKind::Info);

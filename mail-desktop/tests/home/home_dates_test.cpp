@@ -25,8 +25,8 @@ TEST_F(HomeDates, LongLabelsInEveryLanguage) {
     const std::vector<Case> cases{
         {"it", "Lunedì 5 gennaio"},        {"en", "Monday, January 5"},  {"de", "Montag, 5. Januar"},
         {"es", "Lunes, 5 de enero"},       {"pt-BR", "Segunda-feira, 5 de janeiro"},
-        {"fr", "Lundi 5 janvier"},         {"nl", "Maandag 5 januari"},  {"ja", "1月5日月曜日"},
-        {"zh-Hans", "1月5日星期一"},       {"ko", "Lunedì 5 gennaio"},   {"", "Lunedì 5 gennaio"},
+        {"fr", "Lundi 5 janvier"},         {"nl", "Maandag 5 januari"},  {"ja", "1月5日 月曜日"},
+        {"zh-Hans", "1月5日 星期一"},       {"ko", "Lunedì 5 gennaio"},   {"", "Lunedì 5 gennaio"},
     };
     for (const Case& c : cases) EXPECT_EQ(long_date_label(c.code, monday), c.expected) << c.code;
 }

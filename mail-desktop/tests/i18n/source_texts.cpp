@@ -647,6 +647,13 @@ std::vector<SourceText> translated_source_texts(const std::vector<SourceFile>& f
     return Scanner(files).texts();
 }
 
+std::vector<SourceText> string_literals(const SourceFile& file) {
+    std::vector<SourceText> out;
+    for (Token& token : Lexer(file.content).run())
+        if (token.kind == Kind::String) out.push_back({std::move(token.text), file.path, token.line});
+    return out;
+}
+
 std::vector<SourceFile> read_source_tree(const std::string& root) {
     std::vector<SourceFile> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {

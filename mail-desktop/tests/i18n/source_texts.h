@@ -25,6 +25,10 @@ struct SourceText {
 
 std::vector<SourceText> translated_source_texts(const std::vector<SourceFile>& files);
 
+// Every string literal of a file (adjacent literals joined), comments and
+// preprocessor lines left out.
+std::vector<SourceText> string_literals(const SourceFile& file);
+
 // Every `.h` and `.cpp` file under a folder, in path order.
 std::vector<SourceFile> read_source_tree(const std::string& root);
 

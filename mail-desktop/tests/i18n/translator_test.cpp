@@ -2,6 +2,7 @@
 
 #include "assets/embedded_file.h"
 #include "core/json.h"
+#include "i18n/carried_errors.h"
 #include "i18n/language.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,38 @@ TEST_F(Translator, UnknownCodesSelectTheItalianCatalogue) {
         EXPECT_EQ(catalog.entries.at("Copia"), "Copia") << code;
     }
     EXPECT_EQ(load_catalog("pt-BR").entries.at("Copia"), "Copiar");
+}
+
+TEST_F(Translator, TellsTheObserverTheTextsTheInstalledCatalogueLacks) {
+    std::vector<std::string> heard;
+    observe_missing_texts([&](std::string_view text) { heard.emplace_back(text); });
+    install_catalog(load_catalog("de"));
+    tr("Copia");
+    tr("");
+    tr("Testo senza traduzione");
+    tr_args("Assente %@", {"x"});
+    observe_missing_texts({});
+    tr("Dopo");
+    EXPECT_EQ(heard, (std::vector<std::string>{"Testo senza traduzione", "Assente %@"}));
+}
+
+TEST_F(Translator, CarriedErrorsAreTranslatedMessageByMessage) {
+    EXPECT_EQ(tr_error("Il modello locale è già impegnato"), "Il modello locale è già impegnato");
+    install_catalog(load_catalog("en"));
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Il modello locale è già impegnato", "The local model is already busy"},
+        {"Motore AI non disponibile: backend mancante", "AI engine not available: backend mancante"},
+        {"Motore AI non disponibile: Il modello scaricato è incompleto",
+         "AI engine not available: The downloaded model is incomplete"},
+        {"Download del modello interrotto: riprova per continuare",
+         "The model download was interrupted: try again to resume"},
+        {"Studio Rossi: Accesso IMAP fallito: bad password", "Studio Rossi: IMAP sign-in failed: bad password"},
+        {"connection reset by peer", "connection reset by peer"},
+        {"", ""},
+    };
+    for (const auto& [carried, shown] : cases) EXPECT_EQ(tr_error(carried), shown) << carried;
+    EXPECT_EQ(tr_error(Error("Il modello scaricato è incompleto").context("Motore AI non disponibile")),
+              "AI engine not available: The downloaded model is incomplete");
 }
 
 TEST(Catalogues, AllNineCarryTheSameNonEmptyTexts) {

@@ -70,7 +70,7 @@ TEST(Changelog, DatesReadAsCalendarDatesOrStayAsWritten) {
     EXPECT_EQ(changelog_date_label("2026-10-13", "it"), "Martedì 13 ottobre 2026");
     EXPECT_EQ(changelog_date_label("2026-10-13", "en"), "Tuesday, October 13 2026");
     EXPECT_EQ(changelog_date_label("2026-10-13", "de"), "Dienstag, 13. Oktober 2026");
-    EXPECT_EQ(changelog_date_label("2026-10-13", "ja"), "10月13日火曜日 2026");
+    EXPECT_EQ(changelog_date_label("2026-10-13", "ja"), "10月13日 火曜日 2026");
     for (const char* text : {"2026-13-01", "2026-02-30", "13 ottobre", "2026-10", "2026-10-13x", "", "-10-13"})
         EXPECT_EQ(changelog_date_label(text, "it"), text);
 }

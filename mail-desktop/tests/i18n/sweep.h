@@ -1,0 +1,37 @@
+// Walks a program opened in another language through what its windows can
+// show, and hands every step's texts to the recorder.
+#pragma once
+
+#include "demo_program.h"
+#include "missing_texts.h"
+
+#include <string>
+
+namespace quillery::testing {
+
+class Sweep {
+public:
+    Sweep(DemoProgram& program, MissingTextRecorder& recorder) : program_(program), recorder_(recorder) {}
+
+    DemoProgram& program() { return program_; }
+    MailApp& app() { return program_.app(); }
+
+    // Charges what the translator meets from now on to the step.
+    void at(const std::string& step) { recorder_.at(step); }
+    // Settles and draws every window, charging what it meets to the step.
+    void look(const std::string& step);
+    // Clicks an element of the main window when it is there, then looks.
+    void click(const std::string& id, const std::string& step);
+
+    // Every dropdown of the window in turn, open.
+    void open_menus(qui::Window& window, const std::string& where);
+    void open_context_menu(qui::Window& window, const std::string& id, const std::string& where);
+    // The menu bar's menus, one after the other.
+    void open_menu_bar(qui::Window& window, const std::string& where);
+
+private:
+    DemoProgram& program_;
+    MissingTextRecorder& recorder_;
+};
+
+}  // namespace quillery::testing

@@ -1,0 +1,87 @@
+#include "untranslated_texts.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillery::testing {
+
+namespace {
+
+constexpr std::array<std::string_view, 49> kTexts{
+    // Names, the same in every language.
+    "Quillery",
+    "Quillery AI",  // the local model as the author of a to-do
+    "Ai",           // the AI settings page's name on the command line
+    "Tue",          // the weekday of a message's Date header, always in English
+    // The mail services' own names.
+    "AOL Mail", "Aruba", "Aruba PEC", "Fastmail", "GMX", "Gmail", "Hostinger", "Libero Mail", "OVHcloud", "Orange",
+    "Tiscali Mail", "Virgilio Mail", "WEB.DE", "Yahoo Mail", "iCloud Mail",
+    // Shown as it is by design: the renderer's fallback document.
+    "Questo messaggio supera i limiti di visualizzazione sicura.",
+    // Matched against what servers and the transport write, never shown.
+    "accesso imap fallito",
+    "risoluzione server",
+    // English texts of the store, carried up untranslated.
+    "Non-finite number {}",
+    "media type \"{}\" has no subtype",
+    "invalid media type \"{}\"",
+    // Diagnostics on standard error.
+    "quillery-ai: ",
+    "quillery-ai: {} tokens, {:.1f} tok/s\n",
+    "quillery-ai: assistant received ",
+    "quillery-ai: assistant received error ",
+    // Console errors of the program start, before any window or catalogue.
+    "Messaggio demo mancante",
+    "cartella demo non disponibile",
+    "Impossibile aprire l’archivio Desk",
+    // The demo's own sample data.
+    "Giulia Conti <giulia.conti@esempio.it>",
+    "Preventivo nuovo sito e logo",
+    "Buongiorno Giulia,\n\ngrazie per la richiesta: ecco la **proposta** per il nuovo sito.\n\n"
+    "- Logo e immagine coordinata, con *tre bozze* iniziali\n- Sito di cinque pagine, responsive\n\n"
+    "Totale: **€ 2.400 + IVA**.\nTrovi i lavori recenti su https://studio-esempio.it\n\nA presto,\nMarco",
+    "Selezione multipla, firme con logo e nuove lingue.",  // the demo's update notes, which a feed would write
+    "Banca Aurora",
+    // What the MCP server writes after an agent's name in the stored audit log.
+    ": richiesta avviata",
+    ": negato o errore",
+    // Carried texts joined with a folder, a path or a number where they are
+    // made: no catalogue key can match them, so they show in Italian.
+    "Cartella {}",
+    " non trovata nella casella: sincronizzare e riprovare",
+    ". Non reinviare il messaggio.",
+    "llama.cpp non ha creato il contesto di ",
+    "Impossibile eliminare ",
+    "Download del modello non riuscito (HTTP {}, intervallo non supportato)",
+    "risposta oltre il limite di {} byte",
+    "non hai i permessi per aggiornare Quillery in ",
+    // The diagnostics text, read by support in Italian.
+    "  {}. {} · IMAP porta {} · SMTP porta {} · {} cartelle · ultima sincronizzazione {}",
+    " · errore: ",
+};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSources{{
+    {"mail-desktop/src/demo/", "the demo's sample mail, tasks and contacts: stored data"},
+    {"mail-desktop/src/app/command_line.cpp", "the usage line and console errors, before any window"},
+    {"mail-desktop/src/settings/support_diagnostics.cpp", "the diagnostics text, read by support in Italian"},
+    {"mail-desktop/src/i18n/dates.cpp", "date names and phrases in nine languages, from their own tables"},
+    {"mail-desktop/src/mailbox/date_labels.cpp", "date names in nine languages, from their own tables"},
+    {"mail-desktop/src/composer/quote_date.cpp", "the quoted reply's date line in nine languages"},
+    {"mail-core/src/style/", "words, patterns and prompts that read the user's sent mail"},
+    {"mail-core/src/text/quoted_reply.cpp", "patterns that find the quoted part of a mail"},
+    {"mail-core/src/access/", "words that find sign-in codes and links in a mail"},
+    {"mail-core/src/store/label_catalogue.cpp", "common words left out when labels are matched"},
+    {"mail-ai/src/prompt/", "instructions for the local model"},
+    {"mail-ai/src/compose/compose_intent.cpp", "words that tell what a mail asks for"},
+    {"mail-sync/src/imap/imap_folders.cpp", "folder names that servers use"},
+}};
+
+}  // namespace
+
+bool stays_untranslated(std::string_view text) { return std::ranges::find(kTexts, text) != kTexts.end(); }
+
+bool holds_no_interface_texts(std::string_view path) {
+    return std::ranges::any_of(kSources, [&](const auto& source) { return path.starts_with(source.first); });
+}
+
+}  // namespace quillery::testing
