@@ -80,6 +80,16 @@ bool DemoProgram::has(qui::Window& window, const std::string& id) {
     return window.find_element(id) != nullptr;
 }
 
+bool DemoProgram::reachable(qui::Window& window, const std::string& id) {
+    draw_settled(window);
+    const auto bounds = window.bounds_of(id);
+    if (!bounds) return false;
+    const qui::Element* top = nullptr;
+    for (const qui::Hitbox& hit : window.hitboxes())
+        if (hit.clip.contains(bounds->center())) top = hit.element;
+    return top && bounds->adjusted(-0.5, -0.5, 0.5, 0.5).contains(top->bounds());
+}
+
 void DemoProgram::click(qui::Window& window, const std::string& id, qui::MouseButton button) {
     draw_settled(window);
     const auto bounds = window.bounds_of(id);

@@ -33,6 +33,8 @@ public:
     // Runs the held work (and what it starts) and draws every window.
     void settle();
     bool has(qui::Window& window, const std::string& id);
+    // Shown and not covered: a press on its centre reaches it (or what it holds).
+    bool reachable(qui::Window& window, const std::string& id);
     void click(qui::Window& window, const std::string& id, qui::MouseButton button = qui::MouseButton::Left);
     void press(qui::Window& window, const std::string& keystroke);
 

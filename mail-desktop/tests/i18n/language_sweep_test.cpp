@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace quillery::testing {
@@ -38,8 +39,12 @@ void explore_view(Sweep& sweep, const std::string& view) {
     sweep.look(view);
     for (qui::Window* window : sweep.program().windows()) sweep.open_menus(*window, view);
     qui::Window& main = sweep.program().main();
-    sweep.open_context_menu(main, "message-row-0", view);
-    if (!sweep.app().tasks.empty()) sweep.open_context_menu(main, "task-card-" + sweep.app().tasks.front().id, view);
+    // The first of each kind of element that has a menu of its own.
+    const std::vector<std::string> ids = ids_ending_with(main, "");
+    for (const char* kind : {"message-row-", "task-card-", "nav-label-", "account-demo-", "nav-inbox", "nav-filter-"}) {
+        const auto first = std::ranges::find_if(ids, [&](const std::string& id) { return id.starts_with(kind); });
+        if (first != ids.end()) sweep.open_context_menu(main, *first, view);
+    }
     sweep.open_menu_bar(main, view);
 }
 
@@ -63,6 +68,7 @@ void open_sheet(Sweep& sweep, const SheetKind& kind, const std::string& step) {
 // Each service's tile of the add-account sheet, with its form and password hint.
 void visit_providers(Sweep& sweep) {
     open_sheet(sweep, SheetKind::of(SheetKind::Kind::AddAccount), "add account");
+    sweep.keep_picture("add-account");
     std::vector<std::string> tiles;
     for (const std::string& id : ids_ending_with(sweep.program().main(), ""))
         if (id.starts_with("provider-") && !id.starts_with("provider-search")) tiles.push_back(id);
@@ -85,10 +91,12 @@ void visit_sheets(Sweep& sweep) {
     open_sheet(sweep, SheetKind::new_label(), "new label");
     open_sheet(sweep, SheetKind::with_id(SheetKind::Kind::Label, app.labels.front().id), "edit label");
     open_sheet(sweep, SheetKind::of(SheetKind::Kind::AiSetup), "local AI");
-    for (const TaskItem& task : std::vector<TaskItem>(app.tasks)) {
+    const std::vector<TaskItem> tasks = app.tasks;
+    for (const TaskItem& task : tasks) {
         const std::string step = "to-do «" + task.title + "»";
         open_sheet(sweep, SheetKind::with_id(SheetKind::Kind::TaskDetail, task.id), step);
         sweep.click("task-why", step + " › why");
+        if (&task == &tasks.front()) sweep.keep_picture("task-why");
     }
     app.close_sheet();
 }
@@ -102,9 +110,11 @@ void visit_confirmations(Sweep& sweep) {
         {ConfirmKind::delete_filter("filter"), "delete filter"},
         {ConfirmKind::delete_label(app.labels.front().id), "delete label"},
     };
+    int kept = 0;
     for (const auto& [kind, step] : confirmations) {
         app.open_sheet(SheetKind::confirmation(kind));
         sweep.look("confirmation › " + step);
+        sweep.keep_picture("confirm-" + std::to_string(kept++));
     }
     app.close_sheet();
 }
@@ -117,6 +127,7 @@ void visit_empty_states(Sweep& sweep) {
     app.labels.push_back(MailLabel{"sweep-empty-label", "Vuota", "#4C6FFF", "", 99});
     app.navigate(Section::with_id(Section::Kind::Label, "sweep-empty-label"));
     sweep.look("empty label");
+    sweep.keep_picture("empty-label");
     app.navigate(Section::of(Section::Kind::Outbox));
     app.set_outbox_items({});
     sweep.look("empty outbox");
@@ -173,9 +184,11 @@ void visit_model_errors(Sweep& sweep) {
         apply_summary_event(app.reader, id, cancel, ai_event::Finished{std::unexpected(error)});
         app.notify();
         sweep.look("summary error «" + error + "»");
+        if (&error == &kModelErrors.front()) sweep.keep_picture("summary-error");
         sweep.at("to-do error «" + error + "»");
         finish_ai_todo(app, *message, std::unexpected(error));
         sweep.look("to-do error «" + error + "»");
+        if (&error == &kModelErrors.front()) sweep.keep_picture("todo-error");
         sweep.at("AI page error «" + error + "»");
         app.local_model.install_status = install_status::Failed{error};
         app.navigate(Section::settings(SettingsPage::Ai));
@@ -197,6 +210,7 @@ void visit_assistant_errors(Sweep& sweep) {
             apply_writing_event(*composer, composer->assistant->cancel_flag, ai_event::Finished{std::unexpected(error)});
             composer->notify();
             sweep.look("assistant error «" + error + "»");
+            if (&error == &kModelErrors.front()) sweep.keep_picture("assistant-error");
         }
     }
 }

@@ -1,5 +1,9 @@
 #include "sweep.h"
 
+#include "i18n/translator.h"
+
+#include <QDir>
+
 namespace quillery::testing {
 
 void Sweep::look(const std::string& step) {
@@ -20,13 +24,27 @@ void Sweep::click(const std::string& id, const std::string& step) {
     look(step);
 }
 
+void Sweep::keep_picture(const std::string& name) {
+    const std::string language = current_language();
+    if (language != "en" && language != "de") return;
+    const QString folder = QDir::currentPath() + "/artefacts";
+    QDir().mkpath(folder);
+    program_.settle();
+    int index = 0;
+    for (qui::Window* window : program_.windows()) {
+        const std::string file = "i18n-" + language + "-" + name + "-" + std::to_string(index++) + ".png";
+        window->render_image().save(folder + "/" + QString::fromStdString(file), "PNG");
+    }
+}
+
 void Sweep::open_menus(qui::Window& window, const std::string& where) {
     for (const std::string& trigger : ids_ending_with(window, "-trigger")) {
-        if (!program_.has(window, trigger)) continue;
+        if (!program_.reachable(window, trigger)) continue;
         recorder_.at(where + " › menu " + trigger);
         program_.click(window, trigger);
         look(where + " › menu " + trigger);
-        program_.press(window, "escape");
+        // A second press on the trigger closes its menu (Escape would close a sheet under it too).
+        if (program_.reachable(window, trigger)) program_.click(window, trigger);
     }
 }
 

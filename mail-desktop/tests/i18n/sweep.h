@@ -23,6 +23,10 @@ public:
     // Clicks an element of the main window when it is there, then looks.
     void click(const std::string& id, const std::string& step);
 
+    // In English and German, keeps a picture of every window for review
+    // ("artefacts/i18n-<language>-<name>-<window>.png").
+    void keep_picture(const std::string& name);
+
     // Every dropdown of the window in turn, open.
     void open_menus(qui::Window& window, const std::string& where);
     void open_context_menu(qui::Window& window, const std::string& id, const std::string& where);
