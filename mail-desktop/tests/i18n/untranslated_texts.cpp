@@ -1,18 +1,21 @@
 #include "untranslated_texts.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <utility>
 
 namespace quillery::testing {
 
 namespace {
 
-constexpr std::array<std::string_view, 49> kTexts{
+constexpr std::string_view kTexts[] = {
     // Names, the same in every language.
     "Quillery",
     "Quillery AI",  // the local model as the author of a to-do
     "Ai",           // the AI settings page's name on the command line
     "Tue",          // the weekday of a message's Date header, always in English
+    // The languages, each in its own language.
+    "Italiano", "English", "Deutsch", "Français", "Español", "Português (Brasil)", "Nederlands", "日本語", "简体中文",
     // The mail services' own names.
     "AOL Mail", "Aruba", "Aruba PEC", "Fastmail", "GMX", "Gmail", "Hostinger", "Libero Mail", "OVHcloud", "Orange",
     "Tiscali Mail", "Virgilio Mail", "WEB.DE", "Yahoo Mail", "iCloud Mail",
@@ -60,7 +63,7 @@ constexpr std::array<std::string_view, 49> kTexts{
     " · errore: ",
 };
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSources{{
+constexpr std::pair<std::string_view, std::string_view> kSources[] = {
     {"mail-desktop/src/demo/", "the demo's sample mail, tasks and contacts: stored data"},
     {"mail-desktop/src/app/command_line.cpp", "the usage line and console errors, before any window"},
     {"mail-desktop/src/settings/support_diagnostics.cpp", "the diagnostics text, read by support in Italian"},
@@ -74,11 +77,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSources
     {"mail-ai/src/prompt/", "instructions for the local model"},
     {"mail-ai/src/compose/compose_intent.cpp", "words that tell what a mail asks for"},
     {"mail-sync/src/imap/imap_folders.cpp", "folder names that servers use"},
-}};
+};
 
 }  // namespace
 
-bool stays_untranslated(std::string_view text) { return std::ranges::find(kTexts, text) != kTexts.end(); }
+bool stays_untranslated(std::string_view text) { return std::ranges::find(kTexts, text) != std::end(kTexts); }
 
 bool holds_no_interface_texts(std::string_view path) {
     return std::ranges::any_of(kSources, [&](const auto& source) { return path.starts_with(source.first); });
