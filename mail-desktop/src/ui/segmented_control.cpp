@@ -3,8 +3,8 @@
 namespace quillery::segmented_detail {
 
 qui::Div container(std::string id) {
-    return qui::div().id(std::move(id)).flex().flex_row().flex_shrink_0().gap(2).p(3).rounded(12).bg(
-        current_theme().surface_hover);
+    return qui::div().id(std::move(id)).flex().flex_row().flex_shrink_0().gap(2).p(3).rounded(12).role(
+        qui::AccessibleRole::Group).bg(current_theme().surface_hover);
 }
 
 qui::Div option_box(const std::string& option_id, bool selected) {
@@ -21,6 +21,8 @@ qui::Div option_box(const std::string& option_id, bool selected) {
                    .text_size(13)
                    .font_weight(480)
                    .cursor_pointer()
+                   .role(qui::AccessibleRole::RadioButton)
+                   .accessible_checked(selected)
                    .text_color(selected ? theme.text : theme.text_secondary);
     if (!selected) std::move(box).hover([c = theme.text](qui::StyleSetter& s) { s.text_color(c); });
     return box;

@@ -2,14 +2,23 @@
 
 #include <vector>
 
+class QAccessibleInterface;
+class QWindow;
+
 namespace qui {
 
 class Window;
 class Element;
 
-// Makes the window's element tree visible to screen readers: every element
-// with an accessible role becomes a child of the window's QAccessibleInterface.
+// Makes the window's element tree visible to screen readers: the elements
+// with a role or a name become the nodes below the window's interface.
 void install_accessibility(Window& window);
+
+// The platform window's accessible root, which lists it under the application.
+QAccessibleInterface* accessible_root_of(QWindow* window);
+
+// After each frame, while assistive technology listens: tells it what changed.
+void accessibility_frame_drawn(Window& window);
 
 // The elements of the last frame that carry a role, in paint order.
 std::vector<Element*> accessible_elements(const Window& window);
