@@ -1,6 +1,7 @@
 #include "qui/accessible_element.h"
 
 #include "qui/accessible_actions.h"
+#include "qui/accessible_rows.h"
 #include "qui/accessible_traits.h"
 #include "qui/accessible_window.h"
 #include "qui/window.h"
@@ -28,6 +29,11 @@ TextRange clamped(const AccessibleText& text, int a, int b) {
 }
 
 }  // namespace
+
+ElementAccessible::ElementAccessible(const WindowAccessible& owner, std::string key)
+    : owner_(owner), key_(std::move(key)), rows_(std::make_unique<AccessibleRows>(*this)) {}
+
+ElementAccessible::~ElementAccessible() = default;
 
 int ElementAccessible::node() const { return owner_.tree().find(key_); }
 
@@ -109,6 +115,7 @@ void* ElementAccessible::interface_cast(QAccessible::InterfaceType type) {
     case QAccessible::TextInterface: return text_of(element()) ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
     case QAccessible::EditableTextInterface:
         return text_of(element()) ? static_cast<QAccessibleEditableTextInterface*>(this) : nullptr;
+    case QAccessible::TableInterface: return AccessibleRows::list_of(*this) ? static_cast<QAccessibleTableInterface*>(rows_.get()) : nullptr;
     default: return nullptr;
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAccessibleInterface>
+#include <memory>
 #include <string>
 
 namespace qui {
 
+class AccessibleRows;
 class Element;
 class WindowAccessible;
 
@@ -17,7 +19,8 @@ class ElementAccessible : public QAccessibleInterface,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
-    ElementAccessible(const WindowAccessible& owner, std::string key) : owner_(owner), key_(std::move(key)) {}
+    ElementAccessible(const WindowAccessible& owner, std::string key);
+    ~ElementAccessible() override;
 
     const WindowAccessible& owner() const { return owner_; }
     const std::string& key() const { return key_; }
@@ -66,6 +69,7 @@ private:
 
     const WindowAccessible& owner_;
     std::string key_;
+    std::unique_ptr<AccessibleRows> rows_;
 };
 
 }  // namespace qui

@@ -120,7 +120,7 @@ QAccessible::State accessible_state_of(const Element& element, const Window& win
     s.pressed = window.is_pressed(element.global_id()) || (inter->role == AccessibleRole::ToggleButton && s.checked);
     s.modal = inter->role == AccessibleRole::Dialog;
     // Scrolled out of its container: still there, but not on screen.
-    s.offscreen = element.geometry().clip.isEmpty();
+    s.offscreen = element.geometry().clip.isEmpty() && !element.bounds().isEmpty();
     if (const auto& text = props.text) {
         s.readOnly = text->read_only();
         s.editable = !s.readOnly;
