@@ -1,4 +1,5 @@
 # Helpers every library and program of the project uses.
+include(PrecompiledHeaders)
 option(QUILLERY_WERROR "Treat warnings in project code as errors" OFF)
 option(QUILLERY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUILLERY_FUZZ "Instrument the whole build for libFuzzer and build the fuzz targets (clang only)" OFF)
@@ -22,7 +23,7 @@ endif()
 
 # Warnings apply to project code only; third-party code is built elsewhere.
 function(quillery_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion ${QUILLERY_PCH_WARNING_OPTIONS})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # libstdc++ 12's std::stable_sort uses its own deprecated
     # get_temporary_buffer, and clang reports that in every caller.
@@ -53,6 +54,11 @@ function(quillery_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   quillery_warnings(${name})
+  if(ARG_PUBLIC_LINKS MATCHES "ui-framework|Qt6::")
+    quillery_library_pch(${name} qt)
+  else()
+    quillery_library_pch(${name})
+  endif()
 endfunction()
 
 # A program built from one entry file, linking its libraries.
@@ -81,6 +87,7 @@ function(quillery_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   quillery_warnings(${name})
+  quillery_test_pch(${name})
   # Without window tests the target stays defined, so the settings an area
   # adds to it still apply, but it is neither built nor registered.
   if(ARG_LABEL STREQUAL "ui" AND NOT QUILLERY_UI_TESTS)
