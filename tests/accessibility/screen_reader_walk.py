@@ -36,13 +36,14 @@ def inbox(program):
         wait_for(f"{describe(row)} selected", lambda: has_state(row, pyatspi.STATE_SELECTED))
     assert not has_state(first, pyatspi.STATE_SELECTED), "moving on leaves the first row"
 
-    unread = find(window, pyatspi.ROLE_TOGGLE_BUTTON, where=lambda n: n.name.startswith("Unread"))
-    assert unread is not None, "the unread filter is a toggle"
+    # Qt 6.4 has no toggle button role: a checkable push button stands for one.
+    unread = find(window, pyatspi.ROLE_PUSH_BUTTON, where=lambda n: n.name.startswith("Unread"))
+    assert unread is not None, "the unread filter is a button"
     was = has_state(unread, pyatspi.STATE_CHECKED)
     do_action(unread, "toggle")
     wait_for("the unread filter toggled", lambda: has_state(unread, pyatspi.STATE_CHECKED) != was)
 
-    compose = find(window, pyatspi.ROLE_PUSH_BUTTON, "New message")
+    compose = find(window, pyatspi.ROLE_PUSH_BUTTON, "Write")
     assert compose is not None, "a button opens the composer"
     do_action(compose, "press")
     program.window("New message")

@@ -5,26 +5,20 @@
 
 namespace quillery {
 
-namespace {
-
-// A screen reader names the entry by the caption above it and reads the hint
-// (else the placeholder) as its description.
-void name_entry(qui::Element& element, const QString& caption, const std::optional<QString>& hint) {
+void caption_entry(qui::Element& element, const QString& caption, const std::optional<QString>& hint) {
     if (auto* inter = element.interactivity_if_any(); inter && inter->role == qui::AccessibleRole::TextInput) {
         qui::Interactivity& entry = element.interactivity();
         entry.accessible.description = hint.value_or(entry.accessible_name);
         entry.accessible_name = caption;
         return;
     }
-    for (auto& child : element.child_elements()) name_entry(*child, caption, hint);
+    for (auto& child : element.child_elements()) caption_entry(*child, caption, hint);
 }
-
-}  // namespace
 
 qui::Div form_field(qui::Window& window, QString caption, std::optional<QString> hint, const TextInputHandle& input) {
     const Theme& theme = current_theme();
     qui::Div box = input_box(window, input);
-    name_entry(box, caption, hint);
+    caption_entry(box, caption, hint);
     qui::Div column = qui::div()
                           .flex()
                           .flex_col()

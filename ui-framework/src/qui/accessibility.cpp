@@ -13,6 +13,11 @@ namespace {
 
 constexpr const char* kWindowProperty = "qui_window";
 
+AccessibleEventSink& event_sink() {
+    static AccessibleEventSink sink;
+    return sink;
+}
+
 // The window's interface with what it announced last.
 class AnnouncingWindowAccessible final : public WindowAccessible {
 public:
@@ -58,7 +63,17 @@ QAccessibleInterface* accessible_root_of(QWindow* window) {
 }
 
 void accessibility_frame_drawn(Window& window) {
-    if (!QAccessible::isActive()) return;
+    if (QAccessible::isActive()) announce_accessibility_changes(window);
+}
+
+void set_accessible_event_sink(AccessibleEventSink sink) { event_sink() = std::move(sink); }
+
+void send_accessible_event(QAccessibleEvent& event) {
+    if (event_sink()) event_sink()(event);
+    else QAccessible::updateAccessibility(&event);
+}
+
+void announce_accessibility_changes(Window& window) {
     if (auto* iface = dynamic_cast<AnnouncingWindowAccessible*>(accessible_root_of(window.native_window()))) iface->frame_drawn();
 }
 

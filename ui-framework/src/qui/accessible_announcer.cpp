@@ -1,5 +1,6 @@
 #include "qui/accessible_announcer.h"
 
+#include "qui/accessibility.h"
 #include "qui/accessible_traits.h"
 #include "qui/accessible_window.h"
 #include "qui/window.h"
@@ -17,7 +18,7 @@ QAccessible::State from_bits(quint64 bits) { return std::bit_cast<QAccessible::S
 
 void announce(QAccessibleInterface* iface, QAccessible::Event type) {
     QAccessibleEvent event(iface, type);
-    QAccessible::updateAccessibility(&event);
+    send_accessible_event(event);
 }
 
 // Only the changed middle of the text is reported as removed and inserted.
@@ -30,7 +31,7 @@ void announce_text_change(QAccessibleInterface* iface, const QString& before, co
         ++tail;
     QAccessibleTextUpdateEvent event(iface, static_cast<int>(head), before.mid(head, before.size() - head - tail),
                                      now.mid(head, now.size() - head - tail));
-    QAccessible::updateAccessibility(&event);
+    send_accessible_event(event);
 }
 
 bool is_announced_on_arrival(const Element& element) {
@@ -82,12 +83,12 @@ void AccessibleAnnouncer::compare(const WindowAccessible& window, int node, cons
     const quint64 changed = (bits_of(before.state) ^ bits_of(now.state)) & ~bits_of(focus_only);
     if (changed != 0) {
         QAccessibleStateChangeEvent event(iface, from_bits(changed));
-        QAccessible::updateAccessibility(&event);
+        send_accessible_event(event);
     }
     if (before.text != now.text) announce_text_change(iface, before.text, now.text);
     if (before.caret != now.caret) {
         QAccessibleTextCursorEvent event(iface, now.caret);
-        QAccessible::updateAccessibility(&event);
+        send_accessible_event(event);
     }
 }
 

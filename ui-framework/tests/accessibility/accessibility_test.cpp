@@ -101,6 +101,7 @@ TEST(Accessibility, RolesAndStatesReachTheBridge) {
         focus.focus(w);
         return into_element(
             div()
+                .flex_col()
                 .child(div().role(AccessibleRole::Switch).accessible_name("switch").accessible_checked(true))
                 .child(div().role(AccessibleRole::ToggleButton).accessible_name("toggle").accessible_checked(true))
                 .child(div().role(AccessibleRole::RadioButton).accessible_name("radio").accessible_checked(false))
@@ -109,8 +110,8 @@ TEST(Accessibility, RolesAndStatesReachTheBridge) {
                 .child(div().role(AccessibleRole::Button).accessible_name("menu").accessible_expanded(false))
                 .child(div().role(AccessibleRole::Dialog).accessible_name("sheet"))
                 .child(div().role(AccessibleRole::TextInput).accessible_name("focused").track_focus(focus))
-                .child(div().h(10).overflow_y_scroll().child(div().h(10)).child(
-                    div().role(AccessibleRole::Link).accessible_name("hidden").h(10))));
+                .child(div().flex_col().h(10).overflow_y_scroll().child(div().h(30).flex_shrink_0()).child(
+                    div().role(AccessibleRole::Link).accessible_name("hidden").h(10).flex_shrink_0())));
     }));
     QAccessibleInterface* window = window_interface(t);
     const auto state = [&](const char* name) { return named(window, name)->state(); };
@@ -147,8 +148,9 @@ TEST(Accessibility, PressAndToggleRunWhatAClickRuns) {
                            .on_click([&](const ClickEvent&, Window& w) { checked = !checked, w.notify(); }))
                 .child(div().w(40).h(20).role(AccessibleRole::TextInput).accessible_name("entry").track_focus(focus))
                 // Covered by the box drawn after it, as a sheet's backdrop covers the page.
-                .child(div().w(40).h(20).role(AccessibleRole::Button).accessible_name("covered").on_click(record("covered")))
-                .child(div().absolute().left(0).bottom(0).w(40).h(20).on_click([](const ClickEvent&, Window&) {})));
+                .child(div().relative().w(40).h(20).child(
+                    div().size_full().role(AccessibleRole::Button).accessible_name("covered").on_click(record("covered"))).child(
+                    div().absolute().inset_0().on_click([](const ClickEvent&, Window&) {}))));
     }));
     QAccessibleInterface* window = window_interface(t);
     const auto act = [&](const char* name, const QString& action) { named(window, name)->actionInterface()->doAction(action); };
@@ -167,18 +169,18 @@ TEST(Accessibility, PressAndToggleRunWhatAClickRuns) {
     EXPECT_TRUE(focus.is_focused(t.window()));
 }
 
-// What assistive technology is told, recorded in place of the platform bridge.
+// What assistive technology is told, recorded in place of the platform bridge
+// (which an offscreen application does not have).
 std::vector<std::pair<QAccessible::Event, QString>>& announced() {
     static std::vector<std::pair<QAccessible::Event, QString>> events;
     return events;
 }
 
 TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
-    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-        QAccessibleInterface* iface = event->accessibleInterface();
-        announced().emplace_back(event->type(), iface ? iface->text(QAccessible::Name) : QString());
+    set_accessible_event_sink([](QAccessibleEvent& event) {
+        QAccessibleInterface* iface = event.accessibleInterface();
+        announced().emplace_back(event.type(), iface ? iface->text(QAccessible::Name) : QString());
     });
-    QAccessible::setActive(true);
     bool on = false;
     std::optional<QString> toast;
     FocusHandle focus;
@@ -188,17 +190,21 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
         if (toast) std::move(root).child(div().role(AccessibleRole::Notification).accessible_name(*toast));
         return into_element(std::move(root));
     }));
-    window_interface(t);
+    // What the window does after each frame while a screen reader listens.
+    const auto frame = [&] {
+        t.window().notify();
+        t.draw();
+        announce_accessibility_changes(t.window());
+    };
+    frame();
     announced().clear();
     on = true;
     toast = "Sent";
     focus.focus(t.window());
-    t.draw();
+    frame();
     toast = "Archived";
-    t.window().notify();
-    t.draw();
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
+    frame();
+    set_accessible_event_sink(nullptr);
     const auto seen = [](QAccessible::Event type, const char* name) {
         return std::count(announced().begin(), announced().end(), std::pair(type, QString(name)));
     };
