@@ -88,6 +88,13 @@ function(quillery_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   quillery_warnings(${name})
   quillery_test_pch(${name})
+  # A test program's files share most of their headers: compiled as one unit
+  # in batches, they take about a third of the time. Each file's anonymous
+  # namespace is then shared with the others of its batch, which GCC's
+  # subobject-linkage warning takes for a header's, and its guesses at
+  # maybe-uninitialized values grow with the inlining across the batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage -Wno-maybe-uninitialized>)
   # Without window tests the target stays defined, so the settings an area
   # adds to it still apply, but it is neither built nor registered.
   if(ARG_LABEL STREQUAL "ui" AND NOT QUILLERY_UI_TESTS)

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const UtcTime moment = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + 8h + 15min + 123456789ns;
+const UtcTime kMoment = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + 8h + 15min + 123456789ns;
 
 template <class T>
 void expect_round_trip(const T& record) {
@@ -51,7 +51,7 @@ MailMessage sample_message() {
     m.fromName = "Anna";
     m.fromAddress = "anna@x.it";
     m.toList = {MailAddress{std::nullopt, "b@x.it"}, MailAddress{"Carla", "c@x.it"}};
-    m.date = moment;
+    m.date = kMoment;
     m.isSeen = true;
     m.hasAttachments = true;
     m.snippet = "àèì 😀";
@@ -63,7 +63,7 @@ MailMessage sample_message() {
 
 TEST(RoundTrip, EveryRecord) {
     Account account{"a1", "Lavoro", "anna@x.it", "Anna", MailProvider::arubaPEC, "imap.x", 65535, "smtp.x", 0,
-                    "anna", "#fff", "old", -3, moment, "errore", "x.it", AccountSignature{}};
+                    "anna", "#fff", "old", -3, kMoment, "errore", "x.it", AccountSignature{}};
     account.signatureConfig->fields = sample_fields();
     expect_round_trip(account);
     expect_round_trip(Account{});
@@ -78,21 +78,21 @@ TEST(RoundTrip, EveryRecord) {
     task.status = TaskStatus::waiting;
     task.priority = TaskPriority::urgent;
     task.labels = {"b", "a", "b"};
-    task.dueDate = moment;
+    task.dueDate = kMoment;
     task.estimatedMinutes = 30;
     task.sourceFrom = "Anna <anna@x.it>";
     task.createdBy = "Quillery AI";
-    task.createdAt = moment - 1ms;
-    task.updatedAt = moment;
+    task.createdAt = kMoment - 1ms;
+    task.updatedAt = kMoment;
     task.sortOrder = 1709647629.123;
     expect_round_trip(task);
     expect_round_trip(TaskItem{});
 
-    expect_round_trip(AgentDraft{"d1", "a1", "x@y.z", "", "Oggetto", "Corpo", "f1|42", "Claude", moment,
+    expect_round_trip(AgentDraft{"d1", "a1", "x@y.z", "", "Oggetto", "Corpo", "f1|42", "Claude", kMoment,
                                  DraftStatus::discarded, "text"});
-    expect_round_trip(AgentAuditEntry{7, "list_messages", "Claude: elenco", true, moment});
+    expect_round_trip(AgentAuditEntry{7, "list_messages", "Claude: elenco", true, kMoment});
     expect_round_trip(AgentAuditEntry{});
-    expect_round_trip(AgentAccessPolicy{AgentAccessMode::timed, moment, std::set<std::string>{"a", "b"}, false,
+    expect_round_trip(AgentAccessPolicy{AgentAccessMode::timed, kMoment, std::set<std::string>{"a", "b"}, false,
                                         true, false});
     expect_round_trip(AgentAccessPolicy{AgentAccessMode::always, std::nullopt, std::set<std::string>{}, true, true,
                                         true});
@@ -104,12 +104,12 @@ TEST(RoundTrip, EveryRecord) {
 
     WritingStyleProfile profile;
     profile.analyzedCount = 12;
-    profile.analyzedAt = moment;
+    profile.analyzedAt = kMoment;
     profile.averageSentenceWords = 0.1 + 0.2;
     profile.exclamationRate = 1.0 / 3.0;
     profile.overallRegister = StyleRegister::mixed;
     profile.topGreetings = {PhraseCount{"Ciao {nome}", 5}};
-    profile.contacts = {ContactStyle{"b@x.it", "Bea", UINT64_MAX, "Ciao", std::nullopt, StyleRegister::lei, moment}};
+    profile.contacts = {ContactStyle{"b@x.it", "Bea", UINT64_MAX, "Ciao", std::nullopt, StyleRegister::lei, kMoment}};
     profile.samples = {"uno\ndue"};
     profile.aiSummary = "";
     expect_round_trip(profile);

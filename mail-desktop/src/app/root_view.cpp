@@ -49,7 +49,7 @@ qui::AnyElement toast_layer(const std::shared_ptr<MailApp>& app, const Toast& to
                         .child(qui::text(QString::fromStdString(toast.text)).flex_shrink(1).min_w(0).text_size(13).text_color(theme.text))
                         .child(accessible(close.render(window), qui::AccessibleRole::Button,
                                           QString::fromStdString(tr("Chiudi"))));
-    pill.interactivity().role = qui::AccessibleRole::StaticText;
+    pill.interactivity().role = error ? qui::AccessibleRole::Alert : qui::AccessibleRole::Notification;
     pill.interactivity().accessible_name = QString::fromStdString(toast.text);
     qui::Div rising = qui::with_animation(std::move(pill), "toast-" + std::to_string(id),
                                           qui::Animation{std::chrono::milliseconds(230)}, [](qui::Div& e, double p) {

@@ -17,6 +17,7 @@
 #include "ui/avatar.h"
 #include "ui/button.h"
 #include "ui/dropdown.h"
+#include "ui/form_field.h"
 #include "ui/icons.h"
 
 namespace quillery {
@@ -40,7 +41,10 @@ std::string sender_label(const Account& account) {
 qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> content, bool with_separator) {
     const Theme& theme = current_theme();
     qui::Div line = qui::div().flex().flex_row().flex_1().min_w(0).min_h(40).items_center().gap(8);
-    for (auto& element : content) std::move(line).child(std::move(element));
+    for (auto& element : content) {
+        if (element) caption_entry(*element, qs(tr(label)), std::nullopt);
+        std::move(line).child(std::move(element));
+    }
     qui::Div row = qui::div()
                        .flex()
                        .flex_col()

@@ -1,5 +1,6 @@
 #include "input/text_input_element_field.h"
 
+#include "input/text_input_accessible.h"
 #include "input/text_input_actions.h"
 #include "input/text_input_context_menu.h"
 #include "input/text_input_element.h"
@@ -23,7 +24,8 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
                              .text_size(input->font_size)
                              .line_height(input->line_height)
                              .role(qui::AccessibleRole::TextInput)
-                             .accessible_name(QString::fromStdString(input->placeholder));
+                             .accessible_name(QString::fromStdString(input->placeholder))
+                             .accessible_text(std::make_shared<TextInputAccessibleText>(input));
     if (!id.empty()) std::move(container).id(id);
     if (input->read_only) std::move(container).opacity(kReadOnlyOpacity);
     for (const TextInputAction& action : text_input_actions()) {

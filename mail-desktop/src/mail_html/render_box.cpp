@@ -70,6 +70,8 @@ void size_box(const MailRenderContext& context, qui::Style& style, const BoxStyl
 void make_link(MailRenderContext& context, qui::Element& element, std::string_view prefix, std::uint32_t link) {
     element.set_element_id(context.next_element_id(prefix));
     element.style().cursor = qui::Cursor::Pointer;
+    // Named by the text inside it, or by a picture's alt text.
+    element.interactivity().role = qui::AccessibleRole::Link;
     const SharedMailDocument document = context.document;
     element.interactivity().click.push_back([document, link](const qui::ClickEvent&, qui::Window& window) {
         if (link < document->links.size()) open_mail_link(*document->links[link], window);

@@ -97,6 +97,10 @@ qui::AnyElement render_image_item(MailRenderContext& context, const ImageItem& i
         else if (item.height) style.height = qui::px(context.scaled(*item.height));
     }
     if (caller_align) style.align_self = placement_of(*caller_align);
+    if (picture.frame) {
+        element->interactivity().role = qui::AccessibleRole::Image;
+        element->interactivity().accessible_name = QString::fromStdString(*item.alt);
+    }
     if (item.link) make_link(context, *element, "html-img", *item.link);
     return element;
 }

@@ -97,7 +97,7 @@ qui::AnyElement solo_pills(const std::shared_ptr<MailApp>& app, const MessageFil
         pill.on_click = [weak, run = spec.run](const qui::ClickEvent&, qui::Window&) {
             if (auto self = weak.lock()) run(*self);
         };
-        std::move(row).child(accessible(pill.render(window), qui::AccessibleRole::Button, q(tr(spec.label))));
+        std::move(row).child(pill.render(window));
     }
     return qui::into_element(std::move(row));
 }

@@ -193,8 +193,8 @@ qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& s
         if (auto self = weak.lock()) toggle_filter_attachments(*self);
     };
     std::move(bar)
-        .child(accessible(unread.render(window), qui::AccessibleRole::Button, q(tr("Non lette"))))
-        .child(accessible(attachments.render(window), qui::AccessibleRole::Button, q(tr("Allegati"))))
+        .child(unread.render(window))
+        .child(attachments.render(window))
         .child(qui::div().flex_1())
         .child(panel_toggle(app, shown));
     return qui::into_element(std::move(bar));

@@ -150,6 +150,7 @@ qui::AnyElement row_checkbox(const std::shared_ptr<MailApp>& app, const std::str
                        .justify_center()
                        .size(28)
                        .cursor_pointer()
+                       .accessible_checked(checked)
                        .on_mouse_down(qui::MouseButton::Left,
                                       [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); })
                        .on_click([weak, id](const qui::ClickEvent&, qui::Window& w) {
@@ -244,6 +245,7 @@ qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const
     std::weak_ptr<MailApp> weak = app;
     const std::string id = message.id;
     qui::Div row = row_box("message-row-" + std::to_string(ix), "message-row", height)
+                       .accessible_selected(selected)
                        .on_hover([hover](bool on, qui::Window&) { motion::set_hovered(*hover, on); })
                        .on_mouse_down(qui::MouseButton::Left,
                                       [weak, id](const qui::MouseDownEvent& e, qui::Window& w) {

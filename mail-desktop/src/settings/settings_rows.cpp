@@ -33,7 +33,8 @@ qui::AnyElement switch_with(const SettingsContext& context, std::string id, bool
         toggle_switch(std::move(id), checked, [weak, handler = std::move(handler)](bool on, qui::Window& window) {
             if (auto app = weak.lock()) handler(*app, on, window);
         }));
-    control->interactivity().role = qui::AccessibleRole::CheckBox;
+    // The overlay stops clicks; a screen reader must not press through it either.
+    control->interactivity().accessible.disabled = disabled;
     return disabled_overlay(std::move(control), disabled);
 }
 

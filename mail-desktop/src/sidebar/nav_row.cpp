@@ -42,6 +42,7 @@ NavRowBase nav_row_base(qui::Window& window, const std::string& element_id, bool
                        .child(ui::motion::hover_motion(copy, qui::into_element(layer(theme.surface_hover))))
                        .child(ui::motion::selection_motion(copy, selected, qui::into_element(std::move(selection))));
     row.interactivity().role = qui::AccessibleRole::ListItem;
+    row.interactivity().accessible.selected = selected;
     return {std::move(row), copy};
 }
 

@@ -108,7 +108,9 @@ qui::AnyElement Button::render(qui::Window& window) {
                     .text_size(m.font_size)
                     .font_weight(480)
                     .text_color(text_color)
-                    .whitespace_nowrap();
+                    .whitespace_nowrap()
+                    .role(qui::AccessibleRole::Button)
+                    .accessible_disabled(disabled);
     if (align_start) std::move(root).justify_start(); else std::move(root).justify_center();
     if (full_width) std::move(root).w_full();
     apply_variant(root, theme, *this);
@@ -143,6 +145,7 @@ qui::AnyElement IconButton::render(qui::Window&) {
                     .text_color(color.value_or(theme.text_secondary))
                     .cursor_pointer()
                     .hover([bg = hover_overlay(theme), fg = theme.text](qui::StyleSetter& s) { s.bg(bg).text_color(fg); })
+                    .role(qui::AccessibleRole::Button)
                     .child(quillery::icon(icon, icon_size));
     attach_tooltip(root, tooltip);
     attach_click(root, std::move(on_click));
@@ -160,7 +163,8 @@ qui::AnyElement SquareButton::render(qui::Window&) {
                     .size(38)
                     .rounded(14)
                     .cursor_pointer()
-                    .active(pressed_offset);
+                    .active(pressed_offset)
+                    .role(qui::AccessibleRole::Button);
     if (active) {
         std::move(root).bg(theme.accent_600).text_color(theme.white).shadow(primary_button_shadows(theme, true));
     } else {

@@ -22,7 +22,9 @@ qui::AnyElement FilterPill::render(qui::Window&) {
                     .flex_shrink_0()
                     .cursor_pointer()
                     .text_size(13)
-                    .font_weight(480);
+                    .font_weight(480)
+                    .role(qui::AccessibleRole::ToggleButton)
+                    .accessible_checked(active);
     if (active) {
         std::move(pill).text_color(theme.accent).bg(theme.accent_soft).border_color(theme.accent_line);
     } else {

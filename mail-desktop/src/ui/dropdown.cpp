@@ -16,6 +16,16 @@ namespace {
 
 constexpr double kPanelSlide = 6;
 
+// A screen reader hears the trigger as a button that opens a menu.
+qui::AnyElement accessible_trigger(qui::AnyElement shown, bool open) {
+    if (!shown) return shown;
+    qui::Interactivity& inter = shown->interactivity();
+    if (inter.role == qui::AccessibleRole::None) inter.role = qui::AccessibleRole::Button;
+    inter.accessible.expanded = open;
+    inter.accessible.has_popup = true;
+    return shown;
+}
+
 }  // namespace
 
 void close_dropdown(DropdownState& state) {
@@ -41,7 +51,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                 w.stop_propagation();
                 if (const auto focus = toggle_dropdown(*state)) focus->focus(w);
             })
-            .child(trigger(state->open)));
+            .child(accessible_trigger(trigger(state->open), state->open)));
     if (!state->open || !menu) return qui::into_element(std::move(root));
 
     qui::Div panel = dropdown_panel(menu_width)
@@ -95,7 +105,12 @@ qui::AnyElement DropdownItem::render(qui::Window&) {
                        .px(12)
                        .py(large_icon ? 8 : 10)
                        .rounded(12)
-                       .text_color(destructive ? theme.danger : theme.text);
+                       .text_color(destructive ? theme.danger : theme.text)
+                       .role(qui::AccessibleRole::MenuItem)
+                       .accessible_name(label)
+                       .accessible_selected(selected)
+                       .accessible_disabled(disabled);
+    if (description) std::move(row).accessible_description(*description);
     if (disabled) {
         std::move(row).opacity(0.45);
     } else {

@@ -10,6 +10,10 @@
 
 namespace quillery {
 
+// A screen reader names the first entry inside `element` by the caption shown
+// beside it and reads the hint (else the placeholder) as its description.
+void caption_entry(qui::Element& element, const QString& caption, const std::optional<QString>& hint);
+
 qui::Div form_field(qui::Window& window, QString caption, std::optional<QString> hint, const TextInputHandle& input);
 
 }  // namespace quillery

@@ -23,11 +23,13 @@ qui::Div dropdown_panel(double width) {
         .shadow(floating_shadows())
         .text_size(14)
         .font_weight(480)
-        .text_color(theme.text);
+        .text_color(theme.text)
+        .role(qui::AccessibleRole::Menu);
 }
 
 qui::Div menu_section_label(QString text) {
-    return qui::div().pt(6).pb(4).px(12).text_size(12).text_color(current_theme().text_muted).child(std::move(text));
+    return qui::div().pt(6).pb(4).px(12).text_size(12).text_color(current_theme().text_muted).role(
+        qui::AccessibleRole::Label).child(std::move(text));
 }
 
 qui::Div menu_separator() {

@@ -1,5 +1,6 @@
 #include "ui/search_field.h"
 
+#include "i18n/translator.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "ui/shortcut_label.h"
@@ -20,6 +21,8 @@ qui::Div clear_button(const std::string& field_id, const TextInputHandle& input,
         .flex_shrink_0()
         .cursor_pointer()
         .text_color(colour)
+        .role(qui::AccessibleRole::Button)
+        .accessible_name(QString::fromStdString(tr("Cancella ricerca")))
         .on_click(stopping_propagation(
             [input](const qui::ClickEvent&, qui::Window&) { input->set_input_text(std::string_view{}); }))
         .child(icon("xmark.circle.fill", 14, colour));

@@ -21,6 +21,8 @@ qui::Div option_box(const std::string& option_id, bool selected) {
                    .text_size(13)
                    .font_weight(480)
                    .cursor_pointer()
+                   .role(qui::AccessibleRole::RadioButton)
+                   .accessible_checked(selected)
                    .text_color(selected ? theme.text : theme.text_secondary);
     if (!selected) std::move(box).hover([c = theme.text](qui::StyleSetter& s) { s.text_color(c); });
     return box;

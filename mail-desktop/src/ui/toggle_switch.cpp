@@ -39,6 +39,8 @@ qui::Div toggle_switch(std::string id, bool on, ToggleChange on_change) {
         .bg(fill)
         .border_color(edge)
         .cursor_pointer()
+        .role(qui::AccessibleRole::Switch)
+        .accessible_checked(on)
         .on_click(stopping_propagation([on, on_change = std::move(on_change)](const qui::ClickEvent&, qui::Window& window) {
             if (on_change) on_change(!on, window);
         }))

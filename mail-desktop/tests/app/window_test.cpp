@@ -3,6 +3,7 @@
 #include "app/program_start.h"
 #include "demo/demo_seed.h"
 #include "qui/accessibility.h"
+#include "qui/accessible_traits.h"
 #include "qui/app.h"
 #include "qui/testing.h"
 #include "shell_fixture.h"
@@ -193,7 +194,8 @@ TEST(ShellWindow, InteractiveElementsHaveRolesAndTranslatedNames) {
     for (qui::Element* e : qui::accessible_elements(w.window.window())) {
         const qui::Interactivity* i = e->interactivity_if_any();
         ASSERT_TRUE(i);
-        EXPECT_FALSE(i->accessible_name.isEmpty()) << e->element_id();
+        // The name a screen reader hears: the one set, else the label or the tooltip.
+        EXPECT_FALSE(qui::accessible_name_of(*e, w.window.window()).isEmpty()) << e->element_id();
         named.insert(e->element_id());
     }
     for (const char* id : {"win-min", "win-max", "win-close", "toast-close", "confirm-ok", "confirm-cancel",

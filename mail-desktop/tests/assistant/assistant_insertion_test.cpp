@@ -10,7 +10,7 @@
 namespace quillery::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has_part(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string selected(const Composer& composer) {
     const ByteRange range = composer.body->selected_range;
@@ -109,7 +109,7 @@ TEST(AssistantInsertion, AFollowUpAfterInsertingRewritesTheInsertedText) {
     s.type("con un punto esclamativo");
     ASSERT_EQ(s.engine.requests.size(), 2U);
     EXPECT_PRED2(contains, s.engine.requests[1].prompt, "a presto");
-    EXPECT_FALSE(contains(s.engine.requests[1].prompt, "ci vediamo domani"));
+    EXPECT_FALSE(has_part(s.engine.requests[1].prompt, "ci vediamo domani"));
     s.engine.then({answer("A presto, Luca!")});
     regenerate(composer);
     EXPECT_EQ(s.engine.requests[2].prompt, s.engine.requests[1].prompt);

@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Case {
+struct AddressCase {
     std::string_view address;
     bool is_public;
     std::string_view note = {};
 };
 
-constexpr Case kCases[] = {
+constexpr AddressCase kCases[] = {
     {"0.0.0.0", false},           {"0.1.2.3", false},
     {"10.0.0.1", false},          {"10.255.255.255", false},
     {"100.63.255.255", true},     {"100.64.0.0", false},
@@ -71,7 +71,7 @@ constexpr Case kCases[] = {
 };
 
 TEST(PublicAddress, MatchesTheSpecialPurposeTable) {
-    for (const Case& c : kCases)
+    for (const AddressCase& c : kCases)
         EXPECT_EQ(quillery::is_public_address(c.address), c.is_public) << c.address << " " << c.note;
 }
 

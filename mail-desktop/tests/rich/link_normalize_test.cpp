@@ -8,13 +8,13 @@
 namespace quillery {
 namespace {
 
-struct Case {
+struct LinkCase {
     std::string typed;
     std::optional<std::string> link;
 };
 
-void expect_links(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(normalize_link(c.typed), c.link) << c.typed;
+void expect_links(std::initializer_list<LinkCase> cases) {
+    for (const LinkCase& c : cases) EXPECT_EQ(normalize_link(c.typed), c.link) << c.typed;
 }
 
 TEST(NormalizeLink, CompletesBareHostsAndMailAddresses) {

@@ -11,16 +11,16 @@
 namespace quillery {
 namespace {
 
-struct BlockSpec {
+struct ModelBlockSpec {
     std::string text;
     bool starts_new_line = true;
 };
 
 // Registers the blocks as one render would (without layouts) and hands them
 // to the state.
-void set_blocks(SelectionState& state, const std::vector<BlockSpec>& specs) {
+void set_blocks(SelectionState& state, const std::vector<ModelBlockSpec>& specs) {
     SelectionPass pass = begin_selection_pass(state, qui::white());
-    for (const BlockSpec& spec : specs) {
+    for (const ModelBlockSpec& spec : specs) {
         const auto [start, ranges] = selection_runs(pass, spec.text, {});
         register_selection_block(pass, start, std::make_shared<const std::string>(spec.text), spec.starts_new_line,
                                  std::make_shared<BlockLayout>());
@@ -149,7 +149,7 @@ TEST(Utf8Offsets, Utf16IndicesMapToCharacterStarts) {
 
 struct CopyCase {
     const char* name;
-    std::vector<BlockSpec> blocks;
+    std::vector<ModelBlockSpec> blocks;
     OffsetRange selection;
     std::string expected;
 };

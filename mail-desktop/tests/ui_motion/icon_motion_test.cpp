@@ -8,7 +8,7 @@ namespace {
 namespace motion = ui::motion;
 using namespace std::chrono_literals;
 
-const QPointF kOutside{300, 110};
+const QPointF kOutsideIcon{300, 110};
 
 qui::Element& icon_of(ThemedWidget& w, const std::string& button_id) {
     return *w.element(button_id).child_elements().front();
@@ -47,7 +47,7 @@ TEST_P(ButtonGesture, AnAnimatedIconTurnsOnEachEntryAndRestsAfterItsWindow) {
         w.window().advance_clock(50ms);
         EXPECT_TRUE(icon_of(w, "b").style().transform.is_identity()) << "plain again from 630 ms on";
 
-        w.window().move_to(kOutside);
+        w.window().move_to(kOutsideIcon);
         w.window().hover("b");
         w.window().advance_clock(145ms);
         EXPECT_NEAR(icon_of(w, "b").style().transform.rotation, c.turn * 0.0625, 1e-3) << "a new entry plays again";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qui/accessible_props.h"
 #include "qui/action.h"
 #include "qui/entity.h"
 #include "qui/events.h"
@@ -37,8 +38,6 @@ class View : public EntityBase {
 public:
     virtual AnyElement render(Window& window) = 0;
 };
-
-enum class AccessibleRole { None, Button, StaticText, TextInput, List, ListItem, Image, Group, Dialog, Menu, MenuItem, CheckBox };
 
 template <class E>
 struct Listener {
@@ -79,6 +78,7 @@ struct Interactivity {
 
     AccessibleRole role = AccessibleRole::None;
     QString accessible_name;
+    AccessibleProps accessible;
 };
 
 // Where an element sits in the last frame.

@@ -153,6 +153,12 @@ public:
 
     D&& role(AccessibleRole r) && { self().interactivity().role = r; return me(); }
     D&& accessible_name(QString name) && { self().interactivity().accessible_name = std::move(name); return me(); }
+    D&& accessible_description(QString text) && { self().interactivity().accessible.description = std::move(text); return me(); }
+    D&& accessible_checked(bool on) && { self().interactivity().accessible.checked = on; return me(); }
+    D&& accessible_selected(bool on) && { self().interactivity().accessible.selected = on; return me(); }
+    D&& accessible_expanded(bool open) && { self().interactivity().accessible.expanded = open; return me(); }
+    D&& accessible_disabled(bool off) && { self().interactivity().accessible.disabled = off; return me(); }
+    D&& accessible_text(std::shared_ptr<AccessibleText> text) && { self().interactivity().accessible.text = std::move(text); return me(); }
 
 private:
     D& self() { return static_cast<D&>(*this); }

@@ -198,7 +198,7 @@ AnyElement MenuBar::render(Window&) {
     if (!shown_ || menus.empty()) return into_element(div().id("menu-bar").hidden());
     if (menu_ >= menus.size()) menu_ = 0;
     auto bar = div().id("menu-bar").flex_row().items_center().gap(2).h_full().text_color(colors.text)
-                   .text_size(colors.text_size).key_context("MenuBar").track_focus(focus_).role(AccessibleRole::Menu)
+                   .text_size(colors.text_size).key_context("MenuBar").track_focus(focus_).role(AccessibleRole::MenuBar)
                    .on_key_down([this](const KeyDownEvent& e, Window& w) { handle_key(e, w); })
                    .capture_any_mouse_down([this](const MouseDownEvent& e, Window& w) { close_on_outside_press(e.position, w); });
     for (std::size_t i = 0; i < menus.size(); ++i) bar.add_child(render_title(i, menus[i]));
@@ -209,7 +209,7 @@ AnyElement MenuBar::render_title(std::size_t index, const Menu& menu) {
     const bool current = index == menu_;
     auto title = div().id(menu_id("menu-bar-title-", index)).relative().flex_row().items_center().px(8).h(24)
                      .rounded(6).whitespace_nowrap().bg(current ? colors.highlight_background : transparent())
-                     .role(AccessibleRole::MenuItem).accessible_name(menu.title)
+                     .role(AccessibleRole::MenuItem).accessible_name(menu.title).accessible_expanded(open_ && current)
                      .on_mouse_down(MouseButton::Left, [this, index](const MouseDownEvent&, Window& w) {
                          if (open_ && menu_ == index) open_ = false, notify();
                          else open_menu(w, index);

@@ -1,5 +1,6 @@
 #include "qui/native_surface.h"
 
+#include "qui/accessibility.h"
 #include "qui/app.h"
 #include "qui/window.h"
 
@@ -142,6 +143,7 @@ public:
     QWindow* window() override { return this; }
     void request_update() override { requestUpdate(); }
     bool uses_opengl() const override { return false; }
+    QAccessibleInterface* accessibleRoot() const override { return accessible_root_of(const_cast<RasterSurface*>(this)); }
 
 protected:
     void exposeEvent(QExposeEvent*) override {
@@ -174,6 +176,7 @@ public:
     QWindow* window() override { return this; }
     void request_update() override { update(); }
     bool uses_opengl() const override { return true; }
+    QAccessibleInterface* accessibleRoot() const override { return accessible_root_of(const_cast<GlSurface*>(this)); }
 
 protected:
     void paintGL() override {

@@ -51,6 +51,7 @@ void UniformList::after_layout(LayoutPass& pass) {
     const auto first = static_cast<std::size_t>(std::floor(offset / row_height_));
     const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((offset + inner.height()) / row_height_)) + 1);
     if (first >= last) return;
+    first_rendered_ = first;
     auto rows = render_rows(first, last, window);
     const QRectF clip = geometry().clip.intersected(inner);
     for (std::size_t i = 0; i < rows.size(); ++i) {

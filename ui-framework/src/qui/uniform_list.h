@@ -19,6 +19,8 @@ public:
     }
     std::size_t row_count() const { return count_; }
     double row_height() const { return row_height_; }
+    // The item index of the first row rendered in the last frame.
+    std::size_t first_rendered_row() const { return first_rendered_; }
 
 private:
     std::vector<AnyElement> render_rows(std::size_t begin, std::size_t end, Window& window);
@@ -26,6 +28,7 @@ private:
     std::size_t count_;
     RenderRows render_;
     double row_height_ = 0;
+    std::size_t first_rendered_ = 0;
 };
 
 inline UniformList uniform_list(std::string id, std::size_t count, UniformList::RenderRows render) {

@@ -121,6 +121,7 @@ void Window::draw() {
     timings_.render_ms = milliseconds(render_time);
     timings_.layout_ms = milliseconds(Clock::now() - started - render_time);
     if (animation_requested_) schedule_frame();
+    accessibility_frame_drawn(*this);
 }
 
 std::uint64_t Window::build_frame(Clock::duration& render_time) {

@@ -1,0 +1,98 @@
+"""A private X display and accessibility bus, the program started on them,
+and the polling a screen reader's view of it needs."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import Atspi
+
+# How long the program may take to show its tree or to answer an action.
+DEADLINE_SECONDS = 60
+
+
+def wait_for(what, probe, deadline=DEADLINE_SECONDS):
+    """Polls probe() until it returns something true, or fails naming what."""
+    end = time.monotonic() + deadline
+    while True:
+        try:
+            found = probe()
+        except Exception:  # the tree changes while it is read
+            found = None
+        if found:
+            return found
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Display:
+    """An Xvfb server on a display number it picks itself."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.server.kill()
+            raise AssertionError("Xvfb did not start")
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *_):
+        self.server.terminate()
+        self.server.wait(timeout=30)
+
+
+class Program:
+    """The desktop program in demo mode, with its accessibility always on."""
+
+    def __init__(self, binary, display, view):
+        self.binary, self.display, self.view = binary, display, view
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="quillery-a11y-")
+        env = dict(os.environ, DISPLAY=self.display.name, QT_QPA_PLATFORM="xcb", HOME=self.home,
+                   XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QUILLERY_NO_ACTIVATE="1")
+        self.process = subprocess.Popen(
+            [self.binary, "--demo", "--demo-view", self.view, "--demo-language", "en"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+        self.app = wait_for(f"the program's accessible for {self.view}", self._application)
+        self.app.set_cache_mask(Atspi.Cache.NONE)
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def _application(self):
+        if self.process.poll() is not None:
+            raise SystemExit(f"the program ended early:\n{self.process.stderr.read().decode(errors='replace')}")
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
+                return app
+        return None
+
+    def window(self, title_part=None):
+        """A window of the program, the first with `title_part` in its title when given."""
+        def find():
+            for w in self.app:
+                if w is not None and (title_part is None or title_part in (w.name or "")) and w.childCount:
+                    return w
+            return None
+        return wait_for(f"a window titled like {title_part!r}", find)

@@ -1,0 +1,217 @@
+#include "qui/accessibility.h"
+#include "qui/div.h"
+#include "qui/testing.h"
+#include "qui/text.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace qui;
+using qui::testing::TestWindow;
+using qui::testing::view_of;
+
+namespace {
+
+QAccessibleInterface* window_interface(TestWindow& t) {
+    t.draw();
+    return QAccessible::queryAccessibleInterface(t.window().native_window());
+}
+
+// The node below `parent` named `name`, searched depth first.
+QAccessibleInterface* named(QAccessibleInterface* parent, const QString& name) {
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QAccessibleInterface* child = parent->child(i);
+        if (child->text(QAccessible::Name) == name) return child;
+        if (QAccessibleInterface* found = named(child, name)) return found;
+    }
+    return nullptr;
+}
+
+class TextView : public View {
+public:
+    AnyElement render(Window&) override { return into_element(div().child(text("tip"))); }
+};
+
+TEST(Accessibility, TheApplicationListsTheWindowByItsTitle) {
+    TestWindow t(view_of([](Window&) { return into_element(div().child(div().role(AccessibleRole::Button).child(text("Go")))); }));
+    t.window().set_title("Inbox");
+    QAccessibleInterface* window = window_interface(t);
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qGuiApp);
+    ASSERT_NE(app, nullptr);
+    bool listed = false;
+    for (int i = 0; i < app->childCount(); ++i) listed = listed || app->child(i) == window;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(window->text(QAccessible::Name), "Inbox");
+    EXPECT_EQ(window->parent(), app);
+}
+
+TEST(Accessibility, NodesNestAsTheirElementsAndPlainBoxesAreLeftOut) {
+    TestWindow t(view_of([](Window&) {
+        return into_element(div().child(
+            div().id("list").role(AccessibleRole::List).accessible_name("Messages").child(div().p(4).children([] {
+                std::vector<AnyElement> rows;
+                for (const char* name : {"Anna", "Bruno"})
+                    rows.push_back(into_element(div().role(AccessibleRole::ListItem).child(text(name)).child(
+                        div().role(AccessibleRole::Button).accessible_name(QString("Reply to ") + name))));
+                return rows;
+            }()))));
+    }));
+    QAccessibleInterface* window = window_interface(t);
+    ASSERT_EQ(window->childCount(), 1);
+    QAccessibleInterface* list = window->child(0);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* bruno = list->child(1);
+    // The row's label leaves out the text of the button inside it.
+    EXPECT_EQ(bruno->text(QAccessible::Name), "Bruno");
+    EXPECT_EQ(bruno->parent(), list);
+    EXPECT_EQ(list->indexOfChild(bruno), 1);
+    ASSERT_EQ(bruno->childCount(), 1);
+    EXPECT_EQ(bruno->child(0)->text(QAccessible::Name), "Reply to Bruno");
+    // The same node is the same interface in the next frame.
+    t.window().notify();
+    t.draw();
+    EXPECT_EQ(window->child(0)->child(1), bruno);
+}
+
+TEST(Accessibility, NamesComeFromTheViewTheLabelOrTheTooltip) {
+    const auto tip = [](Window&) -> AnyView { return std::make_shared<TextView>(); };
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div()
+                                .child(div().role(AccessibleRole::Button).accessible_name("Set").child(text("shown")))
+                                .child(div().role(AccessibleRole::Button).child(text("Label")).tooltip(tip))
+                                .child(div().role(AccessibleRole::Button).tooltip(tip)));
+    }));
+    QAccessibleInterface* window = window_interface(t);
+    ASSERT_EQ(window->childCount(), 3);
+    const struct {
+        QString name, description;
+    } expected[] = {{"Set", ""}, {"Label", "tip"}, {"tip", ""}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(window->child(i)->text(QAccessible::Name), expected[i].name) << i;
+        EXPECT_EQ(window->child(i)->text(QAccessible::Description), expected[i].description) << i;
+    }
+}
+
+TEST(Accessibility, RolesAndStatesReachTheBridge) {
+    FocusHandle focus;
+    TestWindow t(view_of([&](Window& w) {
+        focus.focus(w);
+        return into_element(
+            div()
+                .flex_col()
+                .child(div().role(AccessibleRole::Switch).accessible_name("switch").accessible_checked(true))
+                .child(div().role(AccessibleRole::ToggleButton).accessible_name("toggle").accessible_checked(true))
+                .child(div().role(AccessibleRole::RadioButton).accessible_name("radio").accessible_checked(false))
+                .child(div().role(AccessibleRole::Button).accessible_name("off").accessible_disabled(true))
+                .child(div().role(AccessibleRole::MenuItem).accessible_name("item").accessible_selected(true))
+                .child(div().role(AccessibleRole::Button).accessible_name("menu").accessible_expanded(false))
+                .child(div().role(AccessibleRole::Dialog).accessible_name("sheet"))
+                .child(div().role(AccessibleRole::TextInput).accessible_name("focused").track_focus(focus))
+                .child(div().flex_col().h(10).overflow_y_scroll().child(div().h(30).flex_shrink_0()).child(
+                    div().role(AccessibleRole::Link).accessible_name("hidden").h(10).flex_shrink_0())));
+    }));
+    QAccessibleInterface* window = window_interface(t);
+    const auto state = [&](const char* name) { return named(window, name)->state(); };
+    const auto role = [&](const char* name) { return named(window, name)->role(); };
+    EXPECT_EQ(role("switch"), QAccessible::CheckBox);
+    EXPECT_TRUE(state("switch").checkable && state("switch").checked);
+    EXPECT_TRUE(state("toggle").checked && state("toggle").pressed);
+    EXPECT_EQ(role("radio"), QAccessible::RadioButton);
+    EXPECT_TRUE(state("radio").checkable && !state("radio").checked);
+    EXPECT_TRUE(state("off").disabled);
+    EXPECT_TRUE(state("item").selectable && state("item").selected);
+    EXPECT_TRUE(state("menu").expandable && state("menu").collapsed);
+    EXPECT_EQ(role("sheet"), QAccessible::Dialog);
+    EXPECT_TRUE(state("sheet").modal);
+    EXPECT_TRUE(state("focused").focusable && state("focused").focused);
+    EXPECT_EQ(role("hidden"), QAccessible::Link);
+    EXPECT_TRUE(state("hidden").offscreen);
+    EXPECT_FALSE(state("switch").offscreen);
+}
+
+TEST(Accessibility, PressAndToggleRunWhatAClickRuns) {
+    std::vector<std::string> ran;
+    bool checked = false;
+    FocusHandle focus;
+    TestWindow t(view_of([&](Window&) {
+        const auto record = [&](std::string what) { return [&ran, what](const ClickEvent&, Window&) { ran.push_back(what); }; };
+        return into_element(
+            div()
+                .relative()
+                .child(div().w(40).h(20).role(AccessibleRole::Button).accessible_name("send").on_click(record("send")))
+                .child(div().w(40).h(20).role(AccessibleRole::ListItem).accessible_name("row").on_mouse_down(
+                    MouseButton::Left, [&](const MouseDownEvent&, Window&) { ran.push_back("row"); }))
+                .child(div().w(40).h(20).role(AccessibleRole::Switch).accessible_name("switch").accessible_checked(checked)
+                           .on_click([&](const ClickEvent&, Window& w) { checked = !checked, w.notify(); }))
+                .child(div().w(40).h(20).role(AccessibleRole::TextInput).accessible_name("entry").track_focus(focus))
+                // Covered by the box drawn after it, as a sheet's backdrop covers the page.
+                .child(div().relative().w(40).h(20).child(
+                    div().size_full().role(AccessibleRole::Button).accessible_name("covered").on_click(record("covered"))).child(
+                    div().absolute().inset_0().on_click([](const ClickEvent&, Window&) {}))));
+    }));
+    QAccessibleInterface* window = window_interface(t);
+    const auto act = [&](const char* name, const QString& action) { named(window, name)->actionInterface()->doAction(action); };
+    EXPECT_EQ(named(window, "send")->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    act("send", QAccessibleActionInterface::pressAction());
+    act("row", QAccessibleActionInterface::pressAction());
+    act("covered", QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(ran, (std::vector<std::string>{"send", "row"}));
+
+    EXPECT_EQ(named(window, "switch")->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    act("switch", QAccessibleActionInterface::toggleAction());
+    t.draw();
+    EXPECT_TRUE(named(window, "switch")->state().checked);
+
+    act("entry", QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(focus.is_focused(t.window()));
+}
+
+// What assistive technology is told, recorded in place of the platform bridge
+// (which an offscreen application does not have).
+std::vector<std::pair<QAccessible::Event, QString>>& announced() {
+    static std::vector<std::pair<QAccessible::Event, QString>> events;
+    return events;
+}
+
+TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
+    set_accessible_event_sink([](QAccessibleEvent& event) {
+        QAccessibleInterface* iface = event.accessibleInterface();
+        announced().emplace_back(event.type(), iface ? iface->text(QAccessible::Name) : QString());
+    });
+    bool on = false;
+    std::optional<QString> toast;
+    FocusHandle focus;
+    TestWindow t(view_of([&](Window&) {
+        Div root = div().child(div().role(AccessibleRole::Switch).accessible_name("sync").accessible_checked(on))
+                       .child(div().role(AccessibleRole::TextInput).accessible_name("search").track_focus(focus));
+        if (toast) std::move(root).child(div().role(AccessibleRole::Notification).accessible_name(*toast));
+        return into_element(std::move(root));
+    }));
+    // What the window does after each frame while a screen reader listens.
+    const auto frame = [&] {
+        t.window().notify();
+        t.draw();
+        announce_accessibility_changes(t.window());
+    };
+    frame();
+    announced().clear();
+    on = true;
+    toast = "Sent";
+    focus.focus(t.window());
+    frame();
+    toast = "Archived";
+    frame();
+    set_accessible_event_sink(nullptr);
+    const auto seen = [](QAccessible::Event type, const char* name) {
+        return std::count(announced().begin(), announced().end(), std::pair(type, QString(name)));
+    };
+    EXPECT_EQ(seen(QAccessible::StateChanged, "sync"), 1);
+    EXPECT_EQ(seen(QAccessible::Focus, "search"), 1);
+    EXPECT_EQ(seen(QAccessible::Alert, "Sent"), 1);
+    EXPECT_EQ(seen(QAccessible::Alert, "Archived"), 1);
+}
+
+}  // namespace
