@@ -160,6 +160,25 @@ TEST(ItalianLiterals, EveryItalianTextOfTheLibrariesIsACatalogueEntry) {
     EXPECT_TRUE(report.empty()) << "Italian texts without a catalogue entry:" << report;
 }
 
+// Calls that put the text they are handed on the screen as it is.
+const std::set<std::string> kScreenSinks{"show_toast", "toast",        "text",        "q",          "fromUtf8",
+                                         "fromStdString", "QStringLiteral", "with_label", "set_placeholder",
+                                         "tooltip_for",   "status_badge",   "empty_state", "page_header",
+                                         "error_notice",  "sheet_title"};
+
+TEST(ItalianLiterals, NoItalianTextOfTheProgramReachesTheScreenPastTheTranslator) {
+    const std::set<std::string> vocabulary = italian_vocabulary();
+    const std::vector<SourceFile> files = read_source_tree(std::string(QUILLERY_SOURCE_ROOT) + "/mail-desktop/src");
+    std::string report;
+    for (const SourceText& literal : literals_handed_to(files, kScreenSinks)) {
+        const std::string path = literal.path.substr(std::string(QUILLERY_SOURCE_ROOT).size() + 1);
+        if (holds_no_interface_texts(path) || !looks_italian(literal.text, vocabulary) || stays_untranslated(literal.text))
+            continue;
+        report += "\n  " + path + ":" + std::to_string(literal.line) + "  \"" + literal.text + "\"";
+    }
+    EXPECT_TRUE(report.empty()) << "Italian texts shown without the translator:" << report;
+}
+
 TEST(ItalianLiterals, TellsWordingFromNamesAndKeys) {
     const std::set<std::string> vocabulary{"annulla", "casella"};
     struct Case {

@@ -472,6 +472,24 @@ public:
         return out;
     }
 
+    // Literals handed whole, as an argument, to a call of one of `sinks` that
+    // is no translating helper of the file.
+    std::vector<SourceText> handed_to(const std::set<std::string>& sinks) const {
+        std::vector<SourceText> out;
+        for (const Unit& unit : units_) {
+            const Tokens& t = unit.tokens;
+            for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+                if (t[i].kind != Kind::Ident || !sinks.contains(t[i].text) || !is(t, i + 1, "(") ||
+                    helper(unit, t[i].text))
+                    continue;
+                for (const Range& arg : split(t, {i + 2, closing(t, i + 1)}, false))
+                    if (arg.second == arg.first + 1 && t[arg.first].kind == Kind::String)
+                        out.push_back({t[arg.first].text, unit.file->path, t[arg.first].line});
+            }
+        }
+        return out;
+    }
+
 private:
     const std::set<std::size_t>* helper(const Unit& unit, const std::string& name) const {
         if (auto it = unit.local.find(name); it != unit.local.end()) return &it->second;
@@ -645,6 +663,10 @@ private:
 
 std::vector<SourceText> translated_source_texts(const std::vector<SourceFile>& files) {
     return Scanner(files).texts();
+}
+
+std::vector<SourceText> literals_handed_to(const std::vector<SourceFile>& files, const std::set<std::string>& sinks) {
+    return Scanner(files).handed_to(sinks);
 }
 
 std::vector<SourceText> string_literals(const SourceFile& file) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct SourceText {
 };
 
 std::vector<SourceText> translated_source_texts(const std::vector<SourceFile>& files);
+
+// The literals handed whole to a call of one of `sinks` (functions that put
+// a text on the screen as it is) that is not a translating helper.
+std::vector<SourceText> literals_handed_to(const std::vector<SourceFile>& files, const std::set<std::string>& sinks);
 
 // Every string literal of a file (adjacent literals joined), comments and
 // preprocessor lines left out.

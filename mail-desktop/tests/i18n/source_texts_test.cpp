@@ -60,6 +60,19 @@ TEST(SourceTexts, FindsWhatReachesTheTranslator) {
     for (const Case& c : cases) EXPECT_EQ(texts_of({{"a.cpp", c.source}}), c.texts) << c.source;
 }
 
+TEST(SourceTexts, FindsLiteralsHandedStraightToTheScreen) {
+    const std::vector<SourceFile> files = {{"a.cpp", R"(QString t(const char* s) { return q(tr(s)); }
+        void f(MailApp& app) {
+            app.show_toast("Diretto", ToastKind::Info);
+            app.show_toast(tr("Tradotto"), ToastKind::Info);
+            t("Aiutante");
+            q(ok ? "Scelto" : "Altro");
+        })"}};
+    std::set<std::string> found;
+    for (const SourceText& text : literals_handed_to(files, {"show_toast", "t", "q"})) found.insert(text.text);
+    EXPECT_EQ(found, std::set<std::string>{"Diretto"});
+}
+
 TEST(SourceTexts, HelpersOfAnotherFileCountOnlyWhenItsHeaderDeclaresThem) {
     const std::vector<SourceFile> files = {
         {"rows.h", "Row shared_row(const char* title);"},
