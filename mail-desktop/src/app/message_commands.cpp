@@ -190,18 +190,21 @@ void MailApp::perform_confirmation(ConfirmKind kind) {
                 [ids](MailApp& app, Result<void> result) {
                     unhide_messages(app, ids);
                     if (!result)
-                        app.show_toast(tr("Eliminazione non riuscita") + ": " + tr_error(result.error()), ToastKind::Error);
+                        app.show_toast(tr("Eliminazione non riuscita") + ": " + tr_error(result.error()),
+                                       ToastKind::Error);
                 });
             break;
         }
         case ConfirmKindTag::DeleteTask:
-            if (auto deleted = store.delete_task(kind.id); !deleted) show_toast(tr_error(deleted.error()), ToastKind::Error);
+            if (auto deleted = store.delete_task(kind.id); !deleted)
+                show_toast(tr_error(deleted.error()), ToastKind::Error);
             reload_data();
             break;
         case ConfirmKindTag::DeleteFilter: delete_saved_filter(kind.id); break;
         case ConfirmKindTag::DeleteLabel:
             if (section.kind == Section::Kind::Label && section.id == kind.id) navigate(Section::inbox());
-            if (auto deleted = store.delete_label(kind.id); !deleted) show_toast(tr_error(deleted.error()), ToastKind::Error);
+            if (auto deleted = store.delete_label(kind.id); !deleted)
+                show_toast(tr_error(deleted.error()), ToastKind::Error);
             reload_data();
             break;
     }

@@ -96,7 +96,8 @@ std::string current_language() {
 std::string tr(std::string_view source) {
     if (const TranslationCatalog* catalog = installed_catalog()) {
         if (auto it = catalog->entries.find(std::string(source)); it != catalog->entries.end()) return it->second;
-        if (const MissingTextObserver& observer = missing_text_observer(); observer && !source.empty()) observer(source);
+        const MissingTextObserver& observer = missing_text_observer();
+        if (observer && !source.empty()) observer(source);
     }
     return std::string(source);
 }

@@ -116,7 +116,8 @@ void MailApp::finish_outbox_send(Result<SendJobReport> result, const std::string
     if (!result) {
         const std::string text = result.error().full();
         (void)store.update_outbox_status(item_id, OutboxStatus::failed, text, std::nullopt);
-        show_toast(tr_args("Invio non riuscito: %@ · Il messaggio è in «In uscita».", {tr_error(text)}), ToastKind::Error);
+        show_toast(tr_args("Invio non riuscito: %@ · Il messaggio è in «In uscita».", {tr_error(text)}),
+                   ToastKind::Error);
     } else {
         std::string text = tr(result->scheduled ? "Messaggio programmato inviato" : "Messaggio inviato");
         for (const std::string& warning : result->outcome.warnings) text += " · " + tr_error(warning);

@@ -105,7 +105,8 @@ void create_ai_todo(MailApp& app, const MailMessage& message) {
 void finish_ai_todo(MailApp& app, const MailMessage& message, const std::expected<std::string, std::string>& result) {
     app.reader.todo_pending_id.reset();
     if (!result) {
-        app.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), tr_error(result.error())), ToastKind::Error);
+        app.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), tr_error(result.error())),
+                       ToastKind::Error);
         app.notify();
         return;
     }

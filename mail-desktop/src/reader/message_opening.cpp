@@ -86,7 +86,8 @@ void load_message_body(MailApp& app, const MailMessage& message) {
 void finish_body_load(MailApp& app, const Result<MailMessage>& result) {
     app.job_status.reset();
     app.reader.body_loading_id.reset();
-    if (!result) app.show_toast(tr("Impossibile scaricare il messaggio") + ": " + tr_error(result.error()), ToastKind::Error);
+    if (!result)
+        app.show_toast(tr("Impossibile scaricare il messaggio") + ": " + tr_error(result.error()), ToastKind::Error);
 }
 
 void start_inline_image_fetch(MailApp& app, const MailMessage& message) {

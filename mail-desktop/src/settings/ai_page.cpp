@@ -43,7 +43,8 @@ QString header_description(const MailApp& app, PageState state) {
         case PageState::Verifying: return tr_q("Download del modello in corso");
         case PageState::Ready:
         case PageState::Loading: return tr_q("Il modello è sul computer e funziona anche senza connessione.");
-        case PageState::Failed: return q(tr_error(std::get<install_status::Failed>(app.local_model.install_status).text));
+        case PageState::Failed:
+            return q(tr_error(std::get<install_status::Failed>(app.local_model.install_status).text));
     }
     return {};
 }

@@ -69,7 +69,8 @@ std::string placeholders_joined(std::string_view text) {
         }
         if (text[i] == '%' && i + 1 < text.size() && text[i + 1] != '%') {
             std::size_t end = i + 1;
-            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '$')) ++end;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '$'))
+                ++end;
             while (end < text.size() && text[end] == 'l') ++end;
             if (end < text.size() && (text[end] == '@' || text[end] == 'd' || text[end] == 's')) {
                 slot();
@@ -172,7 +173,8 @@ TEST(ItalianLiterals, NoItalianTextOfTheProgramReachesTheScreenPastTheTranslator
     std::string report;
     for (const SourceText& literal : literals_handed_to(files, kScreenSinks)) {
         const std::string path = literal.path.substr(std::string(QUILLERY_SOURCE_ROOT).size() + 1);
-        if (holds_no_interface_texts(path) || !looks_italian(literal.text, vocabulary) || stays_untranslated(literal.text))
+        if (holds_no_interface_texts(path) || !looks_italian(literal.text, vocabulary) ||
+            stays_untranslated(literal.text))
             continue;
         report += "\n  " + path + ":" + std::to_string(literal.line) + "  \"" + literal.text + "\"";
     }

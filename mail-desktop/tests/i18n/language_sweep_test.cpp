@@ -6,6 +6,9 @@
 #include "ai_model/model_install.h"
 #include "app/command_line.h"
 #include "composer/composer.h"
+#include "composer/composer_drafts.h"
+#include "composer/composer_send.h"
+#include "composer/composer_window.h"
 #include "assistant/assistant_conversation.h"
 #include "reader/ai_todo.h"
 #include "reader/summary.h"
@@ -132,7 +135,8 @@ void visit_empty_states(Sweep& sweep) {
     app.set_outbox_items({});
     sweep.look("empty outbox");
     app.accounts.clear();
-    for (const Section& section : {Section::inbox(), Section::home(), Section::tasks(), Section::of(Section::Kind::Agents)}) {
+    for (const Section& section :
+         {Section::inbox(), Section::home(), Section::tasks(), Section::of(Section::Kind::Agents)}) {
         app.navigate(section);
         app.notify();
         sweep.look("no mailbox › " + section_text(section));
@@ -201,13 +205,40 @@ void visit_model_errors(Sweep& sweep) {
     }
 }
 
+// The composer's own places: its toggles, the send-later menu, the link
+// editor and the dialogs of sending and of closing.
+void visit_composer(Sweep& sweep) {
+    for (qui::Window* window : sweep.program().windows()) {
+        auto composer = std::dynamic_pointer_cast<Composer>(window->root_view());
+        if (!composer) continue;
+        for (const char* id : {"composer-show-cc", "composer-signature-toggle", "composer-quoted-toggle"})
+            sweep.click(*window, id, std::string("composer › ") + id);
+        sweep.open_menus(*window, "composer");
+        sweep.at("composer › link editor");
+        toggle_link_editor(*composer, *window);
+        sweep.look("composer › link editor");
+        toggle_link_editor(*composer, *window);
+        sweep.at("composer › send");
+        send_composer(*composer, false, [] {});
+        sweep.look("composer › send");
+        sweep.keep_picture("composer-send");
+        sweep.click(*window, "composer-dialog-ok", "composer › send › ok");
+        sweep.click(*window, "composer-dialog-cancel", "composer › send › cancel");
+        sweep.at("composer › close");
+        request_close_composer(*composer);
+        sweep.look("composer › close");
+        sweep.keep_picture("composer-close");
+    }
+}
+
 void visit_assistant_errors(Sweep& sweep) {
     for (qui::Window* window : sweep.program().windows()) {
         auto composer = std::dynamic_pointer_cast<Composer>(window->root_view());
         if (!composer || !composer->assistant) continue;
         for (const std::string& error : kModelErrors) {
             sweep.at("assistant error «" + error + "»");
-            apply_writing_event(*composer, composer->assistant->cancel_flag, ai_event::Finished{std::unexpected(error)});
+            apply_writing_event(*composer, composer->assistant->cancel_flag,
+                                ai_event::Finished{std::unexpected(error)});
             composer->notify();
             sweep.look("assistant error «" + error + "»");
             if (&error == &kModelErrors.front()) sweep.keep_picture("assistant-error");
@@ -225,6 +256,7 @@ std::vector<Scene> scenes() {
     all.push_back({"toasts", "inbox", visit_toasts});
     all.push_back({"model errors", "inbox", visit_model_errors});
     all.push_back({"assistant errors", "compose-ai", visit_assistant_errors});
+    all.push_back({"composer", "compose-rich", visit_composer});
     return all;
 }
 
@@ -241,10 +273,10 @@ TEST_P(LanguageSweep, EveryTextIsTranslated) {
             Sweep sweep(program, recorder);
             scene.visit(sweep);
         }
-        EXPECT_TRUE(recorder.missed().empty())
-            << language << ": " << recorder.missed().size() << " texts lack a translation" << describe(recorder.missed());
-        EXPECT_TRUE(recorder.shown().empty())
-            << language << ": " << recorder.shown().size() << " Italian texts shown untranslated" << describe(recorder.shown());
+        EXPECT_TRUE(recorder.missed().empty()) << language << ": " << recorder.missed().size()
+                                               << " texts lack a translation" << describe(recorder.missed());
+        EXPECT_TRUE(recorder.shown().empty()) << language << ": " << recorder.shown().size()
+                                              << " Italian texts shown untranslated" << describe(recorder.shown());
     }
 }
 

@@ -17,10 +17,12 @@ void Sweep::look(const std::string& step) {
     }
 }
 
-void Sweep::click(const std::string& id, const std::string& step) {
+void Sweep::click(const std::string& id, const std::string& step) { click(program_.main(), id, step); }
+
+void Sweep::click(qui::Window& window, const std::string& id, const std::string& step) {
     recorder_.at(step);
-    if (!program_.has(program_.main(), id)) return;
-    program_.click(program_.main(), id);
+    if (!program_.reachable(window, id)) return;
+    program_.click(window, id);
     look(step);
 }
 

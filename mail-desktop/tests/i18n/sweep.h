@@ -20,8 +20,9 @@ public:
     void at(const std::string& step) { recorder_.at(step); }
     // Settles and draws every window, charging what it meets to the step.
     void look(const std::string& step);
-    // Clicks an element of the main window when it is there, then looks.
+    // Clicks an element of the main window (or of another) when it is there, then looks.
     void click(const std::string& id, const std::string& step);
+    void click(qui::Window& window, const std::string& id, const std::string& step);
 
     // In English and German, keeps a picture of every window for review
     // ("artefacts/i18n-<language>-<name>-<window>.png").
