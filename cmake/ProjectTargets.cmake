@@ -4,6 +4,23 @@ option(QUILLERY_WERROR "Treat warnings in project code as errors" OFF)
 option(QUILLERY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUILLERY_FUZZ "Instrument the whole build for libFuzzer and build the fuzz targets (clang only)" OFF)
 option(QUILLERY_UI_TESTS "Build and register the tests labelled ui (window tests)" ON)
+option(QUILLERY_SHARED_LIBS "Build the project's libraries as shared objects (Linux development builds)" OFF)
+
+# Some fifty test programs link the desktop library: as static archives each
+# of them carried its own copy of it (half a gigabyte apiece under the
+# sanitizers). Shared, the libraries are linked once, and a program is not
+# linked again when only a library it uses has changed.
+if(QUILLERY_SHARED_LIBS AND NOT WIN32)
+  set(QUILLERY_LIBRARY_KIND SHARED)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  # Calls inside a library stay direct and inlinable, as in a static build;
+  # nothing here relies on replacing a library's functions at load time.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fno-semantic-interposition)
+  endif()
+else()
+  set(QUILLERY_LIBRARY_KIND STATIC)
+endif()
 
 # Undefined behaviour stops the program like an ASan report, so that a test
 # run cannot pass over it.
@@ -34,8 +51,9 @@ function(quillery_warnings target)
   endif()
 endfunction()
 
-# A static library from every .cpp under src/ (Windows-only files are
-# compiled only on Windows), with src/ as its public include root.
+# A library from every .cpp under src/ (Windows-only files are compiled only
+# on Windows), with src/ as its public include root; static unless
+# QUILLERY_SHARED_LIBS is on.
 function(quillery_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
@@ -50,7 +68,7 @@ function(quillery_library name)
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${QUILLERY_LIBRARY_KIND} ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   quillery_warnings(${name})
