@@ -45,8 +45,8 @@ function(quillery_static_import target library include_dir)
 endfunction()
 
 # SQLite: the bootstrap's static amalgamation build, never the system library.
-quillery_static_import(Quillery::sqlite "${QUILLERY_SQLITE_DIR}/lib/libsqlite3.a" "${QUILLERY_SQLITE_DIR}/include")
-set_property(TARGET Quillery::sqlite PROPERTY INTERFACE_LINK_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS} m)
+quillery_static_import(Quillery::sqlite-archive "${QUILLERY_SQLITE_DIR}/lib/libsqlite3.a" "${QUILLERY_SQLITE_DIR}/include")
+set_property(TARGET Quillery::sqlite-archive PROPERTY INTERFACE_LINK_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS} m)
 
 quillery_static_import(Quillery::yoga "${QUILLERY_YOGA_DIR}/lib/libyogacore.a" "${QUILLERY_YOGA_DIR}/include")
 

@@ -79,6 +79,31 @@ function(quillery_library name)
   endif()
 endfunction()
 
+# A third-party static library that a project library is built on and that
+# tests and benchmarks also call directly, offered to all of them as NAME. In
+# a shared build OWNER carries the archives whole and everyone else takes
+# their symbols from OWNER: a second copy linked into a program would have
+# its C++ globals constructed and destroyed twice on the same storage.
+function(quillery_carried_library name)
+  cmake_parse_arguments(ARG "" "OWNER" "ARCHIVES;LINKS" ${ARGN})
+  string(MAKE_C_IDENTIFIER "${name}" interface)
+  add_library(${interface} INTERFACE)
+  add_library(${name} ALIAS ${interface})
+  if(QUILLERY_LIBRARY_KIND STREQUAL "SHARED")
+    foreach(archive IN LISTS ARG_ARCHIVES)
+      target_link_options(${ARG_OWNER} PRIVATE
+        LINKER:--whole-archive "$<TARGET_FILE:${archive}>" LINKER:--no-whole-archive)
+      target_include_directories(${ARG_OWNER} SYSTEM PUBLIC
+        "$<TARGET_PROPERTY:${archive},INTERFACE_INCLUDE_DIRECTORIES>")
+    endforeach()
+    target_link_libraries(${ARG_OWNER} PRIVATE ${ARG_LINKS})
+    target_link_libraries(${interface} INTERFACE ${ARG_OWNER})
+  else()
+    target_link_libraries(${interface} INTERFACE ${ARG_ARCHIVES} ${ARG_LINKS})
+    target_link_libraries(${ARG_OWNER} PUBLIC ${interface})
+  endif()
+endfunction()
+
 # A program built from one entry file, linking its libraries.
 function(quillery_program name main)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
