@@ -1,5 +1,6 @@
 #include "models/json_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -158,9 +159,14 @@ long decimal_magnitude(std::string_view literal) {
         }
     }
     if (at < literal.size()) {
+        // Any exponent past this is as far out of a double's range as can be;
+        // clamping it keeps the sum from overflowing.
+        constexpr long kFarOut = 1'000'000;
+        const char* first = literal.data() + at + 1 + (literal[at + 1] == '+');
         long exponent = 0;
-        std::from_chars(literal.data() + at + 1 + (literal[at + 1] == '+'), literal.data() + literal.size(), exponent);
-        magnitude += exponent;
+        if (std::from_chars(first, literal.data() + literal.size(), exponent).ec == std::errc::result_out_of_range)
+            exponent = *first == '-' ? -kFarOut : kFarOut;
+        magnitude += std::clamp(exponent, -kFarOut, kFarOut);
     }
     return magnitude;
 }

@@ -196,6 +196,9 @@ const std::vector<Row>& rows() {
         text_row<MailAddress>("ill-formed UTF-8", "{\"name\":\"a\xff\"}", "invalid unicode code point at line 1 column 11"),
         text_row<MailAddress>("number past the float range", R"({"address":"a","x":1e400})",
                               "number out of range at line 1 column 24"),
+        text_row<MailAddress>("exponent past a long", R"({"address":"a","x":7e00009223372036854775807})",
+                              "number out of range at line 1 column 44"),
+        text_row<MailAddress>("exponent below a long", R"({"address":"a","x":7e-99999999999999999999})", ""),
         text_row<MailAddress>("unclosed object", R"({"address":"a")", "EOF while parsing an object at line 1 column 14"),
     };
     return table;
