@@ -74,10 +74,17 @@ std::string inline_text(const TomlText& doc, const toml::table* table, const Cha
     return out + " }";
 }
 
-std::string key_lines(const TomlText& doc, const Changes& changes) {
+// Where the new keys of a table written line by line go, and the dotted
+// path each is written with (none under a header).
+struct NewKeys {
+    std::size_t at;
+    std::string prefix;
+};
+
+std::string key_lines(const TomlText& doc, const Changes& changes, std::string_view prefix = {}) {
     std::string out;
     for (const KeyChange& change : changes)
-        if (change.value) out += toml_key(change.key) + " = " + *change.value + doc.newline();
+        if (change.value) out += std::string(prefix) + toml_key(change.key) + " = " + *change.value + doc.newline();
     return out;
 }
 
@@ -89,9 +96,10 @@ void insert_lines(const TomlText& doc, std::size_t at, std::string lines, TextSp
     out.insert(at, std::move(lines));
 }
 
-// Changes the keys of a table written under its own header, line by line.
-Result<void> change_header_body(const TomlText& doc, const toml::table& table, const Changes& changes,
-                                TextSplices& out) {
+// Changes the keys of a table written under its own header or with dotted
+// keys, line by line.
+Result<void> change_lines(const TomlText& doc, const toml::table& table, const Changes& changes,
+                          const NewKeys& new_keys, TextSplices& out) {
     Changes added;
     for (const KeyChange& change : changes) {
         const toml::key* key = key_of(table, change.key);
@@ -108,8 +116,32 @@ Result<void> change_header_body(const TomlText& doc, const toml::table& table, c
             out.replace(begin, end, "");
         }
     }
-    insert_lines(doc, doc.content_end(table), key_lines(doc, added), out);
+    insert_lines(doc, new_keys.at, key_lines(doc, added, new_keys.prefix), out);
     return {};
+}
+
+NewKeys under_header(const TomlText& doc, const toml::table& table) { return {doc.content_end(table), ""}; }
+
+// The path written before a dotted key, with the entry's name in it (the
+// key `entry_depth` tables up, when the entry is part of the path) made the
+// program's current one.
+std::string path_with_current_name(const TomlText& doc, const toml::key& key, std::optional<std::size_t> entry_depth) {
+    const std::string prefix = doc.dotted_prefix(key);
+    const auto keys = doc.prefix_keys(key);
+    if (!entry_depth || keys.size() <= *entry_depth) return prefix;
+    const std::size_t first = doc.offset(key.source().begin) - prefix.size();
+    const auto [begin, end] = keys[keys.size() - 1 - *entry_depth];
+    return prefix.substr(0, begin - first) + kServerName + prefix.substr(end - first);
+}
+
+// New keys of a dotted table go after its last line, with the path its own
+// keys are written with; `fallback` when it has no key of its own.
+std::optional<NewKeys> after_dotted(const TomlText& doc, const toml::table& table, std::optional<std::size_t> entry_depth,
+                                    std::optional<std::string> fallback) {
+    for (const TomlText::DottedLine& line : doc.dotted_lines(table))
+        if (line.depth == 0) return NewKeys{doc.dotted_end(table), path_with_current_name(doc, *line.key, entry_depth)};
+    if (!fallback) return std::nullopt;
+    return NewKeys{doc.dotted_end(table), *fallback};
 }
 
 Changes entry_changes(const EntryEdit& edit) {
@@ -168,10 +200,17 @@ void remove_entry(const TomlText& doc, const toml::table& servers, const toml::k
         out.replace(doc.begin_of(servers), doc.end_of(servers), inline_text(doc, &servers, Changes{KeyChange{std::string(key.str()), std::nullopt}}));
         return;
     }
-    if (doc.form(entry) != TomlTableForm::Header) {
+    const TomlTableForm form = doc.form(entry);
+    if (form == TomlTableForm::Inline) {
         const auto [begin, end] = doc.key_value_lines(key, entry);
         out.replace(begin, end, "");
         return;
+    }
+    if (form == TomlTableForm::Dotted) {
+        for (const TomlText::DottedLine& line : doc.dotted_lines(entry)) {
+            const auto [begin, end] = doc.key_value_lines(*line.key, *line.value);
+            out.replace(begin, end, "");
+        }
     }
     for (const TomlText::Header& header : doc.headers_under({kServersKey, std::string(key.str())})) {
         auto [begin, end] = doc.section(*header.table);
@@ -185,9 +224,19 @@ void remove_entry(const TomlText& doc, const toml::table& servers, const toml::k
 }
 
 void rename_entry(const TomlText& doc, const toml::key& key, const toml::table& entry, TextSplices& out) {
-    if (doc.form(entry) != TomlTableForm::Header) {
+    const TomlTableForm form = doc.form(entry);
+    if (form == TomlTableForm::Inline) {
         out.replace(doc.offset(key.source().begin), doc.offset(key.source().end), kServerName);
         return;
+    }
+    if (form == TomlTableForm::Dotted) {
+        // Every line names the entry in its path, `depth` keys before its own.
+        for (const TomlText::DottedLine& line : doc.dotted_lines(entry)) {
+            const auto keys = doc.prefix_keys(*line.key);
+            if (keys.size() <= line.depth) continue;
+            const auto [begin, end] = keys[keys.size() - 1 - line.depth];
+            out.replace(begin, end, kServerName);
+        }
     }
     for (TomlText::Header header : doc.headers_under({kServersKey, std::string(key.str())})) {
         header.path[1] = kServerName;
@@ -211,10 +260,18 @@ Result<void> change_entry(const TomlText& doc, const toml::table& entry, const E
         out.replace(doc.begin_of(entry), doc.end_of(entry), inline_text(doc, &entry, changes));
         return {};
     }
-    if (form != TomlTableForm::Header) return fail(kConfigUnreadable);
-    if (auto body = change_header_body(doc, entry, entry_changes(edit), out); !body) return body;
+    std::optional<NewKeys> entry_keys;
+    if (form == TomlTableForm::Header) entry_keys = under_header(doc, entry);
+    if (form == TomlTableForm::Dotted) entry_keys = after_dotted(doc, entry, 0, std::nullopt);
+    if (!entry_keys) return fail(kConfigUnreadable);
+    if (auto body = change_lines(doc, entry, entry_changes(edit), *entry_keys, out); !body) return body;
     if (edit.command_only) return {};
     if (env == nullptr) {
+        if (form == TomlTableForm::Dotted) {
+            insert_lines(doc, entry_keys->at, key_lines(doc, env_changes(nullptr, edit), entry_keys->prefix + "env."),
+                         out);
+            return {};
+        }
         std::vector<std::string> env_path{kServersKey, kServerName, "env"};
         insert_lines(doc, doc.content_end(entry),
                      doc.newline() + header_text(env_path, false) + doc.newline() +
@@ -223,7 +280,13 @@ Result<void> change_entry(const TomlText& doc, const toml::table& entry, const E
         return {};
     }
     switch (doc.form(*env)) {
-        case TomlTableForm::Header: return change_header_body(doc, *env, env_changes(env, edit), out);
+        case TomlTableForm::Header: return change_lines(doc, *env, env_changes(env, edit), under_header(doc, *env), out);
+        case TomlTableForm::Dotted: {
+            const bool dotted_entry = form == TomlTableForm::Dotted;
+            const auto env_keys = after_dotted(doc, *env, dotted_entry ? std::optional<std::size_t>(1) : std::nullopt,
+                                               dotted_entry ? entry_keys->prefix + "env." : "env.");
+            return change_lines(doc, *env, env_changes(env, edit), *env_keys, out);
+        }
         case TomlTableForm::Inline:
             if (!doc.written_inline(*key_of(entry, "env"), *env)) return fail(kConfigUnreadable);
             out.replace(doc.begin_of(*env), doc.end_of(*env), inline_text(doc, env, env_changes(env, edit)));
