@@ -43,6 +43,18 @@ std::string header_text(const std::vector<std::string>& path, bool array_element
     return out + (array_element ? "]]" : "]");
 }
 
+std::string inline_text(const TomlText& doc, const toml::table* table, const Changes& changes);
+
+// A member of an inline table as its own text; one given by dotted keys
+// ("a.b = 1") has no text of its own end to end and is written as "a = { b = 1 }".
+std::string member_text(const TomlText& doc, const toml::key& key, const toml::node& value) {
+    const toml::table* sub = value.as_table();
+    if (sub == nullptr || sub->is_inline()) return std::string(doc.member_text(key, value));
+    const std::size_t begin = doc.offset(key.source().begin);
+    return std::string(doc.text().substr(begin, doc.offset(key.source().end) - begin)) + " = " +
+           inline_text(doc, sub, {});
+}
+
 // An inline table written again from its members' own text with the changes
 // made: members keep their order, new ones go last.
 std::string inline_text(const TomlText& doc, const toml::table* table, const Changes& changes) {
@@ -54,7 +66,7 @@ std::string inline_text(const TomlText& doc, const toml::table* table, const Cha
                                              [&](const KeyChange& c) { return c.key == key.str(); });
             const std::size_t at = doc.offset(key.source().begin);
             if (change == changes.end()) {
-                members.emplace_back(at, std::string(doc.member_text(key, value)));
+                members.emplace_back(at, member_text(doc, key, value));
                 continue;
             }
             seen.push_back(change->key);
@@ -245,19 +257,42 @@ void rename_entry(const TomlText& doc, const toml::key& key, const toml::table& 
     }
 }
 
-Result<void> change_entry(const TomlText& doc, const toml::table& entry, const EntryEdit& edit, TextSplices& out) {
+Result<const toml::table*> entry_env(const toml::table& entry, const EntryEdit& edit) {
     const toml::node* env_node = entry.get("env");
-    const toml::table* env = nullptr;
-    if (env_node != nullptr && !edit.command_only) {
-        auto table = table_like_or_unreadable(env_node);
-        if (!table) return fail(table.error());
-        env = *table;
-    }
+    if (env_node == nullptr || edit.command_only) return nullptr;
+    return table_like_or_unreadable(env_node);
+}
+
+// The entry written as an inline table, with the mode's changes made.
+Result<std::string> entry_inline_text(const TomlText& doc, const toml::table& entry, const EntryEdit& edit) {
+    auto env = entry_env(entry, edit);
+    if (!env) return fail(env.error());
+    Changes changes = entry_changes(edit);
+    if (!edit.command_only) changes.push_back({"env", inline_text(doc, *env, env_changes(*env, edit))});
+    return inline_text(doc, &entry, changes);
+}
+
+// An entry given by dotted keys inside an inline `mcp_servers` has no text
+// of its own end to end: the inline table is written again around it.
+Result<void> change_entry_in_inline_servers(const TomlText& doc, const toml::table& servers, const toml::table& entry,
+                                            const EntryEdit& edit, TextSplices& out) {
+    auto text = entry_inline_text(doc, entry, edit);
+    if (!text) return fail(text.error());
+    Changes changes{{kServerName, *text}};
+    if (*edit.found_name != kServerName) changes.insert(changes.begin(), {*edit.found_name, std::nullopt});
+    out.replace(doc.begin_of(servers), doc.end_of(servers), inline_text(doc, &servers, changes));
+    return {};
+}
+
+Result<void> change_entry(const TomlText& doc, const toml::table& entry, const EntryEdit& edit, TextSplices& out) {
+    auto env_table = entry_env(entry, edit);
+    if (!env_table) return fail(env_table.error());
+    const toml::table* env = *env_table;
     const TomlTableForm form = doc.form(entry);
     if (form == TomlTableForm::Inline) {
-        Changes changes = entry_changes(edit);
-        if (!edit.command_only) changes.push_back({"env", inline_text(doc, env, env_changes(env, edit))});
-        out.replace(doc.begin_of(entry), doc.end_of(entry), inline_text(doc, &entry, changes));
+        auto text = entry_inline_text(doc, entry, edit);
+        if (!text) return fail(text.error());
+        out.replace(doc.begin_of(entry), doc.end_of(entry), *text);
         return {};
     }
     std::optional<NewKeys> entry_keys;
@@ -342,11 +377,17 @@ Result<std::string> edit_toml_config(const std::optional<std::string>& bytes, co
         if (entry != nullptr) remove_entry(*doc, *servers, *entry_key, *entry, out);
     } else if (entry == nullptr) {
         if (auto added = add_entry(*doc, servers, edit, out); !added) return fail(added.error());
+    } else if (servers->is_inline() && doc->form(*entry) != TomlTableForm::Inline) {
+        if (auto changed = change_entry_in_inline_servers(*doc, *servers, *entry, edit, out); !changed)
+            return fail(changed.error());
     } else {
         if (auto changed = change_entry(*doc, *entry, edit, out); !changed) return fail(changed.error());
         if (entry_key->str() != kServerName) rename_entry(*doc, *entry_key, *entry, out);
     }
-    return out.apply(doc->text());
+    std::string edited = out.apply(doc->text());
+    // Whatever form the file took, a text that no longer reads as TOML is never written.
+    if (!TomlText::parse(edited)) return fail(kConfigUnreadable);
+    return edited;
 }
 
 }  // namespace quillery

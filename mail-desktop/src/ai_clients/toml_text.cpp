@@ -63,12 +63,27 @@ TomlTableForm TomlText::form(const toml::table& table) const {
     const std::size_t at = begin_of(table);
     const auto header = headers_.find(at);
     if (header != headers_.end() && header->second.table == &table) return TomlTableForm::Header;
-    // A table made by dotted keys begins where its key is first written on a
-    // key/value line; one named only by sub-table headers begins in a header.
-    const std::size_t line = line_start(at);
-    const std::size_t first = text_.find_first_not_of(" \t", line);
-    return first != std::string::npos && first < text_.size() && text_[first] != '[' ? TomlTableForm::Dotted
-                                                                                    : TomlTableForm::Implicit;
+    // A table made by dotted keys begins where its key is written on a
+    // key/value line, after nothing but the path before it; one named only by
+    // sub-table headers begins in a header, and one made by dotted keys inside
+    // an inline table after the table's opening brace.
+    const std::size_t first = std::min(text_.find_first_not_of(" \t", line_start(at)), at);
+    return text_[first] != '[' && path_only(first, at) ? TomlTableForm::Dotted : TomlTableForm::Implicit;
+}
+
+bool TomlText::path_only(std::size_t begin, std::size_t end) const {
+    for (std::size_t at = begin; at < end; ++at) {
+        const char c = text_[at];
+        if (c == '"' || c == '\'') {
+            for (++at; at < end && text_[at] != c; ++at)
+                if (c == '"' && text_[at] == '\\') ++at;
+            continue;
+        }
+        const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '-';
+        if (!bare && c != ' ' && c != '\t' && c != '.') return false;
+    }
+    return true;
 }
 
 bool TomlText::written_inline(const toml::key& key, const toml::node& value) const {

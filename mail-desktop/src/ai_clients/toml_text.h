@@ -84,6 +84,8 @@ public:
 
 private:
     TomlText(std::string text, toml::table root);
+    // Nothing but dotted key path text (keys, dots, blanks) in the range.
+    bool path_only(std::size_t begin, std::size_t end) const;
     void index(const toml::node& node, std::vector<std::string>& path);
 
     std::string text_;

@@ -122,6 +122,17 @@ const EditCase kEditCases[] = {
      "[mcp_servers]\ndocs.command = \"d\"\nquillery.command = \"/x/quillery-mcp\"\n"
      "quillery.env.QUILLERY_DB_PATH = \"/x\"  # ours\n[mcp_servers.quillery.extra]\nk = 1\n",
      RegistrationMode::Disconnect, "[mcp_servers]\ndocs.command = \"d\"\n", std::nullopt},
+    {"toml_dotted_sibling_in_inline_servers", AiClient::ChatGPT, "mcp_servers = { docs.command = \"d\" }\n",
+     RegistrationMode::Connect,
+     "mcp_servers = { docs = { command = \"d\" }, quillery = { command = \"{S}\", enabled = true, args = [], "
+     "env = { QUILLERY_DB_PATH = \"{D}\" } } }\n",
+     std::nullopt},
+    {"toml_dotted_entry_in_inline_servers", AiClient::ChatGPT,
+     "mcp_servers = { quillery.command = \"/x/quillery-mcp\", quillery.env.LANG = \"it\", docs = { command = \"d\" } }\n",
+     RegistrationMode::Connect,
+     "mcp_servers = { quillery = { command = \"{S}\", env = { LANG = \"it\", QUILLERY_DB_PATH = \"{D}\" }, "
+     "enabled = true, args = [] }, docs = { command = \"d\" } }\n",
+     std::nullopt},
     {"toml_malformed", AiClient::ChatGPT, "token = \"sk-SECRET\"\n[mcp_servers\n", RegistrationMode::Connect,
      std::nullopt, kConfigUnreadable},
     {"toml_name_taken", AiClient::ChatGPT, "[mcp_servers.quillery]\ncommand = \"npx\"\n", RegistrationMode::Migrate,
