@@ -115,14 +115,17 @@ TEST(SettingsRows, AccountSwitchesMuteAndUnmuteWhereverTheIdStood) {
 }
 
 TEST(SettingsRows, TheTestNotificationIgnoresSoundAndPreview) {
-    SettingsWindow w(SettingsPage::Notifications, true, false, [](MailAppOptions& o) {
-        o.preferences.notify_preview = false;
-        o.preferences.notify_sound = false;
-    });
-    w.window.click("notify-test");
-    ASSERT_EQ(w.harness.notifications.size(), 1u);
-    EXPECT_EQ(w.harness.notifications[0].title, "Quillery");
-    EXPECT_EQ(w.harness.notifications[0].body, "Così ti avviseremo quando arriva nuova posta.");
+    for (const bool switches : {false, true}) {
+        SettingsWindow w(SettingsPage::Notifications, true, false, [switches](MailAppOptions& o) {
+            o.preferences.notify_preview = switches;
+            o.preferences.notify_sound = switches;
+        });
+        w.window.click("notify-test");
+        ASSERT_EQ(w.harness.notifications.size(), 1u);
+        EXPECT_EQ(w.harness.notifications[0].title, "Quillery");
+        EXPECT_EQ(w.harness.notifications[0].body, "Così ti avviseremo quando arriva nuova posta.");
+        EXPECT_FALSE(w.harness.notifications[0].sound) << "the same sound with the switch " << switches;
+    }
 }
 
 TEST(SettingsRows, ComposingHasTheAccountPickerOnlyWithTwoAccountsAndLinks) {
@@ -151,6 +154,28 @@ TEST(SettingsRows, LinkRowsSpanTheCardAndStayOneRowHigh) {
         EXPECT_NEAR(link.right(), row.right() + 16, 1) << language;
     }
     install_catalog({});
+}
+
+// Each miniature window stays inside its thumbnail box, and every bar inside
+// its panel, also in the narrow halves of "Sistema" at the smallest window.
+TEST(SettingsRows, TheThemeMiniaturesKeepEveryPartInsideItsParent) {
+    for (const QSize size : {QSize(1080, 640), QSize(1280, 1200)}) {
+        SettingsWindow w(SettingsPage::Appearance);
+        w.window.window().resize(size);
+        for (const char* option : {"theme-Sistema", "theme-Chiaro", "theme-Scuro"}) {
+            std::function<void(const qui::Element&)> walk = [&](const qui::Element& parent) {
+                for (const auto& child : parent.child_elements()) {
+                    if (!child) continue;
+                    const QRectF inner = child->bounds();
+                    EXPECT_TRUE(parent.bounds().adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner))
+                        << option << " at " << size.width() << ": " << inner.left() << "–" << inner.right()
+                        << " outside " << parent.bounds().left() << "–" << parent.bounds().right();
+                    walk(*child);
+                }
+            };
+            walk(*w.window.find(option));
+        }
+    }
 }
 
 TEST(SettingsRows, SignatureKindLabels) {
