@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
+#include "labels/label_menu.h"
 #include "mailbox/date_labels.h"
 #include "mailbox/mailbox_commands.h"
 #include "models/provider.h"
@@ -59,16 +60,6 @@ const Account* account_by_id(const MailApp& app, const std::string& id) {
     return nullptr;
 }
 
-qui::AnyElement label_chips(const MailApp& app, const std::vector<std::string>& ids) {
-    if (ids.empty()) return nullptr;
-    const Theme& theme = current_theme();
-    qui::Div row = qui::div().flex().flex_row().flex_wrap().gap(4);
-    for (const std::string& id : ids)
-        for (const MailLabel& label : app.labels)
-            if (label.id == id) std::move(row).child(label_pill(q(label.name), parse_hex_color(label.colorHex, theme.text_muted)));
-    return qui::into_element(std::move(row));
-}
-
 qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, const std::string& account_id) {
     const Theme& theme = current_theme();
     const qui::Hsla color = row.unread ? theme.text : theme.text_secondary;
@@ -111,10 +102,11 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
                                     .line_clamp(lines)
                                     .text_color(theme.text_muted));
     const Account* account = badge_applies(app) ? account_by_id(app, account_id) : nullptr;
-    if (account || !row.label_ids.empty()) {
+    qui::AnyElement chips = render_label_chips(app, row.label_ids);
+    if (account || chips) {
         qui::Div meta = qui::div().flex().flex_row().flex_wrap().items_center().gap(6).pt(3);
         if (account) std::move(meta).child(account_badge(q(account->displayName), account_color(app.accounts, account->id)));
-        std::move(meta).child(label_chips(app, row.label_ids));
+        if (chips) std::move(meta).child(std::move(chips));
         std::move(column).child(std::move(meta));
     }
     return qui::into_element(std::move(column));

@@ -43,9 +43,13 @@ std::optional<qui::FocusHandle> toggle_dropdown(DropdownState& state) {
 qui::AnyElement Dropdown::render(qui::Window& window) {
     const DropdownStateHandle state =
         window.element_state<DropdownState>(id, [] { return std::make_shared<DropdownState>(); });
-    qui::Div root = qui::div().id(id).relative().flex_shrink_0().child(
+    qui::Div root = qui::div().id(id).relative();
+    if (shrinkable) std::move(root).min_w(0);
+    else std::move(root).flex_shrink_0();
+    std::move(root).child(
         qui::div()
             .id(id + "-trigger")
+            .min_w(0)
             .cursor_pointer()
             .on_click([state](const qui::ClickEvent&, qui::Window& w) {
                 w.stop_propagation();
@@ -87,6 +91,8 @@ Dropdown new_dropdown(std::string id, QString label, std::optional<std::string> 
         button.icon = icon;
         button.trailing_icon = open ? "chevron.up" : "chevron.down";
         button.selected = selected;
+        // Cut only when the dropdown is shrinkable: otherwise it always gets the room it asks.
+        button.shrink_label = true;
         return qui::into_element(std::move(button));
     };
     dropdown.id = std::move(id);

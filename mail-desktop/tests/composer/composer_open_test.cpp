@@ -84,11 +84,13 @@ TEST(ComposerOpen, MailtoRequestAndFocusOnBody) {
     EXPECT_EQ(request.to, "anna@esempio.it, b@esempio.it");
     EXPECT_EQ(request.subject, "Ciao a te");
     EXPECT_EQ(request.body, "Uno due");
-    EXPECT_FALSE(request.cc);
+    EXPECT_EQ(request.cc, "x@y.it");  // the link's copy recipients are kept, not dropped
+    EXPECT_FALSE(request.bcc);
     OpenShell s;
     Composer& composer = s.open(request);
     EXPECT_TRUE(composer.body->focus_handle.is_focused(s.window->window()));
-    EXPECT_FALSE(composer.show_cc);
+    EXPECT_TRUE(composer.show_cc);
+    EXPECT_EQ(composer.cc->recipient_list_text(), "x@y.it");
 }
 
 TEST(ComposerOpen, WindowsCascadeFromTheDisplayCentreInEightSteps) {
