@@ -26,6 +26,13 @@ qui::AnyElement note_block(QString note) {
 
 qui::Div settings_card_box() { return card(0, 16).flex().flex_col(); }
 
+qui::Element* first_switch(qui::Element& element) {
+    if (const auto* inter = element.interactivity_if_any(); inter && inter->role == qui::AccessibleRole::Switch) return &element;
+    for (auto& child : element.child_elements())
+        if (qui::Element* found = first_switch(*child)) return found;
+    return nullptr;
+}
+
 qui::AnyElement switch_with(const SettingsContext& context, std::string id, bool checked, bool disabled,
                             std::function<void(MailApp&, bool, qui::Window&)> handler) {
     std::weak_ptr<MailApp> weak = context.app;
@@ -81,6 +88,7 @@ qui::AnyElement settings_row_with_leading(qui::AnyElement leading, QString title
                                           qui::AnyElement control) {
     const Theme& theme = current_theme();
     const bool described = description.has_value();
+    control = named_switch(std::move(control), title);
     qui::Div texts = qui::div()
                          .flex()
                          .flex_col()
@@ -108,6 +116,12 @@ qui::AnyElement settings_row(QString title, std::optional<QString> description, 
                              qui::AnyElement control) {
     qui::AnyElement leading = icon ? qui::into_element(icon_tile(*icon, 30)) : nullptr;
     return settings_row_with_leading(std::move(leading), std::move(title), std::move(description), std::move(control));
+}
+
+qui::AnyElement named_switch(qui::AnyElement control, const QString& name) {
+    if (qui::Element* found = control ? first_switch(*control) : nullptr; found && found->interactivity().accessible_name.isEmpty())
+        found->interactivity().accessible_name = name;
+    return control;
 }
 
 qui::AnyElement disabled_overlay(qui::AnyElement control, bool disabled) {
@@ -142,7 +156,6 @@ qui::AnyElement toggle_row(const SettingsContext& context, std::string id, const
                            const char* description, std::optional<std::string> icon, bool checked, bool disabled,
                            SwitchHandler handler) {
     qui::AnyElement control = switch_with(context, std::move(id), checked, disabled, std::move(handler));
-    control->interactivity().accessible_name = tr_q(title);
     return settings_row(tr_q(title), optional_tr(description), std::move(icon), std::move(control));
 }
 

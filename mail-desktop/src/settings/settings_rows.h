@@ -51,6 +51,10 @@ qui::AnyElement settings_row(QString title, std::optional<QString> description, 
 qui::AnyElement settings_row_with_leading(qui::AnyElement leading, QString title, std::optional<QString> description,
                                           qui::AnyElement control);
 
+// The control with the switch it holds named `name`, unless the switch has a
+// name already: a switch shows no label of its own for a screen reader to read.
+qui::AnyElement named_switch(qui::AnyElement control, const QString& name);
+
 // The control faded to 45 % under a layer that takes every mouse event.
 qui::AnyElement disabled_overlay(qui::AnyElement control, bool disabled);
 

@@ -14,6 +14,7 @@ void Sweep::look(const std::string& step) {
         window->draw();
         for (const std::string& text : untranslated_on_screen(*window))
             if (!names.contains(text)) recorder_.record_shown(text, step);
+        if (inspect_) inspect_(*window, step);
     }
 }
 

@@ -55,14 +55,13 @@ void AccessibleAnnouncer::frame_drawn(const WindowAccessible& window) {
             now.caret = text->caret();
         }
         if (now.state.focused) focused = node.key;
-        if (primed_) {
-            const auto it = seen_.find(node.key);
-            if (it != seen_.end()) compare(window, i, it->second, now);
-            // A toast that replaces another in the same place is new all the same.
-            if (is_announced_on_arrival(*node.element) && (it == seen_.end() || it->second.name != now.name)) {
-                announce(window.node_interface(i), QAccessible::ObjectShow);
-                announce(window.node_interface(i), QAccessible::Alert);
-            }
+        const auto it = seen_.find(node.key);
+        if (it != seen_.end()) compare(window, i, it->second, now);
+        // A toast that replaces another in the same place is new all the same, and so is
+        // one a window opens with (the access banner is a window of its own).
+        if (is_announced_on_arrival(*node.element) && (it == seen_.end() || it->second.name != now.name)) {
+            announce(window.node_interface(i), QAccessible::ObjectShow);
+            announce(window.node_interface(i), QAccessible::Alert);
         }
         seen.emplace(node.key, std::move(now));
     }
