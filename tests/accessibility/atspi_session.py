@@ -90,9 +90,14 @@ class Program:
 
     def window(self, title_part=None):
         """A window of the program, the first with `title_part` in its title when given."""
+        return self.window_where(lambda w: title_part is None or title_part in (w.name or ""),
+                                 f"a window titled like {title_part!r}")
+
+    def window_where(self, test, what="a window"):
+        """The first window of the program with a tree that passes `test`."""
         def find():
             for w in self.app:
-                if w is not None and (title_part is None or title_part in (w.name or "")) and w.childCount:
+                if w is not None and w.childCount and test(w):
                     return w
             return None
-        return wait_for(f"a window titled like {title_part!r}", find)
+        return wait_for(what, find)
