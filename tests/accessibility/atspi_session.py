@@ -9,7 +9,7 @@ import tempfile
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 # How long the program may take to show its tree or to answer an action.
 DEADLINE_SECONDS = 60
@@ -19,6 +19,9 @@ def wait_for(what, probe, deadline=DEADLINE_SECONDS):
     """Polls probe() until it returns something true, or fails naming what."""
     end = time.monotonic() + deadline
     while True:
+        # Hands the events that arrived meanwhile to their listeners.
+        while GLib.MainContext.default().iteration(False):
+            pass
         try:
             found = probe()
         except Exception:  # the tree changes while it is read
@@ -28,6 +31,31 @@ def wait_for(what, probe, deadline=DEADLINE_SECONDS):
         if time.monotonic() > end:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(0.05)
+
+
+class Events:
+    """The events the program sends on the accessibility bus, as a screen reader hears them."""
+
+    KINDS = ("object:state-changed", "focus:", "object:property-change:accessible-name")
+
+    def __init__(self):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self._hear)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+
+    def _hear(self, event):
+        try:
+            self.heard.append((event.type, event.source.get_role(), event.source.name or "", event.detail1))
+        except Exception:  # the source went away before it was read
+            pass
+
+    def wait(self, what, kind, role=None, name=None, detail=None):
+        """Waits for an event of the kind (its type starts so) from a node of the role and name."""
+        def arrived():
+            return any(t.startswith(kind) and role in (None, r) and name in (None, n) and detail in (None, d)
+                       for t, r, n, d in self.heard)
+        wait_for(what, arrived)
 
 
 class Display:

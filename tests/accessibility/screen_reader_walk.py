@@ -11,7 +11,7 @@ import sys
 
 import pyatspi
 
-from atspi_session import Display, Program, wait_for
+from atspi_session import Display, Events, Program, wait_for
 from atspi_tree import describe, do_action, find, has_state, interactive_nodes
 
 # Share of the interactive nodes of a window that must carry a name.
@@ -21,7 +21,8 @@ NAMED_SHARE = 0.99
 class Walk:
     """What one walk did, for the closing lines."""
 
-    def __init__(self):
+    def __init__(self, events):
+        self.events = events
         self.figures, self.actions = [], []
 
     def check_names(self, window, place):
@@ -49,6 +50,7 @@ def toggle(node, what, walk):
     was = has_state(node, pyatspi.STATE_CHECKED)
     do_action(node, "toggle")
     wait_for(f"{what} toggled", lambda: has_state(node, pyatspi.STATE_CHECKED) != was)
+    walk.events.wait(f"{what} told as toggled", "object:state-changed:checked", node.getRole(), node.name)
     walk.did(f"toggled {what}")
 
 
@@ -64,6 +66,7 @@ def inbox(program, walk):
         do_action(row, "press")
         wait_for(f"{describe(row)} selected", lambda: has_state(row, pyatspi.STATE_SELECTED))
     assert not has_state(first, pyatspi.STATE_SELECTED), "moving on leaves the first row"
+    walk.events.wait("the row told as selected", "object:state-changed:selected", pyatspi.ROLE_LIST_ITEM, second.name, 1)
     walk.did(f"moved through the rows of a list of {rows}")
     # The open message is read: its header, then its text.
     subject = second.name.split(" — ", 1)[-1]
@@ -71,6 +74,10 @@ def inbox(program, walk):
                                                          where=lambda n: n.name.startswith(subject)))
     assert find(window, pyatspi.ROLE_LABEL, where=lambda n: n is not header and len(n.name) > 40), "the text is read"
     walk.did("read the open message")
+    do_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "Archive"), "press")
+    walk.events.wait("the toast told", "object:state-changed:showing", pyatspi.ROLE_NOTIFICATION)
+    walk.events.wait("the changed counts told", "object:property-change:accessible-name", pyatspi.ROLE_LIST_ITEM)
+    walk.did("archived the message and heard the toast")
 
     # Qt 6.4 has no toggle button role: a checkable push button stands for one.
     unread = find(window, pyatspi.ROLE_PUSH_BUTTON, where=lambda n: n.name.startswith("Unread"))
@@ -103,11 +110,13 @@ def composer(program, walk):
     check_windows_named(program, "Quillery", "Preventivo")
     walk.check_names(window, "composer")
     subject = wait_for("the subject entry", lambda: find(window, pyatspi.ROLE_TEXT, "Subject"))
+    do_action(subject, "setFocus")
+    walk.events.wait("the focus told", "focus:", pyatspi.ROLE_TEXT, "Subject")
     type_into(subject, "Quarterly figures ")
     body = find(window, pyatspi.ROLE_TEXT, where=lambda n: has_state(n, pyatspi.STATE_MULTI_LINE))
     assert body is not None, "the rich editor is a multi-line entry"
     type_into(body, "Dear Giulia, ")
-    walk.did("typed into the subject and the rich editor")
+    walk.did("moved the focus to the subject, typed into it and into the rich editor")
     toggle(find(window, pyatspi.ROLE_PUSH_BUTTON, "Bold"), "bold", walk)
 
 
@@ -147,7 +156,7 @@ def main():
         pyatspi.Registry.getDesktop(0).childCount
         for view, steps in (("inbox", inbox), ("compose-rich", composer), ("settings", settings),
                             ("access-code", access_banner)):
-            walk = Walk()
+            walk = Walk(Events())
             with Program(binary, display, view) as program:
                 try:
                     steps(program, walk)

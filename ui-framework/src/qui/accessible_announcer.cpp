@@ -84,6 +84,9 @@ void AccessibleAnnouncer::compare(const WindowAccessible& window, int node, cons
         QAccessibleStateChangeEvent event(iface, from_bits(changed));
         send_accessible_event(event);
     }
+    // The bridge tells a row's selection by selection events, not by its state.
+    if (before.state.selected != now.state.selected)
+        announce(iface, now.state.selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     if (before.text != now.text) announce_text_change(iface, before.text, now.text);
     if (before.caret != now.caret) {
         QAccessibleTextCursorEvent event(iface, now.caret);

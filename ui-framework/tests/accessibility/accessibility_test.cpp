@@ -219,6 +219,7 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
     FocusHandle focus;
     TestWindow t(view_of([&](Window&) {
         Div root = div().child(div().role(AccessibleRole::Switch).accessible_name("sync").accessible_checked(on))
+                       .child(div().role(AccessibleRole::ListItem).accessible_name("row").accessible_selected(on))
                        .child(div().role(AccessibleRole::TextInput).accessible_name("search").track_focus(focus));
         if (toast) std::move(root).child(div().role(AccessibleRole::Notification).accessible_name(*toast));
         return into_element(std::move(root));
@@ -245,6 +246,7 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
         return std::count(announced().begin(), announced().end(), std::pair(type, QString(name)));
     };
     EXPECT_EQ(seen(QAccessible::StateChanged, "sync"), 1);
+    EXPECT_EQ(seen(QAccessible::SelectionAdd, "row"), 1);
     EXPECT_EQ(seen(QAccessible::Focus, "search"), 1);
     EXPECT_EQ(seen(QAccessible::Alert, "Sent"), 1);
     EXPECT_EQ(seen(QAccessible::Alert, "Archived"), 1);
