@@ -46,8 +46,9 @@ void Sweep::open_menus(qui::Window& window, const std::string& where) {
         recorder_.at(where + " › menu " + trigger);
         program_.click(window, trigger);
         look(where + " › menu " + trigger);
-        // A second press on the trigger closes its menu (Escape would close a sheet under it too).
+        // A second press on the trigger closes its menu; Escape does when the menu covers it.
         if (program_.reachable(window, trigger)) program_.click(window, trigger);
+        else program_.press(window, "escape");
     }
 }
 
