@@ -115,6 +115,16 @@ void visit_empty_states(Sweep& sweep) {
     app.navigate(Section::with_id(Section::Kind::Label, "sweep-empty-label"));
     sweep.look("empty label");
     sweep.keep_picture("empty-label");
+    app.navigate(Section::mailbox(MailboxScope::unified(FolderRole::junk)));
+    sweep.look("empty folder");
+    app.navigate(Section::mailbox(MailboxScope::unified(FolderRole::sent)));
+    sweep.click("filter-unread", "folder with no match for its filters");
+    sweep.keep_picture("empty-filtered");
+    SavedFilter nothing{"sweep-empty-filter", "Vuoto", {}, std::nullopt, {}};
+    nothing.filter.subject = "zzqx nessuna corrispondenza";
+    app.saved_filters.push_back(nothing);
+    app.navigate(Section::with_id(Section::Kind::Filter, nothing.id));
+    sweep.look("saved filter with no match");
     app.navigate(Section::of(Section::Kind::Outbox));
     app.set_outbox_items({});
     sweep.look("empty outbox");
