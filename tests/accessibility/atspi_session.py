@@ -112,8 +112,11 @@ class Program:
         if self.process.poll() is not None:
             raise SystemExit(f"the program ended early:\n{self.process.stderr.read().decode(errors='replace')}")
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
-                return app
+            try:
+                if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
+                    return app
+            except Exception:  # a program that ended is listed until the registry notices
+                continue
         return None
 
     def window(self, title_part=None):

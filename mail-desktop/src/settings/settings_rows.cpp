@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "text_selection/selection_pass.h"
+#include "qui/accessible_tree.h"
 #include "qui/window.h"
 #include "theme/theme.h"
 #include "ui/icon_tile.h"
@@ -26,10 +27,10 @@ qui::AnyElement note_block(QString note) {
 
 qui::Div settings_card_box() { return card(0, 16).flex().flex_col(); }
 
-qui::Element* first_switch(qui::Element& element) {
-    if (const auto* inter = element.interactivity_if_any(); inter && inter->role == qui::AccessibleRole::Switch) return &element;
+qui::Element* first_node(qui::Element& element) {
+    if (qui::is_accessible_node(element)) return &element;
     for (auto& child : element.child_elements())
-        if (qui::Element* found = first_switch(*child)) return found;
+        if (qui::Element* found = first_node(*child)) return found;
     return nullptr;
 }
 
@@ -88,7 +89,7 @@ qui::AnyElement settings_row_with_leading(qui::AnyElement leading, QString title
                                           qui::AnyElement control) {
     const Theme& theme = current_theme();
     const bool described = description.has_value();
-    control = named_switch(std::move(control), title);
+    control = titled_control(std::move(control), title);
     qui::Div texts = qui::div()
                          .flex()
                          .flex_col()
@@ -118,9 +119,12 @@ qui::AnyElement settings_row(QString title, std::optional<QString> description, 
     return settings_row_with_leading(std::move(leading), std::move(title), std::move(description), std::move(control));
 }
 
-qui::AnyElement named_switch(qui::AnyElement control, const QString& name) {
-    if (qui::Element* found = control ? first_switch(*control) : nullptr; found && found->interactivity().accessible_name.isEmpty())
-        found->interactivity().accessible_name = name;
+qui::AnyElement titled_control(qui::AnyElement control, const QString& title) {
+    qui::Element* node = control ? first_node(*control) : nullptr;
+    if (!node) return control;
+    qui::Interactivity& inter = node->interactivity();
+    if (inter.role == qui::AccessibleRole::Switch && inter.accessible_name.isEmpty()) inter.accessible_name = title;
+    else if (inter.accessible_name != title && inter.accessible.description.isEmpty()) inter.accessible.description = title;
     return control;
 }
 
