@@ -133,6 +133,26 @@ TEST(Accessibility, RolesAndStatesReachTheBridge) {
     EXPECT_FALSE(state("switch").offscreen);
 }
 
+// A kit piece drawn later, as a dropdown's trigger is.
+struct SortButton {
+    AnyElement render(Window&) { return into_element(div().id("sort").role(AccessibleRole::Button).child(text("Newest"))); }
+};
+
+TEST(Accessibility, WhatIsToldOfAComponentReachesTheElementItRendersTo) {
+    TestWindow t(view_of([](Window&) {
+        AnyElement trigger = into_element(SortButton{});
+        trigger->interactivity().accessible.expanded = false;
+        trigger->interactivity().accessible.has_popup = true;
+        trigger->interactivity().accessible.description = "Order";
+        return into_element(div().child(std::move(trigger)));
+    }));
+    QAccessibleInterface* sort = named(window_interface(t), "Newest");
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->role(), QAccessible::Button);
+    EXPECT_TRUE(sort->state().expandable && sort->state().collapsed && sort->state().hasPopup);
+    EXPECT_EQ(sort->text(QAccessible::Description), "Order");
+}
+
 TEST(Accessibility, PressAndToggleRunWhatAClickRuns) {
     std::vector<std::string> ran;
     bool checked = false;
