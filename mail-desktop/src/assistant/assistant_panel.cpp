@@ -270,6 +270,9 @@ qui::AnyElement send_button(Composer& composer, const AssistantState& state) {
     const bool enabled = can_send(state);
     qui::Div button = qui::div()
                           .id("assistant-send")
+                          .role(qui::AccessibleRole::Button)
+                          .accessible_name(q(tr("Invia")))
+                          .accessible_disabled(!enabled)
                           .flex()
                           .flex_shrink_0()
                           .size(26)

@@ -159,6 +159,7 @@ qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui:
     qui::Text text = qui::styled_text(QString::fromUtf8(body->text->data(), static_cast<qsizetype>(body->text->size())),
                                       text_runs(*body->text, ranges));
     text.set_element_id("plain-" + message.id);
+    text.interactivity().role = qui::AccessibleRole::StaticText;
     if (!body->links.empty()) open_links_on_click(text, body, layout);
     register_selection_block(pass, start, body->text, true, layout);
 

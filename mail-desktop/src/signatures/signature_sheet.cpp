@@ -248,7 +248,7 @@ qui::AnyElement footer(const std::shared_ptr<MailApp>& app, const Account& accou
                            .child(qui::text(t("Aggiungi anche a risposte e inoltri")).text_color(theme.text))
                            .child(toggle_switch("signature-replies", draft.includeInReplies, [weak](bool on, qui::Window&) {
                                if (auto self = weak.lock()) set_sheet_in_replies(*self, on);
-                           }));
+                           }).accessible_name(t("Aggiungi anche a risposte e inoltri")));
     if (draft.kind == SignatureKind::none) std::move(replies).opacity(0.48);
     qui::Div message = qui::div().flex_1().min_w(0);
     if (form.signature_error)

@@ -66,8 +66,11 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                              const auto trigger_bounds = w.bounds_of(trigger_id);
                              if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
                          })
-                         .on_key_down([state](const qui::KeyDownEvent& event, qui::Window&) {
-                             if (event.keystroke.key == "escape") close_dropdown(*state);
+                         .on_key_down([state](const qui::KeyDownEvent& event, qui::Window& w) {
+                             if (event.keystroke.key != "escape") return;
+                             close_dropdown(*state);
+                             // Only the menu: a sheet or a page under it stays as it was.
+                             w.stop_propagation();
                          })
                          .children(menu(state, window));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;

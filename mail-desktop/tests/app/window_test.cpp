@@ -191,6 +191,19 @@ TEST(ShellWindow, TitleStripAnswersOnlyADoubleClick) {
     EXPECT_TRUE(w.window.find("win-max"));
 }
 
+TEST(ShellWindow, EscapeClosesAMenuOfASheetAndLeavesTheSheet) {
+    ShellWindow w(false);
+    w.app().open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
+    w.window.draw();
+    w.window.click("task-priority-trigger");
+    ASSERT_TRUE(w.window.find("dropdown-panel"));
+    w.window.press("escape");
+    EXPECT_FALSE(w.window.find("dropdown-panel"));
+    EXPECT_TRUE(w.app().sheet) << "the sheet under the menu stays open";
+    w.window.press("escape");
+    EXPECT_FALSE(w.app().sheet);
+}
+
 TEST(ShellWindow, InteractiveElementsHaveRolesAndTranslatedNames) {
     ShellWindow w(false);
     w.app().show_toast("Salvato", ToastKind::Info);

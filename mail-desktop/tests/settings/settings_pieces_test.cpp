@@ -1,4 +1,5 @@
 #include "i18n/translator.h"
+#include "qui/accessible_traits.h"
 #include "settings/settings_picker.h"
 #include "settings/reading_zoom.h"
 #include "settings/composing_page.h"
@@ -112,6 +113,21 @@ TEST(SettingsRows, AccountSwitchesMuteAndUnmuteWhereverTheIdStood) {
     w.app().accounts.pop_back();
     w.refresh();
     EXPECT_FALSE(w.exists("notify-account-a1"));
+}
+
+// A screen reader hears what a row's control is about: a bare switch by the
+// row's title (dimmed or not), a picker by its value with the title after it.
+TEST(SettingsRows, ControlsAreToldByTheirRowsTitle) {
+    SettingsWindow w(SettingsPage::Notifications, true, false, [](MailAppOptions& o) { o.preferences.notifications_enabled = false; });
+    const auto name = [&](const char* id) { return qui::accessible_name_of(*w.window.find(id), w.window.window()).toStdString(); };
+    EXPECT_EQ(name("notify-sound"), tr("Suono"));
+    EXPECT_EQ(name("notify-account-a1"), w.app().accounts.front().displayName);
+    w.app().navigate(Section::settings(SettingsPage::General));
+    w.refresh();
+    const qui::Element& picker = *w.window.find("pref-sync-minutes-button");
+    for (const qui::Element* e = &picker; e; e = e->parent()) std::cerr << "DBG " << e->element_id() << " role " << int(e->interactivity_if_any() ? e->interactivity_if_any()->role : qui::AccessibleRole::None) << " desc " << (e->interactivity_if_any() ? e->interactivity_if_any()->accessible.description.toStdString() : "") << "\n";
+    EXPECT_EQ(qui::accessible_name_of(picker, w.window.window()).toStdString(), w.text_of("pref-sync-minutes-button"));
+    EXPECT_EQ(qui::accessible_description_of(picker, w.window.window()).toStdString(), tr("Controlla nuova posta"));
 }
 
 TEST(SettingsRows, TheTestNotificationIgnoresSoundAndPreview) {

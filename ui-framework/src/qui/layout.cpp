@@ -1,4 +1,5 @@
 #include "qui/layout.h"
+#include "qui/accessibility.h"
 
 #include "qui/fingerprint.h"
 #include "qui/fluent.h"
@@ -269,8 +270,10 @@ void LayoutPass::render_slots(AnyElement& element) {
         const auto started = Window::Clock::now();
         AnyElement rendered = element->render_slot(window_);
         window_.add_render_time(Window::Clock::now() - started);
-        if (rendered)
+        if (rendered) {
             for (auto& hook : hooks) rendered->before_layout_.push_back(std::move(hook));
+            carry_accessibility(*element, *rendered);
+        }
         element = std::move(rendered);
     }
 }
