@@ -113,7 +113,7 @@ qui::AnyElement AccessBanner::render(qui::Window& win) {
     if (match.code) {
         std::move(kind).child(qui::text(q(grouped_access_code(*match.code)))
                                   .text_size(30)
-                                  .line_height(36)
+                                  .line_height(qui::LineHeight::px(36))
                                   .font_weight(560)
                                   .text_color(theme.text)
                                   .whitespace_nowrap());

@@ -135,7 +135,7 @@ qui::AnyElement MailApp::render(qui::Window& win) {
                         .font_family("Google Sans Flex")
                         .font_weight(380)
                         .text_size(14)
-                        .line_height(1.252 * 14)
+                        .line_height(qui::LineHeight::factor(1.252))
                         .text_color(theme.text)
                         .bg(list_page ? theme.surface : theme.background);
     register_root_actions(root, self);

@@ -313,7 +313,7 @@ qui::AnyElement Composer::render(qui::Window& win) {
                         .font_family("Google Sans Flex")
                         .text_size(14)
                         .font_weight(380)
-                        .line_height(1.252)
+                        .line_height(qui::LineHeight::factor(1.252))
                         .text_color(theme.text)
                         .bg(theme.surface);
     add_composer_actions(*this, root);

@@ -199,7 +199,7 @@ qui::AnyElement preview_panel(const std::shared_ptr<MailApp>& app, qui::Window& 
     const QStringList lines =
         q(tr("Buongiorno,\nLe invio in allegato quanto richiesto.\n\nCordiali saluti")).split(QLatin1Char('\n'));
     for (const QString& line : lines)
-        std::move(sample).child(qui::div().min_h(20).text_size(13).line_height(20).text_color(srgb_to_hsla(0x71717A)).child(
+        std::move(sample).child(qui::div().min_h(20).text_size(13).line_height(qui::LineHeight::px(20)).text_color(srgb_to_hsla(0x71717A)).child(
             qui::text(line)));
     const std::optional<std::string> html = signature_html(signature_from_form(form));
     qui::AnyElement signature =
