@@ -159,11 +159,10 @@ qui::AnyElement render_task_card_body(const TaskItem& task, int band, bool lifte
     return qui::into_element(std::move(body));
 }
 
-qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const RankedTask& entry, qui::Window& window) {
+qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const RankedTask& entry, qui::Window&) {
     const auto& [task, score] = entry;
     TaskEditor& editor = app->task_editor;
-    CardSizes& sizes = *editor.card_sizes;
-    if (const auto drawn = window.bounds_of(card_id(task.id))) sizes[task.id] = drawn->size();
+    const CardSizes& sizes = *editor.card_sizes;
     std::weak_ptr<MailApp> weak = app;
     const std::string id = task.id;
     auto preview = [weak, payload = dragged_task(entry)](qui::Window& w) -> qui::AnyElement {

@@ -62,9 +62,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                              const auto trigger_bounds = w.bounds_of(trigger_id);
                              if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
                          })
-                         .on_key_down([state](const qui::KeyDownEvent& event, qui::Window&) {
-                             if (event.keystroke.key == "escape") close_dropdown(*state);
-                         })
+                         .on_key("escape", [state](qui::Window&) { close_dropdown(*state); })
                          .children(menu(state, window));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;
     panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",
