@@ -188,7 +188,7 @@ qui::AnyElement editor_column(const std::shared_ptr<MailApp>& app, qui::Window& 
     }
     qui::AnyElement content =
         kind == SignatureKind::none ? kind_none() : qui::into_element(kind_builder(app, window));
-    return qui::into_element(qui::div().id("signature-editor").w(440).h_full().flex_shrink_0().overflow_y_scroll().child(
+    return qui::into_element(qui::div().id("signature-editor").w(440).h_full().flex_shrink_0().flex().flex_col().overflow_y_scroll().child(
         qui::div().flex().flex_col().flex_shrink_0().w_full().p(24).child(std::move(content))));
 }
 
