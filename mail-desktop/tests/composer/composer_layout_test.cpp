@@ -31,7 +31,6 @@ struct LayoutShell : OpenShell {
         original.id = "m7";
         original.fromName = "Luca Ferri";
         original.fromAddress = "luca@esempio.it";
-        original.textBody = kQuotedBody;
         std::vector<MailMessage> mail{original};
         std::int64_t uid = 20;
         for (const auto& [name, address] : {std::pair{"Giulia Bianchi", "giulia.bianchi@studio-bianchi.it"},
@@ -43,6 +42,7 @@ struct LayoutShell : OpenShell {
             mail.push_back(std::move(m));
         }
         EXPECT_TRUE(shell.store->upsert_messages(mail));
+        EXPECT_TRUE(shell.store->save_message_body("m7", std::string(kQuotedBody), std::nullopt, {}));
         shell.settle();
     }
     qui::testing::PlatformInput input() {
@@ -72,10 +72,16 @@ void show_dialog(LayoutShell& s, ComposerDialog dialog) {
     s.window->draw();
 }
 
+// Opens the quoted mail the way the user does, when it is folded.
+void show_quoted(LayoutShell& s) {
+    if (!s.composer->show_quoted) s.input().click("composer-quoted-toggle");
+    EXPECT_TRUE(s.window->find("composer-quoted"));
+}
+
 std::vector<Scene> scenes() {
     std::vector<Scene> all{
-        {"reply", ComposerKind::Reply, [](LayoutShell&) {}},
-        {"forward", ComposerKind::Forward, [](LayoutShell&) {}},
+        {"reply", ComposerKind::Reply, show_quoted},
+        {"forward", ComposerKind::Forward, show_quoted},
         {"suggestions", ComposerKind::New,
          [](LayoutShell& s) {
              focus_recipient_input(*s.composer->to, s.window->window());
@@ -109,12 +115,11 @@ struct Look {
     std::string language;
 };
 
+void PrintTo(const Look& look, std::ostream* out) { *out << look.language << (look.dark ? " dark" : " light"); }
+
 class ComposerLayout : public ::testing::TestWithParam<Look> {
 protected:
-    void SetUp() override {
-        bind_text_input_keys(qui::App::get().keymap());
-        install_catalog(load_catalog(GetParam().language));
-    }
+    void SetUp() override { bind_text_input_keys(qui::App::get().keymap()); }
     void TearDown() override { install_catalog(load_catalog("it")); }
 };
 
@@ -123,6 +128,9 @@ TEST_P(ComposerLayout, NothingOverprintsIsCutOrOutOfReach) {
     for (const Scene& scene : scenes()) {
         SCOPED_TRACE(scene.name);
         LayoutShell s;
+        // As a language preference applies: the catalogue, and the language the composer copies.
+        s.shell.app->preferences.language = look.language;
+        install_catalog(load_catalog(look.language));
         s.open(request_for(scene.kind), look.dark);
         scene.act(s);
         const auto faults = qui::testing::check_layout(s.window->window());
