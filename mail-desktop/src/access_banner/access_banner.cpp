@@ -115,7 +115,7 @@ qui::AnyElement AccessBanner::render(qui::Window& win) {
     if (match.code) {
         std::move(kind).child(qui::text(shown)
                                   .text_size(30)
-                                  .line_height(36)
+                                  .line_height(qui::LineHeight::px(36))
                                   .font_weight(560)
                                   .text_color(theme.text)
                                   .whitespace_nowrap());

@@ -246,13 +246,15 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     app->access.tray = open_desktop_tray(app);
     app->start_background_work();
     install_mailto_handler();
+    // The main window comes to the front first, so the windows the demo
+    // views open come to the front over it.
+    if (std::getenv("QUILLERY_NO_ACTIVATE") == nullptr) window.activate();
     run_demo_views(app, options);
     if (options.access_demo) {
         if (auto item = demo_access_items(*options.access_demo)) open_access_window(*app, *item);
     }
 
     register_app_actions(main_window, PlatformRequests{[] { QCoreApplication::quit(); }, {}, {}, {}, app->access.tray != nullptr});
-    if (std::getenv("QUILLERY_NO_ACTIVATE") == nullptr) window.activate();
     return app;
 }
 

@@ -70,7 +70,7 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
                                 .min_w(0)
                                 .truncate()
                                 .text_size(14)
-                                .line_height(kHeaderLine)
+                                .line_height(qui::LineHeight::px(kHeaderLine))
                                 .font_weight(row.unread ? 640 : 380)
                                 .text_color(color));
     if (row.flagged) std::move(header).child(icon("flag.fill", 9, theme.warning));
@@ -91,14 +91,14 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
                           .child(qui::text(row.subject)
                                      .truncate()
                                      .text_size(13)
-                                     .line_height(kSubjectLine)
+                                     .line_height(qui::LineHeight::px(kSubjectLine))
                                      .font_weight(row.unread ? 560 : 380)
                                      .text_color(color));
     const std::uint8_t lines = app.preferences.preview_lines;
     if (lines > 0 && row.preview && !row.preview->empty())
         std::move(column).child(qui::text(q(*row.preview))
                                     .text_size(13)
-                                    .line_height(kPreviewLine)
+                                    .line_height(qui::LineHeight::px(kPreviewLine))
                                     .line_clamp(lines)
                                     .text_color(theme.text_muted));
     const Account* account = badge_applies(app) ? account_by_id(app, account_id) : nullptr;

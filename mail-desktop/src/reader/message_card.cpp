@@ -119,7 +119,7 @@ qui::Div header(const MailApp& app, const MailMessage& message) {
                           .child(qui::text(q(subject))
                                      .text_size(21)
                                      .font_weight(560)
-                                     .line_height(27)
+                                     .line_height(qui::LineHeight::px(27))
                                      .text_color(theme.text));
     if (qui::AnyElement chips = render_label_chips(app, listed_labels(app, message.id)))
         std::move(column).child(qui::div().mt(-12).child(std::move(chips)));

@@ -66,12 +66,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                              const auto trigger_bounds = w.bounds_of(trigger_id);
                              if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
                          })
-                         .on_key_down([state](const qui::KeyDownEvent& event, qui::Window& w) {
-                             if (event.keystroke.key != "escape") return;
-                             close_dropdown(*state);
-                             // Only the menu: a sheet or a page under it stays as it was.
-                             w.stop_propagation();
-                         })
+                         .on_key("escape", [state](qui::Window&) { close_dropdown(*state); })
                          .children(menu(state, window));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;
     panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",

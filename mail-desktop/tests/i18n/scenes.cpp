@@ -35,17 +35,6 @@ void explore_view(Sweep& sweep, const std::string& view) {
     sweep.open_menu_bar(main, view);
 }
 
-std::vector<std::string> demo_views() {
-    std::vector<std::string> views;
-    for (std::string_view value : plain_demo_view_values()) views.emplace_back(value);
-    for (std::size_t page = 0; page < kSettingsPageCount; ++page)
-        views.push_back("settings:" + std::string(settings_page_name(static_cast<SettingsPage>(page))));
-    for (const char* signature : {"none", "text", "html", "builder", "details"})
-        views.push_back(std::string("signature:") + signature);
-    views.emplace_back("task:fattura");
-    return views;
-}
-
 void open_sheet(Sweep& sweep, const SheetKind& kind, const std::string& step) {
     sweep.app().open_sheet(kind);
     sweep.look(step);
@@ -252,7 +241,7 @@ std::string scene_test_name(const ::testing::TestParamInfo<Scene>& info) {
 
 std::vector<Scene> sweep_scenes() {
     std::vector<Scene> all;
-    for (const std::string& view : demo_views())
+    for (const std::string& view : every_demo_view())
         all.push_back({view, view, [view](Sweep& sweep) { explore_view(sweep, view); }});
     all.push_back({"sheets", "inbox", visit_sheets});
     all.push_back({"confirmations", "inbox", visit_confirmations});

@@ -124,6 +124,7 @@ void Window::draw() {
     dirty_ = false;
     in_draw_ = false;
     if (mouse_inside_) update_hover(mouse_position_);
+    update_drag_target();
     render_time += slot_render_time_;
     timings_.render_ms = milliseconds(render_time);
     timings_.layout_ms = milliseconds(Clock::now() - started - render_time);
