@@ -9,7 +9,7 @@ import tempfile
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 # How long the program may take to show its tree or to answer an action.
 DEADLINE_SECONDS = 60
@@ -19,6 +19,9 @@ def wait_for(what, probe, deadline=DEADLINE_SECONDS):
     """Polls probe() until it returns something true, or fails naming what."""
     end = time.monotonic() + deadline
     while True:
+        # Hands the events that arrived meanwhile to their listeners.
+        while GLib.MainContext.default().iteration(False):
+            pass
         try:
             found = probe()
         except Exception:  # the tree changes while it is read
@@ -28,6 +31,31 @@ def wait_for(what, probe, deadline=DEADLINE_SECONDS):
         if time.monotonic() > end:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(0.05)
+
+
+class Events:
+    """The events the program sends on the accessibility bus, as a screen reader hears them."""
+
+    KINDS = ("object:state-changed", "focus:", "object:property-change:accessible-name")
+
+    def __init__(self):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self._hear)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+
+    def _hear(self, event):
+        try:
+            self.heard.append((event.type, event.source.get_role(), event.source.name or "", event.detail1))
+        except Exception:  # the source went away before it was read
+            pass
+
+    def wait(self, what, kind, role=None, name=None, detail=None):
+        """Waits for an event of the kind (its type starts so) from a node of the role and name."""
+        def arrived():
+            return any(t.startswith(kind) and role in (None, r) and name in (None, n) and detail in (None, d)
+                       for t, r, n, d in self.heard)
+        wait_for(what, arrived)
 
 
 class Display:
@@ -84,15 +112,23 @@ class Program:
         if self.process.poll() is not None:
             raise SystemExit(f"the program ended early:\n{self.process.stderr.read().decode(errors='replace')}")
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
-                return app
+            try:
+                if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
+                    return app
+            except Exception:  # a program that ended is listed until the registry notices
+                continue
         return None
 
     def window(self, title_part=None):
         """A window of the program, the first with `title_part` in its title when given."""
+        return self.window_where(lambda w: title_part is None or title_part in (w.name or ""),
+                                 f"a window titled like {title_part!r}")
+
+    def window_where(self, test, what="a window"):
+        """The first window of the program with a tree that passes `test`."""
         def find():
             for w in self.app:
-                if w is not None and (title_part is None or title_part in (w.name or "")) and w.childCount:
+                if w is not None and w.childCount and test(w):
                     return w
             return None
-        return wait_for(f"a window titled like {title_part!r}", find)
+        return wait_for(what, find)

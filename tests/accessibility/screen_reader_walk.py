@@ -1,74 +1,150 @@
 #!/usr/bin/env python3
-"""A screen reader's walk through the inbox, the composer and the settings:
-every interactive node must be named, and buttons, switches, list rows and
-entries must work through AT-SPI alone. Run inside its own D-Bus session
-(dbus-run-session), with the path of the program as its argument."""
+"""A screen reader's walk through the inbox, the composer, every page of the
+settings and the access banner: every window is listed under the program by
+its title, every interactive node must be named, and buttons, switches, list
+rows, dialogs and entries must work through AT-SPI alone. Run inside its own
+D-Bus session (dbus-run-session), with the path of the program as its
+argument."""
 
 import os
 import sys
 
 import pyatspi
 
-from atspi_session import Display, Program, wait_for
+from atspi_session import Display, Events, Program, wait_for
 from atspi_tree import describe, do_action, find, has_state, interactive_nodes
 
 # Share of the interactive nodes of a window that must carry a name.
 NAMED_SHARE = 0.99
 
 
-def check_names(window):
-    nodes = interactive_nodes(window)
-    unnamed = [n for n in nodes if not (n.name or "").strip()]
-    share = 1 - len(unnamed) / len(nodes) if nodes else 0
-    detail = "".join(f"\n  unnamed {describe(n)} under {describe(n.parent)}" for n in unnamed)
-    assert nodes and share >= NAMED_SHARE, f"{window.name!r}: {len(unnamed)} of {len(nodes)} unnamed{detail}"
-    return len(nodes)
+class Walk:
+    """What one walk did, for the closing lines."""
+
+    def __init__(self, events):
+        self.events = events
+        self.figures, self.actions = [], []
+
+    def check_names(self, window, place):
+        nodes = interactive_nodes(window)
+        unnamed = [n for n in nodes if not (n.name or "").strip()]
+        share = 1 - len(unnamed) / len(nodes) if nodes else 0
+        detail = "".join(f"\n  unnamed {describe(n)} under {describe(n.parent)}" for n in unnamed)
+        assert nodes and share >= NAMED_SHARE, f"{place}: {len(unnamed)} of {len(nodes)} unnamed{detail}"
+        self.figures.append(f"{place}: {len(nodes) - len(unnamed)} of {len(nodes)} interactive nodes named")
+
+    def did(self, action):
+        self.actions.append(action)
 
 
-def inbox(program):
+def check_windows_named(program, *titles):
+    """Every window of the program is a child of it, named by its title."""
+    names = wait_for(f"windows {titles}", lambda: [w.name for w in program.app if w is not None]
+                     if len(program.app) >= len(titles) else None)
+    for title in titles:
+        assert any(title in name for name in names), f"no window titled like {title!r} among {names}"
+    assert all(names), f"a window has no name: {names}"
+
+
+def toggle(node, what, walk):
+    was = has_state(node, pyatspi.STATE_CHECKED)
+    do_action(node, "toggle")
+    wait_for(f"{what} toggled", lambda: has_state(node, pyatspi.STATE_CHECKED) != was)
+    walk.events.wait(f"{what} told as toggled", "object:state-changed:checked", node.getRole(), node.name)
+    walk.did(f"toggled {what}")
+
+
+def inbox(program, walk):
     window = program.window("Quillery")
-    count = check_names(window)
+    check_windows_named(program, "Quillery")
+    walk.check_names(window, "inbox")
     messages = wait_for("the message list", lambda: find(window, pyatspi.ROLE_LIST, "Messages"))
-    assert messages.queryTable().nRows >= messages.childCount >= 2, "the list tells its full length"
+    rows = messages.queryTable().nRows
+    assert rows > messages.childCount >= 2, f"the list tells its full length: {rows} rows, {messages.childCount} drawn"
     first, second = messages[0], messages[1]
     for row in (first, second):
         do_action(row, "press")
         wait_for(f"{describe(row)} selected", lambda: has_state(row, pyatspi.STATE_SELECTED))
     assert not has_state(first, pyatspi.STATE_SELECTED), "moving on leaves the first row"
+    walk.events.wait("the row told as selected", "object:state-changed:selected", pyatspi.ROLE_LIST_ITEM, second.name, 1)
+    walk.did(f"moved through the rows of a list of {rows}")
+    # The open message is read: its header, then its text.
+    subject = second.name.split(" — ", 1)[-1]
+    header = wait_for("the message header", lambda: find(window, pyatspi.ROLE_LABEL,
+                                                         where=lambda n: n.name.startswith(subject)))
+    assert find(window, pyatspi.ROLE_LABEL, where=lambda n: n is not header and len(n.name) > 40), "the text is read"
+    walk.did("read the open message")
+    do_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "Archive"), "press")
+    walk.events.wait("the toast told", "object:state-changed:showing", pyatspi.ROLE_NOTIFICATION)
+    walk.events.wait("the changed counts told", "object:property-change:accessible-name", pyatspi.ROLE_LIST_ITEM)
+    walk.did("archived the message and heard the toast")
 
     # Qt 6.4 has no toggle button role: a checkable push button stands for one.
     unread = find(window, pyatspi.ROLE_PUSH_BUTTON, where=lambda n: n.name.startswith("Unread"))
     assert unread is not None, "the unread filter is a button"
-    was = has_state(unread, pyatspi.STATE_CHECKED)
-    do_action(unread, "toggle")
-    wait_for("the unread filter toggled", lambda: has_state(unread, pyatspi.STATE_CHECKED) != was)
+    toggle(unread, "the unread filter", walk)
 
-    compose = find(window, pyatspi.ROLE_PUSH_BUTTON, "Write")
-    assert compose is not None, "a button opens the composer"
-    do_action(compose, "press")
-    program.window("New message")
-    return count
+    new_label = find(window, pyatspi.ROLE_LIST_ITEM, "New label")
+    do_action(new_label, "press")
+    dialog = wait_for("the label dialog", lambda: find(window, pyatspi.ROLE_DIALOG))
+    title = dialog.name
+    assert title, "the dialog is named by its title"
+    walk.check_names(dialog, f"dialog {title!r}")
+    do_action(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"), "press")
+    wait_for("the dialog closed", lambda: find(window, pyatspi.ROLE_DIALOG) is None)
+    walk.did(f"opened and cancelled the dialog {title!r}")
+
+    do_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "Write"), "press")
+    check_windows_named(program, "Quillery", "New message")
+    walk.did("opened the composer with Write")
 
 
-def composer(program):
-    window = program.window("New message")
-    count = check_names(window)
+def type_into(entry, words):
+    entry.queryEditableText().insertText(0, words, len(words))
+    text = entry.queryText()
+    wait_for(f"{words!r} typed", lambda: text.getText(0, -1).startswith(words))
+
+
+def composer(program, walk):
+    window = program.window("Preventivo")
+    check_windows_named(program, "Quillery", "Preventivo")
+    walk.check_names(window, "composer")
     subject = wait_for("the subject entry", lambda: find(window, pyatspi.ROLE_TEXT, "Subject"))
-    subject.queryEditableText().insertText(0, "Quarterly figures", len("Quarterly figures"))
-    text = subject.queryText()
-    wait_for("the typed subject", lambda: text.getText(0, -1) == "Quarterly figures")
-    return count
+    do_action(subject, "setFocus")
+    walk.events.wait("the focus told", "focus:", pyatspi.ROLE_TEXT, "Subject")
+    type_into(subject, "Quarterly figures ")
+    body = find(window, pyatspi.ROLE_TEXT, where=lambda n: has_state(n, pyatspi.STATE_MULTI_LINE))
+    assert body is not None, "the rich editor is a multi-line entry"
+    type_into(body, "Dear Giulia, ")
+    walk.did("moved the focus to the subject, typed into it and into the rich editor")
+    toggle(find(window, pyatspi.ROLE_PUSH_BUTTON, "Bold"), "bold", walk)
 
 
-def settings(program):
+def settings(program, walk):
     window = program.window("Quillery")
-    count = check_names(window)
-    switch = find(window, pyatspi.ROLE_CHECK_BOX, where=lambda n: has_state(n, pyatspi.STATE_ENABLED))
-    assert switch is not None, "the settings have an enabled switch"
-    was = has_state(switch, pyatspi.STATE_CHECKED)
-    do_action(switch, "toggle")
-    wait_for(f"{describe(switch)} toggled", lambda: has_state(switch, pyatspi.STATE_CHECKED) != was)
-    return count
+    pages = wait_for("the settings pages", lambda: find(window, pyatspi.ROLE_LIST, "Settings"))
+    for index in range(pages.childCount):
+        page = pages[index]
+        do_action(page, "press")
+        wait_for(f"the page {page.name!r}", lambda: has_state(page, pyatspi.STATE_SELECTED))
+        walk.check_names(window, f"settings › {page.name}")
+    walk.did(f"went through the {pages.childCount} settings pages")
+    do_action(find(pages, pyatspi.ROLE_LIST_ITEM, "Notifications"), "press")
+    switch = wait_for("a switch of the notifications", lambda: find(
+        window, pyatspi.ROLE_CHECK_BOX, where=lambda n: has_state(n, pyatspi.STATE_ENABLED)))
+    toggle(switch, f"the switch {switch.name!r}", walk)
+
+
+def access_banner(program, walk):
+    check_windows_named(program, "Quillery · Demo", "Quillery")
+    banner = program.window_where(lambda w: find(w, pyatspi.ROLE_NOTIFICATION) is not None)
+    walk.check_names(banner, "access banner")
+    notice = find(banner, pyatspi.ROLE_NOTIFICATION)
+    assert any(c.isdigit() for c in notice.name), f"the banner tells its code: {notice.name!r}"
+    copy = find(banner, pyatspi.ROLE_PUSH_BUTTON, "Copy")
+    do_action(copy, "press")
+    wait_for("the code copied", lambda: find(banner, pyatspi.ROLE_PUSH_BUTTON, "Copied"))
+    walk.did("heard the access code and copied it")
 
 
 def main():
@@ -78,14 +154,19 @@ def main():
         os.environ["DISPLAY"] = display.name
         # Starts the accessibility bus before the program looks for it.
         pyatspi.Registry.getDesktop(0).childCount
-        for view, walk in (("inbox", inbox), ("compose", composer), ("settings", settings)):
+        for view, steps in (("inbox", inbox), ("compose-rich", composer), ("settings", settings),
+                            ("access-code", access_banner)):
+            walk = Walk(Events())
             with Program(binary, display, view) as program:
                 try:
-                    results.append((view, walk(program), None))
+                    steps(program, walk)
+                    results.append((view, walk, None))
                 except AssertionError as failure:
-                    results.append((view, 0, failure))
-    for view, count, failure in results:
-        print(f"{view}: {'FAILED ' + str(failure) if failure else f'{count} interactive nodes named, actions work'}")
+                    results.append((view, walk, failure))
+    for view, walk, failure in results:
+        print(f"{view}: {'FAILED ' + str(failure) if failure else 'passed'}")
+        for line in walk.figures + walk.actions:
+            print(f"  {line}")
     failed = sum(1 for _, _, f in results if f)
     print(f"{len(results) - failed} passed, {failed} failed")
     return 1 if failed else 0

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/named_thread.h"
+#include "model/model_files.h"
 
 namespace quillery {
 
@@ -53,9 +54,16 @@ std::expected<Receiver<AiEvent>, std::string> start_ai_job(LocalModelState& stat
     return std::move(receiver);
 }
 
-void note_engine_answered(LocalModelState& state) {
+void note_job_event(LocalModelState& state, const AiEvent& event) {
     if (std::holds_alternative<install_status::Starting>(state.install_status)) {
         state.install_status = install_status::Installed{};
+    }
+    const auto* finished = std::get_if<ai_event::Finished>(&event);
+    // Only while the file is still taken as installed: a deletion or a
+    // download may have replaced it since the job started.
+    if (finished && !finished->result && is_damaged_model_error(finished->result.error()) &&
+        std::holds_alternative<install_status::Installed>(state.install_status)) {
+        state.install_status = install_status::Failed{finished->result.error(), true};
     }
 }
 

@@ -53,7 +53,8 @@ std::expected<Receiver<AiEvent>, std::string> start_ai_job(LocalModelState& stat
 inline constexpr const char* kModelUnavailableText = "Modello locale non disponibile.";
 
 // The status step every event of a job applies first: Starting becomes
-// Installed once the engine answered.
-void note_engine_answered(LocalModelState& state);
+// Installed once the engine answered, and a load that found the installed
+// file damaged turns it into a Failed status that says so.
+void note_job_event(LocalModelState& state, const AiEvent& event);
 
 }  // namespace quillery

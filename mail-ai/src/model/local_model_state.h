@@ -36,6 +36,9 @@ struct Starting {
 };
 struct Failed {
     std::string text;
+    // A load found the installed file is not the model: it has to be
+    // removed and fetched again.
+    bool damaged_file = false;
     bool operator==(const Failed&) const = default;
 };
 }  // namespace install_status

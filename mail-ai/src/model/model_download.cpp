@@ -77,7 +77,9 @@ Result<void> download_locked(const ModelDownloadJob& job, ProgressReporter& repo
     if (is_set(job.cancel)) return fail(cancelled());
     const fs::path model_path = model_file_path(spec, job.models_folder);
     if (auto protectd = protect_model_file(model_path); !protectd) return protectd;
-    if (is_model_installed(spec, job.models_folder)) {
+    if (job.replace_installed) {
+        if (auto removed = remove_model_path(model_path); !removed) return removed;
+    } else if (is_model_installed(spec, job.models_folder)) {
         auto verified = verify_model_file(spec, model_path, job.cancel);
         if (!verified && !is_cancelled(verified.error())) {
             // A full-size file that is not the published one would fail every

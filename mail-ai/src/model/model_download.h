@@ -47,6 +47,9 @@ struct ModelDownloadJob {
     CancelFlag cancel;
     Sender<ModelDownloadEvent> sender;
     HttpSettings http;
+    // The installed file is known to be damaged (a load found it is not the
+    // model): it goes before the download instead of being checked again.
+    bool replace_installed = false;
 };
 
 // Sends Bytes reports about every 1/500 of the size, plus the first and the

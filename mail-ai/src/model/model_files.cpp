@@ -34,7 +34,11 @@ std::string hex_digest(const unsigned char* bytes, unsigned int size) {
     return text;
 }
 
-Result<void> remove_one(const fs::path& path) {
+}  // namespace
+
+bool is_damaged_model_error(std::string_view text) { return text == kNotAModelText || text == kModelCorruptText; }
+
+Result<void> remove_model_path(const fs::path& path) {
     if (auto checked = check_model_path(path); !checked) return checked;
     if (model_path_exists(path)) {
         if (auto protectd = protect_private_file(path); !protectd) return protectd;
@@ -46,8 +50,6 @@ Result<void> remove_one(const fs::path& path) {
     }
     return {};
 }
-
-}  // namespace
 
 bool model_path_exists(const fs::path& path) {
     std::error_code ec;
@@ -119,7 +121,7 @@ Result<void> verify_model_file(const ModelSpec& spec, const fs::path& path, cons
         total = total > UINT64_MAX - count ? UINT64_MAX : total + count;
         if (total > length) return fail("Il modello è cambiato durante la verifica");
         if (first && (count < 4 || std::string_view(buffer.data(), 4) != "GGUF")) {
-            return fail("Il file scaricato non è un modello valido");
+            return fail(kNotAModelText);
         }
         EVP_DigestUpdate(digest.get(), buffer.data(), static_cast<std::size_t>(count));
         first = false;
@@ -129,7 +131,7 @@ Result<void> verify_model_file(const ModelSpec& spec, const fs::path& path, cons
     unsigned int sum_size = 0;
     EVP_DigestFinal_ex(digest.get(), sum.data(), &sum_size);
     if (total != length || hex_digest(sum.data(), sum_size) != spec.sha256) {
-        return fail("Il modello scaricato è danneggiato (controllo di integrità non superato)");
+        return fail(kModelCorruptText);
     }
     return {};
 }
@@ -146,8 +148,8 @@ Result<void> check_content_range(std::optional<std::string_view> header, std::ui
 Result<void> remove_model_files(const ModelSpec& spec, const fs::path& models_folder) {
     std::unique_lock lock(model_install_lock(), std::try_to_lock);
     if (!lock.owns_lock()) return fail(kInstallBusyText);
-    if (auto removed = remove_one(model_file_path(spec, models_folder)); !removed) return removed;
-    return remove_one(partial_model_path(spec, models_folder));
+    if (auto removed = remove_model_path(model_file_path(spec, models_folder)); !removed) return removed;
+    return remove_model_path(partial_model_path(spec, models_folder));
 }
 
 }  // namespace quillery

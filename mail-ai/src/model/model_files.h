@@ -19,6 +19,12 @@ namespace quillery {
 std::mutex& model_install_lock();
 
 inline constexpr const char* kInstallBusyText = "Download del modello ancora in corso";
+inline constexpr const char* kNotAModelText = "Il file scaricato non è un modello valido";
+inline constexpr const char* kModelCorruptText = "Il modello scaricato è danneggiato (controllo di integrità non superato)";
+
+// The error of a verification that read a full-size file and found it is
+// not the published model: retrying cannot help, only a fresh copy can.
+bool is_damaged_model_error(std::string_view text);
 
 // Something is at the path (links not followed).
 bool model_path_exists(const std::filesystem::path& path);
@@ -34,6 +40,8 @@ Result<void> verify_model_file(const ModelSpec& spec, const std::filesystem::pat
 // "bytes <start>-<end>/<total>".
 Result<void> check_content_range(std::optional<std::string_view> header, std::uint64_t start, std::uint64_t end,
                                  std::uint64_t total);
+// Removes the file at a model path; nothing there counts as removed.
+Result<void> remove_model_path(const std::filesystem::path& path);
 // Removes the model file, then the partial download, under the install lock.
 Result<void> remove_model_files(const ModelSpec& spec, const std::filesystem::path& models_folder);
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/ascii.h"
+#include "core/program_version.h"
 #include "model/model_files.h"
 
 namespace quillery {
@@ -151,7 +152,7 @@ Result<RangeClient> RangeClient::create(const HttpSettings& settings) {
     if (impl->curl == nullptr) return fail("Impossibile preparare il client HTTP");
     impl->headers = curl_slist_append(nullptr, "Accept-Encoding: identity");
     CURL* curl = impl->curl;
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Quillery/1.0.1");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, std::string(program_user_agent()).c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, impl->headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(settings.whole_request.count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connect.count()));

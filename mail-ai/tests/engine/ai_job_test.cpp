@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ai_job.h"
+#include "model/model_files.h"
 #include "tiny_fixture.h"
 
 namespace quillery {
@@ -49,6 +50,34 @@ TEST(AiJob, ModelNotReadyStartsNoThread) {
     EXPECT_EQ(start_ai_job(state, {"S", "P", 4, 0, 1024, 1}, new_cancel_flag()).error(), kModelUnavailableText);
     state = model_state_in(std::nullopt, false);
     EXPECT_EQ(start_ai_job(state, {"S", "P", 4, 0, 1024, 1}, new_cancel_flag()).error(), kModelUnavailableText);
+}
+
+// Every event ends a load in progress; a load that found the installed file
+// is not the model says so, while the file is still taken as installed.
+TEST(AiJob, EachEventTellsTheStatusWhatTheLoadFound) {
+    using namespace install_status;
+    const auto failed = [](std::string text) { return AiEvent(ai_event::Finished{std::unexpected(std::move(text))}); };
+    struct Case {
+        const char* name;
+        ModelInstallStatus before;
+        AiEvent event;
+        ModelInstallStatus after;
+    };
+    const Case cases[] = {
+        {"loaded", Starting{}, ai_event::Loaded{}, Installed{}},
+        {"not a model", Starting{}, failed(kNotAModelText), Failed{kNotAModelText, true}},
+        {"corrupt", Installed{}, failed(kModelCorruptText), Failed{kModelCorruptText, true}},
+        {"other failure", Starting{}, failed("Il modello locale è già impegnato"), Installed{}},
+        {"cancelled", Installed{}, failed("Operazione annullata"), Installed{}},
+        {"removed meanwhile", NotInstalled{0}, failed(kNotAModelText), NotInstalled{0}},
+        {"downloading meanwhile", Downloading{1, 2}, failed(kModelCorruptText), Downloading{1, 2}},
+    };
+    for (const Case& c : cases) {
+        LocalModelState state = model_state_in(std::nullopt, false);
+        state.install_status = c.before;
+        note_job_event(state, c.event);
+        EXPECT_EQ(state.install_status, c.after) << c.name;
+    }
 }
 
 TEST(AiJob, ForwardTokenStopsOnceCancelledOrUnheard) {

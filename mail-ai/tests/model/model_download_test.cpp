@@ -41,9 +41,9 @@ struct Download : ::testing::Test {
     fs::path partial() const { return partial_model_path(spec, models); }
 
     // Runs a download to its end and gives its Finished text.
-    std::optional<std::string> run(std::vector<DownloadProgress>* progress = nullptr) {
+    std::optional<std::string> run(std::vector<DownloadProgress>* progress = nullptr, bool replace_installed = false) {
         auto [sender, receiver] = make_channel<ModelDownloadEvent>();
-        run_model_download(ModelDownloadJob{models, &spec, cancel, std::move(sender), http});
+        run_model_download(ModelDownloadJob{models, &spec, cancel, std::move(sender), http, replace_installed});
         std::optional<std::string> finished = "no Finished event";
         while (auto event = receiver.receive()) {
             if (auto* p = std::get_if<download_event::Progress>(&*event); p && progress) progress->push_back(p->progress);
@@ -166,6 +166,16 @@ TEST_F(Download, CorruptDownloadIsRemovedAndSoIsACorruptInstalledFile) {
     test::write_file(model_file_path(spec, models), corrupt);
     EXPECT_EQ(run(), damaged);
     EXPECT_FALSE(fs::exists(model_file_path(spec, models)));
+}
+
+// A file a load already found damaged is not read again: it goes, and the
+// model is fetched afresh in the same run.
+TEST_F(Download, AnInstalledFileKnownDamagedIsReplacedUnread) {
+    test::write_file(model_file_path(spec, models), std::string(data.size(), 'x'));
+    EXPECT_EQ(run(nullptr, true), std::nullopt);
+    EXPECT_EQ(test::read_file(model_file_path(spec, models)), data);
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests().front().range, "bytes=0-16777215");
 }
 
 TEST_F(Download, SecondDownloadAndDeletionAreRefusedWhileOneRuns) {

@@ -108,18 +108,20 @@ qui::AnyElement AccessBanner::render(qui::Window& win) {
                           .icon_size = 12}
                    .render(win));
 
+    const QString kind_label = q(tr(match.code ? "Codice di accesso" : "Link di accesso"));
+    const QString shown = q(match.code ? grouped_access_code(*match.code) : link_host(match).value_or(""));
     qui::Div kind = qui::div().flex().flex_col().min_w(0).child(
-        qui::text(q(tr(match.code ? "Codice di accesso" : "Link di accesso"))).text_size(12).text_color(theme.text_secondary));
+        qui::text(kind_label).text_size(12).text_color(theme.text_secondary));
     if (match.code) {
-        std::move(kind).child(qui::text(q(grouped_access_code(*match.code)))
+        std::move(kind).child(qui::text(shown)
                                   .text_size(30)
-                                  .line_height(36)
+                                  .line_height(qui::LineHeight::px(36))
                                   .font_weight(560)
                                   .text_color(theme.text)
                                   .whitespace_nowrap());
     } else {
         std::move(kind).child(
-            qui::text(q(link_host(match).value_or(""))).text_size(15).font_weight(480).text_color(theme.text).truncate());
+            qui::text(shown).text_size(15).font_weight(480).text_color(theme.text).truncate());
     }
 
     qui::Div actions = qui::div().flex().flex_row().items_center().gap(4);
@@ -153,6 +155,9 @@ qui::AnyElement AccessBanner::render(qui::Window& win) {
     // corners outside the rounded card take the card's own colour.
     return qui::into_element(qui::div().size_full().bg(theme.surface).child(qui::div()
                                  .id("access-banner")
+                                 // Told on arrival: who sent what, with the code or the link's site.
+                                 .role(qui::AccessibleRole::Notification)
+                                 .accessible_name(q(item_.sender_text) + ", " + kind_label + " " + shown)
                                  .size_full()
                                  .flex()
                                  .flex_col()

@@ -126,7 +126,7 @@ qui::Div error_notice(const QString& message, int max_lines, double text_size) {
 }
 
 qui::AnyElement sheet_title(const QString& text) {
-    return qui::into_element(qui::text(text).text_size(19).font_weight(560).line_height(24).truncate());
+    return qui::into_element(qui::text(text).text_size(19).font_weight(560).line_height(qui::LineHeight::px(24)).truncate());
 }
 
 qui::AnyElement medium_label(const QString& text, qui::Hsla color) {

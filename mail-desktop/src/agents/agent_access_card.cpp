@@ -4,6 +4,8 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
+#include "core/local_zone.h"
+#include "i18n/dates.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -27,7 +29,7 @@ qui::Div state_badge(const MailApp& app, bool active) {
     if (!active) return status_badge(q(tr("Spento")), Tone::Neutral);
     if (app.agent_policy.mode == AgentAccessMode::always)
         return status_badge(q(tr("Sempre acceso")), Tone::Success, "circle.fill");
-    return status_badge(q(tr_args("Acceso fino alle %@", {local_clock_label(*app.agent_policy.until)})), Tone::Success,
+    return status_badge(q(timed_grant_label(*app.agent_policy.until, app.executor.utc_now())), Tone::Success,
                         "circle.fill");
 }
 
@@ -93,6 +95,15 @@ qui::Div header(const std::shared_ptr<MailApp>& app, bool active, qui::Window& w
 std::string local_clock_label(UtcTime moment) {
     const LocalDateTime local = to_local(moment);
     return fmt::format("{:02}:{:02}", local.hour, local.minute);
+}
+
+std::string timed_grant_label(UtcTime until, UtcTime now) {
+    const date::year_month_day day = to_local(until).day;
+    const date::year_month_day today = to_local(now).day;
+    if (day == today) return tr_args("Acceso fino alle %@", {local_clock_label(until)});
+    if (day == add_days(today, 1)) return tr_args("Acceso fino a domani alle %@", {local_clock_label(until)});
+    return tr_args("Acceso fino a %@", {date_time_label_in(std::chrono::time_point_cast<Moment::duration>(until),
+                                                          current_language(), local_zone())});
 }
 
 qui::AnyElement render_agent_access_card(const std::shared_ptr<MailApp>& app, qui::Window& window) {

@@ -17,5 +17,8 @@ qui::AnyElement render_agent_access_card(const std::shared_ptr<MailApp>& app, qu
 
 // "%H:%M" of the moment in local time.
 std::string local_clock_label(UtcTime moment);
+// The state of a timed grant that runs until `until`: the clock time alone
+// when it ends today, with "domani" or the date when it ends on a later day.
+std::string timed_grant_label(UtcTime until, UtcTime now);
 
 }  // namespace quillery

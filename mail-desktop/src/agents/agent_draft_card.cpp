@@ -36,12 +36,45 @@ qui::AnyElement draft_button(const std::shared_ptr<MailApp>& app, const AgentDra
                       qui::AccessibleRole::Button, text);
 }
 
+// One line: the recipients give way first; the name and the time are cut
+// only when they alone would not fit in most of the line.
+qui::AnyElement byline_line(const AgentDraft& draft) {
+    const Theme& theme = current_theme();
+    const DraftByline byline = agent_draft_byline(draft);
+    return qui::into_element(
+        qui::div()
+            .id("agents-byline-" + draft.id)
+            .flex()
+            .flex_row()
+            .min_w(0)
+            .text_size(13)
+            .text_color(theme.text_secondary)
+            .child(qui::text(q(byline.before)).flex_shrink_0())
+            .child(qui::text(q(byline.to)).id("agents-byline-to-" + draft.id).flex_shrink(1).min_w(0).truncate())
+            .child(qui::text(q(byline.after))
+                       .id("agents-byline-by-" + draft.id)
+                       .flex_shrink_0()
+                       .max_w(qui::pct(70))
+                       .truncate()));
+}
+
 }  // namespace
 
-std::string agent_draft_byline(const AgentDraft& draft) {
-    return tr_args("A %@ · da %@ · %@",
-                   {draft.to, isolated_name(draft.agentName),
-                    relative_time(std::chrono::time_point_cast<Moment::duration>(draft.createdAt))});
+DraftByline agent_draft_byline(const AgentDraft& draft) {
+    // The recipients' place in the translated sentence, found by a mark no text holds.
+    static constexpr std::string_view kMark = "\x1F";
+    const std::string sentence =
+        tr_args("A %@ · da %@ · %@", {std::string(kMark), isolated_name(draft.agentName),
+                                       relative_time(std::chrono::time_point_cast<Moment::duration>(draft.createdAt))});
+    const std::size_t at = sentence.find(kMark);
+    if (at == std::string::npos) return {sentence, "", ""};
+    DraftByline byline{sentence.substr(0, at), draft.to, sentence.substr(at + kMark.size())};
+    // A space that ends a text is not measured; it leads the recipients instead.
+    while (!byline.before.empty() && byline.before.back() == ' ') {
+        byline.before.pop_back();
+        byline.to.insert(byline.to.begin(), ' ');
+    }
+    return byline;
 }
 
 qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, std::size_t count,
@@ -56,7 +89,7 @@ qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, 
                        .gap(12)
                        .p(16)
                        .child(icon_tile("point.3.connected.trianglepath.dotted", 30))
-                       .child(title_and_line(q(title), q(agent_draft_byline(draft)), true));
+                       .child(title_over(q(title), byline_line(draft), true));
     for (const Account& account : app->accounts) {
         if (account.id != draft.accountId) continue;
         std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());

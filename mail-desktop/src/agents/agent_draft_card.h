@@ -18,7 +18,14 @@ class MailApp;
 qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, std::size_t count,
                                  const std::shared_ptr<MailApp>& app, qui::Window& window);
 
-// "A … · da … · …": the recipients, the agent's own name (isolated) and how long ago.
-std::string agent_draft_byline(const AgentDraft& draft);
+// "A … · da … · …": the recipients, the agent's own name (isolated) and how
+// long ago, cut around the recipients so that they are what a narrow card
+// shortens while the name and the time stay whole.
+struct DraftByline {
+    std::string before;  // the sentence up to the recipients
+    std::string to;      // the recipients, led by the space before them
+    std::string after;   // the rest, the agent's name and the time
+};
+DraftByline agent_draft_byline(const AgentDraft& draft);
 
 }  // namespace quillery

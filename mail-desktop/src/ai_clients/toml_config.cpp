@@ -43,6 +43,18 @@ std::string header_text(const std::vector<std::string>& path, bool array_element
     return out + (array_element ? "]]" : "]");
 }
 
+std::string inline_text(const TomlText& doc, const toml::table* table, const Changes& changes);
+
+// A member of an inline table as its own text; one given by dotted keys
+// ("a.b = 1") has no text of its own end to end and is written as "a = { b = 1 }".
+std::string member_text(const TomlText& doc, const toml::key& key, const toml::node& value) {
+    const toml::table* sub = value.as_table();
+    if (sub == nullptr || sub->is_inline()) return std::string(doc.member_text(key, value));
+    const std::size_t begin = doc.offset(key.source().begin);
+    return std::string(doc.text().substr(begin, doc.offset(key.source().end) - begin)) + " = " +
+           inline_text(doc, sub, {});
+}
+
 // An inline table written again from its members' own text with the changes
 // made: members keep their order, new ones go last.
 std::string inline_text(const TomlText& doc, const toml::table* table, const Changes& changes) {
@@ -54,7 +66,7 @@ std::string inline_text(const TomlText& doc, const toml::table* table, const Cha
                                              [&](const KeyChange& c) { return c.key == key.str(); });
             const std::size_t at = doc.offset(key.source().begin);
             if (change == changes.end()) {
-                members.emplace_back(at, std::string(doc.member_text(key, value)));
+                members.emplace_back(at, member_text(doc, key, value));
                 continue;
             }
             seen.push_back(change->key);
@@ -74,10 +86,17 @@ std::string inline_text(const TomlText& doc, const toml::table* table, const Cha
     return out + " }";
 }
 
-std::string key_lines(const TomlText& doc, const Changes& changes) {
+// Where the new keys of a table written line by line go, and the dotted
+// path each is written with (none under a header).
+struct NewKeys {
+    std::size_t at;
+    std::string prefix;
+};
+
+std::string key_lines(const TomlText& doc, const Changes& changes, std::string_view prefix = {}) {
     std::string out;
     for (const KeyChange& change : changes)
-        if (change.value) out += toml_key(change.key) + " = " + *change.value + doc.newline();
+        if (change.value) out += std::string(prefix) + toml_key(change.key) + " = " + *change.value + doc.newline();
     return out;
 }
 
@@ -89,9 +108,10 @@ void insert_lines(const TomlText& doc, std::size_t at, std::string lines, TextSp
     out.insert(at, std::move(lines));
 }
 
-// Changes the keys of a table written under its own header, line by line.
-Result<void> change_header_body(const TomlText& doc, const toml::table& table, const Changes& changes,
-                                TextSplices& out) {
+// Changes the keys of a table written under its own header or with dotted
+// keys, line by line.
+Result<void> change_lines(const TomlText& doc, const toml::table& table, const Changes& changes,
+                          const NewKeys& new_keys, TextSplices& out) {
     Changes added;
     for (const KeyChange& change : changes) {
         const toml::key* key = key_of(table, change.key);
@@ -108,8 +128,32 @@ Result<void> change_header_body(const TomlText& doc, const toml::table& table, c
             out.replace(begin, end, "");
         }
     }
-    insert_lines(doc, doc.content_end(table), key_lines(doc, added), out);
+    insert_lines(doc, new_keys.at, key_lines(doc, added, new_keys.prefix), out);
     return {};
+}
+
+NewKeys under_header(const TomlText& doc, const toml::table& table) { return {doc.content_end(table), ""}; }
+
+// The path written before a dotted key, with the entry's name in it (the
+// key `entry_depth` tables up, when the entry is part of the path) made the
+// program's current one.
+std::string path_with_current_name(const TomlText& doc, const toml::key& key, std::optional<std::size_t> entry_depth) {
+    const std::string prefix = doc.dotted_prefix(key);
+    const auto keys = doc.prefix_keys(key);
+    if (!entry_depth || keys.size() <= *entry_depth) return prefix;
+    const std::size_t first = doc.offset(key.source().begin) - prefix.size();
+    const auto [begin, end] = keys[keys.size() - 1 - *entry_depth];
+    return prefix.substr(0, begin - first) + kServerName + prefix.substr(end - first);
+}
+
+// New keys of a dotted table go after its last line, with the path its own
+// keys are written with; `fallback` when it has no key of its own.
+std::optional<NewKeys> after_dotted(const TomlText& doc, const toml::table& table, std::optional<std::size_t> entry_depth,
+                                    std::optional<std::string> fallback) {
+    for (const TomlText::DottedLine& line : doc.dotted_lines(table))
+        if (line.depth == 0) return NewKeys{doc.dotted_end(table), path_with_current_name(doc, *line.key, entry_depth)};
+    if (!fallback) return std::nullopt;
+    return NewKeys{doc.dotted_end(table), *fallback};
 }
 
 Changes entry_changes(const EntryEdit& edit) {
@@ -168,10 +212,17 @@ void remove_entry(const TomlText& doc, const toml::table& servers, const toml::k
         out.replace(doc.begin_of(servers), doc.end_of(servers), inline_text(doc, &servers, Changes{KeyChange{std::string(key.str()), std::nullopt}}));
         return;
     }
-    if (doc.form(entry) != TomlTableForm::Header) {
+    const TomlTableForm form = doc.form(entry);
+    if (form == TomlTableForm::Inline) {
         const auto [begin, end] = doc.key_value_lines(key, entry);
         out.replace(begin, end, "");
         return;
+    }
+    if (form == TomlTableForm::Dotted) {
+        for (const TomlText::DottedLine& line : doc.dotted_lines(entry)) {
+            const auto [begin, end] = doc.key_value_lines(*line.key, *line.value);
+            out.replace(begin, end, "");
+        }
     }
     for (const TomlText::Header& header : doc.headers_under({kServersKey, std::string(key.str())})) {
         auto [begin, end] = doc.section(*header.table);
@@ -185,9 +236,19 @@ void remove_entry(const TomlText& doc, const toml::table& servers, const toml::k
 }
 
 void rename_entry(const TomlText& doc, const toml::key& key, const toml::table& entry, TextSplices& out) {
-    if (doc.form(entry) != TomlTableForm::Header) {
+    const TomlTableForm form = doc.form(entry);
+    if (form == TomlTableForm::Inline) {
         out.replace(doc.offset(key.source().begin), doc.offset(key.source().end), kServerName);
         return;
+    }
+    if (form == TomlTableForm::Dotted) {
+        // Every line names the entry in its path, `depth` keys before its own.
+        for (const TomlText::DottedLine& line : doc.dotted_lines(entry)) {
+            const auto keys = doc.prefix_keys(*line.key);
+            if (keys.size() <= line.depth) continue;
+            const auto [begin, end] = keys[keys.size() - 1 - line.depth];
+            out.replace(begin, end, kServerName);
+        }
     }
     for (TomlText::Header header : doc.headers_under({kServersKey, std::string(key.str())})) {
         header.path[1] = kServerName;
@@ -196,25 +257,56 @@ void rename_entry(const TomlText& doc, const toml::key& key, const toml::table& 
     }
 }
 
-Result<void> change_entry(const TomlText& doc, const toml::table& entry, const EntryEdit& edit, TextSplices& out) {
+Result<const toml::table*> entry_env(const toml::table& entry, const EntryEdit& edit) {
     const toml::node* env_node = entry.get("env");
-    const toml::table* env = nullptr;
-    if (env_node != nullptr && !edit.command_only) {
-        auto table = table_like_or_unreadable(env_node);
-        if (!table) return fail(table.error());
-        env = *table;
-    }
+    if (env_node == nullptr || edit.command_only) return nullptr;
+    return table_like_or_unreadable(env_node);
+}
+
+// The entry written as an inline table, with the mode's changes made.
+Result<std::string> entry_inline_text(const TomlText& doc, const toml::table& entry, const EntryEdit& edit) {
+    auto env = entry_env(entry, edit);
+    if (!env) return fail(env.error());
+    Changes changes = entry_changes(edit);
+    if (!edit.command_only) changes.push_back({"env", inline_text(doc, *env, env_changes(*env, edit))});
+    return inline_text(doc, &entry, changes);
+}
+
+// An entry given by dotted keys inside an inline `mcp_servers` has no text
+// of its own end to end: the inline table is written again around it.
+Result<void> change_entry_in_inline_servers(const TomlText& doc, const toml::table& servers, const toml::table& entry,
+                                            const EntryEdit& edit, TextSplices& out) {
+    auto text = entry_inline_text(doc, entry, edit);
+    if (!text) return fail(text.error());
+    Changes changes{{kServerName, *text}};
+    if (*edit.found_name != kServerName) changes.insert(changes.begin(), {*edit.found_name, std::nullopt});
+    out.replace(doc.begin_of(servers), doc.end_of(servers), inline_text(doc, &servers, changes));
+    return {};
+}
+
+Result<void> change_entry(const TomlText& doc, const toml::table& entry, const EntryEdit& edit, TextSplices& out) {
+    auto env_table = entry_env(entry, edit);
+    if (!env_table) return fail(env_table.error());
+    const toml::table* env = *env_table;
     const TomlTableForm form = doc.form(entry);
     if (form == TomlTableForm::Inline) {
-        Changes changes = entry_changes(edit);
-        if (!edit.command_only) changes.push_back({"env", inline_text(doc, env, env_changes(env, edit))});
-        out.replace(doc.begin_of(entry), doc.end_of(entry), inline_text(doc, &entry, changes));
+        auto text = entry_inline_text(doc, entry, edit);
+        if (!text) return fail(text.error());
+        out.replace(doc.begin_of(entry), doc.end_of(entry), *text);
         return {};
     }
-    if (form != TomlTableForm::Header) return fail(kConfigUnreadable);
-    if (auto body = change_header_body(doc, entry, entry_changes(edit), out); !body) return body;
+    std::optional<NewKeys> entry_keys;
+    if (form == TomlTableForm::Header) entry_keys = under_header(doc, entry);
+    if (form == TomlTableForm::Dotted) entry_keys = after_dotted(doc, entry, 0, std::nullopt);
+    if (!entry_keys) return fail(kConfigUnreadable);
+    if (auto body = change_lines(doc, entry, entry_changes(edit), *entry_keys, out); !body) return body;
     if (edit.command_only) return {};
     if (env == nullptr) {
+        if (form == TomlTableForm::Dotted) {
+            insert_lines(doc, entry_keys->at, key_lines(doc, env_changes(nullptr, edit), entry_keys->prefix + "env."),
+                         out);
+            return {};
+        }
         std::vector<std::string> env_path{kServersKey, kServerName, "env"};
         insert_lines(doc, doc.content_end(entry),
                      doc.newline() + header_text(env_path, false) + doc.newline() +
@@ -223,7 +315,13 @@ Result<void> change_entry(const TomlText& doc, const toml::table& entry, const E
         return {};
     }
     switch (doc.form(*env)) {
-        case TomlTableForm::Header: return change_header_body(doc, *env, env_changes(env, edit), out);
+        case TomlTableForm::Header: return change_lines(doc, *env, env_changes(env, edit), under_header(doc, *env), out);
+        case TomlTableForm::Dotted: {
+            const bool dotted_entry = form == TomlTableForm::Dotted;
+            const auto env_keys = after_dotted(doc, *env, dotted_entry ? std::optional<std::size_t>(1) : std::nullopt,
+                                               dotted_entry ? entry_keys->prefix + "env." : "env.");
+            return change_lines(doc, *env, env_changes(env, edit), *env_keys, out);
+        }
         case TomlTableForm::Inline:
             if (!doc.written_inline(*key_of(entry, "env"), *env)) return fail(kConfigUnreadable);
             out.replace(doc.begin_of(*env), doc.end_of(*env), inline_text(doc, env, env_changes(env, edit)));
@@ -279,11 +377,17 @@ Result<std::string> edit_toml_config(const std::optional<std::string>& bytes, co
         if (entry != nullptr) remove_entry(*doc, *servers, *entry_key, *entry, out);
     } else if (entry == nullptr) {
         if (auto added = add_entry(*doc, servers, edit, out); !added) return fail(added.error());
+    } else if (servers->is_inline() && doc->form(*entry) != TomlTableForm::Inline) {
+        if (auto changed = change_entry_in_inline_servers(*doc, *servers, *entry, edit, out); !changed)
+            return fail(changed.error());
     } else {
         if (auto changed = change_entry(*doc, *entry, edit, out); !changed) return fail(changed.error());
         if (entry_key->str() != kServerName) rename_entry(*doc, *entry_key, *entry, out);
     }
-    return out.apply(doc->text());
+    std::string edited = out.apply(doc->text());
+    // Whatever form the file took, a text that no longer reads as TOML is never written.
+    if (!TomlText::parse(edited)) return fail(kConfigUnreadable);
+    return edited;
 }
 
 }  // namespace quillery

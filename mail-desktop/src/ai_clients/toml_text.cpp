@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace quillery {
 
@@ -59,9 +60,30 @@ std::size_t TomlText::offset(const toml::source_position& position) const {
 
 TomlTableForm TomlText::form(const toml::table& table) const {
     if (table.is_inline()) return TomlTableForm::Inline;
-    const auto header = headers_.find(begin_of(table));
-    return header != headers_.end() && header->second.table == &table ? TomlTableForm::Header
-                                                                       : TomlTableForm::Implicit;
+    const std::size_t at = begin_of(table);
+    const auto header = headers_.find(at);
+    if (header != headers_.end() && header->second.table == &table) return TomlTableForm::Header;
+    // A table made by dotted keys begins where its key is written on a
+    // key/value line, after nothing but the path before it; one named only by
+    // sub-table headers begins in a header, and one made by dotted keys inside
+    // an inline table after the table's opening brace.
+    const std::size_t first = std::min(text_.find_first_not_of(" \t", line_start(at)), at);
+    return text_[first] != '[' && path_only(first, at) ? TomlTableForm::Dotted : TomlTableForm::Implicit;
+}
+
+bool TomlText::path_only(std::size_t begin, std::size_t end) const {
+    for (std::size_t at = begin; at < end; ++at) {
+        const char c = text_[at];
+        if (c == '"' || c == '\'') {
+            for (++at; at < end && text_[at] != c; ++at)
+                if (c == '"' && text_[at] == '\\') ++at;
+            continue;
+        }
+        const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '-';
+        if (!bare && c != ' ' && c != '\t' && c != '.') return false;
+    }
+    return true;
 }
 
 bool TomlText::written_inline(const toml::key& key, const toml::node& value) const {
@@ -111,6 +133,56 @@ std::string_view TomlText::member_text(const toml::key& key, const toml::node& v
     return std::string_view(text_).substr(begin, end_of(value) - begin);
 }
 
+std::vector<TomlText::DottedLine> TomlText::dotted_lines(const toml::table& dotted_table) const {
+    std::vector<DottedLine> lines;
+    const std::function<void(const toml::table&, std::size_t)> walk = [&](const toml::table& table, std::size_t depth) {
+        for (auto&& [key, value] : table) {
+            const toml::table* sub = value.as_table();
+            if (sub && form(*sub) == TomlTableForm::Dotted) walk(*sub, depth + 1);
+            else if (written_inline(key, value)) lines.push_back({&key, &value, depth});
+        }
+    };
+    walk(dotted_table, 0);
+    return lines;
+}
+
+std::size_t TomlText::dotted_end(const toml::table& dotted_table) const {
+    std::size_t end = 0;
+    for (const DottedLine& line : dotted_lines(dotted_table))
+        end = std::max(end, key_value_lines(*line.key, *line.value).second);
+    return end;
+}
+
+std::string TomlText::dotted_prefix(const toml::key& key) const {
+    const std::size_t begin = offset(key.source().begin);
+    const std::size_t line = line_start(begin);
+    const std::size_t first = std::min(text_.find_first_not_of(" \t", line), begin);
+    return text_.substr(first, begin - first);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TomlText::prefix_keys(const toml::key& key) const {
+    const std::size_t end = offset(key.source().begin);
+    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    std::size_t at = line_start(end);
+    while (at < end) {
+        const char c = text_[at];
+        if (c == ' ' || c == '\t' || c == '.') {
+            ++at;
+            continue;
+        }
+        const std::size_t begin = at;
+        if (c == '"' || c == '\'') {
+            for (++at; at < end && text_[at] != c; ++at)
+                if (c == '"' && text_[at] == '\\') ++at;
+            ++at;
+        } else {
+            while (at < end && text_[at] != ' ' && text_[at] != '\t' && text_[at] != '.') ++at;
+        }
+        keys.emplace_back(begin, std::min(at, end));
+    }
+    return keys;
+}
+
 std::vector<TomlText::Header> TomlText::headers_under(const std::vector<std::string>& path) const {
     std::vector<Header> found;
     for (const auto& [at, header] : headers_)
@@ -125,7 +197,15 @@ void TextSplices::replace(std::size_t begin, std::size_t end, std::string text) 
 
 std::string TextSplices::apply(std::string_view text) const {
     std::vector<Splice> ordered = splices_;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    // At one place insertions come first, then the widest replacement, so a
+    // smaller edit inside a removed range goes with it whatever the order of adding.
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Splice& a, const Splice& b) {
+        if (a.begin != b.begin) return a.begin < b.begin;
+        const bool a_inserts = a.begin == a.end;
+        const bool b_inserts = b.begin == b.end;
+        if (a_inserts != b_inserts) return a_inserts;
+        return a.end > b.end;
+    });
     std::string out;
     std::size_t at = 0;
     for (const Splice& splice : ordered) {

@@ -21,7 +21,8 @@ namespace quillery {
 enum class TomlTableForm {
     Header,    // [a.b] or [[a.b]] followed by its keys
     Inline,    // key = { ... }
-    Implicit,  // only named by the headers or dotted keys of its sub-tables
+    Dotted,    // made by dotted keys: a.b.key = value
+    Implicit,  // only named by the headers of its sub-tables
 };
 
 class TomlText {
@@ -52,6 +53,22 @@ public:
     // The source text of a member of an inline table: from its key to the end of its value.
     std::string_view member_text(const toml::key& key, const toml::node& value) const;
 
+    // The key/value lines of a dotted table, its dotted sub-tables' included:
+    // each with its key, its value and how many dotted tables down it lies.
+    struct DottedLine {
+        const toml::key* key;
+        const toml::node* value;
+        std::size_t depth;
+    };
+    std::vector<DottedLine> dotted_lines(const toml::table& dotted_table) const;
+    // Where the last of those lines ends.
+    std::size_t dotted_end(const toml::table& dotted_table) const;
+    // The dotted path written before a member's key on its line ("a.b." in
+    // "a.b.key = 1"), as the file writes it, for a new key of the same table.
+    std::string dotted_prefix(const toml::key& key) const;
+    // The byte ranges of the path's keys in that prefix, quotes included.
+    std::vector<std::pair<std::size_t, std::size_t>> prefix_keys(const toml::key& key) const;
+
     // The header tables at or below `path`, each with its full path.
     struct Header {
         const toml::table* table;
@@ -67,6 +84,8 @@ public:
 
 private:
     TomlText(std::string text, toml::table root);
+    // Nothing but dotted key path text (keys, dots, blanks) in the range.
+    bool path_only(std::size_t begin, std::size_t end) const;
     void index(const toml::node& node, std::vector<std::string>& path);
 
     std::string text_;

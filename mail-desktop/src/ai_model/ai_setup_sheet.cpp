@@ -142,8 +142,10 @@ qui::AnyElement render_ai_setup_sheet(const std::shared_ptr<MailApp>& app, qui::
                           .child(facts_card(*app));
     if (auto progress = model_download_progress(*app)) std::move(column).child(std::move(progress));
     if (const auto* failed = std::get_if<install_status::Failed>(&status))
-        std::move(column).child(
-            qui::text(q(tr_error(failed->text))).id("ai-setup-error").text_size(13).text_color(theme.danger));
+        std::move(column).child(qui::text(q(failed->damaged_file ? damaged_model_text() : tr_error(failed->text)))
+                                    .id("ai-setup-error")
+                                    .text_size(13)
+                                    .text_color(theme.danger));
     if (downloading(status))
         std::move(column).child(qui::text(q(tr("Puoi chiudere questa finestra: il download continua e il riassunto "
                                                "compare appena il modello è pronto.")))

@@ -39,6 +39,7 @@ std::optional<ProgressFigures> progress_figures(const ModelInstallStatus& status
 }
 
 const char* download_label(const ModelInstallStatus& status) {
+    if (model_file_damaged(status)) return "Elimina e scarica di nuovo";
     if (std::holds_alternative<install_status::Failed>(status)) return "Riprova";
     if (const auto* absent = std::get_if<install_status::NotInstalled>(&status); absent && absent->partial_bytes > 0)
         return "Riprendi il download";
@@ -46,6 +47,15 @@ const char* download_label(const ModelInstallStatus& status) {
 }
 
 }  // namespace
+
+bool model_file_damaged(const ModelInstallStatus& status) {
+    const auto* failed = std::get_if<install_status::Failed>(&status);
+    return failed && failed->damaged_file;
+}
+
+std::string damaged_model_text() {
+    return tr("Il file del modello è danneggiato: eliminalo e scaricalo di nuovo.");
+}
 
 std::string model_size_text(const MailApp& app) {
     return format_byte_size(app.local_model.spec->size_bytes, current_language());

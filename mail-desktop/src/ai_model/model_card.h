@@ -2,6 +2,7 @@
 // settings page share, all drawn from LocalModelState at each render.
 #pragma once
 
+#include "model/local_model_state.h"
 #include "qui/element.h"
 
 #include <cstdint>
@@ -22,7 +23,12 @@ std::string model_size_text(const MailApp& app);
 // The whole gigabytes of memory the model takes while it works (3.5 gives 4).
 std::uint32_t model_memory_figure(float memory_gb);
 std::string model_memory_note(const MailApp& app);
-// "Scarica modello", "Riprendi il download" or "Riprova" by the install status.
+// A load found the installed file is not the model.
+bool model_file_damaged(const ModelInstallStatus& status);
+// What the user is told about a damaged model file.
+std::string damaged_model_text();
+// "Scarica modello", "Riprendi il download", "Riprova" or, for a damaged
+// file, "Elimina e scarica di nuovo", by the install status.
 qui::AnyElement model_download_button(std::string id, const std::shared_ptr<MailApp>& app, qui::Window& window);
 // The bar and figures while downloading or verifying; nothing otherwise.
 qui::AnyElement model_download_progress(const MailApp& app);

@@ -40,7 +40,7 @@ void apply_finished(MailApp& app, const std::optional<std::string>& failure) {
 
 }  // namespace
 
-void download_model(MailApp& app) {
+void download_model(MailApp& app, bool replace_installed) {
     LocalModelState& model = app.local_model;
     if (model.demo) {
         app.show_toast(tr("Il download del modello è disponibile fuori dalla demo."), ToastKind::Error);
@@ -53,7 +53,8 @@ void download_model(MailApp& app) {
         partial_download_size(*model.spec, *model.models_folder).value_or(0), model.spec->size_bytes};
     app.notify();
     auto [sender, receiver] = make_channel<ModelDownloadEvent>();
-    ModelDownloadJob job{*model.models_folder, model.spec, cancel, std::move(sender), app.model_install.http};
+    ModelDownloadJob job{*model.models_folder, model.spec, cancel, std::move(sender), app.model_install.http,
+                         replace_installed};
     auto started = app.model_install.start_thread(
         kDownloadThreadName, [job = std::move(job)]() mutable { run_model_download(std::move(job)); });
     if (!started) {
@@ -131,9 +132,10 @@ void apply_delete_result(MailApp& app, const Result<void>& result) {
 
 void request_model_download(MailApp& app) {
     LocalModelState& model = app.local_model;
-    if (std::holds_alternative<install_status::Failed>(model.install_status))
-        model.install_status = install_status::NotInstalled{0};
-    download_model(app);
+    const auto* failed = std::get_if<install_status::Failed>(&model.install_status);
+    const bool damaged = failed && failed->damaged_file;
+    if (failed) model.install_status = install_status::NotInstalled{0};
+    download_model(app, damaged);
     app.notify();
 }
 

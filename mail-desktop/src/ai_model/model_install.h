@@ -11,8 +11,9 @@ namespace quillery {
 
 class MailApp;
 
-// Starts a download from NotInstalled or Failed; refused in demo mode.
-void download_model(MailApp& app);
+// Starts a download from NotInstalled or Failed; refused in demo mode. With
+// `replace_installed` the model file goes first, unchecked.
+void download_model(MailApp& app, bool replace_installed = false);
 // Stops a running download and the open summary, then removes the files.
 void delete_model(MailApp& app);
 // The delete button of the AI settings page.
@@ -27,7 +28,7 @@ void resume_pending_ai(MailApp& app);
 void apply_delete_result(MailApp& app, const Result<void>& result);
 
 // The download buttons: a failure is forgotten first, so its text goes even
-// when no download can start.
+// when no download can start; a file found damaged is replaced.
 void request_model_download(MailApp& app);
 // Raises the running download's flag and forgets the waiting requests; the
 // status changes when the download reports.

@@ -5,6 +5,7 @@
 #include "qui/div.h"
 #include "qui/executor.h"
 #include "i18n/translator.h"
+#include "input/text_input_actions.h"
 #include "palette/palette.h"
 #include "mailbox/mailbox_commands.h"
 
@@ -84,6 +85,11 @@ constexpr std::array<std::string_view, 11> kMainWindowActions{
     actions::SyncNow,     actions::ShowHome,     actions::ShowInbox,   actions::ShowAwaiting,
     actions::ShowSent,    actions::ShowTasks,    actions::SearchMail};
 
+// The application-level handlers that ask the platform or act on the window.
+constexpr std::array<std::string_view, 7> kPlatformActions{actions::Quit,     actions::HideApp, actions::HideOthers,
+                                                           actions::ShowAll,  actions::Minimize, actions::Zoom,
+                                                           actions::CloseWindow};
+
 std::shared_ptr<MailApp> app_of(qui::Window& window) {
     return std::dynamic_pointer_cast<MailApp>(window.root_view());
 }
@@ -95,6 +101,19 @@ std::span<const std::string_view> registered_action_names() { return kActionName
 std::optional<qui::Action> build_action(std::string_view name, const QVariant&) {
     if (std::find(kActionNames.begin(), kActionNames.end(), name) == kActionNames.end()) return std::nullopt;
     return qui::Action{std::string(name), {}};
+}
+
+bool is_registered_action(std::string_view name) {
+    if (build_action(name)) return true;
+    const auto inputs = text_input_actions();
+    return std::any_of(inputs.begin(), inputs.end(), [&](const TextInputAction& a) { return a.name == name; });
+}
+
+std::vector<std::string_view> handled_action_names() {
+    std::vector<std::string_view> names(kRootActions.begin(), kRootActions.end());
+    names.insert(names.end(), kPlatformActions.begin(), kPlatformActions.end());
+    names.insert(names.end(), kMainWindowActions.begin(), kMainWindowActions.end());
+    return names;
 }
 
 void register_root_actions(qui::Div& root, const std::shared_ptr<MailApp>& app) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qui {
 class Window;
@@ -66,6 +67,13 @@ std::span<const std::string_view> registered_action_names();
 // The action named exactly so (case matters); the data that came with the
 // name is dropped. None for a name that is not registered.
 std::optional<qui::Action> build_action(std::string_view name, const QVariant& data = {});
+
+// Whether a key binding, a menu item or a handler may name this action: one
+// of the program's or one of a text input's. A misspelt name is none.
+bool is_registered_action(std::string_view name);
+
+// The names the root view's and the application-level handlers answer to.
+std::vector<std::string_view> handled_action_names();
 
 // The root view's 24 handlers, on the root element, in their fixed order.
 void register_root_actions(qui::Div& root, const std::shared_ptr<MailApp>& app);

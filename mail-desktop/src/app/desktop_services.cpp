@@ -72,9 +72,11 @@ void MailApp::notify_new_mail(const std::vector<MailMessage>& messages) {
     hooks.post_notification(*note);
 }
 
+// The same whatever the switches say: the sample shows that notifications
+// arrive, and the new-mail sound stays with new mail.
 void MailApp::send_test_notification() {
     if (!hooks.post_notification) return;
-    hooks.post_notification({"Quillery", tr("Così ti avviseremo quando arriva nuova posta."), preferences.notify_sound});
+    hooks.post_notification({"Quillery", tr("Così ti avviseremo quando arriva nuova posta."), false});
 }
 
 }  // namespace quillery

@@ -56,11 +56,28 @@ std::string bound_keystroke(std::string_view keystroke) {
     return out;
 }
 
-void bind_app_keys(qui::Keymap& keymap) {
-    for (const KeyBindingRow& row : app_key_table()) {
+std::vector<std::string> bind_key_rows(qui::Keymap& keymap, const std::vector<KeyBindingRow>& rows) {
+    std::vector<std::string> refused;
+    for (const KeyBindingRow& row : rows) {
+        if (!is_registered_action(row.action)) {
+            refused.emplace_back(row.action);
+            std::fprintf(stderr, "Keymap: no action named %.*s\n", static_cast<int>(row.action.size()), row.action.data());
+            continue;
+        }
         auto bound = keymap.bind(bound_keystroke(row.keystroke), std::string(row.action), std::string(row.context));
         if (!bound) std::fprintf(stderr, "Keymap: %s\n", bound.error().c_str());
     }
+    return refused;
+}
+
+void bind_app_keys(qui::Keymap& keymap) { bind_key_rows(keymap, app_key_table()); }
+
+std::vector<std::string> unknown_menu_actions(const std::vector<qui::Menu>& menus) {
+    std::vector<std::string> unknown;
+    for (const qui::Menu& menu : menus)
+        for (const qui::MenuItem& item : menu.items)
+            if (!item.separator && !is_registered_action(item.action)) unknown.push_back(item.action);
+    return unknown;
 }
 
 std::vector<qui::Menu> app_menus() {
@@ -99,10 +116,11 @@ std::vector<qui::Menu> app_menus() {
 void install_app_menus(qui::Keymap& keymap) {
     keymap.clear();
     bind_text_input_keys(keymap);
-    (void)keymap.bind("ctrl-c", std::string(text_input::Copy), "SelectableText");
-    (void)keymap.bind("ctrl-a", std::string(text_input::SelectAll), "SelectableText");
+    bind_key_rows(keymap, {{"ctrl-c", text_input::Copy, "SelectableText"}, {"ctrl-a", text_input::SelectAll, "SelectableText"}});
     bind_app_keys(keymap);
-    qui::set_app_menus(app_menus());
+    std::vector<qui::Menu> menus = app_menus();
+    for (const std::string& name : unknown_menu_actions(menus)) std::fprintf(stderr, "Menu: no action named %s\n", name.c_str());
+    qui::set_app_menus(std::move(menus));
 }
 
 }  // namespace quillery

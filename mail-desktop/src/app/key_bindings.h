@@ -26,8 +26,15 @@ const std::vector<KeyBindingRow>& app_key_table();
 // "mod" replaced by "ctrl".
 std::string bound_keystroke(std::string_view keystroke);
 
+// Binds the rows whose action is registered; returns the names of those it
+// refused (each also reported on standard error), so none binds silently.
+std::vector<std::string> bind_key_rows(qui::Keymap& keymap, const std::vector<KeyBindingRow>& rows);
+
 // Binds the table into the keymap in one go.
 void bind_app_keys(qui::Keymap& keymap);
+
+// The menu items' actions that are not registered (none in a sound build).
+std::vector<std::string> unknown_menu_actions(const std::vector<qui::Menu>& menus);
 
 // The six menus in the current language; the macOS-only items are marked so.
 std::vector<qui::Menu> app_menus();

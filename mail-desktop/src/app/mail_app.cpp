@@ -28,15 +28,14 @@ std::chrono::milliseconds toast_duration(ToastKind kind) {
     return std::chrono::seconds(4 + 4 * static_cast<int>(kind));
 }
 
-TextInputHandle new_text_input(std::string placeholder, float line_height, float font_size, bool multiline = false,
-                               bool masked = false) {
+// More than one row makes the input a wrapping, multi-line one.
+TextInputHandle new_text_input(std::string placeholder, float line_height, float font_size, unsigned rows = 1) {
     TextInputOptions options;
     options.placeholder = std::move(placeholder);
     options.line_height = line_height;
     options.font_size = font_size;
-    options.multiline = multiline;
-    options.rows = multiline ? 4 : 1;
-    options.masked = masked;
+    options.multiline = rows > 1;
+    options.rows = rows;
     return qui::make_entity<TextInput>(options);
 }
 
@@ -90,7 +89,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     // 7. Settings and label editor.
     settings.style_instructions = new_style_instructions_input();
     label_editor = {new_text_input(tr("es. Fatture"), 20, 14),
-                    new_text_input(tr(kLabelDescriptionPlaceholder), 20, 14, true), "#4C6FFF", std::nullopt,
+                    new_text_input(tr(kLabelDescriptionPlaceholder), 20, 14, 2), "#4C6FFF", std::nullopt,
                     std::nullopt, {}};
     // 8. The palette's query.
     palette_input = new_text_input(tr("Cerca nella posta"), 24, 17);

@@ -169,7 +169,7 @@ void MailApp::add_saved_filter(SavedFilter filter) {
     std::vector<SavedFilter> updated = saved_filters;
     updated.push_back(filter);
     if (auto saved = store.save_saved_filters(updated); !saved) {
-        show_toast(tr_error(saved.error()), ToastKind::Error);
+        show_filter_save_failure(*this, saved.error());
         return;
     }
     saved_filters = std::move(updated);
@@ -185,7 +185,7 @@ void MailApp::delete_saved_filter(const std::string& filter_id) {
     std::vector<SavedFilter> updated = saved_filters;
     std::erase_if(updated, [&](const SavedFilter& f) { return f.id == filter_id; });
     if (auto saved = store.save_saved_filters(updated); !saved) {
-        show_toast(tr_error(saved.error()), ToastKind::Error);
+        show_filter_save_failure(*this, saved.error());
         return;
     }
     saved_filters = std::move(updated);

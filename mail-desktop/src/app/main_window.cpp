@@ -12,6 +12,8 @@
 #include "mailbox/filter_criteria.h"
 #include "mailbox/list_query.h"
 #include "mailbox/mailbox_view.h"
+#include "mail_html/open_mail_link.h"
+#include "composer/composer_window.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
 #include "qui/executor.h"
@@ -21,6 +23,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -114,6 +117,50 @@ void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& o
     app->notify();
 }
 
+// Checked once the current event is over, when a closing window is hidden.
+void quit_when_no_window_is_shown() {
+    QTimer::singleShot(0, [] {
+        for (qui::Window* open : qui::App::get().windows())
+            if (QWindow* native = open->native_window(); native && native->isVisible()) return;
+        program_windows().root.reset();
+        QCoreApplication::quit();
+    });
+}
+
+// Every window of the program, whichever view opened it (the main window, a
+// composer, the access banner), may be the last one: each one hidden asks.
+class LastWindowWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWindowType()) quit_when_no_window_is_shown();
+        return false;
+    }
+};
+
+void watch_for_the_last_window() {
+    static LastWindowWatch* watch = nullptr;
+    if (watch || !QCoreApplication::instance()) return;
+    watch = new LastWindowWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
+// A mailto link clicked in mail opens a composer on the main window once the
+// current event is over; with the main window gone by then it opens nothing.
+void install_mailto_handler() {
+    auto open = [](const std::string& link, qui::Window&) {
+        qui::run_on_ui([request = parse_mailto(link)] {
+            qui::Window* window = main_window();
+            if (!window) return;
+            if (auto app = std::dynamic_pointer_cast<MailApp>(window->root_view())) app->open_composer_window(request);
+        });
+    };
+    qui::App::get().set_global(std::make_shared<MailtoHandler>(
+        MailtoHandler{std::make_shared<std::function<void(const std::string&, qui::Window&)>>(std::move(open))}));
+}
+
 }  // namespace
 
 void load_fonts() {
@@ -144,14 +191,7 @@ void observe_window_closing(qui::Window& window) {
             windows.main = nullptr;
             if (windows.root) windows.root->window = nullptr;
         }
-        QTimer::singleShot(0, [closing] {
-            for (qui::Window* open : qui::App::get().windows()) {
-                if (open == closing) continue;
-                if (QWindow* native = open->native_window(); native && native->isVisible()) return;
-            }
-            program_windows().root.reset();
-            QCoreApplication::quit();
-        });
+        quit_when_no_window_is_shown();
     };
 }
 
@@ -188,6 +228,7 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     app->menu_bar = qui::MenuBar::attach(window);
     program_windows() = {&window, app};
     observe_window_closing(window);
+    watch_for_the_last_window();
 
     if (options.demo_summary) app->reader.demo_summary = options.demo_summary;
     if (options.start_section) {
@@ -204,13 +245,16 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     install_remote_image_loader();
     app->access.tray = open_desktop_tray(app);
     app->start_background_work();
+    install_mailto_handler();
+    // The main window comes to the front first, so the windows the demo
+    // views open come to the front over it.
+    if (std::getenv("QUILLERY_NO_ACTIVATE") == nullptr) window.activate();
     run_demo_views(app, options);
     if (options.access_demo) {
         if (auto item = demo_access_items(*options.access_demo)) open_access_window(*app, *item);
     }
 
     register_app_actions(main_window, PlatformRequests{[] { QCoreApplication::quit(); }, {}, {}, {}, app->access.tray != nullptr});
-    if (std::getenv("QUILLERY_NO_ACTIVATE") == nullptr) window.activate();
     return app;
 }
 

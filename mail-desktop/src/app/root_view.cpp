@@ -16,10 +16,12 @@
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/appearance.h"
+#include "qui/overlay.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"
+#include "ui/layers.h"
 #include "ui/motion.h"
 
 #include <algorithm>
@@ -135,7 +137,7 @@ qui::AnyElement MailApp::render(qui::Window& win) {
                         .font_family("Google Sans Flex")
                         .font_weight(380)
                         .text_size(14)
-                        .line_height(1.252 * 14)
+                        .line_height(qui::LineHeight::factor(1.252))
                         .text_color(theme.text)
                         .bg(list_page ? theme.surface : theme.background);
     register_root_actions(root, self);
@@ -157,11 +159,12 @@ qui::AnyElement MailApp::render(qui::Window& win) {
     listen_for_pane_drag(self, root, Pane::Sidebar);
     // The menu bar, while shown, takes the title strip the search field sits in.
     if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
-    if (sheet) std::move(root).child(render_sheet_host(self, *sheet, win));
-    if (palette.open) std::move(root).child(render_palette(self, win));
-    if (auto undo_bar = render_undo_send_toast(self, toast.has_value(), win)) std::move(root).child(std::move(undo_bar));
-    if (toast) std::move(root).child(toast_layer(self, *toast, sidebar_width, win));
-    std::move(root).child(window_controls(win));
+    if (sheet) std::move(root).child(qui::lifted(render_sheet_host(self, *sheet, win), layers::kSheet));
+    if (palette.open) std::move(root).child(qui::lifted(render_palette(self, win), layers::kPalette));
+    if (auto undo_bar = render_undo_send_toast(self, toast.has_value(), win))
+        std::move(root).child(qui::lifted(std::move(undo_bar), layers::kToast));
+    if (toast) std::move(root).child(qui::lifted(toast_layer(self, *toast, sidebar_width, win), layers::kToast));
+    std::move(root).child(qui::lifted(window_controls(win), layers::kWindowControls));
     return qui::into_element(std::move(root));
 }
 

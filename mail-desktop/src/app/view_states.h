@@ -22,6 +22,7 @@
 #include "outbox/outbox_item.h"
 #include "style_page/style_state.h"
 #include "qui/entity.h"
+#include "qui/layout.h"
 
 #include <atomic>
 #include <chrono>
@@ -76,6 +77,8 @@ struct PaletteState {
     bool open = false;
     bool settings_mode = false;
     std::size_t selected = 0;
+    // The results list, scrolled by the keys to keep the selected row in view.
+    qui::ScrollHandle results_scroll;
     std::optional<PaletteMessageCache> message_cache;
     std::uint64_t openings = 0;  // keys the entrance motion of each opening
 };

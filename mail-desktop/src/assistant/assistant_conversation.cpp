@@ -160,6 +160,7 @@ void finish_extraction(Composer& composer, AssistantState& state, ComposeIntent 
 }
 
 void start_extraction(Composer& composer, AssistantState& state, ComposeIntent intent, const std::string& text) {
+    if (state.model_unavailable) return finish_extraction(composer, state, intent, {});
     GenerationRequest request = detail_extraction_request(build_compose_context(composer), intent, text);
     const CancelFlag job = renew_cancel_flag(state);
     auto receiver = state.start_job(std::move(request), job);
@@ -267,9 +268,7 @@ void choose_assistant_chip(Composer& composer, std::string_view value) {
         append_user(*state, tr("Offerta commerciale"));
         return start_intent(composer, ComposeIntent::Offer, "");
     }
-    // A prompt handed in while the model is missing still goes to the engine,
-    // so it ends with the engine's own error instead of sitting unsent.
-    if (state->model_unavailable && !unicode::is_blank(value)) return handle_user_text(composer, trimmed(value));
+    // Without the model the value waits in the input, as typed text does.
     state->input->set_input_text(value);
     submit_assistant_input(composer);
 }
@@ -324,7 +323,7 @@ void write_now(Composer& composer) {
 
 void start_writing(Composer& composer, AssistantRequest request) {
     AssistantState* state = state_of(composer);
-    if (!state || std::holds_alternative<std::monostate>(request)) return;
+    if (!state || state->model_unavailable || std::holds_alternative<std::monostate>(request)) return;
     GenerationRequest generation = generation_for(composer, *state, request);
     const CancelFlag job = renew_cancel_flag(*state);
     auto receiver = state->start_job(std::move(generation), job);

@@ -231,7 +231,7 @@ qui::AnyElement download_card(Composer& composer, qui::Window& window) {
 
 qui::AnyElement conversation(Composer& composer, qui::Window& window, AssistantState& state) {
     const Theme& theme = current_theme();
-    qui::Div column = qui::div().flex().flex_col().gap(14).p(16).text_size(kTextSize).line_height(1.5 * kTextSize);
+    qui::Div column = qui::div().flex().flex_col().gap(14).p(16).text_size(kTextSize).line_height(qui::LineHeight::factor(1.5));
     std::size_t ordinal = 0;
     for (std::size_t i = 0; i < state.messages.size(); ++i) {
         if (state.messages[i].role == AssistantRole::Draft) ++ordinal;
@@ -270,6 +270,9 @@ qui::AnyElement send_button(Composer& composer, const AssistantState& state) {
     const bool enabled = can_send(state);
     qui::Div button = qui::div()
                           .id("assistant-send")
+                          .role(qui::AccessibleRole::Button)
+                          .accessible_name(q(tr("Invia")))
+                          .accessible_disabled(!enabled)
                           .flex()
                           .flex_shrink_0()
                           .size(26)

@@ -42,7 +42,7 @@ void apply_composer_request(Composer& composer, const ComposerRequest& request);
 QPoint composer_window_origin(std::size_t open_windows, std::optional<QRect> display);
 
 // The request of a mailto: link: To (the address part and every "to" pair),
-// subject and body; other pairs are ignored.
+// Cc (every "cc" pair), subject and body; other pairs are ignored.
 ComposerRequest parse_mailto(std::string_view link);
 
 void focus_composer_body(Composer& composer, qui::Window& window);

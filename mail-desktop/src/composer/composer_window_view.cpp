@@ -11,6 +11,7 @@
 #include "composer/send_later_menu.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
+#include "qui/overlay.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "theme/theme.h"
@@ -19,6 +20,7 @@
 #include "ui/dropdown.h"
 #include "ui/form_field.h"
 #include "ui/icons.h"
+#include "ui/layers.h"
 
 namespace quillery {
 
@@ -313,7 +315,7 @@ qui::AnyElement Composer::render(qui::Window& win) {
                         .font_family("Google Sans Flex")
                         .text_size(14)
                         .font_weight(380)
-                        .line_height(1.252)
+                        .line_height(qui::LineHeight::factor(1.252))
                         .text_color(theme.text)
                         .bg(theme.surface);
     add_composer_actions(*this, root);
@@ -339,8 +341,8 @@ qui::AnyElement Composer::render(qui::Window& win) {
                               .child(render_composer_editor(*this, win)))
                    .child(render_composer_assistant(*this, win)))
         .child(drop_overlay(win));
-    if (dialog) std::move(root).child(render_pending_dialog(*this, win));
-    std::move(root).child(window_controls(win, (kTitleBarHeight - kCaptionButtonHeight) / 2));
+    if (dialog) std::move(root).child(qui::lifted(render_pending_dialog(*this, win), layers::kSheet));
+    std::move(root).child(qui::lifted(window_controls(win, (kTitleBarHeight - kCaptionButtonHeight) / 2), layers::kWindowControls));
     return qui::into_element(std::move(root));
 }
 

@@ -26,6 +26,7 @@ qui::Div bar_square(std::string id, const char* icon_name, QString tooltip, bool
     const Theme& theme = current_theme();
     qui::Div square = qui::div()
                           .id(std::move(id))
+                          .role(qui::AccessibleRole::Button)
                           .flex()
                           .items_center()
                           .justify_center()
@@ -70,6 +71,9 @@ qui::AnyElement format_toggle(const Composer& composer, const MarkToggle& toggle
     const QString tooltip = qs(tr(toggle.label)) + " (" + shortcut_label(toggle.keystroke) + ")";
     const MarkKind kind = toggle.kind;
     return qui::into_element(bar_square(toggle.id, toggle.icon, tooltip, format.flag(kind))
+                                 .role(qui::AccessibleRole::ToggleButton)
+                                 .accessible_name(qs(tr(toggle.label)))
+                                 .accessible_checked(format.flag(kind))
                                  .on_click(body_edit(composer, [kind](TextInput& body) { body.toggle_format(kind); })));
 }
 
@@ -81,6 +85,8 @@ qui::AnyElement assistant_button(Composer& composer) {
     const Theme& theme = current_theme();
     qui::Div button = qui::div()
                           .id("composer-ai")
+                          .role(qui::AccessibleRole::ToggleButton)
+                          .accessible_checked(composer.assistant.has_value())
                           .flex()
                           .flex_row()
                           .items_center()

@@ -35,6 +35,7 @@ qui::Div remove_button(const RecipientFieldHandle& field, std::size_t index, con
     std::weak_ptr<RecipientField> weak = field;
     return qui::div()
         .id("recipient-remove-" + std::to_string(index))
+        .role(qui::AccessibleRole::Button)
         .flex()
         .items_center()
         .justify_center()

@@ -3,64 +3,92 @@
 #include "core/uuid.h"
 #include "private_file/os_error.h"
 
+#include <chrono>
+#include <mutex>
 #include <system_error>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#else
-#include "private_file/private_file.h"
-#endif
+#include <vector>
 
 namespace quillery {
 
+namespace demo_folder_detail {
+
 namespace {
 
-std::string random_suffix() {
+constexpr std::string_view kPrefix = "quillery-demo-";
+constexpr std::size_t kSuffixLength = 16;
+
+}  // namespace
+
+bool is_demo_folder_name(std::string_view name) {
+    if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + kSuffixLength) return false;
+    for (const char c : name.substr(kPrefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+bool is_old_unheld_folder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(folder, ec);
+    return !ec && std::filesystem::file_time_type::clock::now() - changed > std::chrono::hours(24);
+}
+
+std::string new_demo_folder_name() {
     std::string hex;
     for (const char c : new_uuid())
         if (c != '-') hex += c;
-    return hex.substr(0, 16);
+    return std::string(kPrefix) + hex.substr(0, kSuffixLength);
+}
+
+}  // namespace demo_folder_detail
+
+namespace {
+
+// The folders this program holds; each is removed when the program ends.
+struct ProgramHolds {
+    std::mutex lock;
+    std::vector<DemoFolderHold> holds;
+};
+
+ProgramHolds& program_holds() {
+    static ProgramHolds holds;
+    return holds;
 }
 
 }  // namespace
 
-#ifndef _WIN32
-
-Result<void> create_fresh_private_folder(const std::filesystem::path& path) {
-    // mkdir never follows a link at the final name and fails on any existing entry.
-    if (::mkdir(path.c_str(), 0700) != 0) {
-        const int code = errno;
-        return fail(os_error(code).context("demo data folder " + path.string()));
-    }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return fail(last_os_error().context("demo data folder " + path.string()));
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return fail("demo data folder is not a folder of this user: " + path.string());
-    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
-        return fail(last_os_error().context("demo data folder " + path.string()));
-    return {};
+DemoFolderHold::~DemoFolderHold() {
+    if (lock_ != kNoLock) demo_folder_detail::release_folder(path_, lock_);
 }
 
-#else
+Result<DemoFolderHold> hold_new_demo_folder(const std::filesystem::path& parent) {
+    const std::filesystem::path folder = parent / demo_folder_detail::new_demo_folder_name();
+    auto lock = demo_folder_detail::make_locked_folder(folder);
+    if (!lock) return fail(lock.error());
+    return DemoFolderHold(folder, *lock);
+}
 
-Result<void> create_fresh_private_folder(const std::filesystem::path& path) {
+std::size_t remove_abandoned_demo_folders(const std::filesystem::path& parent) {
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) || !std::filesystem::create_directory(path, ec))
-        return fail("demo data folder exists or cannot be created: " + path.string());
-    return ensure_private_parent(path / "mail.sqlite");
+    std::vector<std::filesystem::path> candidates;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+        if (demo_folder_detail::is_demo_folder_name(it->path().filename().string())) candidates.push_back(it->path());
+    std::size_t removed = 0;
+    for (const std::filesystem::path& folder : candidates)
+        if (demo_folder_detail::remove_if_abandoned(folder)) ++removed;
+    return removed;
 }
-
-#endif
 
 Result<std::filesystem::path> create_demo_data_folder() {
     std::error_code ec;
     const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
     if (ec) return fail(os_error(ec.value()).context("no temporary folder"));
-    const std::filesystem::path folder = temp / ("quillery-demo-" + random_suffix());
-    if (auto made = create_fresh_private_folder(folder); !made) return fail(made.error());
+    remove_abandoned_demo_folders(temp);
+    auto hold = hold_new_demo_folder(temp);
+    if (!hold) return fail(hold.error());
+    std::filesystem::path folder = hold->path();
+    ProgramHolds& holds = program_holds();
+    const std::lock_guard guard(holds.lock);
+    holds.holds.push_back(std::move(*hold));
     return folder;
 }
 

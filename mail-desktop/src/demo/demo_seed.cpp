@@ -325,7 +325,8 @@ private:
         AgentAccessPolicy policy;
         policy.mode = AgentAccessMode::timed;
         policy.until = now_ + 2700min;
-        policy.allowedAccountIds = std::set<std::string>{};
+        // The apps see the work mailbox only, so the card shows a grant in use.
+        policy.allowedAccountIds = std::set<std::string>{std::string(kDemoWorkAccountId)};
         if (auto saved = save_agent_policy(store_, agent_policy_setting_key, policy); !saved) return saved;
 
         const MailMessage& request = received_.front();

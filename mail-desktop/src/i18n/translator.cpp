@@ -28,6 +28,11 @@ std::string_view catalog_path_for(std::string_view code) {
     return {};
 }
 
+std::uint64_t& installed_generation() {
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
 MissingTextObserver& missing_text_observer() {
     static MissingTextObserver observer;
     return observer;
@@ -81,7 +86,12 @@ TranslationCatalog load_catalog(std::string_view code) {
     return catalog;
 }
 
-void install_catalog(TranslationCatalog catalog) { global_catalog() = std::move(catalog); }
+void install_catalog(TranslationCatalog catalog) {
+    global_catalog() = std::move(catalog);
+    ++installed_generation();
+}
+
+std::uint64_t catalog_generation() { return installed_generation(); }
 
 const TranslationCatalog* installed_catalog() {
     const auto& catalog = global_catalog();

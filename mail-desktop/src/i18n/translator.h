@@ -5,6 +5,7 @@
 
 #include "i18n/placeholders.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -35,6 +36,9 @@ std::string rewrite_mac(std::string_view value);
 
 void install_catalog(TranslationCatalog catalog);
 const TranslationCatalog* installed_catalog();
+// Counts the catalogues installed so far: what is derived from the installed
+// catalogue is made again when it changes.
+std::uint64_t catalog_generation();
 
 // The installed catalogue's language, or "it" when none is installed.
 std::string current_language();

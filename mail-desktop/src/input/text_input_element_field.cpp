@@ -22,7 +22,7 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
                              .track_focus(input->focus_handle)
                              .cursor_text()
                              .text_size(input->font_size)
-                             .line_height(input->line_height)
+                             .line_height(qui::LineHeight::px(input->line_height))
                              .role(qui::AccessibleRole::TextInput)
                              .accessible_name(QString::fromStdString(input->placeholder))
                              .accessible_text(std::make_shared<TextInputAccessibleText>(input));

@@ -79,6 +79,8 @@ void prepare_label_sheet(MailApp& app, const std::optional<std::string>& label_i
 }
 
 void open_new_label_sheet(MailApp& app, std::vector<MailMessage> messages) {
+    // The message menu it was chosen from closes, as it does for every choice.
+    app.mailbox.message_menu.reset();
     app.open_sheet(SheetKind::new_label());
     // After the preparation, which empties the list.
     app.label_editor.pending = std::move(messages);

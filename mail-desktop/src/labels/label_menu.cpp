@@ -3,6 +3,7 @@
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
+#include "mailbox/message_rows.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
@@ -32,7 +33,7 @@ qui::AnyElement menu_item(qui::Window& window, DropdownItem item) {
 
 }  // namespace
 
-LabelMark label_mark(std::uint64_t carrying, std::size_t messages) {
+LabelMark label_mark(std::size_t carrying, std::size_t messages) {
     if (carrying == 0) return LabelMark::None;
     return carrying == messages ? LabelMark::All : LabelMark::Some;
 }
@@ -40,7 +41,7 @@ LabelMark label_mark(std::uint64_t carrying, std::size_t messages) {
 std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& app, qui::Window& window,
                                                const std::vector<MailLabel>& labels,
                                                const std::vector<MailMessage>& messages,
-                                               const std::map<std::string, std::uint64_t>& counts,
+                                               const std::map<std::string, std::size_t>& counts,
                                                const DropdownStateHandle& dropdown) {
     std::weak_ptr<MailApp> weak = app;
     std::vector<qui::AnyElement> items;
@@ -80,6 +81,14 @@ std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& a
     };
     items.push_back(menu_item(window, std::move(manage)));
     return items;
+}
+
+std::vector<qui::AnyElement> label_menu_for(const std::shared_ptr<MailApp>& app, qui::Window& window,
+                                            const std::vector<MailMessage>& messages,
+                                            const DropdownStateHandle& dropdown) {
+    std::vector<std::string> ids;
+    for (const MailMessage& message : messages) ids.push_back(message.id);
+    return render_label_menu(app, window, app->labels, messages, labels_of_messages(*app, ids), dropdown);
 }
 
 std::vector<MailLabel> labels_for_chips(const std::vector<MailLabel>& labels, const std::vector<std::string>& label_ids) {

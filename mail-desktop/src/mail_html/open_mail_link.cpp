@@ -30,7 +30,7 @@ void open_mail_link(const std::string& link, qui::Window& window) {
         return;
     }
     // Nothing is reported back: a link the desktop cannot open does nothing.
-    (void)open_web_link(link);
+    (void)open_link_from_mail(link);
 }
 
 }  // namespace quillery

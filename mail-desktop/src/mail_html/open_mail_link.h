@@ -1,6 +1,7 @@
 // The one way rendered mail opens a link: mailto links go to the
-// application's composer through an installed handler, every other link to
-// the desktop. The targets were accepted when the mail was parsed.
+// application's composer through an installed handler, every other link
+// (tel links included) to the desktop unchanged. The targets were accepted
+// when the mail was parsed.
 #pragma once
 
 #include <functional>
@@ -19,8 +20,8 @@ struct MailtoHandler {
     std::shared_ptr<std::function<void(const std::string& link, qui::Window& window)>> callback;
 };
 
-// A framework global that replaces the desktop opener for non-mailto links
-// (the shell may route them itself; tests observe them).
+// A framework global that replaces the desktop opener for the links that do
+// not go to the composer (tests observe them).
 struct WebLinkOpener {
     std::function<void(const std::string& link)> open;
 };

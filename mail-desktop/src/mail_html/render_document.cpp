@@ -74,7 +74,7 @@ qui::AnyElement render_item(MailRenderContext& context, const InlineItem& item, 
 
 void set_paragraph_text(qui::Style& style, const MailRenderContext& context, const Paragraph& paragraph) {
     style.text.font_size = context.scaled(paragraph.font_size);
-    style.text.line_height = context.scaled(paragraph.line_height);
+    style.text.line_height = qui::LineHeight::px(context.scaled(paragraph.line_height));
     style.text.align = text_alignment(paragraph.text_align);
     if (paragraph.no_wrap) style.text.white_space = qui::WhiteSpace::NoWrap;
 }
@@ -133,7 +133,7 @@ qui::AnyElement render_list(MailRenderContext& context, const ListBlock& list) {
                                   .flex_row()
                                   .justify_end()
                                   .text_size(context.scaled(list.marker_font_size))
-                                  .line_height(context.scaled(list.marker_line_height))
+                                  .line_height(qui::LineHeight::px(context.scaled(list.marker_line_height)))
                                   .text_color(marker_color)
                                   .child(qui::text(QString::fromStdString(item.marker.value_or(""))));
             row.add_child(qui::into_element(std::move(marker)));
@@ -212,7 +212,7 @@ qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale
                         .font_family(QStringLiteral("Google Sans Flex"))
                         .font_weight(380)
                         .text_size(context.scaled(14))
-                        .line_height(context.scaled(21))
+                        .line_height(qui::LineHeight::px(context.scaled(21)))
                         .text_color(context.theme.text)
                         .child(render_block_stack(context, document->blocks));
     if (auto background = mail_background_color(context.theme, document->background)) root.style().background = background;

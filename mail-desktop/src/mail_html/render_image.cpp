@@ -33,7 +33,7 @@ qui::AnyElement alt_chip(MailRenderContext& context, const SharedText& alt) {
                                  .border(1)
                                  .border_color(context.theme.border)
                                  .text_size(context.scaled(12))
-                                 .line_height(context.scaled(16))
+                                 .line_height(qui::LineHeight::px(context.scaled(16)))
                                  .text_color(context.theme.text_muted)
                                  .child(qui::text(QString::fromStdString(*alt))));
 }
@@ -71,7 +71,7 @@ qui::AnyElement render_image_item(MailRenderContext& context, const ImageItem& i
                                         .items_center()
                                         .justify_center()
                                         .text_size(context.scaled(11))
-                                        .line_height(context.scaled(14))
+                                        .line_height(qui::LineHeight::px(context.scaled(14)))
                                         .text_color(context.theme.text_muted)
                                         .text_center()
                                         .child(qui::text(QString::fromStdString(*item.alt))));

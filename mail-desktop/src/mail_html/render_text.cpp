@@ -88,6 +88,11 @@ void add_link_handlers(MailRenderContext& context, qui::Text& element, const Sty
     });
 }
 
+bool is_one_link(const StyledText& text) {
+    return text.link_ranges.size() == 1 && text.link_ranges.front().start == 0 &&
+           text.link_ranges.front().end >= text.text->size();
+}
+
 }  // namespace
 
 qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text, const void* identity) {
@@ -97,6 +102,8 @@ qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText&
     qui::Text element = qui::styled_text(QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())), runs);
     register_selection_block(context.selection, start, text.text, !context.continuation, layout);
     if (!text.link_ranges.empty()) add_link_handlers(context, element, text, layout);
+    // Read as a paragraph; a paragraph that is one link is that link.
+    element.interactivity().role = is_one_link(text) ? qui::AccessibleRole::Link : qui::AccessibleRole::StaticText;
     return mail_text_element(std::move(element), std::move(runs), identity ? identity : text.text.get(), std::move(layout),
                              context.shapes);
 }

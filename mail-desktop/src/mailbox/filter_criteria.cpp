@@ -177,9 +177,13 @@ void persist_saved_filters(MailApp& app) {
         // The stored list could not be read: writing now would replace it with this one.
         app.show_toast(tr("I filtri salvati non si leggono: non li sovrascrivo."), ToastKind::Error);
     } else if (auto saved = app.store.save_saved_filters(app.saved_filters); !saved) {
-        app.show_toast(tr("Salvataggio del filtro non riuscito") + ": " + tr_error(saved.error()), ToastKind::Error);
+        show_filter_save_failure(app, saved.error());
     }
     app.notify();
+}
+
+void show_filter_save_failure(MailApp& app, const Error& error) {
+    app.show_toast(tr("Salvataggio del filtro non riuscito") + ": " + tr_error(error), ToastKind::Error);
 }
 
 SavedFilter new_saved_filter(const std::string& name, const MessageFilter& filter) {

@@ -38,6 +38,8 @@ void remove_filter_chip(MailApp& app, FilterCriterion criterion);
 void reset_filter_criteria(MailApp& app);
 void sync_filter_editor(MailApp& app);
 void persist_saved_filters(MailApp& app);
+// The error toast of a saved-filter list that could not be stored.
+void show_filter_save_failure(MailApp& app, const Error& error);
 SavedFilter new_saved_filter(const std::string& name, const MessageFilter& filter);
 void open_filter_editor(MailApp& app);
 void toggle_filter_editor(MailApp& app);

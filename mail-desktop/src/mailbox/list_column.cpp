@@ -20,6 +20,7 @@
 #include "ui/button.h"
 #include "ui/chips.h"
 #include "ui/dropdown.h"
+#include "ui/tooltip.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
 
@@ -164,18 +165,20 @@ qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCri
         std::move(toggle).text_color(theme.text_secondary).bg(theme.surface).border_color(theme.border).hover(
             [c = theme.surface_subtle](qui::StyleSetter& s) { s.bg(c); });
     if (count > 0) std::move(toggle).child(qui::text(QString::number(count)));
-    return accessible(qui::into_element(std::move(toggle)), qui::AccessibleRole::Button,
-                      q(tr(open ? "Nascondi filtri" : "Filtri avanzati")));
+    const QString name = q(tr(open ? "Nascondi filtri" : "Filtri avanzati"));
+    std::move(toggle).tooltip(tooltip_for(name));
+    return accessible(qui::into_element(std::move(toggle)), qui::AccessibleRole::Button, name);
 }
 
 qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
                         qui::Window& window) {
     std::weak_ptr<MailApp> weak = app;
-    // A narrow column moves the panel toggle to a second line rather than past the edge.
-    qui::Div bar = qui::div().flex().flex_row().flex_wrap().items_center().gap(6);
+    // One line: in a narrow column the account choice gives way, cutting its label.
+    qui::Div bar = qui::div().flex().flex_row().items_center().gap(6);
     if (app->accounts.size() >= 2 && source.kind != ListSource::Kind::Account && source.kind != ListSource::Kind::Folder) {
         Dropdown accounts = new_dropdown("mailbox-accounts", accounts_label(*app, shown.accounts), std::nullopt,
                                          ButtonVariant::Secondary, ButtonSize::Small, !shown.accounts.empty());
+        accounts.shrinkable = true;
         accounts.menu = [weak, list = app->accounts, chosen = shown.accounts](const DropdownStateHandle& state, qui::Window& w) {
             return account_filter_menu(list, chosen, weak, state, w);
         };

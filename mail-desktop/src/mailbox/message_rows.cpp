@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
+#include "labels/label_menu.h"
 #include "mailbox/date_labels.h"
 #include "mailbox/mailbox_commands.h"
 #include "models/provider.h"
@@ -59,16 +60,6 @@ const Account* account_by_id(const MailApp& app, const std::string& id) {
     return nullptr;
 }
 
-qui::AnyElement label_chips(const MailApp& app, const std::vector<std::string>& ids) {
-    if (ids.empty()) return nullptr;
-    const Theme& theme = current_theme();
-    qui::Div row = qui::div().flex().flex_row().flex_wrap().gap(4);
-    for (const std::string& id : ids)
-        for (const MailLabel& label : app.labels)
-            if (label.id == id) std::move(row).child(label_pill(q(label.name), parse_hex_color(label.colorHex, theme.text_muted)));
-    return qui::into_element(std::move(row));
-}
-
 qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, const std::string& account_id) {
     const Theme& theme = current_theme();
     const qui::Hsla color = row.unread ? theme.text : theme.text_secondary;
@@ -79,7 +70,7 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
                                 .min_w(0)
                                 .truncate()
                                 .text_size(14)
-                                .line_height(kHeaderLine)
+                                .line_height(qui::LineHeight::px(kHeaderLine))
                                 .font_weight(row.unread ? 640 : 380)
                                 .text_color(color));
     if (row.flagged) std::move(header).child(icon("flag.fill", 9, theme.warning));
@@ -100,21 +91,22 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
                           .child(qui::text(row.subject)
                                      .truncate()
                                      .text_size(13)
-                                     .line_height(kSubjectLine)
+                                     .line_height(qui::LineHeight::px(kSubjectLine))
                                      .font_weight(row.unread ? 560 : 380)
                                      .text_color(color));
     const std::uint8_t lines = app.preferences.preview_lines;
     if (lines > 0 && row.preview && !row.preview->empty())
         std::move(column).child(qui::text(q(*row.preview))
                                     .text_size(13)
-                                    .line_height(kPreviewLine)
+                                    .line_height(qui::LineHeight::px(kPreviewLine))
                                     .line_clamp(lines)
                                     .text_color(theme.text_muted));
     const Account* account = badge_applies(app) ? account_by_id(app, account_id) : nullptr;
-    if (account || !row.label_ids.empty()) {
+    qui::AnyElement chips = render_label_chips(app, row.label_ids);
+    if (account || chips) {
         qui::Div meta = qui::div().flex().flex_row().flex_wrap().items_center().gap(6).pt(3);
         if (account) std::move(meta).child(account_badge(q(account->displayName), account_color(app.accounts, account->id)));
-        std::move(meta).child(label_chips(app, row.label_ids));
+        if (chips) std::move(meta).child(std::move(chips));
         std::move(column).child(std::move(meta));
     }
     return qui::into_element(std::move(column));

@@ -1,8 +1,6 @@
 #include "mailbox/panes.h"
 
-#include "app/accessible.h"
 #include "app/mail_app.h"
-#include "i18n/translator.h"
 #include "qui/window.h"
 #include "theme/theme.h"
 
@@ -57,8 +55,8 @@ qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane p
                           .child(qui::div().w(2).h_full().group_hover(id, [line = theme.accent_line](qui::StyleSetter& s) {
                               s.bg(line);
                           }));
-    return accessible(qui::into_element(std::move(handle)), qui::AccessibleRole::Button,
-                      QString::fromStdString(tr("Ridimensiona")));
+    // Dragged with the pointer only: a screen reader has nothing to press here.
+    return qui::into_element(std::move(handle));
 }
 
 void listen_for_pane_drag(const std::shared_ptr<MailApp>& app, qui::Div& element, Pane pane) {

@@ -25,7 +25,16 @@ qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_
 qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& window,
                              const std::vector<PaletteEntry>& rows, std::size_t selected, const std::string& query) {
     const Theme& theme = current_theme();
-    qui::Div column = qui::div().flex().flex_col().p(8).gap(2);
+    // The rows are the scrolling list's own children, so the keys can bring one into view.
+    qui::Div column = qui::div()
+                          .id("palette-results")
+                          .flex()
+                          .flex_col()
+                          .max_h(440)
+                          .overflow_y_scroll()
+                          .track_scroll(app->palette.results_scroll)
+                          .p(8)
+                          .gap(2);
     column.interactivity().role = qui::AccessibleRole::List;
     column.interactivity().accessible_name = t("Risultati");
     if (rows.empty()) {
@@ -41,8 +50,13 @@ qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& w
         previous = caption;
         std::move(column).child(render_palette_row(app, window, rows[i], i, i == selected));
     }
-    return qui::into_element(
-        qui::div().id("palette-results").flex().flex_col().max_h(440).overflow_y_scroll().child(std::move(column)));
+    return qui::into_element(std::move(column));
+}
+
+// The first row shows with its group caption above it; any other is just brought into view.
+void scroll_to_selected_row(MailApp& app) {
+    if (app.palette.selected == 0) app.palette.results_scroll.set_offset({});
+    else app.palette.results_scroll.scroll_to_element(palette_row_id(app.palette.selected));
 }
 
 qui::AnyElement footer(bool settings_mode, bool empty_query) {
@@ -78,6 +92,7 @@ void focus_search(MailApp& app, qui::Window& window) {
     app.palette.open = true;
     app.palette.settings_mode = app.section.kind == Section::Kind::Settings;
     app.palette.selected = 0;
+    scroll_to_selected_row(app);
     if (!reopening) ++app.palette.openings;
     clear_text_input(*app.palette_input, tr(app.palette.settings_mode ? "Cerca impostazioni" : "Cerca nella posta"));
     window.focus(app.palette_input->focus_handle);
@@ -109,6 +124,7 @@ void move_palette_selection(MailApp& app, int step) {
     const auto from = static_cast<std::int64_t>(drawn_palette_selection(app, n));
     const auto count = static_cast<std::int64_t>(n);
     app.palette.selected = static_cast<std::size_t>(((from + step) % count + count) % count);
+    scroll_to_selected_row(app);
 }
 
 void activate_palette_entry(MailApp& app, const PaletteEntry& entry) {
@@ -133,7 +149,10 @@ void activate_palette_entry(MailApp& app, const PaletteEntry& entry) {
 
 void on_palette_input_event(MailApp& app, InputEvent event) {
     switch (event) {
-        case InputEvent::Changed: app.palette.selected = 0; break;
+        case InputEvent::Changed:
+            app.palette.selected = 0;
+            scroll_to_selected_row(app);
+            break;
         case InputEvent::Submit: {
             const std::vector<PaletteEntry> rows = palette_results(app);
             // The highlighted row is the one opened, even when the rows shrank under a stale selection.

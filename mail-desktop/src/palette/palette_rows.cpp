@@ -1,7 +1,7 @@
 #include "palette/palette_rows.h"
 
 #include "app/mail_app.h"
-#include "i18n/dates.h"
+#include "mailbox/date_labels.h"
 #include "i18n/translator.h"
 #include "models/provider.h"
 #include "palette/palette.h"
@@ -12,8 +12,6 @@
 #include "ui/page_blocks.h"
 #include "ui/shortcut_label.h"
 
-#include <date/tz.h>
-#include <fmt/format.h>
 
 namespace quillery {
 
@@ -61,7 +59,7 @@ void fill_message(qui::Div& row, const MailMessage& message, QString& name_out) 
                               .items_center()
                               .gap(8)
                               .child(qui::text(q(name)).flex_1().min_w(0).truncate().font_weight(480))
-                              .child(qui::text(q(palette_date_label(message.date)))
+                              .child(qui::text(q(list_date_label(message.date)))
                                          .flex_shrink_0()
                                          .text_size(12)
                                          .text_color(theme.text_muted)))
@@ -107,19 +105,7 @@ void fill_entry(qui::Div& row, const PaletteEntry& entry, QString& name_out) {
 
 }  // namespace
 
-std::string palette_date_label(UtcTime date) {
-    const date::time_zone* zone = date::current_zone();
-    const auto moment = std::chrono::time_point_cast<std::chrono::system_clock::duration>(date);
-    const auto local = date::floor<std::chrono::minutes>(zone->to_local(moment));
-    const auto day = date::floor<date::days>(local);
-    const auto today = date::floor<date::days>(zone->to_local(std::chrono::system_clock::now()));
-    if (day == today) {
-        const date::hh_mm_ss<std::chrono::minutes> time(local - day);
-        return fmt::format("{:02}:{:02}", time.hours().count(), time.minutes().count());
-    }
-    if (day == today - date::days(1)) return tr("Ieri");
-    return date_label(current_language(), date::year_month_day(day));
-}
+std::string palette_row_id(std::size_t index) { return "palette-item-" + std::to_string(index); }
 
 qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Window&, const PaletteEntry& entry,
                                    std::size_t index, bool selected) {
@@ -129,7 +115,7 @@ qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Win
     const qui::Hsla hover = theme.dark ? qui::white().with_alpha(0.04f) : theme.ink.alpha_mul(0.04f);
     std::weak_ptr<MailApp> weak = app;
     qui::Div row = qui::div()
-                       .id("palette-item-" + std::to_string(index))
+                       .id(palette_row_id(index))
                        .flex()
                        .flex_row()
                        .items_center()

@@ -13,7 +13,7 @@ class MailApp;
 qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Window& window, const PaletteEntry& entry,
                                    std::size_t index, bool selected);
 
-// A message row's date: the time today, "Ieri" yesterday, else day and month.
-std::string palette_date_label(UtcTime date);
+// The element id of the row at this index.
+std::string palette_row_id(std::size_t index);
 
 }  // namespace quillery

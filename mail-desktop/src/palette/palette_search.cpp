@@ -19,15 +19,17 @@ struct PageInfo {
 };
 
 const std::array<PageInfo, kSettingsPageCount>& page_table() {
-    // Keywords name this platform's parts (tray, taskbar) so that what a user here types finds the page.
+    // Beside the keywords of the product's first platform ("barra dei menu", "dock", "apple
+    // intelligence") stand this platform's words (tray, taskbar): matching is cheap, and a
+    // user who types either finds the page.
     static const std::array<PageInfo, kSettingsPageCount> table{{
         {"Generale", "gearshape", "Avvio, sincronizzazione e scorciatoie da tastiera.",
          {"avvio", "login", "sincronizza", "minuti", "scorciatoie", "tastiera", "schermata iniziale", "lingua",
-          "area di notifica", "tray"}},
+          "barra dei menu", "area di notifica", "tray"}},
         {"Aspetto", "paintpalette", "Tema chiaro o scuro e colore principale dell'app.",
          {"tema", "scuro", "chiaro", "colore", "accento", "dark"}},
         {"Notifiche", "bell", "Quando e come avvisarti dell'arrivo di nuova posta.",
-         {"avvisi", "suono", "barra delle applicazioni", "taskbar", "badge", "non lette", "codice", "otp",
+         {"avvisi", "suono", "dock", "barra delle applicazioni", "taskbar", "badge", "non lette", "codice", "otp",
           "magic link"}},
         {"Caselle", "tray.2", "Le caselle collegate. Le password restano nell'archivio protetto del sistema.",
          {"account", "email", "password", "aruba", "gmail", "hostinger", "pec", "imap"}},
@@ -41,7 +43,7 @@ const std::array<PageInfo, kSettingsPageCount>& page_table() {
          "Dividi la posta per argomento. L'AI locale o Claude e ChatGPT possono catalogarla per te.",
          {"etichetta", "categoria", "cataloga", "classifica", "tag", "mcp", "ai locale"}},
         {"AI locale", "sparkle", "Riassunti, bozze e to-do con l'AI locale. I testi non lasciano il computer.",
-         {"intelligenza artificiale", "riassunto", "bozza", "to-do", "stile", "lingua", "istruzioni", "creatività"}},
+         {"apple intelligence", "intelligenza artificiale", "riassunto", "bozza", "to-do", "stile", "lingua", "istruzioni", "creatività"}},
         {"Claude e ChatGPT", "point.3.connected.trianglepath.dotted",
          "Usa la tua posta da Claude o ChatGPT. Le email non partono mai senza di te.",
          {"mcp", "claude", "chatgpt", "agenti", "server", "codex", "registro"}},

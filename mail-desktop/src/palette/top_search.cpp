@@ -14,11 +14,21 @@
 
 namespace quillery {
 
+namespace {
+
+constexpr double kFieldTop = 10, kFieldHeight = 32;
+// Between the message list and the field.
+constexpr double kListGap = 16;
+
+bool over_reading_pane(const MailApp& app) { return app.section.is_mail_list() || !app.search_text().empty(); }
+
+}  // namespace
+
 double top_search_left(const MailApp& app, double sidebar_width, double list_width, double window_width) {
     const double s = std::clamp(sidebar_width, 220.0, 360.0);
-    if (app.section.is_mail_list() || !app.search_text().empty()) {
+    if (over_reading_pane(app)) {
         const double list_max = std::clamp(window_width - s - 420, 300.0, 640.0);
-        return s + std::clamp(list_width, 300.0, list_max) + 16;
+        return s + std::clamp(list_width, 300.0, list_max) + kListGap;
     }
     return s + std::max((window_width - s - 300) * 0.5, 16.0);
 }
@@ -27,16 +37,19 @@ qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Wind
     const Theme& theme = current_theme();
     const double left = top_search_left(*app, app->preferences.sidebar_width, app->preferences.list_width,
                                         window.size().width());
+    // Over the reading pane beside a message list, else over the page right of the sidebar.
+    const bool over_list = over_reading_pane(*app);
+    const double backdrop_left = over_list ? left - kListGap : std::clamp<double>(app->preferences.sidebar_width, 220, 360);
     const QString label = QString::fromStdString(
         tr(app->section.kind == Section::Kind::Settings ? "Cerca impostazioni" : "Cerca nella posta"));
     std::weak_ptr<MailApp> weak = app;
     qui::Div field = qui::div()
                          .id("top-search")
                          .absolute()
-                         .top(10)
-                         .left(left)
+                         .top(kFieldTop)
+                         .left(left - backdrop_left)
                          .w(300)
-                         .h(32)
+                         .h(kFieldHeight)
                          .flex()
                          .flex_row()
                          .items_center()
@@ -62,7 +75,17 @@ qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Wind
                          .child(keycap(shortcut_label("cmd-k")));
     field.interactivity().role = qui::AccessibleRole::Button;
     field.interactivity().accessible_name = label;
-    return qui::into_element(std::move(field));
+    // Content scrolled up passes under a band of the page's own colour, not
+    // under the field alone. The band takes no presses: the title strip under
+    // it still moves the window.
+    return qui::into_element(qui::div()
+                                 .absolute()
+                                 .top(0)
+                                 .left(backdrop_left)
+                                 .right(0)
+                                 .h(kFieldTop + kFieldHeight + kFieldTop)
+                                 .bg(over_list ? theme.surface : theme.background)
+                                 .child(std::move(field)));
 }
 
 }  // namespace quillery

@@ -64,6 +64,13 @@ Result<void> open_mail_link(std::string_view url) {
     return hand_to_desktop(parsed, parsed.toString(QUrl::FullyEncoded));
 }
 
+Result<void> open_link_from_mail(std::string_view url) {
+    const QUrl parsed = parsed_url(url);
+    const bool phone = parsed.isValid() && parsed.scheme() == QLatin1String("tel");
+    if (!phone && link_target(url) == LinkTarget::Ignored) return fail("not a link mail may open: " + std::string(url));
+    return hand_to_desktop(parsed, parsed.toString(QUrl::FullyEncoded));
+}
+
 Result<void> reveal_folder(const std::filesystem::path& folder) {
     std::error_code ec;
     if (!folder.is_absolute() || !std::filesystem::is_directory(folder, ec))

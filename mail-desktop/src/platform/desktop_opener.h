@@ -26,6 +26,10 @@ Result<void> open_file_with_default_app(const std::filesystem::path& file);
 // Hands a mailto: link to the desktop's mail program; any other link is refused.
 Result<void> open_mail_link(std::string_view url);
 
+// Hands a link of the kinds rendered mail keeps (http and https with a host,
+// mailto, tel) to the desktop's opener; any other link is refused.
+Result<void> open_link_from_mail(std::string_view url);
+
 // Shows an existing folder (by absolute path) in the desktop's file manager.
 Result<void> reveal_folder(const std::filesystem::path& folder);
 

@@ -67,12 +67,18 @@ struct Transfer {
     std::string body;
     bool refused_status = false;
     bool over_limit = false;
+    // The URL of the last request made, after the redirects followed.
+    std::string final_url;
 };
+
+bool is_redirect_status(long status) { return status >= 300 && status <= 399 && status != 304; }
 
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     long status = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    // The body of a redirect is not kept; the next hop brings the answer.
+    if (is_redirect_status(status)) return size * count;
     if (transfer.success_only && (status < 200 || status > 299)) {
         transfer.refused_status = true;
         return 0;
@@ -101,32 +107,47 @@ struct AgentSettings {
     const NetworkPolicy& policy;
 };
 
-// Runs one GET on the handle; the transfer collects what the callbacks see.
-bool perform_get(CURL* curl, const AgentSettings& agent, std::string_view url, std::chrono::milliseconds time_limit,
-                 std::string_view accept, Transfer& transfer) {
+// The client's pinned-address entry for the URL's host when every address it
+// resolves to is allowed; none refuses the hop before any connection.
+std::optional<std::string> checked_hop(const AgentSettings& agent, std::string_view url,
+                                       std::chrono::milliseconds time_left) {
+    const auto scheme = scheme_of(url);
+    if (!scheme || (*scheme != "https" && (agent.https_only || *scheme != "http"))) return std::nullopt;
+    const auto host = plain_web_host(url);
+    if (!host) return std::nullopt;
+    const ConnectTarget target = connect_target(agent.policy.connect_to, *host, *scheme == "https" ? "443" : "80");
+    std::string name = target.host;
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    if (!agent.policy.resolve) return std::nullopt;
+    return checked_resolve_entry(target, agent.policy.resolve(name, target.port, time_left),
+                                 agent.policy.address_allowed);
+}
+
+// Runs one request of a GET on the handle, without following a redirect.
+CURLcode perform_hop(CURL* curl, const AgentSettings& agent, const std::string& url, const std::string& pinned,
+                     std::chrono::milliseconds time_left, std::string_view accept, Transfer& transfer) {
     curl_easy_reset(curl);
     transfer.curl = curl;
-    const std::string url_text(url);
     const char* protocols = agent.https_only ? "https" : "http,https";
     curl_slist* headers = nullptr;
     if (!accept.empty()) headers = curl_slist_append(headers, ("Accept: " + std::string(accept)).c_str());
     curl_slist* connect_to = nullptr;
     for (const std::string& entry : agent.policy.connect_to) connect_to = curl_slist_append(connect_to, entry.c_str());
+    curl_slist* resolve = curl_slist_append(nullptr, pinned.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, url_text.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // never a proxy named by the environment
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, time_left.count())));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.user_agent.c_str());
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.limit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, const_cast<NetworkPolicy*>(&agent.policy));
+    curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (agent.policy.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, agent.policy.ca_file->c_str());
     if (connect_to) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connect_to);
@@ -134,15 +155,53 @@ bool perform_get(CURL* curl, const AgentSettings& agent, std::string_view url, s
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_CONNECT_TO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
     curl_slist_free_all(headers);
     curl_slist_free_all(connect_to);
-    return code == CURLE_OK;
+    curl_slist_free_all(resolve);
+    return code;
+}
+
+std::chrono::milliseconds time_until(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
+// Runs a GET on the handle within the time limit, following at most 5
+// redirects itself so that every hop's host is checked before it is
+// reached; the transfer collects what the callbacks see and where the
+// answer finally came from.
+bool perform_get(CURL* curl, const AgentSettings& agent, std::string_view url, std::chrono::milliseconds time_limit,
+                 std::string_view accept, Transfer& transfer) {
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    std::string hop(url);
+    for (long redirects = 0;; ++redirects) {
+        const auto left = time_until(deadline);
+        if (left <= std::chrono::milliseconds::zero()) return false;
+        const auto pinned = checked_hop(agent, hop, left);
+        if (!pinned) return false;
+        transfer.body.clear();
+        transfer.final_url = hop;
+        if (perform_hop(curl, agent, hop, *pinned, time_until(deadline), accept, transfer) != CURLE_OK) return false;
+        char* effective = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        if (effective) transfer.final_url = effective;
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (!is_redirect_status(status) || location == nullptr) return true;
+        if (redirects == kMaxRedirects) return false;
+        hop = location;
+    }
 }
 
 }  // namespace
 
 NetworkPolicy public_network_policy() {
-    return NetworkPolicy{.address_allowed = is_public_socket_address, .ca_file = std::nullopt, .connect_to = {}};
+    return NetworkPolicy{.address_allowed = is_public_socket_address,
+                         .ca_file = std::nullopt,
+                         .connect_to = {},
+                         .resolve = system_resolve};
 }
 
 std::optional<std::string> plain_web_host(std::string_view url) {
@@ -195,25 +254,19 @@ std::optional<FetchedBody> HttpAgent::fetch_capped(std::string_view url, std::si
     const auto left = budget.remaining();
     if (!left) return std::nullopt;
 
-    Transfer transfer{.curl = nullptr, .limit = limit, .success_only = true, .body = {}};
+    Transfer transfer{.curl = nullptr, .limit = limit, .success_only = true, .body = {}, .final_url = {}};
     const bool done = perform_get(handle_->curl, {user_agent_, https_only_, policy_}, url, std::min(*left, timeout_), {}, transfer);
     long status = 0;
     curl_easy_getinfo(handle_->curl, CURLINFO_RESPONSE_CODE, &status);
-    char* effective = nullptr;
-    curl_easy_getinfo(handle_->curl, CURLINFO_EFFECTIVE_URL, &effective);
-    std::string final_url = effective ? std::string(effective) : std::string(url);
 
     if (!done || status < 200 || status > 299) return std::nullopt;
     if (!budget.remaining()) return std::nullopt;
-    return FetchedBody{std::move(final_url), std::move(transfer.body)};
+    return FetchedBody{std::move(transfer.final_url), std::move(transfer.body)};
 }
 
 std::optional<HttpAnswer> HttpAgent::get(std::string_view url, std::size_t limit, std::string_view accept) {
     if (!handle_->curl) return std::nullopt;
-    const auto scheme = scheme_of(url);
-    if (!scheme || (*scheme != "https" && (https_only_ || *scheme != "http"))) return std::nullopt;
-
-    Transfer transfer{.curl = nullptr, .limit = limit, .success_only = false, .body = {}};
+    Transfer transfer{.curl = nullptr, .limit = limit, .success_only = false, .body = {}, .final_url = {}};
     if (!perform_get(handle_->curl, {user_agent_, https_only_, policy_}, url, timeout_, accept, transfer))
         return std::nullopt;
     HttpAnswer answer;

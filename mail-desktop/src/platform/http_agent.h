@@ -1,9 +1,10 @@
 // The HTTP client for fetches named by outside mail (sender icons, remote
 // images). It never uses a proxy from the environment, follows at most 5
-// redirects, optionally refuses plain HTTP on every hop, and checks every
-// address it is about to connect to (after each redirect too) against the
-// network policy, so a mail cannot make the program reach the user's own
-// machine or local network.
+// redirects, optionally refuses plain HTTP on every hop, and before every
+// hop resolves the host and judges each of its addresses against the
+// network policy (a host with one refused address is not reached at all),
+// then judges again the address it is about to connect to, so a mail cannot
+// make the program reach the user's own machine or local network.
 #pragma once
 
 #include <chrono>
@@ -16,9 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/checked_addresses.h"
 #include "platform/fetch_budget.h"
-
-struct sockaddr;
 
 namespace quillery {
 
@@ -32,6 +32,8 @@ struct NetworkPolicy {
     std::optional<std::filesystem::path> ca_file;
     // Connection re-routing in the form "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT".
     std::vector<std::string> connect_to;
+    // The names' addresses; a test stands in for a name server with its own.
+    NameResolver resolve = system_resolve;
 };
 
 // Connects only to addresses that pass is_public_address, trusting the

@@ -8,7 +8,7 @@ void pump_ai_events(MailApp& app, Receiver<AiEvent> receiver, AiEventHandler han
     start_channel_task<AiEvent>(
         app, std::move(receiver),
         [handler = std::move(handler)](MailApp& owner, AiEvent event) {
-            note_engine_answered(owner.local_model);
+            note_job_event(owner.local_model, event);
             handler(owner, event);
         },
         [](const AiEvent& event) { return std::holds_alternative<ai_event::Finished>(event); });

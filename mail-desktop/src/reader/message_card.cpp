@@ -92,11 +92,22 @@ qui::Div sender_row(const MailApp& app, const MailMessage& message) {
         .child(std::move(date));
 }
 
+// What a screen reader reads for the header: subject, sender, recipients and
+// date, without the avatar's initials and the account badge.
+std::string header_read_out(const MailMessage& message, const std::string& subject) {
+    std::string out = subject + ", " + sender_display_text(message);
+    if (sender_display_text(message) != message.fromAddress) out += " <" + message.fromAddress + ">";
+    if (const std::string recipients = recipients_text(message); !recipients.empty()) out += ", " + recipients;
+    return out + ", " + reader_date_label(message.date);
+}
+
 qui::Div header(const MailApp& app, const MailMessage& message) {
     const Theme& theme = current_theme();
     const std::string subject = unicode::is_blank(message.subject) ? tr("(nessun oggetto)") : message.subject;
     qui::Div column = qui::div()
                           .id("reader-header")
+                          .role(qui::AccessibleRole::StaticText)
+                          .accessible_name(q(header_read_out(message, subject)))
                           .flex()
                           .flex_col()
                           .flex_shrink_0()
@@ -108,7 +119,7 @@ qui::Div header(const MailApp& app, const MailMessage& message) {
                           .child(qui::text(q(subject))
                                      .text_size(21)
                                      .font_weight(560)
-                                     .line_height(27)
+                                     .line_height(qui::LineHeight::px(27))
                                      .text_color(theme.text));
     if (qui::AnyElement chips = render_label_chips(app, listed_labels(app, message.id)))
         std::move(column).child(qui::div().mt(-12).child(std::move(chips)));

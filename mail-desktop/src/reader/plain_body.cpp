@@ -159,6 +159,7 @@ qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui:
     qui::Text text = qui::styled_text(QString::fromUtf8(body->text->data(), static_cast<qsizetype>(body->text->size())),
                                       text_runs(*body->text, ranges));
     text.set_element_id("plain-" + message.id);
+    text.interactivity().role = qui::AccessibleRole::StaticText;
     if (!body->links.empty()) open_links_on_click(text, body, layout);
     register_selection_block(pass, start, body->text, true, layout);
 
@@ -169,7 +170,7 @@ qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui:
                          .pb(32)
                          .pl(24)
                          .text_size(size)
-                         .line_height(1.6 * size)
+                         .line_height(qui::LineHeight::factor(1.6))
                          .text_color(loading ? theme.text_muted : theme.text)
                          .child(selection_block_text(std::move(text), std::move(layout)));
     return qui::into_element(selectable_text(window, qui::into_element(std::move(block)), pass, selection));

@@ -4,7 +4,7 @@
 #include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
-#include "mailbox/label_toggles.h"
+#include "labels/label_menu.h"
 #include "qui/div.h"
 #include "reader/message_card.h"
 #include "reader/reader_actions.h"
@@ -65,7 +65,7 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
     };
     dropdown.menu = [weak = std::weak_ptr<MailApp>(app), message](const DropdownStateHandle& state, qui::Window& w) {
         auto self = weak.lock();
-        return self ? label_toggle_items(self, {message}, state, w) : std::vector<qui::AnyElement>{};
+        return self ? label_menu_for(self, w, {message}, state) : std::vector<qui::AnyElement>{};
     };
     return dropdown.render(window);
 }

@@ -61,7 +61,7 @@ qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary, Str
     if (!unicode::is_blank(summary.display.text)) {
         const QString shown = q(revealed_text(summary.display));
         return qui::into_element(qui::styled_text(shown, streamed_text_runs(summary.display, theme, now))
-                                     .line_height(1.5 * 14)
+                                     .line_height(qui::LineHeight::factor(1.5))
                                      .text_color(theme.text));
     }
     const bool loading_model = std::holds_alternative<install_status::Starting>(app.local_model.install_status);

@@ -34,6 +34,10 @@ PageState page_state(const ModelInstallStatus& status) {
     }
 }
 
+QString failure_text(const MailApp& app) {
+    return q(tr_error(std::get<install_status::Failed>(app.local_model.install_status).text));
+}
+
 QString header_description(const MailApp& app, PageState state) {
     switch (state) {
         case PageState::NotDownloaded:
@@ -44,7 +48,8 @@ QString header_description(const MailApp& app, PageState state) {
         case PageState::Ready:
         case PageState::Loading: return tr_q("Il modello è sul computer e funziona anche senza connessione.");
         case PageState::Failed:
-            return q(tr_error(std::get<install_status::Failed>(app.local_model.install_status).text));
+            if (model_file_damaged(app.local_model.install_status)) return q(damaged_model_text());
+            return failure_text(app);
     }
     return {};
 }
@@ -73,10 +78,29 @@ qui::AnyElement overview_section(const SettingsContext& context, PageState state
     return settings_section(std::nullopt, std::nullopt, std::move(rows));
 }
 
+qui::AnyElement delete_button(const SettingsContext& context, bool disabled) {
+    return settings_button(context, "ai-model-delete", tr_q("Elimina modello"), ButtonVariant::Secondary,
+                           ButtonSize::Small, "trash", disabled, on_model_delete_clicked);
+}
+
+// A damaged file can be removed alone, or removed and fetched again.
+qui::AnyElement damaged_file_buttons(const SettingsContext& context) {
+    return qui::into_element(qui::div()
+                                 .flex()
+                                 .flex_row()
+                                 .flex_shrink_0()
+                                 .items_center()
+                                 .gap(8)
+                                 .child(delete_button(context, false))
+                                 .child(model_download_button("ai-model-download", context.app, context.window)));
+}
+
 qui::AnyElement card_button(const SettingsContext& context, PageState state) {
     switch (state) {
-        case PageState::NotDownloaded:
-        case PageState::Failed: return model_download_button("ai-model-download", context.app, context.window);
+        case PageState::NotDownloaded: return model_download_button("ai-model-download", context.app, context.window);
+        case PageState::Failed:
+            if (model_file_damaged(context.app->local_model.install_status)) return damaged_file_buttons(context);
+            return model_download_button("ai-model-download", context.app, context.window);
         case PageState::Downloading:
         case PageState::Verifying:
             return settings_button(context, "ai-model-cancel", tr_q("Annulla download"), ButtonVariant::Secondary,
@@ -84,8 +108,7 @@ qui::AnyElement card_button(const SettingsContext& context, PageState state) {
         case PageState::Ready:
         case PageState::Loading: break;
     }
-    return settings_button(context, "ai-model-delete", tr_q("Elimina modello"), ButtonVariant::Secondary,
-                           ButtonSize::Small, "trash", state == PageState::Loading, on_model_delete_clicked);
+    return delete_button(context, state == PageState::Loading);
 }
 
 qui::AnyElement model_card(const SettingsContext& context, PageState state) {
@@ -117,7 +140,7 @@ qui::AnyElement model_card(const SettingsContext& context, PageState state) {
                        .child(card_button(context, state)));
     if (auto progress = model_download_progress(app)) std::move(content).child(std::move(progress));
     if (state == PageState::Failed)
-        std::move(content).child(qui::text(header_description(app, state))
+        std::move(content).child(qui::text(failure_text(app))
                                      .id("ai-model-error")
                                      .text_size(13)
                                      .text_color(theme.danger));

@@ -28,8 +28,10 @@ struct MockColors {
 constexpr MockColors kLightMock{0xF2F3F6, 0xD4D4D8, 0xFFFFFF, 0x161618, 0xE4E4E7};
 constexpr MockColors kDarkMock{0x18191C, 0x3A3A42, 0x1D1E21, 0xEDEEF0, 0x3A3A42};
 
+// A bar never wider than its column: in the narrow halves of the "Sistema"
+// thumbnail the panel is narrower than its longest bar.
 qui::Div bar(double width, double height, std::uint32_t rgb) {
-    return qui::div().w(width).h(height).flex_shrink_0().rounded(9999).bg(srgb_to_hsla(rgb));
+    return qui::div().w(width).max_w(qui::pct(100)).h(height).flex_shrink_0().rounded(9999).bg(srgb_to_hsla(rgb));
 }
 
 qui::Div mock_window(bool dark, std::uint8_t accent) {
@@ -58,7 +60,8 @@ qui::Div mock_window(bool dark, std::uint8_t accent) {
                    .bg(srgb_to_hsla(c.panel))
                    .child(bar(40, 5, c.first_bar))
                    .child(bar(60, 4, c.second_bar))
-                   .child(qui::div().w(28).h(10).flex_shrink_0().rounded(3).bg(build_theme(dark, accent).accent)));
+                   .child(qui::div().w(28).max_w(qui::pct(100)).h(10).flex_shrink_0().rounded(3).bg(
+                       build_theme(dark, accent).accent)));
 }
 
 qui::AnyElement theme_thumbnail(Appearance option, std::uint8_t accent) {

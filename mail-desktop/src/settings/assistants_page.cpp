@@ -109,10 +109,12 @@ qui::AnyElement render_agent_account_rows(const SettingsContext& context) {
                 .child(avatar(domain.empty() ? std::nullopt : std::optional<std::string_view>(domain),
                               account.displayName, parse_hex_color(account.colorHex, current_theme().text_muted), 14))
                 .child(qui::div().flex_1().min_w(0).child(qui::text(q(account.displayName)).truncate()))
-                .child(toggle_control(context, "agent-account-" + account.id, visible, app.agents.policy_saving,
-                                      account.id, [](MailApp& a, const std::string& id, bool, qui::Window&) {
-                                          toggle_agent_account(a, id);
-                                      })));
+                .child(titled_control(toggle_control(context, "agent-account-" + account.id, visible,
+                                                     app.agents.policy_saving, account.id,
+                                                     [](MailApp& a, const std::string& id, bool, qui::Window&) {
+                                                         toggle_agent_account(a, id);
+                                                     }),
+                                      q(account.displayName))));
     }
     return qui::into_element(std::move(rows));
 }

@@ -3,7 +3,6 @@
 #include "app/mail_app.h"
 #include "i18n/dates.h"
 #include "i18n/translator.h"
-#include "platform/autostart.h"
 #include "settings/settings_pages.h"
 #include "settings/settings_picker.h"
 #include "ui/button.h"
@@ -43,17 +42,19 @@ std::vector<PickerOption<std::string>> language_options() {
     return options;
 }
 
-// What switching launch at login does here, unless a failure note replaces it.
+// Only a failed switch leaves a note: it says why the switch kept its state.
 std::optional<QString> launch_note(const MailApp& app) {
     if (app.settings.launch_status) return QString::fromStdString(*app.settings.launch_status);
-#ifdef _WIN32
     return std::nullopt;
-#else
-    auto entry = autostart_entry_path();
-    if (!entry) return std::nullopt;
-    return QString::fromStdString(tr_args("Su Linux crea o toglie la voce di avvio automatico del desktop: %@.",
-                                          {entry->string()}));
+}
+
+QString launch_description() {
+    QString text = tr_q("L'app parte da sola quando accendi il computer, così la posta è già aggiornata.");
+#ifndef _WIN32
+    // Where a Linux user finds it afterwards, in the desktop's own words.
+    text += QStringLiteral(" ") + tr_q("Su Linux Quillery compare tra le applicazioni di avvio automatico del desktop.");
 #endif
+    return text;
 }
 
 qui::AnyElement language_section(const SettingsContext& context) {
@@ -73,9 +74,7 @@ qui::AnyElement start_section(const SettingsContext& context) {
     qui::AnyElement launch = toggle_control(context, "pref-launch-at-login", app.preferences.launch_at_login, false,
                                             [](MailApp& a, bool on, qui::Window&) { a.switch_launch_at_login(on); });
     launch->interactivity().accessible_name = tr_q("Apri Quillery all'accesso");
-    rows.push_back(settings_row(tr_q("Apri Quillery all'accesso"),
-                                tr_q("L'app parte da sola quando accendi il computer, così la posta è già aggiornata."),
-                                std::nullopt, std::move(launch)));
+    rows.push_back(settings_row(tr_q("Apri Quillery all'accesso"), launch_description(), std::nullopt, std::move(launch)));
     rows.push_back(picker_row<StartScreen>(
         context, "pref-start-screen", "All'apertura mostra", nullptr, app.preferences.start_screen,
         {{StartScreen::home, tr_q("Home")}, {StartScreen::inbox, tr_q("In arrivo")}, {StartScreen::tasks, tr_q("To-do")}},

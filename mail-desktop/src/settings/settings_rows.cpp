@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "text_selection/selection_pass.h"
+#include "qui/accessible_tree.h"
 #include "qui/window.h"
 #include "theme/theme.h"
 #include "ui/icon_tile.h"
@@ -25,6 +26,13 @@ qui::AnyElement note_block(QString note) {
 }
 
 qui::Div settings_card_box() { return card(0, 16).flex().flex_col(); }
+
+qui::Element* first_node(qui::Element& element) {
+    if (qui::is_accessible_node(element)) return &element;
+    for (auto& child : element.child_elements())
+        if (qui::Element* found = first_node(*child)) return found;
+    return nullptr;
+}
 
 qui::AnyElement switch_with(const SettingsContext& context, std::string id, bool checked, bool disabled,
                             std::function<void(MailApp&, bool, qui::Window&)> handler) {
@@ -81,6 +89,7 @@ qui::AnyElement settings_row_with_leading(qui::AnyElement leading, QString title
                                           qui::AnyElement control) {
     const Theme& theme = current_theme();
     const bool described = description.has_value();
+    control = titled_control(std::move(control), title);
     qui::Div texts = qui::div()
                          .flex()
                          .flex_col()
@@ -108,6 +117,15 @@ qui::AnyElement settings_row(QString title, std::optional<QString> description, 
                              qui::AnyElement control) {
     qui::AnyElement leading = icon ? qui::into_element(icon_tile(*icon, 30)) : nullptr;
     return settings_row_with_leading(std::move(leading), std::move(title), std::move(description), std::move(control));
+}
+
+qui::AnyElement titled_control(qui::AnyElement control, const QString& title) {
+    qui::Element* node = control ? first_node(*control) : nullptr;
+    if (!node) return control;
+    qui::Interactivity& inter = node->interactivity();
+    if (inter.role == qui::AccessibleRole::Switch && inter.accessible_name.isEmpty()) inter.accessible_name = title;
+    else if (inter.accessible_name != title && inter.accessible.description.isEmpty()) inter.accessible.description = title;
+    return control;
 }
 
 qui::AnyElement disabled_overlay(qui::AnyElement control, bool disabled) {
@@ -142,7 +160,6 @@ qui::AnyElement toggle_row(const SettingsContext& context, std::string id, const
                            const char* description, std::optional<std::string> icon, bool checked, bool disabled,
                            SwitchHandler handler) {
     qui::AnyElement control = switch_with(context, std::move(id), checked, disabled, std::move(handler));
-    control->interactivity().accessible_name = tr_q(title);
     return settings_row(tr_q(title), optional_tr(description), std::move(icon), std::move(control));
 }
 

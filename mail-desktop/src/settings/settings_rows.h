@@ -51,6 +51,12 @@ qui::AnyElement settings_row(QString title, std::optional<QString> description, 
 qui::AnyElement settings_row_with_leading(qui::AnyElement leading, QString title, std::optional<QString> description,
                                           qui::AnyElement control);
 
+// The control told to a screen reader by what its row is about: a switch,
+// which shows no label of its own, is named by the title (unless it has a
+// name); another control (a picker showing its value, a button) is described
+// by it.
+qui::AnyElement titled_control(qui::AnyElement control, const QString& title);
+
 // The control faded to 45 % under a layer that takes every mouse event.
 qui::AnyElement disabled_overlay(qui::AnyElement control, bool disabled);
 

@@ -160,7 +160,7 @@ std::string site_display_text(std::string_view url) {
 std::string diagnostics_text(const MailApp& app) {
     const Preferences& p = app.preferences;
     std::vector<std::string> lines{
-        fmt::format("Quillery {} (edizione desktop, C++ e Qt)", kProgramVersion),
+        fmt::format("Quillery {} (edizione desktop, C++ e Qt)", program_version()),
         fmt::format("Sistema: {} ({}, {})", system_name(), kSystemId, kArchitecture),
         fmt::format("Lingua: {} (preferenza: {})", resolve_language(p.language), p.language),
         fmt::format("Modalità demo: {}", app.is_demo ? "sì" : "no"),

@@ -105,7 +105,7 @@ qui::AnyElement diagnostics_section(const SettingsContext& context) {
     const MailApp& app = *context.app;
     const bool copied = app.settings.copied_key == "support-diagnostics";
     std::vector<qui::AnyElement> rows;
-    rows.push_back(value_row(context, "diag-version", tr_q("Versione"), q(kProgramVersion), false));
+    rows.push_back(value_row(context, "diag-version", tr_q("Versione"), q(program_version()), false));
     rows.push_back(value_row(context, "diag-os", q(platform_name()), q(operating_system_description()), false));
     rows.push_back(value_row(context, "diag-accounts", tr_q("Caselle"), provider_list(app), false));
     rows.push_back(value_row(context, "diag-ai", tr_q("AI locale"), tr_q("Non disponibile"), false));
@@ -148,7 +148,7 @@ qui::AnyElement footer() {
     if (const QImage& mark = brand_mark(18); !mark.isNull()) std::move(row).child(qui::image(mark).size(18).flex_shrink_0());
     return qui::into_element(std::move(row).child(
         qui::text(QString::fromStdString(tr_args("Quillery %@ per %@: la posta resta sul tuo computer.",
-                                                 {std::string(kProgramVersion), std::string(platform_name())})))
+                                                 {std::string(program_version()), std::string(platform_name())})))
             .text_size(12)
             .text_color(current_theme().text_muted)));
 }

@@ -67,7 +67,7 @@ qui::AnyElement status_card(const SettingsContext& context) {
                    .flex_1()
                    .min_w(0)
                    .gap(2)
-                   .child(qui::text(QString::fromStdString(tr_args("Quillery %@", {std::string(kProgramVersion)})))
+                   .child(qui::text(QString::fromStdString(tr_args("Quillery %@", {std::string(program_version())})))
                               .text_size(19)
                               .font_weight(560)
                               .text_color(theme.text))

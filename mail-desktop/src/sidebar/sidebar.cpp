@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "assets/embedded_assets.h"
+#include "core/program_version.h"
 #include "i18n/translator.h"
 #include "images/svg_rasterizing.h"
 #include "qui/image.h"
@@ -151,7 +152,7 @@ const QImage& brand_mark() {
 qui::AnyElement brand_footer() {
     qui::Div row = qui::div().flex().flex_row().items_center().gap(8);
     if (!brand_mark().isNull()) std::move(row).child(qui::image(brand_mark()).size(16).flex_shrink_0());
-    return qui::into_element(std::move(row).child(qui::text(QStringLiteral("Quillery " QUILLERY_PROGRAM_VERSION))
+    return qui::into_element(std::move(row).child(qui::text(QString::fromStdString("Quillery " + std::string(program_version())))
                                                       .text_size(12)
                                                       .text_color(current_theme().text_muted)));
 }

@@ -188,7 +188,7 @@ qui::AnyElement editor_column(const std::shared_ptr<MailApp>& app, qui::Window& 
     }
     qui::AnyElement content =
         kind == SignatureKind::none ? kind_none() : qui::into_element(kind_builder(app, window));
-    return qui::into_element(qui::div().id("signature-editor").w(440).h_full().flex_shrink_0().overflow_y_scroll().child(
+    return qui::into_element(qui::div().id("signature-editor").w(440).h_full().flex_shrink_0().flex().flex_col().overflow_y_scroll().child(
         qui::div().flex().flex_col().flex_shrink_0().w_full().p(24).child(std::move(content))));
 }
 
@@ -199,7 +199,7 @@ qui::AnyElement preview_panel(const std::shared_ptr<MailApp>& app, qui::Window& 
     const QStringList lines =
         q(tr("Buongiorno,\nLe invio in allegato quanto richiesto.\n\nCordiali saluti")).split(QLatin1Char('\n'));
     for (const QString& line : lines)
-        std::move(sample).child(qui::div().min_h(20).text_size(13).line_height(20).text_color(srgb_to_hsla(0x71717A)).child(
+        std::move(sample).child(qui::div().min_h(20).text_size(13).line_height(qui::LineHeight::px(20)).text_color(srgb_to_hsla(0x71717A)).child(
             qui::text(line)));
     const std::optional<std::string> html = signature_html(signature_from_form(form));
     qui::AnyElement signature =
@@ -248,7 +248,7 @@ qui::AnyElement footer(const std::shared_ptr<MailApp>& app, const Account& accou
                            .child(qui::text(t("Aggiungi anche a risposte e inoltri")).text_color(theme.text))
                            .child(toggle_switch("signature-replies", draft.includeInReplies, [weak](bool on, qui::Window&) {
                                if (auto self = weak.lock()) set_sheet_in_replies(*self, on);
-                           }));
+                           }).accessible_name(t("Aggiungi anche a risposte e inoltri")));
     if (draft.kind == SignatureKind::none) std::move(replies).opacity(0.48);
     qui::Div message = qui::div().flex_1().min_w(0);
     if (form.signature_error)

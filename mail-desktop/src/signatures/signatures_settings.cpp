@@ -84,7 +84,8 @@ qui::AnyElement signature_card(const std::shared_ptr<MailApp>& app, const Accoun
                 .child(toggle_switch("signature-replies-" + id, signature.includeInReplies,
                                      [weak, id](bool on, qui::Window&) {
                                          if (auto self = weak.lock()) set_signature_in_replies(*self, id, on);
-                                     })));
+                                     })
+                           .accessible_name(t("Aggiungi anche a risposte e inoltri"))));
     return qui::into_element(std::move(card_column));
 }
 

@@ -108,7 +108,7 @@ qui::AnyElement summary_section(const WritingStyleProfile& profile) {
                                  .child(section_header(q(tr("In breve")), std::nullopt, std::move(sign_off)))
                                  .child(card(20, 16).child(qui::text(q(*profile.aiSummary))
                                                                .text_size(14)
-                                                               .line_height(21)
+                                                               .line_height(qui::LineHeight::px(21))
                                                                .text_color(theme.text))));
 }
 

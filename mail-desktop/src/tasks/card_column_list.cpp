@@ -47,6 +47,11 @@ CardColumnList&& CardColumnList::keep_built(std::size_t index) && {
     return std::move(*this);
 }
 
+CardColumnList&& CardColumnList::on_card_laid_out(std::function<void(std::size_t, QSizeF)> fn) && {
+    laid_out_ = std::move(fn);
+    return std::move(*this);
+}
+
 // Each card's top, from the top of the list's box with nothing scrolled.
 std::vector<double> CardColumnList::tops(const std::vector<double>& heights) const {
     const qui::Style& s = style();
@@ -146,6 +151,7 @@ void CardColumnList::after_layout(qui::LayoutPass& pass) {
         if (!card) continue;
         const std::string id = global_id() + "/" + (card->element_id().empty() ? "#" + std::to_string(i) : card->element_id());
         pass.layout_root(*card, this, id, QPointF(inner.left(), box.top() + top[i] - offset), width, std::nullopt, clip);
+        if (laid_out_) laid_out_(i, card->bounds().size());
         add_child(std::move(card));
     }
 }

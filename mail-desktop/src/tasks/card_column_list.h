@@ -6,6 +6,7 @@
 
 #include "qui/fluent.h"
 
+#include <QSizeF>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,8 @@ public:
 
     // Builds the card at `index` wherever the list is scrolled.
     CardColumnList&& keep_built(std::size_t index) &&;
+    // Hears the size of every card laid out, as it is laid out.
+    CardColumnList&& on_card_laid_out(std::function<void(std::size_t index, QSizeF size)> fn) &&;
 
     bool keeps_children_out_of_flow() const override { return true; }
     void after_layout(qui::LayoutPass& pass) override;
@@ -66,6 +69,7 @@ private:
     RenderCard render_;
     std::shared_ptr<CardHeights> heights_;
     std::vector<std::size_t> kept_;
+    std::function<void(std::size_t, QSizeF)> laid_out_;
 };
 
 }  // namespace quillery

@@ -141,6 +141,10 @@ qui::AnyElement column_body(const std::shared_ptr<MailApp>& app, const StatusOpt
     const auto source = std::find_if(entries.begin(), entries.end(),
                                      [&](const RankedTask* entry) { return dragged == entry->first.id; });
     if (source != entries.end()) std::move(list).keep_built(static_cast<std::size_t>(source - entries.begin()));
+    // A lifted card and the place it leaves keep the size the card was laid out at.
+    std::move(list).on_card_laid_out([sizes = app->task_editor.card_sizes, layout, status](std::size_t index, QSizeF size) {
+        (*sizes)[layout->columns[status][index]->first.id] = size;
+    });
     return qui::into_element(std::move(list));
 }
 
@@ -180,10 +184,8 @@ qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const St
                                                 .text_size(13)
                                                 .text_color(theme.text_muted)))
                           .child(column_body(app, option, layout, "tasks-column-scroll-" + key, window));
-    if (app->task_editor.dragging_task_id) {
-        const qui::Hsla soft = theme.accent_soft, line = theme.accent.alpha_mul(0.55f);
-        std::move(column).hover([soft, line](qui::StyleSetter& s) { s.bg(soft).border_color(line); });
-    }
+    const qui::Hsla soft = theme.accent_soft, line = theme.accent.alpha_mul(0.55f);
+    std::move(column).drag_over([soft, line](qui::StyleSetter& s) { s.bg(soft).border_color(line); });
     column.interactivity().role = qui::AccessibleRole::List;
     column.interactivity().accessible_name = t(option.text);
     return qui::into_element(std::move(column));
@@ -228,12 +230,15 @@ qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& wind
     remove.destructive = true;
     remove.on_click = closing([id](MailApp& self) { self.open_sheet(SheetKind::confirmation(ConfirmKind::delete_task(id))); });
     std::move(panel).child(menu_separator()).child(remove.render(window));
-    std::move(panel).on_mouse_down_out([weak](const qui::MouseDownEvent&, qui::Window&) {
+    const auto close_menu = [weak] {
         auto self = weak.lock();
         if (!self || !self->task_editor.card_menu_anchor) return;
         self->task_editor.card_menu_anchor.reset();
         self->notify();
-    });
+    };
+    std::move(panel)
+        .on_mouse_down_out([close_menu](const qui::MouseDownEvent&, qui::Window&) { close_menu(); })
+        .on_key("escape", [close_menu](qui::Window&) { close_menu(); });
     return qui::into_element(
         qui::deferred(qui::anchored().position(anchor->position).snap_to_window_with_margin(8).child(std::move(panel)))
             .with_priority(2));
@@ -276,7 +281,6 @@ qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Win
                                               }))
                                               .render(window),
                                           qui::AccessibleRole::Button, add);
-    Weak weak = app;
     return qui::into_element(qui::div()
                                  .id("tasks-board")
                                  .relative()
@@ -288,12 +292,6 @@ qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Win
                                  .px(24)
                                  .pb(16)
                                  .bg(theme.background)
-                                 .on_key_down([weak](const qui::KeyDownEvent& event, qui::Window&) {
-                                     auto self = weak.lock();
-                                     if (!self || event.keystroke.key != "escape" || !self->task_editor.card_menu_anchor) return;
-                                     self->task_editor.card_menu_anchor.reset();
-                                     self->notify();
-                                 })
                                  .child(page_header(t("To-do"), t("Le azioni nate dalle email, in ordine di importanza."),
                                                     std::move(new_task)))
                                  .child(toolbar(app, window))

@@ -35,16 +35,19 @@ qui::Hsla faint(float alpha) {
     return theme.dark ? qui::white().alpha_mul(alpha) : theme.ink.alpha_mul(alpha);
 }
 
-qui::Div meta_item(std::string_view icon_name, QString text) {
-    return qui::div().flex().flex_row().items_center().gap(3).flex_shrink_0().child(icon(icon_name, 9)).child(
-        qui::text(std::move(text)).whitespace_nowrap());
+// The last item of the one-line meta row gives way when the card is narrow,
+// ending its text in "…" rather than cut through.
+qui::Div meta_item(std::string_view icon_name, QString text, bool last = false) {
+    qui::Div item = qui::div().flex().flex_row().items_center().gap(3).child(icon(icon_name, 9));
+    if (!last) return std::move(item).flex_shrink_0().child(qui::text(std::move(text)).whitespace_nowrap());
+    return std::move(item).min_w(0).child(qui::text(std::move(text)).min_w(0).truncate());
 }
 
 qui::AnyElement due_meta(const TaskItem& task, bool lifted) {
     const Theme& theme = current_theme();
     const DueItem due = due_item(task, utc_now(), local_zone());
     const bool overdue = due.urgency == DueUrgency::Overdue, soon = due.urgency == DueUrgency::Soon;
-    return qui::into_element(meta_item(overdue ? "exclamationmark.circle" : "calendar", q(due.text))
+    return qui::into_element(meta_item(overdue ? "exclamationmark.circle" : "calendar", q(due.text), !task.estimatedMinutes)
                                  .id(lifted ? std::string() : "task-due-" + task.id)
                                  .text_size(12)
                                  .font_weight(overdue || soon ? 480 : 380)
@@ -136,7 +139,7 @@ qui::AnyElement render_task_card_body(const TaskItem& task, int band, bool lifte
     if (!done) std::move(meta).child(render_band_badge(band).flex_shrink_0());
     if (task.dueDate) std::move(meta).child(due_meta(task, lifted));
     if (task.estimatedMinutes)
-        std::move(meta).child(meta_item("clock", q(tr_args("%lld min", {*task.estimatedMinutes})))
+        std::move(meta).child(meta_item("clock", q(tr_args("%lld min", {*task.estimatedMinutes})), true)
                                   .text_size(12)
                                   .text_color(theme.text_muted));
     std::move(body).child(std::move(meta));
@@ -159,11 +162,10 @@ qui::AnyElement render_task_card_body(const TaskItem& task, int band, bool lifte
     return qui::into_element(std::move(body));
 }
 
-qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const RankedTask& entry, qui::Window& window) {
+qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const RankedTask& entry, qui::Window&) {
     const auto& [task, score] = entry;
     TaskEditor& editor = app->task_editor;
-    CardSizes& sizes = *editor.card_sizes;
-    if (const auto drawn = window.bounds_of(card_id(task.id))) sizes[task.id] = drawn->size();
+    const CardSizes& sizes = *editor.card_sizes;
     std::weak_ptr<MailApp> weak = app;
     const std::string id = task.id;
     auto preview = [weak, payload = dragged_task(entry)](qui::Window& w) -> qui::AnyElement {

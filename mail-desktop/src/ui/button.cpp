@@ -127,7 +127,8 @@ qui::AnyElement Button::render(qui::Window& window) {
     } else if (icon) {
         std::move(root).child(quillery::icon(*icon, 14));
     }
-    if (label) std::move(root).child(qui::text(*label));
+    if (label && shrink_label) std::move(root).flex_shrink(1).min_w(0).child(qui::text(*label).min_w(0).truncate());
+    else if (label) std::move(root).child(qui::text(*label));
     if (trailing_icon) std::move(root).child(quillery::icon(*trailing_icon, 10, text_color.alpha_mul(0.48f)));
     return qui::into_element(std::move(root));
 }

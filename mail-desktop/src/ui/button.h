@@ -35,6 +35,8 @@ struct Button {
     bool align_start = false;
     bool selected = false;
     bool animate_icon = false;
+    // The label gives way, cut with an ellipsis, when the button is given less room than it asks.
+    bool shrink_label = false;
 
     Button(std::string element_id, ButtonVariant v, ButtonSize s) : id(std::move(element_id)), variant(v), size(s) {}
 

@@ -43,9 +43,13 @@ std::optional<qui::FocusHandle> toggle_dropdown(DropdownState& state) {
 qui::AnyElement Dropdown::render(qui::Window& window) {
     const DropdownStateHandle state =
         window.element_state<DropdownState>(id, [] { return std::make_shared<DropdownState>(); });
-    qui::Div root = qui::div().id(id).relative().flex_shrink_0().child(
+    qui::Div root = qui::div().id(id).relative();
+    if (shrinkable) std::move(root).min_w(0);
+    else std::move(root).flex_shrink_0();
+    std::move(root).child(
         qui::div()
             .id(id + "-trigger")
+            .min_w(0)
             .cursor_pointer()
             .on_click([state](const qui::ClickEvent&, qui::Window& w) {
                 w.stop_propagation();
@@ -62,9 +66,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                              const auto trigger_bounds = w.bounds_of(trigger_id);
                              if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
                          })
-                         .on_key_down([state](const qui::KeyDownEvent& event, qui::Window&) {
-                             if (event.keystroke.key == "escape") close_dropdown(*state);
-                         })
+                         .on_key("escape", [state](qui::Window&) { close_dropdown(*state); })
                          .children(menu(state, window));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;
     panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",
@@ -87,6 +89,8 @@ Dropdown new_dropdown(std::string id, QString label, std::optional<std::string> 
         button.icon = icon;
         button.trailing_icon = open ? "chevron.up" : "chevron.down";
         button.selected = selected;
+        // Cut only when the dropdown is shrinkable: otherwise it always gets the room it asks.
+        button.shrink_label = true;
         return qui::into_element(std::move(button));
     };
     dropdown.id = std::move(id);

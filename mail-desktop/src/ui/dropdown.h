@@ -32,6 +32,8 @@ struct Dropdown {
     float menu_width = 280;
     bool align_right = false;
     bool open_upward = false;
+    // The trigger may be narrowed by a row short of room (a new_dropdown's label then ends in an ellipsis).
+    bool shrinkable = false;
 
     qui::AnyElement render(qui::Window& window);
 };

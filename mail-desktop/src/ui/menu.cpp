@@ -27,13 +27,14 @@ qui::Div dropdown_panel(double width) {
         .role(qui::AccessibleRole::Menu);
 }
 
+// Neither gives way in a panel taller than its limit: the panel scrolls instead.
 qui::Div menu_section_label(QString text) {
-    return qui::div().pt(6).pb(4).px(12).text_size(12).text_color(current_theme().text_muted).role(
+    return qui::div().flex_shrink_0().pt(6).pb(4).px(12).text_size(12).text_color(current_theme().text_muted).role(
         qui::AccessibleRole::Label).child(std::move(text));
 }
 
 qui::Div menu_separator() {
-    return qui::div().py(8).child(qui::div().w_full().h(1).bg(raised_border(0.2)));
+    return qui::div().flex_shrink_0().py(8).child(qui::div().w_full().h(1).bg(raised_border(0.2)));
 }
 
 }  // namespace quillery

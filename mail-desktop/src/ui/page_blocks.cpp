@@ -48,7 +48,7 @@ qui::Div page_finish(qui::Div scroll_area, qui::Div column) {
 qui::Div page_header(QString title, std::optional<QString> subtitle, qui::AnyElement trailing) {
     const Theme& theme = current_theme();
     qui::Div left = qui::div().flex().flex_col().flex_1().min_w(0).gap(4).child(
-        qui::text(std::move(title)).text_size(28).font_weight(560).line_height(34).text_color(theme.text));
+        qui::text(std::move(title)).text_size(28).font_weight(560).line_height(qui::LineHeight::px(34)).text_color(theme.text));
     if (subtitle) std::move(left).child(qui::text(std::move(*subtitle)).text_size(14).text_color(theme.text_secondary).line_clamp(2));
     return heading_row(std::move(left), std::move(trailing)).items_center();
 }
@@ -150,7 +150,7 @@ qui::Div metric_tile(QString value, QString caption, std::optional<QString> note
                           .min_w(0)
                           .gap(6)
                           .child(qui::text(std::move(caption)).text_size(13).text_color(theme.text_secondary).truncate())
-                          .child(qui::text(std::move(value)).text_size(26).font_weight(480).line_height(30).text_color(theme.text));
+                          .child(qui::text(std::move(value)).text_size(26).font_weight(480).line_height(qui::LineHeight::px(30)).text_color(theme.text));
     if (note) std::move(column).child(qui::text(std::move(*note)).text_size(12).text_color(theme.text_muted).truncate());
     return column;
 }

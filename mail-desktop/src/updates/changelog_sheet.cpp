@@ -69,7 +69,7 @@ qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window)
                        .flex_1()
                        .min_w(0)
                        .child(qui::text(q(tr("Novità di Quillery"))).text_size(19).font_weight(560).text_color(theme.text))
-                       .child(qui::text(q(tr_args("Versione installata: %@", {kProgramVersion})))
+                       .child(qui::text(q(tr_args("Versione installata: %@", {program_version()})))
                                   .text_size(13)
                                   .text_color(theme.text_secondary)))
             .child(accessible(close.render(window), qui::AccessibleRole::Button, close_label)));
@@ -118,7 +118,7 @@ qui::AnyElement release_block(const ChangelogEntry& entry, const std::string& la
     const Theme& theme = current_theme();
     qui::Div title = qui::div().flex().flex_row().items_center().gap(8).child(
         qui::text(q("Quillery " + entry.version)).text_size(15).font_weight(560).text_color(theme.text));
-    if (is_installed_release(entry.version, kProgramVersion))
+    if (is_installed_release(entry.version, program_version()))
         std::move(title).child(status_badge(q(tr("Installata")), Tone::Neutral));
     std::move(title)
                 .child(qui::div().flex_1())

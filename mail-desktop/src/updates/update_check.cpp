@@ -62,7 +62,7 @@ void run_update_check(const std::string& feed_url, bool beta, const Sender<Updat
         outcome.send(fail(body.error()));
         return;
     }
-    outcome.send(check_update_feed(*body, beta, kProgramVersion));
+    outcome.send(check_update_feed(*body, beta, program_version()));
 }
 
 }  // namespace quillery

@@ -1,6 +1,7 @@
 #include "updates/update_fetch.h"
 
 #include "core/ascii.h"
+#include "core/program_version.h"
 #include "core/utf8.h"
 #include "updates/update_address.h"
 
@@ -96,7 +97,7 @@ std::unique_ptr<CURL, CurlDeleter> make_agent(char* error_buffer) {
     if (!curl) return curl;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, std::string(kUpdateUserAgent).c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, std::string(program_user_agent()).c_str());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 0L);
     curl_easy_setopt(c, CURLOPT_PROXY, "");

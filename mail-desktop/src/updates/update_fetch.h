@@ -14,7 +14,6 @@
 
 namespace quillery {
 
-inline constexpr std::string_view kUpdateUserAgent = "Quillery/1.0.1";
 inline constexpr int kMaxUpdateRedirects = 5;
 
 // Receives the successful response's body in order; an error stops the

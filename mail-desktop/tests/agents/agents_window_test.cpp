@@ -4,6 +4,7 @@
 #include "agents/agent_access_card.h"
 #include "agents/agents_page.h"
 #include "agents_fixture.h"
+#include "qui/text.h"
 #include "testing/store_probe.h"
 #include "theme/theme.h"
 
@@ -100,7 +101,7 @@ TEST(AgentsPage, TheAccessCardShowsEachStateOfThePolicy) {
     };
     const std::vector<Case> cases{
         {"off", AgentAccessMode::off, {}, {}, false, "Spento", false, "anche quelle che aggiungerai"},
-        {"timed, running", AgentAccessMode::timed, 90min, {}, false, "Acceso fino alle ", true, "anche quelle"},
+        {"timed, running", AgentAccessMode::timed, 90min, {}, false, "Acceso fino a", true, "anche quelle"},
         {"timed, over", AgentAccessMode::timed, -1min, {}, false, "Spento", false, "anche quelle"},
         {"timed without an end", AgentAccessMode::timed, {}, {}, false, "Spento", false, "anche quelle"},
         {"always, one mailbox", AgentAccessMode::always, {}, std::set<std::string>{"a", "gone"}, false,
@@ -122,7 +123,7 @@ TEST(AgentsPage, TheAccessCardShowsEachStateOfThePolicy) {
             const std::string state = w.text_of("access-state");
             EXPECT_TRUE(state.starts_with(c.state)) << state;
             if (c.mode == AgentAccessMode::timed && c.revoke_button) {
-                EXPECT_EQ(state, "Acceso fino alle " + local_clock_label(*policy.until));
+                EXPECT_EQ(state, timed_grant_label(*policy.until, w.app().executor.utc_now()));
             }
             EXPECT_EQ(w.window.find("access-off") != nullptr, c.revoke_button);
             EXPECT_TRUE(contains(w.text_of("access-scope"), c.scope)) << w.text_of("access-scope");
@@ -144,7 +145,7 @@ TEST(AgentsPage, AGrantClickedOnTheCardEndsByTheClockAlone) {
     w.harness.settle();
     w.window.draw();
     const UtcTime until = *w.app().agent_policy.until;
-    EXPECT_EQ(w.text_of("access-state"), "Acceso fino alle " + local_clock_label(until));
+    EXPECT_EQ(w.text_of("access-state"), timed_grant_label(until, w.app().executor.utc_now()));
     EXPECT_TRUE(w.window.find("access-off"));
     w.keep_png("agents-access-timed-light");
     w.harness.manual.advance(15min);
@@ -200,10 +201,38 @@ TEST(AgentsPage, ProposedDraftsAreListedWithTheirDecisions) {
         EXPECT_FALSE(contains(second, "\u202E"));
         EXPECT_FALSE(contains(second, "Casella"));  // no account badge for an unknown account
         EXPECT_TRUE(contains(w.text_of("agents-draft-d1"), "Casella a"));
-        EXPECT_TRUE(contains(w.text_of("agents-draft-d1"), "A luca@esempio.it · da \u2068claude-code\u2069 · "));
+        EXPECT_TRUE(contains(w.text_of("agents-draft-d1"), "A| luca@esempio.it| · da \u2068claude-code\u2069 · "));
         // The buttons keep their width beside a long subject.
         EXPECT_GT(w.window.bounds("agents-review-d1")->width(), 80);
         w.keep_png(dark ? "agents-drafts-dark" : "agents-drafts-light");
+    }
+}
+
+// Long recipients are what a narrow card shortens: the agent's name and the
+// time stay whole and the line stays inside its card, at the common and the
+// smallest window widths.
+TEST(AgentsPage, TheBylineShortensTheRecipientsBeforeTheAgentAndTheTime) {
+    AgentDraft draft = sample_draft("long", "a", "Re: Preventivo nuovo sito e logo", "claude-code", 1min);
+    draft.to = "Marco Bellandi <marco.bellandi@studio-bellandi-architettura.it>, "
+               "Giulia Neri <giulia.neri@studio-bellandi-architettura.it>";
+    const auto truncated = [](const qui::Element* element) {
+        const auto* text = dynamic_cast<const qui::Text*>(element);
+        return text && text->shaped() && text->shaped()->truncated();
+    };
+    for (const QSize size : {QSize(1440, 900), QSize(1080, 640)}) {
+        SCOPED_TRACE(size.width());
+        AgentsWindow w(store_with({draft}));
+        w.window.window().resize(size);
+        w.window.draw();
+        const qui::Element* to = w.window.find("agents-byline-to-long");
+        const qui::Element* by = w.window.find("agents-byline-by-long");
+        ASSERT_TRUE(to && by);
+        EXPECT_TRUE(truncated(to));
+        EXPECT_FALSE(truncated(by));
+        EXPECT_TRUE(w.text_of("agents-byline-by-long").starts_with(" · da \u2068claude-code\u2069 · ")) << w.text_of("agents-byline-by-long");
+        EXPECT_LE(by->bounds().right(), w.window.bounds("agents-byline-long")->right() + 0.5);
+        EXPECT_LT(w.window.bounds("agents-byline-long")->right(), w.window.bounds("agents-discard-long")->left());
+        w.keep_png("agents-draft-long-byline-" + std::to_string(size.width()));
     }
 }
 
@@ -281,6 +310,24 @@ TEST(AgentsPage, TheLogShowsTheNewest20OncePerRevision) {
     EXPECT_FALSE(contains(w.text_of("agents-log-row-0"), "list_accounts"));
     w.reload();
     EXPECT_TRUE(contains(w.text_of("agents-log-row-0"), "list_accounts"));
+}
+
+// A grant that ends on a later day says which: "domani", or the date.
+TEST(AgentsPage, AGrantEndingOnALaterDayShowsTheDay) {
+    // The test runs in Europe/Rome: 08:05 UTC is 09:05 there in December.
+    const UtcTime now = UtcTime(date::sys_days(date::year(2026) / 12 / 14) + 8h + 5min);
+    struct Case {
+        std::chrono::minutes ahead;
+        const char* label;
+    };
+    const Case cases[] = {
+        {90min, "Acceso fino alle 10:35"},
+        {14h + 54min, "Acceso fino alle 23:59"},
+        {14h + 55min, "Acceso fino a domani alle 00:00"},
+        {45h, "Acceso fino a 16 dic 2026, 06:05"},
+        {24h * 400, "Acceso fino a 18 gen 2028, 09:05"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(timed_grant_label(now + c.ahead, now), c.label) << c.ahead.count();
 }
 
 TEST(AgentsPage, LogTimesAreLocalWithTwoDigitYears) {

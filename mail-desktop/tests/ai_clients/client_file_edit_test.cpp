@@ -91,6 +91,48 @@ const EditCase kEditCases[] = {
      std::nullopt},
     {"toml_foreign_legacy_entry_left_alone", AiClient::ChatGPT,
      "[mcp_servers.ostrel]\ncommand = \"other-tool\"\n", RegistrationMode::Migrate, std::nullopt, std::nullopt},
+    {"toml_dotted_entry_refreshed_in_place", AiClient::ChatGPT,
+     "[mcp_servers]\ndocs.command = \"docs-mcp\"\nquillery.command = \"/old/quillery-mcp\"  # ours\n"
+     "quillery.startup_timeout_sec = 30\nquillery.env.QUILLERY_DB_PATH = \"/old.sqlite\"\nquillery.env.OTHER = \"x\"\n\n"
+     "[profiles.fast]\nmodel = \"mini\"\n",
+     RegistrationMode::Connect,
+     "[mcp_servers]\ndocs.command = \"docs-mcp\"\nquillery.command = \"{S}\"  # ours\n"
+     "quillery.startup_timeout_sec = 30\nquillery.env.QUILLERY_DB_PATH = \"{D}\"\nquillery.env.OTHER = \"x\"\n"
+     "quillery.enabled = true\nquillery.args = []\n\n[profiles.fast]\nmodel = \"mini\"\n",
+     std::nullopt},
+    {"toml_dotted_at_the_root_gains_its_env", AiClient::ChatGPT,
+     "mcp_servers.quillery.command = \"/old/quillery-mcp\"\nmcp_servers.quillery.args = [\"-v\"]\n\n[other]\nx = 1\n",
+     RegistrationMode::Connect,
+     "mcp_servers.quillery.command = \"{S}\"\nmcp_servers.quillery.args = []\nmcp_servers.quillery.enabled = true\n"
+     "mcp_servers.quillery.env.QUILLERY_DB_PATH = \"{D}\"\n\n[other]\nx = 1\n",
+     std::nullopt},
+    {"toml_dotted_env_under_a_header_entry", AiClient::ChatGPT,
+     "[mcp_servers.quillery]\ncommand = \"/old/quillery-mcp\"\nenv.QUILLERY_DB_PATH = \"/old\"\n",
+     RegistrationMode::Connect,
+     "[mcp_servers.quillery]\ncommand = \"{S}\"\nenv.QUILLERY_DB_PATH = \"{D}\"\nenabled = true\nargs = []\n",
+     std::nullopt},
+    {"toml_dotted_legacy_entry_migrated", AiClient::ChatGPT,
+     "[mcp_servers]\nostrel.command = 'C:\\Old\\ostrel-mcp.exe'\nostrel.enabled = false\n"
+     "\"ostrel\" . env.OSTREL_DB_PATH = \"/other.sqlite\"\n",
+     RegistrationMode::Migrate,
+     "[mcp_servers]\nquillery.command = \"{S}\"\nquillery.enabled = false\nquillery.args = []\n"
+     "quillery . env.QUILLERY_DB_PATH = \"/other.sqlite\"\n",
+     std::nullopt},
+    {"toml_dotted_disconnect", AiClient::ChatGPT,
+     "[mcp_servers]\ndocs.command = \"d\"\nquillery.command = \"/x/quillery-mcp\"\n"
+     "quillery.env.QUILLERY_DB_PATH = \"/x\"  # ours\n[mcp_servers.quillery.extra]\nk = 1\n",
+     RegistrationMode::Disconnect, "[mcp_servers]\ndocs.command = \"d\"\n", std::nullopt},
+    {"toml_dotted_sibling_in_inline_servers", AiClient::ChatGPT, "mcp_servers = { docs.command = \"d\" }\n",
+     RegistrationMode::Connect,
+     "mcp_servers = { docs = { command = \"d\" }, quillery = { command = \"{S}\", enabled = true, args = [], "
+     "env = { QUILLERY_DB_PATH = \"{D}\" } } }\n",
+     std::nullopt},
+    {"toml_dotted_entry_in_inline_servers", AiClient::ChatGPT,
+     "mcp_servers = { quillery.command = \"/x/quillery-mcp\", quillery.env.LANG = \"it\", docs = { command = \"d\" } }\n",
+     RegistrationMode::Connect,
+     "mcp_servers = { quillery = { command = \"{S}\", env = { LANG = \"it\", QUILLERY_DB_PATH = \"{D}\" }, "
+     "enabled = true, args = [] }, docs = { command = \"d\" } }\n",
+     std::nullopt},
     {"toml_malformed", AiClient::ChatGPT, "token = \"sk-SECRET\"\n[mcp_servers\n", RegistrationMode::Connect,
      std::nullopt, kConfigUnreadable},
     {"toml_name_taken", AiClient::ChatGPT, "[mcp_servers.quillery]\ncommand = \"npx\"\n", RegistrationMode::Migrate,
@@ -152,6 +194,13 @@ TEST_P(ClientFileEdit, WritesOnlyTheProgramsEntry) {
     }
     const std::optional<std::string> before = c.before ? std::optional(expand(*c.before)) : std::nullopt;
     EXPECT_EQ(read(path), c.after ? std::optional(expand(*c.after)) : before);
+    // What was written reads back as the entry that mode meant.
+    if (c.after && c.mode != RegistrationMode::Migrate) {
+        auto status = read_registration_status(c.client, path, server_, database_);
+        ASSERT_TRUE(status) << status.error().full();
+        EXPECT_EQ(status->configured, c.mode == RegistrationMode::Connect);
+        EXPECT_EQ(status->current, c.mode == RegistrationMode::Connect);
+    }
     // A backup is kept exactly when an existing file was replaced.
     EXPECT_EQ(read(config_backup_path(path)), c.after && c.before ? before : std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "model_window.h"
 
 #include "ai_model/model_install.h"
+#include "model/model_catalog.h"
 #include "model/model_files.h"
 #include "reader/summary.h"
 
@@ -130,6 +131,59 @@ TEST(ModelInstall, AFileThatFailsVerificationIsRemovedAndTheRetryStartsAfresh) {
     w.run_until([&] { return w.status_is<Installed>(); });
     EXPECT_EQ(w.server.requests().back().range, "bytes=0-299999");
     EXPECT_FALSE(w.exists("sheet"));
+}
+
+// A load that finds the installed file is not a model: the page and the
+// sheet stop calling the model ready, say the file is damaged and offer to
+// delete it, alone or to fetch it again.
+TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
+    ModelWindow w;
+    // The catalogue's own file name at its full size (sparse), that is no model.
+    const ModelSpec& catalogue = default_model_spec();
+    const fs::path catalogue_file = model_file_path(catalogue, w.models);
+    write_bytes(catalogue_file, "NOPE");
+    fs::resize_file(catalogue_file, catalogue.size_bytes);
+    w.app().local_model.spec = &catalogue;
+    w.app().local_model.install_status = refresh_install_status(w.app().local_model);
+    ASSERT_TRUE(w.status_is<Installed>());
+
+    const MailMessage message = shown_message(w.app());
+    toggle_summary(w.app(), message);
+    w.run_until([&] { return w.status_is<Failed>(); });
+    EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Failed{"Il file scaricato non è un modello valido", true}));
+    ASSERT_TRUE(w.app().reader.summary);
+    EXPECT_EQ(w.app().reader.summary->error, "Il file scaricato non è un modello valido");
+    EXPECT_TRUE(w.contains("settings-content", "AI locale|Il file del modello è danneggiato: eliminalo e scaricalo di "
+                                               "nuovo.|Non disponibile"));
+    EXPECT_EQ(w.text_of("ai-model-error"), "Il file scaricato non è un modello valido");
+    EXPECT_EQ(w.text_of("ai-model-download"), "Elimina e scarica di nuovo");
+
+    // The next request offers the sheet instead of failing again.
+    toggle_summary(w.app(), message);  // hides the failed summary
+    toggle_summary(w.app(), message);
+    w.refresh();
+    ASSERT_TRUE(setup_open(w.app()));
+    EXPECT_EQ(w.text_of("ai-setup-error"), "Il file del modello è danneggiato: eliminalo e scaricalo di nuovo.");
+    EXPECT_EQ(w.text_of("ai-setup-download"), "Elimina e scarica di nuovo");
+    w.app().close_sheet();
+    w.refresh();
+
+    w.window.click("ai-model-delete");
+    w.run_until([&] { return w.status_is<NotInstalled>(); });
+    EXPECT_FALSE(fs::exists(catalogue_file));
+
+    // Fetching again removes the damaged file unread and downloads afresh.
+    w.reset_model();
+    write_bytes(w.model_file(), std::string(w.data.size(), 'x'));
+    w.app().local_model.install_status = Failed{"Il file scaricato non è un modello valido", true};
+    w.app().open_sheet(setup_sheet());
+    w.refresh();
+    w.window.click("ai-setup-download");
+    w.run_until([&] { return w.status_is<Installed>(); });
+    ASSERT_FALSE(w.server.requests().empty());
+    EXPECT_EQ(w.server.requests().back().range, "bytes=0-299999");
+    std::ifstream installed(w.model_file(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), w.data);
 }
 
 // Starts nothing: the thread bodies are kept, or the start fails.

@@ -43,6 +43,7 @@ struct StateView {
     const char* label;
     bool progress;
     bool error;
+    const char* also = nullptr;  // a second button of the card
 };
 
 const StateView kStates[] = {
@@ -53,6 +54,8 @@ const StateView kStates[] = {
     {"ready", Installed{}, "Pronta", "ai-model-delete", "Elimina modello", false, false},
     {"loading", Starting{}, "Pronta", "ai-model-delete", "Elimina modello", false, false},
     {"failed", Failed{"Download del modello interrotto"}, "Non disponibile", "ai-model-download", "Riprova", false, true},
+    {"damaged", Failed{"Il file scaricato non è un modello valido", true}, "Non disponibile", "ai-model-download",
+     "Elimina e scarica di nuovo", false, true, "ai-model-delete"},
 };
 
 TEST(AiSettingsPage, EveryInstallStateInBothThemes) {
@@ -65,12 +68,15 @@ TEST(AiSettingsPage, EveryInstallStateInBothThemes) {
             EXPECT_EQ(w.text_of("ai-model-badge"), s.badge);
             EXPECT_EQ(w.text_of(s.button), s.label);
             for (const char* other : {"ai-model-download", "ai-model-cancel", "ai-model-delete"}) {
-                if (std::string(other) != s.button) {
+                if (std::string(other) != s.button && (!s.also || std::string(other) != s.also)) {
                     EXPECT_FALSE(w.exists(other)) << other;
                 }
             }
             EXPECT_EQ(w.exists("model-download-progress"), s.progress);
             EXPECT_EQ(w.exists("ai-model-error"), s.error);
+            if (s.also) {
+                EXPECT_TRUE(w.exists(s.also));
+            }
             EXPECT_TRUE(w.contains("ai-model-card", "Modello di prova|0 MB · Apache 2.0|Funziona sul processore"));
             w.keep_png(std::string("ai-page-") + s.name + (dark ? "-dark" : "-light"));
         }
@@ -153,6 +159,7 @@ const SheetView kSheetStates[] = {
     {"ready", Installed{}, "Scarica modello", false, false},
     {"loading", Starting{}, "Scarica modello", false, false},
     {"failed", Failed{"Cartella dei dati non trovata"}, "Riprova", false, true},
+    {"damaged", Failed{"Il file scaricato non è un modello valido", true}, "Elimina e scarica di nuovo", false, true},
 };
 
 TEST(AiSetupSheet, EveryInstallStateInBothThemes) {

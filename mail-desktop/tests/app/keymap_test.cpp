@@ -82,6 +82,25 @@ TEST(Actions, EveryActionIsRegisteredUnderItsFullNameAndDataIsDropped) {
     EXPECT_FALSE(build_action("SyncNow"));
 }
 
+TEST(Actions, EveryBoundOrHandledNameIsARegisteredAction) {
+    for (const KeyBindingRow& row : app_key_table()) EXPECT_TRUE(is_registered_action(row.action)) << row.action;
+    EXPECT_EQ(unknown_menu_actions(app_menus()), std::vector<std::string>{});
+    for (std::string_view name : handled_action_names()) EXPECT_TRUE(is_registered_action(name)) << name;
+    EXPECT_TRUE(is_registered_action("text_input::SelectAll"));
+
+    // A misspelt name binds nothing, and is named, where it would be bound.
+    qui::Keymap keymap;
+    const std::vector<KeyBindingRow> rows{{"mod-x", "quillery::SendMial", ""}, {"mod-y", "quillery::SendMail", "Composer"},
+                                          {"mod-z", "text_input::copy", ""}};
+    EXPECT_EQ(bind_key_rows(keymap, rows), (std::vector<std::string>{"quillery::SendMial", "text_input::copy"}));
+    EXPECT_TRUE(keymap.bindings_for("quillery::SendMial").empty());
+    EXPECT_EQ(keymap.bindings_for("quillery::SendMail").size(), 1u);
+    const std::vector<qui::Menu> menus{{QStringLiteral("Posta"),
+                                        {qui::menu_item(QStringLiteral("Taglia"), "text_input::Cut"), qui::menu_separator(),
+                                         qui::menu_item(QStringLiteral("Sincronizza"), "quillery::Sncnow")}}};
+    EXPECT_EQ(unknown_menu_actions(menus), std::vector<std::string>{"quillery::Sncnow"});
+}
+
 TEST(Menus, SixMenusWithTheMacOnlyItemsLeftOutElsewhere) {
     auto menus = app_menus();
     ASSERT_EQ(menus.size(), 6u);

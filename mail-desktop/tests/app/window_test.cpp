@@ -1,6 +1,7 @@
 #include "app/actions.h"
 #include "app/key_bindings.h"
 #include "app/program_start.h"
+#include "mail_html/open_mail_link.h"
 #include "demo/demo_seed.h"
 #include "qui/accessibility.h"
 #include "qui/accessible_traits.h"
@@ -9,7 +10,12 @@
 #include "shell_fixture.h"
 #include "theme/theme.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace quillery::test {
@@ -185,6 +191,19 @@ TEST(ShellWindow, TitleStripAnswersOnlyADoubleClick) {
     EXPECT_TRUE(w.window.find("win-max"));
 }
 
+TEST(ShellWindow, EscapeClosesAMenuOfASheetAndLeavesTheSheet) {
+    ShellWindow w(false);
+    w.app().open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
+    w.window.draw();
+    w.window.click("task-priority-trigger");
+    ASSERT_TRUE(w.window.find("dropdown-panel"));
+    w.window.press("escape");
+    EXPECT_FALSE(w.window.find("dropdown-panel"));
+    EXPECT_TRUE(w.app().sheet) << "the sheet under the menu stays open";
+    w.window.press("escape");
+    EXPECT_FALSE(w.app().sheet);
+}
+
 TEST(ShellWindow, InteractiveElementsHaveRolesAndTranslatedNames) {
     ShellWindow w(false);
     w.app().show_toast("Salvato", ToastKind::Info);
@@ -260,6 +279,94 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
         main_window()->close();
         EXPECT_FALSE(main_window());
     }
+}
+
+// The demo program's start with composers recorded instead of opened.
+struct DemoStart {
+    explicit DemoStart(const std::string& view = "inbox") {
+        qui::testing::ensure_app();
+        services.make_demo_folder = [this]() -> Result<std::filesystem::path> { return folder.path(); };
+        services.seed_demo_data = seed_demo_data;
+        services.hooks.open_composer = [this](MailApp&, const ComposerRequest& r) { composers.push_back(r); };
+        auto startup = prepare_startup(*parse_command_line({"quillery", "--demo", "--demo-view", view}), services);
+        EXPECT_TRUE(startup);
+        app = open_main_window(std::move(*startup));
+    }
+    TempFolder folder;
+    ProgramServices services;
+    std::vector<ComposerRequest> composers;
+    std::shared_ptr<MailApp> app;
+};
+
+TEST(ProgramStartWindow, AMailtoLinkOpensAComposerAfterTheClickAndOtherLinksGoToTheDesktop) {
+    DemoStart start;
+    std::vector<std::string> desktop;
+    qui::App::get().set_global(std::make_shared<WebLinkOpener>(
+        WebLinkOpener{[&desktop](const std::string& link) { desktop.push_back(link); }}));
+    open_mail_link("MAILTO:giulia@esempio.it?cc=marco@esempio.it&subject=Ciao%20a%20te&body=Riga", *main_window());
+    EXPECT_TRUE(start.composers.empty()) << "the composer opens once the click is handled";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(start.composers.size(), 1u);
+    EXPECT_EQ(start.composers[0].to, std::optional<std::string>("giulia@esempio.it"));
+    EXPECT_EQ(start.composers[0].cc, std::optional<std::string>("marco@esempio.it"));
+    EXPECT_EQ(start.composers[0].subject, std::optional<std::string>("Ciao a te"));
+    EXPECT_EQ(start.composers[0].body, std::optional<std::string>("Riga"));
+
+    open_mail_link("tel:+39 06 1234 5678", *main_window());
+    open_mail_link("https://esempio.it/a", *main_window());
+    EXPECT_EQ(desktop, (std::vector<std::string>{"tel:+39 06 1234 5678", "https://esempio.it/a"}));
+
+    // A link clicked while the main window closes opens nothing.
+    open_mail_link("mailto:anna@esempio.it", *main_window());
+    main_window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(start.composers.size(), 1u);
+    qui::App::get().set_global(std::make_shared<WebLinkOpener>());
+}
+
+// Counts the program's requests to quit (the event quitting sends).
+class QuitRequests final : public QObject {
+public:
+    QuitRequests() { QCoreApplication::instance()->installEventFilter(this); }
+    ~QuitRequests() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Quit) ++count;
+        return false;
+    }
+};
+
+TEST(ProgramStartWindow, TheProgramQuitsWhenItsLastWindowClosesWhateverItsKind) {
+    // As in the program, which decides itself when it ends.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    DemoStart start("access-code");
+    qui::Window* banner = nullptr;
+    for (qui::Window* open : qui::App::get().windows())
+        if (open != main_window() && open->native_window() && open->native_window()->isVisible()) banner = open;
+    ASSERT_TRUE(banner) << "the access banner is open beside the main window";
+    QuitRequests quits;
+    int quits_with_the_banner_open = -1;
+    bool timed_out = false;
+    QTimer::singleShot(0, [] { main_window()->close(); });
+    // Queued after the check that the main window's closing asks for.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            quits_with_the_banner_open = quits.count;
+            banner->close();
+        });
+    });
+    // Only a guard against a program that never quits.
+    QTimer::singleShot(20'000, [&] {
+        timed_out = true;
+        QCoreApplication::exit(1);
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(quits_with_the_banner_open, 0) << "closing the main window while the banner is open ends nothing";
+    EXPECT_GE(quits.count, 1) << "closing the banner, the last window, ends the program";
+    EXPECT_FALSE(timed_out);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
 TEST(ProgramStartWindow, LinksOpenOnlyWebAndMailAddresses) {

@@ -254,19 +254,27 @@ TEST(AssistantConversation, EnterSendsPastedLinesAreOneAndEscapeCloses) {
     EXPECT_FALSE(s.composer->closing) << "Escape closes the panel, not the window";
 }
 
-TEST(AssistantConversation, WithoutTheModelTypedTextWaitsAndAPromptMeetsTheEnginesError) {
+// Typed text, a prompt handed in as a chip value and every writing path wait
+// for the model: nothing reaches the engine, and the text stays in the input.
+TEST(AssistantConversation, WithoutTheModelNothingIsSentToTheEngine) {
     AssistantShell s(false);
     s.open();
     AssistantState& state = s.assistant();
     EXPECT_TRUE(state.model_unavailable);
-    state.start_job = local_engine_starter(s.shell.app);
     s.type("Scrivi a Paolo");
     EXPECT_EQ(state.messages.size(), 1U);
     EXPECT_EQ(state.input->text(), "Scrivi a Paolo");
-    choose_assistant_chip(*s.composer, "Scrivi a Paolo");
-    EXPECT_EQ(last_text(state), "Scrivi a Paolo");
-    EXPECT_EQ(state.error, "Modello locale non disponibile.");
+    choose_assistant_chip(*s.composer, "Preventivo per 3 siti web a 1200 euro");
+    EXPECT_EQ(state.messages.size(), 1U);
+    EXPECT_EQ(state.input->text(), "Preventivo per 3 siti web a 1200 euro");
+    start_intent(*s.composer, ComposeIntent::Meeting, "Fissiamo una riunione");
+    EXPECT_FALSE(state.status) << "no details are read without the model";
+    start_writing(*s.composer, assistant_request::Compose{"Scrivi a Paolo", ""});
+    regenerate(*s.composer);
+    EXPECT_TRUE(s.engine.requests.empty());
     EXPECT_FALSE(state.busy);
+    EXPECT_FALSE(state.error);
+    EXPECT_EQ(state.messages.back().role, AssistantRole::Assistant) << "no empty draft waits for a job";
 }
 
 TEST(AssistantConversation, AJobOutlivingItsComposerIsStopped) {

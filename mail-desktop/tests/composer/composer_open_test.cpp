@@ -4,7 +4,7 @@
 #include "composer/attachment_list.h"
 #include "composer/composer_window.h"
 #include "composer/composer_window_parts.h"
-#include "shell_fixture.h"
+#include "composer_shell.h"
 #include "qui/testing.h"
 #include "theme/theme.h"
 
@@ -14,38 +14,6 @@
 
 namespace quillery::test {
 namespace {
-
-struct OpenShell {
-    ShellHarness shell;
-    Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
-    std::shared_ptr<Composer> composer;
-    std::unique_ptr<qui::testing::TestWindow> window;
-
-    explicit OpenShell(std::size_t accounts = 1) {
-        for (std::size_t i = 0; i < accounts; ++i)
-            EXPECT_TRUE(shell.store->upsert_account(sample_account(i == 0 ? "a" : "b" + std::to_string(i), static_cast<std::int64_t>(i))));
-        EXPECT_TRUE(shell.store->upsert_folder(inbox));
-        MailMessage original = sample_message(inbox, 7, "Preventivo");
-        original.id = "m7";
-        original.fromAddress = "luca@esempio.it";
-        EXPECT_TRUE(shell.store->upsert_messages({original}));
-        shell.settle();
-    }
-    Composer& open(const ComposerRequest& request, bool dark = false) {
-        install_theme(build_theme(dark, 0));
-        composer = new_composer(composer_opening(*shell.app), request);
-        window = std::make_unique<qui::testing::TestWindow>(composer, kComposerWindowSize);
-        attach_composer_window(*composer, window->window());
-        window->draw();
-        return *composer;
-    }
-    void save(const QString& name) {
-        window->draw();
-        QDir().mkpath(QStringLiteral(QUILLERY_ARTEFACT_DIR));
-        window->save_png(QStringLiteral(QUILLERY_ARTEFACT_DIR) + '/' + name + ".png");
-        install_theme(build_theme(false, 0));
-    }
-};
 
 TEST(ComposerOpen, EachKindFillsTheWindow) {
     struct Case {
@@ -84,11 +52,13 @@ TEST(ComposerOpen, MailtoRequestAndFocusOnBody) {
     EXPECT_EQ(request.to, "anna@esempio.it, b@esempio.it");
     EXPECT_EQ(request.subject, "Ciao a te");
     EXPECT_EQ(request.body, "Uno due");
-    EXPECT_FALSE(request.cc);
+    EXPECT_EQ(request.cc, "x@y.it");  // the link's copy recipients are kept, not dropped
+    EXPECT_FALSE(request.bcc);
     OpenShell s;
     Composer& composer = s.open(request);
     EXPECT_TRUE(composer.body->focus_handle.is_focused(s.window->window()));
-    EXPECT_FALSE(composer.show_cc);
+    EXPECT_TRUE(composer.show_cc);
+    EXPECT_EQ(composer.cc->recipient_list_text(), "x@y.it");
 }
 
 TEST(ComposerOpen, WindowsCascadeFromTheDisplayCentreInEightSteps) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -22,8 +23,9 @@ TEST(DemoFolder, IsFreshPrivateAndUnpredictable) {
     EXPECT_EQ(first->filename().string().size(), std::string("quillery-demo-").size() + 16);
     EXPECT_EQ(first->filename().string().find(std::to_string(::getpid())), std::string::npos);
     EXPECT_EQ(mode_of(*first), 0700u);
-    fs::remove(*first);
-    fs::remove(*second);
+    // Both stay held until the program ends, which removes them.
+    EXPECT_TRUE(fs::exists(*first / ".quillery-hold"));
+    EXPECT_TRUE(fs::exists(*second / ".quillery-hold"));
 }
 
 TEST(DemoFolder, RefusesAnythingAlreadyThere) {
@@ -48,6 +50,58 @@ TEST(DemoFolder, RefusesAnythingAlreadyThere) {
     const fs::path fresh = scratch.path() / "fresh";
     ASSERT_TRUE(quillery::create_fresh_private_folder(fresh));
     EXPECT_EQ(mode_of(fresh), 0700u);
+}
+
+// What the demo start clears out of the temporary folder: the folders no
+// running program holds, and nothing else.
+TEST(DemoFolder, OnlyFoldersNoProgramHoldsAreRemoved) {
+    TempDir scratch;
+    const fs::path parent = scratch.path();
+    const fs::path outside = parent / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "keep") << "x";
+
+    std::optional<quillery::DemoFolderHold> held(quillery::hold_new_demo_folder(parent).value());
+    EXPECT_TRUE(quillery::demo_folder_detail::is_demo_folder_name(held->path().filename().string()));
+    EXPECT_EQ(mode_of(held->path()), 0700u);
+
+    // A crashed run's folder: its hold file is there, locked by no one; links inside stay links.
+    const fs::path crashed = parent / "quillery-demo-0123456789abcdef";
+    ASSERT_TRUE(quillery::create_fresh_private_folder(crashed));
+    std::ofstream(crashed / ".quillery-hold");
+    std::ofstream(crashed / "preferences.json") << "{}";
+    fs::create_directory_symlink(outside, crashed / "link");
+    // An earlier version's folder, without hold file: kept while it may be in use.
+    const fs::path recent = parent / "quillery-demo-1111111111111111";
+    ASSERT_TRUE(quillery::create_fresh_private_folder(recent));
+    const fs::path old = parent / "quillery-demo-2222222222222222";
+    ASSERT_TRUE(quillery::create_fresh_private_folder(old));
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    // Never through a link, never a file, never a folder others may write in, never another name.
+    fs::create_directory_symlink(outside, parent / "quillery-demo-3333333333333333");
+    std::ofstream(parent / "quillery-demo-4444444444444444") << "x";
+    const fs::path shared = parent / "quillery-demo-5555555555555555";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(0777));
+    fs::create_directory(parent / "quillery-demo-ABCDEF0123456789");
+    fs::create_directory(parent / "quillery-demo-0123456789abcdef0");
+
+    EXPECT_EQ(quillery::remove_abandoned_demo_folders(parent), 2u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(crashed)));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(held->path() / ".quillery-hold"));
+    EXPECT_TRUE(fs::is_directory(recent));
+    EXPECT_TRUE(fs::exists(outside / "keep"));
+    EXPECT_TRUE(fs::is_symlink(parent / "quillery-demo-3333333333333333"));
+    EXPECT_TRUE(fs::is_regular_file(parent / "quillery-demo-4444444444444444"));
+    EXPECT_TRUE(fs::is_directory(shared));
+    EXPECT_TRUE(fs::is_directory(parent / "quillery-demo-ABCDEF0123456789"));
+
+    const fs::path held_path = held->path();
+    held.reset();
+    EXPECT_FALSE(fs::exists(held_path)) << "a hold removes its folder when it ends";
+    for (const auto& entry : fs::directory_iterator(parent))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".new")) << "no staging folder stays";
 }
 
 }  // namespace

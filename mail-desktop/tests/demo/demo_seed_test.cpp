@@ -174,7 +174,7 @@ TEST_F(DemoSeed, TasksLabelsAndAgentTraces) {
 
     const auto policy = agent_policy_from_json_text(*store_->get_setting(agent_policy_setting_key).value()).value();
     EXPECT_EQ(policy.mode, AgentAccessMode::timed);
-    EXPECT_EQ(policy.allowedAccountIds, std::set<std::string>{});
+    EXPECT_EQ(policy.allowedAccountIds, std::set<std::string>{std::string(kDemoWorkAccountId)});
     EXPECT_NEAR(std::chrono::duration<double>(*policy.until - before_).count(), 2700 * 60, 5);
 
     const auto drafts = store_->load_agent_drafts(DraftStatus::pending).value();

@@ -1,6 +1,8 @@
 #include "demo_program.h"
 
+#include "app/command_line.h"
 #include "app/program_start.h"
+#include "app/sections.h"
 #include "composer/composer_window.h"
 #include "demo/demo_seed.h"
 #include "qui/app.h"
@@ -25,13 +27,15 @@ void draw_settled(qui::Window& window) {
 
 }  // namespace
 
-DemoProgram::DemoProgram(const std::string& view, const std::string& language) {
+DemoProgram::DemoProgram(const std::string& view, const std::string& language, const std::vector<std::string>& options) {
     qui::testing::ensure_app();
     ProgramServices services;
     services.make_demo_folder = [this]() -> Result<std::filesystem::path> { return folder_.path(); };
     services.seed_demo_data = seed_demo_data;
     services.hooks.open_composer = open_composer_window;
-    auto demo = parse_command_line({"quillery", "--demo", "--demo-view", view, "--demo-language", language});
+    std::vector<std::string> args{"quillery", "--demo", "--demo-view", view, "--demo-language", language};
+    args.insert(args.end(), options.begin(), options.end());
+    auto demo = parse_command_line(args);
     if (!demo) return;
     auto startup = prepare_startup(*demo, services);
     if (!startup) return;
@@ -105,6 +109,17 @@ void DemoProgram::press(qui::Window& window, const std::string& keystroke) {
     draw_settled(window);
     if (auto parsed = qui::Keystroke::parse(keystroke)) window.dispatch_key_down({*parsed, false});
     settle();
+}
+
+std::vector<std::string> every_demo_view() {
+    std::vector<std::string> views;
+    for (std::string_view value : plain_demo_view_values()) views.emplace_back(value);
+    for (std::size_t page = 0; page < kSettingsPageCount; ++page)
+        views.push_back("settings:" + std::string(settings_page_name(static_cast<SettingsPage>(page))));
+    for (const char* signature : {"none", "text", "html", "builder", "details"})
+        views.push_back(std::string("signature:") + signature);
+    views.emplace_back("task:fattura");
+    return views;
 }
 
 std::vector<std::string> ids_ending_with(const qui::Window& window, std::string_view suffix) {

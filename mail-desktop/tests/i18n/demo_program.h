@@ -15,7 +15,8 @@ namespace quillery::testing {
 
 class DemoProgram {
 public:
-    DemoProgram(const std::string& view, const std::string& language);
+    // `options` are further demo options of the command line ("--demo-theme", "dark").
+    DemoProgram(const std::string& view, const std::string& language, const std::vector<std::string>& options = {});
     ~DemoProgram();
     DemoProgram(const DemoProgram&) = delete;
     DemoProgram& operator=(const DemoProgram&) = delete;
@@ -43,6 +44,10 @@ private:
     quillery::test::ManualExecutor manual_;
     std::shared_ptr<MailApp> app_;
 };
+
+// Every --demo-view value: the plain ones, each settings page, each signature
+// view and a task by its title.
+std::vector<std::string> every_demo_view();
 
 // The ids of a window's last frame that end with the suffix, in tree order.
 std::vector<std::string> ids_ending_with(const qui::Window& window, std::string_view suffix);

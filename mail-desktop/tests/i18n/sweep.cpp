@@ -14,6 +14,7 @@ void Sweep::look(const std::string& step) {
         window->draw();
         for (const std::string& text : untranslated_on_screen(*window))
             if (!names.contains(text)) recorder_.record_shown(text, step);
+        if (inspect_) inspect_(*window, step);
     }
 }
 
@@ -45,8 +46,9 @@ void Sweep::open_menus(qui::Window& window, const std::string& where) {
         recorder_.at(where + " › menu " + trigger);
         program_.click(window, trigger);
         look(where + " › menu " + trigger);
-        // A second press on the trigger closes its menu (Escape would close a sheet under it too).
+        // A second press on the trigger closes its menu; Escape does when the menu covers it.
         if (program_.reachable(window, trigger)) program_.click(window, trigger);
+        else program_.press(window, "escape");
     }
 }
 

@@ -5,13 +5,18 @@
 #include "demo_program.h"
 #include "missing_texts.h"
 
+#include <functional>
 #include <string>
 
 namespace quillery::testing {
 
 class Sweep {
 public:
-    Sweep(DemoProgram& program, MissingTextRecorder& recorder) : program_(program), recorder_(recorder) {}
+    // What else is looked at in each window whenever the sweep looks.
+    using Inspector = std::function<void(qui::Window& window, const std::string& step)>;
+
+    Sweep(DemoProgram& program, MissingTextRecorder& recorder, Inspector inspect = {})
+        : program_(program), recorder_(recorder), inspect_(std::move(inspect)) {}
 
     DemoProgram& program() { return program_; }
     MailApp& app() { return program_.app(); }
@@ -37,6 +42,7 @@ public:
 private:
     DemoProgram& program_;
     MissingTextRecorder& recorder_;
+    Inspector inspect_;
 };
 
 }  // namespace quillery::testing

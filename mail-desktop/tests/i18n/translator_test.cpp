@@ -77,6 +77,43 @@ TEST_F(Translator, CarriedErrorsAreTranslatedMessageByMessage) {
               "AI engine not available: The downloaded model is incomplete");
 }
 
+TEST_F(Translator, CarriedErrorsMadeWithANameOrANumberFillTheCataloguesTemplates) {
+    struct CarriedCase {
+        const char* language;
+        std::string carried, shown;
+    };
+    const auto german = [](const char* source) { return load_catalog("de").entries.at(source); };
+    const std::vector<CarriedCase> cases{
+        {"en", "Cartella Cestino non trovata nella casella: sincronizzare e riprovare",
+         "The Trash folder was not found in the mailbox: sync and try again"},
+        // The slot takes a nested error, itself translated message by message.
+        {"en", "Email inviata; copia in Inviata non confermata: Accesso IMAP fallito: bad password. Non reinviare il messaggio.",
+         "Email sent; copy in Sent not confirmed: IMAP sign-in failed: bad password. Do not send the message again."},
+        {"en", "Memoria insufficiente per il modello locale: llama.cpp non ha creato il contesto di 4096 token",
+         "Not enough memory for the local model: llama.cpp could not create a context of 4096 tokens"},
+        // What a slot takes is data: the folder's name stays as it is.
+        {"de", "Cartella INBOX: Connessione IMAP fallita: timeout", "Ordner INBOX: " +
+                                                                      german("Connessione IMAP fallita") + ": timeout"},
+        // A number slot takes only a number.
+        {"en", "llama.cpp non ha creato il contesto di molti token", "llama.cpp non ha creato il contesto di molti token"},
+        // The slot keeps to its own message: the cause after it stays a cause.
+        {"de", "Impossibile eliminare /tmp/m.gguf: Permission denied", "/tmp/m.gguf konnte nicht gelöscht werden: Permission denied"},
+        // A whole text of the catalogue beats a template that matches less of it.
+        {"de", "Impossibile eliminare la password dall'archivio credenziali: locked",
+         german("Impossibile eliminare la password dall'archivio credenziali") + ": locked"},
+    };
+    std::set<std::string> heard;
+    observe_missing_texts([&](std::string_view text) { heard.emplace(text); });
+    for (const CarriedCase& c : cases) {
+        install_catalog(load_catalog(c.language));
+        EXPECT_EQ(tr_error(c.carried), c.shown) << c.language << ": " << c.carried;
+    }
+    observe_missing_texts({});
+    // Names and paths in the slots are not texts the catalogues lack.
+    EXPECT_FALSE(heard.contains("INBOX"));
+    EXPECT_FALSE(heard.contains("/tmp/m.gguf"));
+}
+
 TEST(Catalogues, AllNineCarryTheSameNonEmptyTexts) {
     std::set<std::string> reference;
     std::size_t count = 0;

@@ -48,16 +48,6 @@ constexpr std::string_view kTexts[] = {
     // What the MCP server writes after an agent's name in the stored audit log.
     ": richiesta avviata",
     ": negato o errore",
-    // Carried texts joined with a folder, a path or a number where they are
-    // made: no catalogue key can match them, so they show in Italian.
-    "Cartella {}",
-    " non trovata nella casella: sincronizzare e riprovare",
-    ". Non reinviare il messaggio.",
-    "llama.cpp non ha creato il contesto di ",
-    "Impossibile eliminare ",
-    "Download del modello non riuscito (HTTP {}, intervallo non supportato)",
-    "risposta oltre il limite di {} byte",
-    "non hai i permessi per aggiornare Quillery in ",
     // The diagnostics text, read by support in Italian.
     "  {}. {} · IMAP porta {} · SMTP porta {} · {} cartelle · ultima sincronizzazione {}",
     " · errore: ",

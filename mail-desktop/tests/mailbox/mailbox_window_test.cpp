@@ -5,6 +5,9 @@
 #include "mailbox/panes.h"
 #include "qui/app.h"
 #include "qui/testing.h"
+#include "qui/text.h"
+#include "i18n/translator.h"
+#include "testing/store_probe.h"
 #include "shell_fixture.h"
 
 #include <QDir>
@@ -128,6 +131,66 @@ TEST(MailboxWindow, TheMessageMenuOpensAtThePointerAndStaysInsideTheWindow) {
     w.window.click("ctx-flag");
     EXPECT_FALSE(w.app().mailbox.message_menu);
     EXPECT_TRUE(w.harness.store->message_by_id(w.ids()[3]).value()->isFlagged);
+}
+
+// The texts drawn inside an element, joined by "|".
+std::string texts_in(qui::Element& element) {
+    std::string out;
+    if (auto* text = dynamic_cast<qui::Text*>(&element)) out = text->content().toStdString();
+    for (auto& child : element.child_elements()) {
+        if (!child) continue;
+        const std::string inner = texts_in(*child);
+        if (!inner.empty()) out += (out.empty() ? "" : "|") + inner;
+    }
+    return out;
+}
+
+TEST(MailboxWindow, TheToolbarKeepsThePanelToggleOnItsLineAndNamesItInATooltip) {
+    for (const char* language : {"en", "it"}) {
+        SCOPED_TRACE(language);
+        install_catalog(load_catalog(language));
+        MailboxWindow w(false, {1080, 640});
+        ASSERT_TRUE(w.window.find("mailbox-accounts"));
+        w.app().mailbox.filter.period = FilterPeriod::month;  // the toggle shows a count
+        w.app().notify();
+        w.window.draw();
+        const auto toggle = w.window.bounds("filter-panel-toggle"), unread = w.window.bounds("filter-unread");
+        const auto accounts = w.window.bounds("mailbox-accounts"), column = w.window.bounds("mailbox-list");
+        ASSERT_TRUE(toggle && unread && accounts && column);
+        EXPECT_NEAR(toggle->center().y(), unread->center().y(), 0.5);
+        EXPECT_LE(toggle->right(), column->right() - 16 + 0.5);
+        EXPECT_LE(accounts->right(), unread->left());
+        qui::Element* element = w.window.find("filter-panel-toggle");
+        ASSERT_TRUE(element->interactivity().tooltip);
+        qui::testing::TestWindow tip(element->interactivity().tooltip(w.window.window()), QSize(300, 80));
+        tip.draw();
+        EXPECT_EQ(texts_in(*tip.window().root_element()), tr("Filtri avanzati"));
+    }
+}
+
+TEST(MailboxWindow, AFilterListThatCannotBeStoredSaysSoBeforeTheStoresText) {
+    MailboxWindow w;
+    w.app().add_new_saved_filter();
+    ASSERT_EQ(w.app().saved_filters.size(), 1u);
+    const std::string id = w.app().saved_filters[0].id;
+    ASSERT_TRUE(StoreProbe::with_connection(*w.harness.store, [](sql::Connection& c) -> Result<void> {
+        if (auto made = c.run("CREATE TRIGGER refuse_new BEFORE INSERT ON setting BEGIN SELECT RAISE(ABORT, 'rifiutato'); END", {}); !made)
+            return made;
+        return c.run("CREATE TRIGGER refuse_change BEFORE UPDATE ON setting BEGIN SELECT RAISE(ABORT, 'rifiutato'); END", {});
+    }));
+    const std::string expected = "Salvataggio del filtro non riuscito: ";
+    const std::vector<std::function<void()>> saves{
+        [&] { filter_field_changed(w.app(), FilterField::Name, "Clienti"); },
+        [&] { w.app().add_new_saved_filter(); },
+        [&] { w.app().delete_saved_filter(id); },
+    };
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        w.app().toast.reset();
+        saves[i]();
+        ASSERT_TRUE(w.app().toast) << i;
+        EXPECT_TRUE(w.app().toast->text.starts_with(expected)) << i << ": " << w.app().toast->text;
+        EXPECT_NE(w.app().toast->text.find("rifiutato"), std::string::npos) << i;
+    }
 }
 
 TEST(MailboxWindow, TheListDividerFollowsTheDragSavesOnceAndResetsOnDoubleClick) {

@@ -79,7 +79,10 @@ TEST(PaletteSearch, TypedTextGivesItsRowsInTheirFixedOrder) {
         {"dark", true, {"P:Aspetto"}},
         {"CREATIVITA", true, {"O:Creatività", "P:AI locale"}},
         {"taskbar", true, {"P:Notifiche"}},
-        {"dock", true, {}},
+        {"dock", true, {"P:Notifiche"}},
+        {"barra dei menu", true, {"O:Icona nella barra dei menu", "P:Generale"}},
+        {"tray", true, {"P:Generale"}},
+        {"apple intelligence", true, {"P:AI locale"}},
         {"xyzzy", true, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(rows_for(*h.app, c.text, c.settings), c.rows) << "«" << c.text << "»";

@@ -2,6 +2,9 @@
 
 #include "app/mail_app.h"
 #include "palette/top_search.h"
+#include "i18n/translator.h"
+#include "mailbox/date_labels.h"
+#include "palette/palette_search.h"
 #include "sidebar_fixture.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +158,46 @@ TEST(PaletteWindow, LooksRightInDarkWithFoundMessages) {
     w.type("preventivo");
     w.keep_png("palette-messages-dark");
     EXPECT_TRUE(w.window.find("palette-item-7"));
+}
+
+TEST(PaletteWindow, TheArrowKeysKeepTheSelectedRowOfALongListInView) {
+    PaletteWindow w;
+    w.app().navigate(Section::settings(SettingsPage::General));  // the twelve pages
+    w.open();
+    const auto results = w.window.bounds("palette-results");
+    ASSERT_TRUE(results);
+    const auto in_view = [&](std::size_t row) {
+        const auto bounds = w.window.bounds("palette-item-" + std::to_string(row));
+        return bounds && bounds->top() >= results->top() - 0.5 && bounds->bottom() <= results->bottom() + 0.5;
+    };
+    const std::size_t last = palette_results(w.app()).size() - 1;
+    ASSERT_FALSE(in_view(last)) << "the list is longer than it shows";
+    w.window.press("up");
+    w.window.draw();
+    EXPECT_EQ(w.app().palette.selected, last);
+    EXPECT_TRUE(in_view(last));
+    w.window.press("down");
+    w.window.draw();
+    EXPECT_TRUE(in_view(0));
+    EXPECT_EQ(w.app().palette.results_scroll.offset().y(), 0) << "the first row shows with its caption";
+    for (std::size_t i = 0; i < last; ++i) {
+        w.window.press("down");
+        w.window.draw();
+        EXPECT_TRUE(in_view(w.app().palette.selected)) << w.app().palette.selected;
+    }
+}
+
+TEST(PaletteWindow, MessageRowsDateTheirMailAsTheListDoes) {
+    PaletteWindow w;
+    std::optional<MailMessage> older = sample_message(sample_folder("a1", "INBOX", FolderRole::inbox), 5000, "Rinnovo dominio");
+    older->date = utc_now() - std::chrono::hours(24 * 40);
+    ASSERT_TRUE(w.harness.store->upsert_messages({*older}));
+    install_catalog(load_catalog("en"));  // where the two forms differ in word order
+    w.open();
+    w.type("rinnovo");
+    EXPECT_NE(w.text_of("palette-item-0").find("|" + list_date_label(older->date) + "|Rinnovo dominio"), std::string::npos)
+        << w.text_of("palette-item-0");
+    install_catalog(load_catalog("it"));
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ TEST_F(DesktopOpener, PassesAFileAsOneArgument) {
     EXPECT_EQ(received_arguments(), file.string() + "\n");
 }
 
+TEST_F(DesktopOpener, PassesAPhoneLinkFromMailUnchangedAndRefusesOtherSchemes) {
+    ASSERT_TRUE(quillery::open_link_from_mail("tel:+390612345678"));
+    EXPECT_EQ(received_arguments(), "tel:+390612345678\n");
+    for (const char* link : {"file:///etc/passwd", "javascript:alert(1)", "smb://server/share", "http:///no-host", ""})
+        EXPECT_FALSE(quillery::open_link_from_mail(link)) << link;
+}
+
 TEST_F(DesktopOpener, RefusesOtherLinksAndMissingFiles) {
     EXPECT_FALSE(quillery::open_web_link("file:///etc/passwd"));
     EXPECT_FALSE(quillery::open_web_link("mailto:anna@example.org"));

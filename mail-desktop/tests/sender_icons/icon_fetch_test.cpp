@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +74,8 @@ public:
         return policy;
     }
 
+    int port() const { return port_; }
+
     std::vector<std::string> requests() const {
         std::ifstream in(log_file_);
         std::vector<std::string> lines;
@@ -104,6 +108,7 @@ Json fixture_sites() {
         {"missing.icons-fixture.net/favicon.ico", picture(64)},
         {"plain.icons-fixture.net/", moved("http://plain.icons-fixture.net/")},
         {"plain.icons-fixture.net/favicon.ico", moved("http://plain.icons-fixture.net/favicon.ico")},
+        {"mixed.icons-fixture.net/favicon.ico", picture(64)},
     };
 }
 
@@ -174,6 +179,41 @@ TEST_F(IconFetch, LoopbackIsRefusedWithoutTheTestOverride) {
     HttpAgent agent(std::chrono::seconds(8), "Quillery", true);
     for (const char* url : {"https://localhost/", "https://127.0.0.1/", "https://[::1]/", "https://192.168.1.10/"})
         EXPECT_FALSE(agent.fetch_capped(url, 1000, budget())) << url;
+}
+
+// A name server stand-in: "mixed.icons-fixture.net" is routed to a name that
+// resolves to the given addresses, every other name as the system says.
+NetworkPolicy resolving_mixed_host_to(NetworkPolicy policy, int port, std::vector<std::string> addresses) {
+    policy.connect_to.insert(policy.connect_to.begin(), "mixed.icons-fixture.net::mixed.invalid:" + std::to_string(port));
+    policy.resolve = [addresses](const std::string& host, const std::string& service, std::chrono::milliseconds limit) {
+        if (host != "mixed.invalid") return system_resolve(host, service, limit);
+        ResolvedAddresses found;
+        for (const std::string& text : addresses) {
+            sockaddr_in v4{};
+            v4.sin_family = AF_INET;
+            inet_pton(AF_INET, text.c_str(), &v4.sin_addr);
+            sockaddr_storage address{};
+            std::memcpy(&address, &v4, sizeof v4);
+            found.push_back(address);
+        }
+        return found;
+    };
+    return policy;
+}
+
+// Every address of a name is judged before the first connection: one refused
+// address keeps the whole host unreached, though the allowed one would answer.
+TEST_F(IconFetch, ANameWithAnyRefusedAddressIsNotReachedAtAll) {
+    const auto fetch_with = [](std::vector<std::string> addresses) {
+        return fetch_domain_icon("mixed.icons-fixture.net", {"mixed.icons-fixture.net"}, budget(),
+                                 resolving_mixed_host_to(sites_->policy(true), sites_->port(), std::move(addresses)));
+    };
+    EXPECT_FALSE(fetch_with({"127.0.0.1", "10.0.0.7"}));
+    EXPECT_FALSE(fetch_with({"10.0.0.7", "127.0.0.1"}));
+    EXPECT_FALSE(fetch_with({}));
+    EXPECT_TRUE(requests_of("mixed.icons-fixture.net").empty()) << "no connection was made";
+    EXPECT_TRUE(fetch_with({"127.0.0.1"}));
+    EXPECT_FALSE(requests_of("mixed.icons-fixture.net").empty());
 }
 
 TEST_F(IconFetch, WritesTheIconPrivatelyUnlessCancelled) {

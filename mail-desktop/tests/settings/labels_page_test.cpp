@@ -56,5 +56,20 @@ TEST(LabelsPage, TheAgentSwitchSavesThePolicyAndTheBadgeFollowsIt) {
     EXPECT_EQ(w.app().section, Section::settings(SettingsPage::Assistants));
 }
 
+// While another policy save runs the switch stays usable; the click is
+// dropped, so the save in flight decides what it shows.
+TEST(LabelsPage, TheAgentSwitchIsNeverDisabled) {
+    SettingsWindow w(SettingsPage::Labels);
+    w.app().agents.policy_saving = true;
+    w.refresh();
+    const qui::Element* allow = w.window.find("labels-agent-allow");
+    ASSERT_TRUE(allow && allow->interactivity_if_any());
+    EXPECT_FALSE(allow->interactivity_if_any()->accessible.disabled);
+    const bool before = w.app().agent_policy.allowLabels;
+    w.window.click("labels-agent-allow");
+    EXPECT_EQ(w.app().agent_policy.allowLabels, before);
+    EXPECT_TRUE(w.app().agents.policy_saving);
+}
+
 }  // namespace
 }  // namespace quillery::test

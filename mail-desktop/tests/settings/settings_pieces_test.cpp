@@ -1,4 +1,5 @@
 #include "i18n/translator.h"
+#include "qui/accessible_traits.h"
 #include "settings/settings_picker.h"
 #include "settings/reading_zoom.h"
 #include "settings/composing_page.h"
@@ -114,15 +115,33 @@ TEST(SettingsRows, AccountSwitchesMuteAndUnmuteWhereverTheIdStood) {
     EXPECT_FALSE(w.exists("notify-account-a1"));
 }
 
+// A screen reader hears what a row's control is about: a bare switch by the
+// row's title (dimmed or not), a picker by its value with the title after it.
+TEST(SettingsRows, ControlsAreToldByTheirRowsTitle) {
+    SettingsWindow w(SettingsPage::Notifications, true, false, [](MailAppOptions& o) { o.preferences.notifications_enabled = false; });
+    const auto name = [&](const char* id) { return qui::accessible_name_of(*w.window.find(id), w.window.window()).toStdString(); };
+    EXPECT_EQ(name("notify-sound"), tr("Suono"));
+    EXPECT_EQ(name("notify-account-a1"), w.app().accounts.front().displayName);
+    w.app().navigate(Section::settings(SettingsPage::General));
+    w.refresh();
+    const qui::Element& picker = *w.window.find("pref-sync-minutes-button");
+    for (const qui::Element* e = &picker; e; e = e->parent()) std::cerr << "DBG " << e->element_id() << " role " << int(e->interactivity_if_any() ? e->interactivity_if_any()->role : qui::AccessibleRole::None) << " desc " << (e->interactivity_if_any() ? e->interactivity_if_any()->accessible.description.toStdString() : "") << "\n";
+    EXPECT_EQ(qui::accessible_name_of(picker, w.window.window()).toStdString(), w.text_of("pref-sync-minutes-button"));
+    EXPECT_EQ(qui::accessible_description_of(picker, w.window.window()).toStdString(), tr("Controlla nuova posta"));
+}
+
 TEST(SettingsRows, TheTestNotificationIgnoresSoundAndPreview) {
-    SettingsWindow w(SettingsPage::Notifications, true, false, [](MailAppOptions& o) {
-        o.preferences.notify_preview = false;
-        o.preferences.notify_sound = false;
-    });
-    w.window.click("notify-test");
-    ASSERT_EQ(w.harness.notifications.size(), 1u);
-    EXPECT_EQ(w.harness.notifications[0].title, "Quillery");
-    EXPECT_EQ(w.harness.notifications[0].body, "Così ti avviseremo quando arriva nuova posta.");
+    for (const bool switches : {false, true}) {
+        SettingsWindow w(SettingsPage::Notifications, true, false, [switches](MailAppOptions& o) {
+            o.preferences.notify_preview = switches;
+            o.preferences.notify_sound = switches;
+        });
+        w.window.click("notify-test");
+        ASSERT_EQ(w.harness.notifications.size(), 1u);
+        EXPECT_EQ(w.harness.notifications[0].title, "Quillery");
+        EXPECT_EQ(w.harness.notifications[0].body, "Così ti avviseremo quando arriva nuova posta.");
+        EXPECT_FALSE(w.harness.notifications[0].sound) << "the same sound with the switch " << switches;
+    }
 }
 
 TEST(SettingsRows, ComposingHasTheAccountPickerOnlyWithTwoAccountsAndLinks) {
@@ -151,6 +170,28 @@ TEST(SettingsRows, LinkRowsSpanTheCardAndStayOneRowHigh) {
         EXPECT_NEAR(link.right(), row.right() + 16, 1) << language;
     }
     install_catalog({});
+}
+
+// Each miniature window stays inside its thumbnail box, and every bar inside
+// its panel, also in the narrow halves of "Sistema" at the smallest window.
+TEST(SettingsRows, TheThemeMiniaturesKeepEveryPartInsideItsParent) {
+    for (const QSize size : {QSize(1080, 640), QSize(1280, 1200)}) {
+        SettingsWindow w(SettingsPage::Appearance);
+        w.window.window().resize(size);
+        for (const char* option : {"theme-Sistema", "theme-Chiaro", "theme-Scuro"}) {
+            std::function<void(const qui::Element&)> walk = [&](const qui::Element& parent) {
+                for (const auto& child : parent.child_elements()) {
+                    if (!child) continue;
+                    const QRectF inner = child->bounds();
+                    EXPECT_TRUE(parent.bounds().adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner))
+                        << option << " at " << size.width() << ": " << inner.left() << "–" << inner.right()
+                        << " outside " << parent.bounds().left() << "–" << parent.bounds().right();
+                    walk(*child);
+                }
+            };
+            walk(*w.window.find(option));
+        }
+    }
 }
 
 TEST(SettingsRows, SignatureKindLabels) {

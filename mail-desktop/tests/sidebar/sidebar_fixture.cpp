@@ -43,13 +43,13 @@ MailArchive seeded_store() {
     return store;
 }
 
-SidebarWindow::SidebarWindow(bool demo, bool dark, std::function<void(MailAppOptions&)> adjust)
+SidebarWindow::SidebarWindow(bool demo, bool dark, std::function<void(MailAppOptions&)> adjust, QSize size)
     : harness(demo, seeded_store(),
               [dark, adjust](MailAppOptions& o) {
                   o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
                   if (adjust) adjust(o);
               }),
-      window(harness.app, QSize(1280, 1200)) {
+      window(harness.app, size) {
     harness.settle();
     install_app_menus(qui::App::get().keymap());
     window.window().focus(harness.app->focus);

@@ -20,7 +20,8 @@ std::string drawn_text(qui::testing::TestWindow& window, const std::string& id);
 void keep_window_png(qui::testing::TestWindow& window, const std::string& name);
 
 struct SidebarWindow {
-    explicit SidebarWindow(bool demo = true, bool dark = false, std::function<void(MailAppOptions&)> adjust = nullptr);
+    explicit SidebarWindow(bool demo = true, bool dark = false, std::function<void(MailAppOptions&)> adjust = nullptr,
+                           QSize size = {1280, 1200});
     MailApp& app() { return *harness.app; }
     // The drawn text of an element and its descendants, joined by "|".
     std::string text_of(const std::string& id);

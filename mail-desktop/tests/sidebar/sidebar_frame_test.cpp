@@ -1,5 +1,6 @@
 #include "sidebar/sidebar.h"
 
+#include "core/program_version.h"
 #include "sidebar/update_banner.h"
 #include "sidebar_fixture.h"
 
@@ -22,7 +23,7 @@ TEST(SidebarFrame, SettingsModeListsTheTwelvePagesInFourGroupsWithTheirDots) {
     // The accounts row carries the warning dot of the failed account: one more child than its neighbours.
     EXPECT_EQ(w.window.find("settings-Accounts")->child_elements().size(),
               w.window.find("settings-Signatures")->child_elements().size() + 1);
-    EXPECT_NE(w.text_of("sidebar").find("Quillery 0."), std::string::npos);
+    EXPECT_NE(w.text_of("sidebar").find("Quillery " + std::string(program_version())), std::string::npos);
     w.window.click("settings-Labels");
     EXPECT_EQ(w.app().section, Section::settings(SettingsPage::Labels));
     w.window.click("settings-back");

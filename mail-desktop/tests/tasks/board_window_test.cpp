@@ -1,5 +1,7 @@
 #include "demo/demo_seed.h"
+#include "qui/platform_input.h"
 #include "qui/testing.h"
+#include "theme/theme.h"
 #include "shell_fixture.h"
 #include "tasks/task_editor.h"
 
@@ -125,6 +127,40 @@ TEST(BoardWindow, TheCardMenuMovesOpensAndClosesAndAClickOpensTheSheet) {
     w.window.draw();
     EXPECT_TRUE(w.window.find("task-delete"));
     w.keep_png("task-sheet-dark");
+}
+
+TEST(BoardWindow, EscapeClosesTheCardMenuTheBoardHoldsNoFocusIn) {
+    BoardWindow w;
+    w.window.window().focus(w.app().focus);
+    qui::testing::PlatformInput input(w.window.window());
+    const TaskItem todo = w.task_with(TaskStatus::todo);
+    input.click("task-card-" + todo.id, Qt::RightButton);
+    ASSERT_TRUE(w.window.find("task-menu"));
+    input.key("escape");
+    EXPECT_FALSE(w.app().task_editor.card_menu_anchor);
+    EXPECT_FALSE(w.window.find("task-menu"));
+}
+
+TEST(BoardWindow, TheColumnUnderADraggedCardIsHighlightedUntilTheDrop) {
+    BoardWindow w;
+    qui::testing::PlatformInput input(w.window.window());
+    const TaskItem todo = w.task_with(TaskStatus::todo);
+    const Theme& theme = current_theme();
+    const auto background = [&](const char* column) { return w.window.find(column)->style().background; };
+    const std::string card = "task-card-" + todo.id;
+    const double card_height = w.window.bounds(card)->height();
+    input.press(input.centre_of(card));
+    input.move(input.centre_of("tasks-column-waiting"));
+    EXPECT_DOUBLE_EQ(w.window.bounds(card)->height(), card_height) << "the place the card left keeps its size";
+    EXPECT_EQ(background("tasks-column-waiting"), theme.accent_soft);
+    EXPECT_EQ(background("tasks-column-doing"), theme.surface_subtle);
+    input.move(input.centre_of("tasks-column-doing"));
+    EXPECT_EQ(background("tasks-column-doing"), theme.accent_soft);
+    EXPECT_EQ(background("tasks-column-waiting"), theme.surface_subtle);
+    w.keep_png("board-drag-over-light");
+    input.release(input.centre_of("tasks-column-doing"));
+    EXPECT_EQ(w.status_of(todo.id), TaskStatus::doing);
+    EXPECT_EQ(background("tasks-column-doing"), theme.surface_subtle);
 }
 
 TEST(BoardWindow, SortAndLabelFilterControls) {

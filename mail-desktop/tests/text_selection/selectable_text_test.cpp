@@ -40,7 +40,7 @@ public:
         for (std::size_t i = 0; i < specs_.size(); ++i) {
             std::move(column).child(selection_block(pass, std::make_shared<const std::string>(specs_[i].text),
                                          specs_[i].starts_new_line, {}, [i](qui::Text text) -> qui::Text {
-                                             return std::move(text).id("block-" + std::to_string(i)).text_size(15).line_height(kLineHeight);
+                                             return std::move(text).id("block-" + std::to_string(i)).text_size(15).line_height(qui::LineHeight::px(kLineHeight));
                                          }));
         }
         return qui::into_element(qui::div()

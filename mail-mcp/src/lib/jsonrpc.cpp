@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/program_version.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "lib/json_text.h"
@@ -77,7 +78,7 @@ Json initialize_result(std::string& agent_name, const Json& params) {
     Json result = Json::object();
     result["protocolVersion"] = version;
     result["capabilities"] = {{"tools", {{"listChanged", false}}}};
-    result["serverInfo"] = {{"name", "quillery"}, {"title", "Quillery"}, {"version", "1.0.1"}};
+    result["serverInfo"] = {{"name", "quillery"}, {"title", "Quillery"}, {"version", std::string(program_version())}};
     result["instructions"] =
         "Accesso alla posta locale tramite Quillery. Usa get_writing_style prima di scrivere. "
         "create_draft salva una proposta che l'utente rivede e invia dall'app. Per catalogare: "

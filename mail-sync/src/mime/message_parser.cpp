@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <set>
 
 #include "core/ascii.h"
 #include "mime/gmime_support.h"
@@ -30,24 +31,24 @@ std::string child_section(const std::string& parent, int depth, std::size_t inde
     return depth == 0 ? std::to_string(index) : parent + "." + std::to_string(index);
 }
 
-// Where a part lies in the tree, as far as the walk's visitors need it.
-struct PartPlace {
+// Where a leaf lies: its IMAP section number, and whether a container
+// around it is marked as an attachment (a forwarded alternative, say).
+struct LeafPlace {
     std::string section;
-    bool in_alternative = false;      // below a multipart/alternative, at any depth
-    bool child_of_alternative = false;
+    bool in_attachment = false;
 };
 
-// Depth-first walk with IMAP section numbers; the visitor returns an error to stop.
-using Visitor = std::function<Result<void>(const MimePart&, const PartPlace&, bool& descend)>;
+// Depth-first walk; the visitor returns an error to stop. Containers are
+// always walked into, each leaf is visited once.
+using Visitor = std::function<Result<void>(const MimePart& leaf, const LeafPlace& place)>;
 
-Result<void> walk(const MimePart& part, const PartPlace& place, int depth, const Visitor& visit) {
+Result<void> walk(const MimePart& part, const LeafPlace& place, int depth, const Visitor& visit) {
     if (depth > kMaxDepth) return fail("Struttura MIME troppo annidata");
-    bool descend = false;
-    if (auto visited = visit(part, place, descend); !visited) return visited;
-    if (!descend) return {};
-    bool alternative = part.media_type == "multipart/alternative";
+    if (part.children.empty()) return visit(part, place);
+    // The disposition of the message itself marks nothing.
+    const bool in_attachment = place.in_attachment || (depth > 0 && part.is_attachment_disposition());
     for (std::size_t i = 0; i < part.children.size(); ++i) {
-        PartPlace child{child_section(place.section, depth, i + 1), place.in_alternative || alternative, alternative};
+        LeafPlace child{child_section(place.section, depth, i + 1), in_attachment};
         if (auto done = walk(part.children[i], child, depth + 1, visit); !done) return done;
     }
     return {};
@@ -79,16 +80,38 @@ std::string default_name(std::string_view media_type) {
     return kDefaultName;
 }
 
-// An image the HTML body can show through its Content-ID.
-bool is_referable_image(const MimePart& part) {
-    if (!part.media_type.starts_with("image/")) return false;
-    auto id = part.header("Content-ID");
-    return id && !clean_content_id(*id).empty();
+// The images the renderer may draw through their Content-ID, within the
+// caps of one message, in walk order.
+Result<std::vector<InlineImage>> inline_images_of(const MimePart& message) {
+    std::vector<InlineImage> images;
+    std::size_t total = 0;
+    auto visited = walk(message, {"1"}, 0, [&](const MimePart& part, const LeafPlace& place) -> Result<void> {
+        if (images.size() >= kMaxInlineImages || !part.media_type.starts_with("image/")) return {};
+        auto id = part.header("Content-ID");
+        if (!id) return {};
+        std::string content_id = clean_content_id(*id);
+        if (content_id.empty() || content_id.size() > kMaxContentId) return {};
+        auto data = part.decoded();
+        if (!data || data->size() > kMaxInlineImageBytes || total + data->size() > kMaxInlineImagesTotal) return {};
+        total += data->size();
+        images.push_back({std::move(content_id), place.section, std::move(*data)});
+        return {};
+    });
+    if (!visited) return std::unexpected(visited.error());
+    return images;
 }
 
-// The versions of a multipart/alternative that were not chosen as the body.
-bool is_unchosen_alternative(const MimePart& part, const PartPlace& place) {
-    return place.child_of_alternative || (place.in_alternative && part.media_type.starts_with("text/"));
+// The sections of the images the HTML body draws: they show inside it, so
+// the attachment list leaves them out. Matched as the reader matches them.
+std::set<std::string> drawn_image_sections(const MimePart& message, const std::string& html) {
+    std::set<std::string> drawn;
+    const std::string lower_html = ascii::to_lower(html);
+    if (lower_html.find("cid:") == std::string::npos) return drawn;
+    auto images = inline_images_of(message);
+    if (!images) return drawn;
+    for (const InlineImage& image : *images)
+        if (lower_html.find("cid:" + ascii::to_lower(image.content_id)) != std::string::npos) drawn.insert(image.section);
+    return drawn;
 }
 
 Result<std::vector<std::uint64_t>> parse_section(std::string_view section) {
@@ -168,34 +191,29 @@ Result<ParsedBody> parse_body(std::string_view raw) {
     auto message = parse_whole_message(raw, counter);
     if (!message) return std::unexpected(message.error());
     ParsedBody body;
-    auto add_attachment = [&](const MimePart& part, const std::string& section, std::string name,
-                              bool skip_empty) -> Result<void> {
-        auto content = part.decoded();
-        if (!content) return std::unexpected(content.error());
-        if (skip_empty && content->empty()) return {};
-        body.attachments.push_back({section, std::move(name), part.media_type, content->size()});
-        return {};
-    };
-    auto visited = walk(*message, {"1"}, 0, [&](const MimePart& part, const PartPlace& place, bool& descend) -> Result<void> {
+    auto visited = walk(*message, {"1"}, 0, [&](const MimePart& part, const LeafPlace& place) -> Result<void> {
         auto name = part.filename();
-        if (part.is_attachment_disposition()) return add_attachment(part, place.section, name.value_or(kDefaultName), false);
-        if (!part.children.empty()) {
-            descend = true;
-            return {};
-        }
-        if (name) return add_attachment(part, place.section, *name, false);
-        bool html = part.media_type == "text/html";
-        bool plain = part.media_type == "text/plain";
-        if ((html && !body.html) || (plain && !body.text)) {
+        const bool attachment = part.is_attachment_disposition();
+        std::optional<std::string>* slot = part.media_type == "text/html"    ? &body.html
+                                           : part.media_type == "text/plain" ? &body.text
+                                                                             : nullptr;
+        if (!attachment && !place.in_attachment && !name && slot && !*slot) {
             auto text = part.text();
             if (!text) return std::unexpected(text.error());
-            (html ? body.html : body.text) = std::move(*text);
+            *slot = std::move(*text);
             return {};
         }
-        if (is_referable_image(part) || is_unchosen_alternative(part, place)) return {};
-        return add_attachment(part, place.section, default_name(part.media_type), true);
+        auto content = part.decoded();
+        if (!content) return std::unexpected(content.error());
+        std::string shown_name = name ? *name : attachment ? kDefaultName : default_name(part.media_type);
+        body.attachments.push_back({place.section, std::move(shown_name), part.media_type, content->size()});
+        return {};
     });
     if (!visited) return std::unexpected(visited.error());
+    if (body.html) {
+        const std::set<std::string> drawn = drawn_image_sections(*message, *body.html);
+        std::erase_if(body.attachments, [&](const AttachmentInfo& a) { return drawn.contains(a.section); });
+    }
     return body;
 }
 
@@ -203,23 +221,7 @@ Result<std::vector<InlineImage>> parse_inline_images(std::string_view raw) {
     std::size_t counter = 0;
     auto message = parse_whole_message(raw, counter);
     if (!message) return std::unexpected(message.error());
-    std::vector<InlineImage> images;
-    std::size_t total = 0;
-    auto visited = walk(*message, {"1"}, 0, [&](const MimePart& part, const PartPlace& place, bool& descend) -> Result<void> {
-        descend = !part.children.empty();
-        if (descend || images.size() >= kMaxInlineImages || !part.media_type.starts_with("image/")) return {};
-        auto id = part.header("Content-ID");
-        if (!id) return {};
-        std::string content_id = clean_content_id(*id);
-        if (content_id.empty() || content_id.size() > kMaxContentId) return {};
-        auto data = part.decoded();
-        if (!data || data->size() > kMaxInlineImageBytes || total + data->size() > kMaxInlineImagesTotal) return {};
-        total += data->size();
-        images.push_back({std::move(content_id), place.section, std::move(*data)});
-        return {};
-    });
-    if (!visited) return std::unexpected(visited.error());
-    return images;
+    return inline_images_of(*message);
 }
 
 Result<std::string> extract_attachment(std::string_view raw, std::string_view section) {

@@ -87,7 +87,8 @@ bool is_delimiter(std::string_view line, std::string_view boundary, bool& closin
 }
 
 // The pieces between boundary lines; a missing closing line ends the last
-// piece at the end of the body.
+// piece at the end of the body, and such a piece of nothing but line breaks
+// is no part.
 std::vector<std::string_view> split_multipart(std::string_view body, std::string_view boundary) {
     std::vector<std::string_view> pieces;
     std::optional<std::size_t> start;
@@ -108,7 +109,9 @@ std::vector<std::string_view> split_multipart(std::string_view body, std::string
         }
         pos = next;
     }
-    if (start) pieces.push_back(body.substr(std::min(*start, body.size())));
+    if (!start) return pieces;
+    std::string_view last = body.substr(std::min(*start, body.size()));
+    if (last.find_first_not_of("\r\n") != std::string_view::npos) pieces.push_back(last);
     return pieces;
 }
 

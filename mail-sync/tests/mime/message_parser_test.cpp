@@ -32,10 +32,12 @@ TEST(MessageParser, MixedWithAlternativeAttachmentsAndInlineImage) {
     ASSERT_TRUE(body) << body.error().full();
     EXPECT_EQ(body->text, "Caff\xc3\xa8");
     EXPECT_EQ(body->html, "<p>Caff\xc3\xa8</p>");
-    ASSERT_EQ(body->attachments.size(), 2u);
+    ASSERT_EQ(body->attachments.size(), 3u);
     EXPECT_EQ(body->attachments[0], (AttachmentInfo{"2", "allegato", "application/pdf", 8}));
     EXPECT_EQ(body->attachments[1].filename, "notes.txt");
     EXPECT_EQ(body->attachments[1].section, "3");
+    // The html does not draw the image, so it is listed like any other part.
+    EXPECT_EQ(body->attachments[2], (AttachmentInfo{"4", "allegato.png", "image/png", 6}));
 
     auto images = parse_inline_images(raw);
     ASSERT_TRUE(images);
@@ -183,13 +185,46 @@ std::vector<ReceivedCase> received_cases() {
          "first", std::nullopt,
          {{"2", "allegato", "application/octet-stream", 4}, {"3", "allegato.txt", "text/plain", 16}},
          {std::string("\x00\x01\x02\xff", 4), "-- \r\nlist footer"}},
-        {"alternatives not chosen stay alternatives, a referable image stays aside",
+        {"alternatives not chosen are listed, an image the html draws is not",
          "Content-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
          "--a\r\nContent-Type: text/enriched\r\n\r\n<bold>rich</bold>\r\n"
          "--a\r\nContent-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
-         "<img src=cid:i@x>\r\n--b\r\nContent-Type: text/html\r\n\r\n<p>other</p>\r\n"
+         "<img src=CID:I@x>\r\n--b\r\nContent-Type: text/html\r\n\r\n<p>other</p>\r\n"
          "--b\r\nContent-Type: image/png\r\nContent-ID: <i@x>\r\n\r\nPNG\r\n--b--\r\n--a--\r\n",
-         "plain", "<img src=cid:i@x>", {}, {}},
+         "plain", "<img src=CID:I@x>",
+         {{"2", "allegato", "text/enriched", 17}, {"3.2", "allegato.html", "text/html", 12}},
+         {"<bold>rich</bold>", "<p>other</p>"}},
+        {"nameless external-body with nothing after its headers",
+         "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nsee the link\r\n"
+         "--m\r\nContent-Type: message/external-body; access-type=URL; URL=\"https://example.com/f.pdf\"\r\n\r\n"
+         "\r\n--m--\r\n",
+         "see the link", std::nullopt, {{"2", "allegato", "message/external-body", 0}}, {""}},
+        {"text/x- leaves after the html of a mixed part inside an alternative",
+         "Content-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+         "--a\r\nContent-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/html\r\n\r\n<p>h</p>\r\n"
+         "--m\r\nContent-Type: text/x-log\r\n\r\nlog line\r\n--m\r\nContent-Type: text/x-patch\r\n\r\n+x\r\n"
+         "--m--\r\n--a--\r\n",
+         "plain", "<p>h</p>",
+         {{"2.2", "allegato", "text/x-log", 8}, {"2.3", "allegato", "text/x-patch", 2}}, {"log line", "+x"}},
+        {"nameless octet-streams inside a nested mixed marked as an attachment",
+         "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+         "--m\r\nContent-Type: multipart/mixed; boundary=n\r\nContent-Disposition: attachment\r\n\r\n"
+         "--n\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\nAAE=\r\n"
+         "--n\r\nContent-Type: application/octet-stream\r\n\r\nxyz\r\n--n--\r\n--m--\r\n",
+         "body", std::nullopt,
+         {{"2.1", "allegato", "application/octet-stream", 2}, {"2.2", "allegato", "application/octet-stream", 3}},
+         {std::string("\x00\x01", 2), "xyz"}},
+        {"a forwarded alternative is listed leaf by leaf and gives no body",
+         "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nintro\r\n"
+         "--m\r\nContent-Type: multipart/alternative; boundary=a\r\nContent-Disposition: attachment\r\n\r\n"
+         "--a\r\nContent-Type: text/plain\r\n\r\nfwd plain\r\n--a\r\nContent-Type: text/html\r\n\r\n<p>fwd</p>\r\n"
+         "--a--\r\n--m--\r\n",
+         "intro", std::nullopt,
+         {{"2.1", "allegato.txt", "text/plain", 9}, {"2.2", "allegato.html", "text/html", 10}},
+         {"fwd plain", "<p>fwd</p>"}},
+        {"an unclosed multipart ending on its delimiter has no empty last part",
+         "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nbody\r\n--m\r\n\r\n",
+         "body", std::nullopt, {}, {}},
         {"Content-Type without subtype reads as plain text", "Content-Type: text; charset=us-ascii\r\n\r\nhello\r\n",
          "hello\r\n", std::nullopt, {}, {}},
         {"empty Content-Type reads as plain text", "Content-Type:\r\n\r\nhello\r\n", "hello\r\n", std::nullopt, {}, {}},

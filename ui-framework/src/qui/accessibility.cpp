@@ -49,6 +49,23 @@ std::vector<Element*> accessible_elements(const Window& window) {
     return out;
 }
 
+void carry_accessibility(const Element& slot, Element& rendered) {
+    const Interactivity* from = slot.interactivity_if_any();
+    if (!from) return;
+    Interactivity& to = rendered.interactivity();
+    if (from->role != AccessibleRole::None) to.role = from->role;
+    if (!from->accessible_name.isEmpty()) to.accessible_name = from->accessible_name;
+    const AccessibleProps& told = from->accessible;
+    AccessibleProps& props = to.accessible;
+    if (!told.description.isEmpty()) props.description = told.description;
+    if (told.checked) props.checked = told.checked;
+    if (told.selected) props.selected = told.selected;
+    if (told.expanded) props.expanded = told.expanded;
+    if (told.text) props.text = told.text;
+    props.disabled = props.disabled || told.disabled;
+    props.has_popup = props.has_popup || told.has_popup;
+}
+
 void install_accessibility(Window& window) {
     static const bool installed = [] {
         QAccessible::installFactory(factory);

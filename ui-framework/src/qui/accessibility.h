@@ -30,6 +30,11 @@ void set_accessible_event_sink(AccessibleEventSink sink);
 // Hands an announcement to the sink or the bridge.
 void send_accessible_event(QAccessibleEvent& event);
 
+// A component stands in the tree as a slot until the layout renders it: what
+// the caller told assistive technology about the slot (role, name, states)
+// goes over to the element it renders to.
+void carry_accessibility(const Element& slot, Element& rendered);
+
 // The elements of the last frame that carry a role, in paint order.
 std::vector<Element*> accessible_elements(const Window& window);
 

@@ -3,6 +3,8 @@
 #include "qui/accessible_tree.h"
 #include "qui/window.h"
 
+#include <unordered_set>
+
 namespace qui {
 
 namespace {
@@ -28,8 +30,11 @@ Element* handler_inside(Element& element) {
     return nullptr;
 }
 
-// The element whose handlers a press of the node runs.
+// The element whose handlers a press of the node runs. Text is read, not
+// pressed: a click on a paragraph acts on the link under the pointer, which
+// a press in its middle would only hit by chance.
 Element* press_target(Element& element) {
+    if (is_static_text(element)) return nullptr;
     if (handles_press(element)) return &element;
     if (Element* inside = handler_inside(element)) return inside;
     for (Element* e = element.parent(); e && !is_accessible_node(*e); e = e->parent())
@@ -59,7 +64,30 @@ void run_left(std::vector<Listener<E>> listeners, const E& event, Window& window
         if (l.phase == DispatchPhase::Bubble && (!l.button || *l.button == MouseButton::Left)) l.fn(event, window);
 }
 
+// Shown with the pointing hand, and a press reaches code.
+bool looks_pressable(const Element& element) {
+    return element.style().cursor == Cursor::Pointer && !element.geometry().clip.isEmpty() && handles_press(element);
+}
+
+// Walks the shown elements: the targets the nodes' presses reach, and every
+// element that handles a press.
+void collect_presses(Element& element, std::unordered_set<const Element*>& offered, std::vector<Element*>& pressables) {
+    if (element.style().display == Display::None) return;
+    if (is_accessible_node(element))
+        if (const Element* target = press_target(element)) offered.insert(target);
+    if (looks_pressable(element)) pressables.push_back(&element);
+    for (auto& child : element.child_elements()) collect_presses(*child, offered, pressables);
+}
+
 }  // namespace
+
+std::vector<Element*> pressables_without_node(const Window& window) {
+    std::unordered_set<const Element*> offered;
+    std::vector<Element*> pressables;
+    if (Element* root = window.root_element()) collect_presses(*root, offered, pressables);
+    std::erase_if(pressables, [&](const Element* e) { return is_accessible_node(*e) || offered.contains(e); });
+    return pressables;
+}
 
 bool accessible_can_press(const Element& element) { return press_target(const_cast<Element&>(element)) != nullptr; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace qui {
 
 class Element;
@@ -14,5 +16,11 @@ bool accessible_can_press(const Element& element);
 // handlers. Nothing is done for a node nothing listens on, nor for one a
 // click cannot reach (scrolled away, or covered by something on top).
 void accessible_press(Element& element, Window& window);
+
+// What a pointer user is shown as clickable in the window's last frame (the
+// pointing hand over an element that handles a click or a left press) that
+// the tree leaves out, neither a node of its own nor the press of one: a
+// screen reader user cannot find it.
+std::vector<Element*> pressables_without_node(const Window& window);
 
 }  // namespace qui

@@ -55,14 +55,13 @@ void AccessibleAnnouncer::frame_drawn(const WindowAccessible& window) {
             now.caret = text->caret();
         }
         if (now.state.focused) focused = node.key;
-        if (primed_) {
-            const auto it = seen_.find(node.key);
-            if (it != seen_.end()) compare(window, i, it->second, now);
-            // A toast that replaces another in the same place is new all the same.
-            if (is_announced_on_arrival(*node.element) && (it == seen_.end() || it->second.name != now.name)) {
-                announce(window.node_interface(i), QAccessible::ObjectShow);
-                announce(window.node_interface(i), QAccessible::Alert);
-            }
+        const auto it = seen_.find(node.key);
+        if (it != seen_.end()) compare(window, i, it->second, now);
+        // A toast that replaces another in the same place is new all the same, and so is
+        // one a window opens with (the access banner is a window of its own).
+        if (is_announced_on_arrival(*node.element) && (it == seen_.end() || it->second.name != now.name)) {
+            announce(window.node_interface(i), QAccessible::ObjectShow);
+            announce(window.node_interface(i), QAccessible::Alert);
         }
         seen.emplace(node.key, std::move(now));
     }
@@ -85,6 +84,9 @@ void AccessibleAnnouncer::compare(const WindowAccessible& window, int node, cons
         QAccessibleStateChangeEvent event(iface, from_bits(changed));
         send_accessible_event(event);
     }
+    // The bridge tells a row's selection by selection events, not by its state.
+    if (before.state.selected != now.state.selected)
+        announce(iface, now.state.selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     if (before.text != now.text) announce_text_change(iface, before.text, now.text);
     if (before.caret != now.caret) {
         QAccessibleTextCursorEvent event(iface, now.caret);

@@ -43,10 +43,10 @@ void append_words(QString& out, const QString& words) {
     out += trimmed;
 }
 
-// The texts below an element, leaving out those of inner nodes.
+// The texts below an element, leaving out those of inner nodes other than text.
 void collect_label(const Element& element, QString& out) {
     for (const auto& child : element.child_elements()) {
-        if (child->style().display == Display::None || is_accessible_node(*child)) continue;
+        if (child->style().display == Display::None || (is_accessible_node(*child) && !is_static_text(*child))) continue;
         if (const auto* text = dynamic_cast<const Text*>(child.get())) append_words(out, text->content());
         collect_label(*child, out);
     }

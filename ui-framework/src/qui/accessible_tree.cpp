@@ -9,6 +9,11 @@ bool is_accessible_node(const Element& element) {
     return inter && (inter->role != AccessibleRole::None || !inter->accessible_name.isEmpty());
 }
 
+bool is_static_text(const Element& element) {
+    const auto* inter = element.interactivity_if_any();
+    return inter && (inter->role == AccessibleRole::StaticText || inter->role == AccessibleRole::Label);
+}
+
 bool AccessibleTree::refresh() {
     if (window_.frame_number() == frame_ && window_.root_element() == root_) return false;
     rebuild();

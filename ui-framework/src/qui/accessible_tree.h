@@ -13,6 +13,8 @@ class Window;
 // Whether a screen reader sees the element as a node of its own: it has a
 // role or a name. Plain layout boxes are left out.
 bool is_accessible_node(const Element& element);
+// A node that is text to be read (static text or a label), not a control.
+bool is_static_text(const Element& element);
 
 // The nodes a screen reader walks in a window's last frame. Each node hangs
 // under its nearest ancestor that is a node too, so the children of left-out

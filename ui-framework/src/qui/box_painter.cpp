@@ -156,12 +156,20 @@ QPainterPath border_ring(const QRectF& box, const Style& style) {
     const Corners inner_radii{std::max(0.0, r.top_left - std::max(w.left, w.top)), std::max(0.0, r.top_right - std::max(w.right, w.top)),
                               std::max(0.0, r.bottom_right - std::max(w.right, w.bottom)),
                               std::max(0.0, r.bottom_left - std::max(w.left, w.bottom))};
-    QPainterPath ring = rounded_rect_path(box, r);
-    if (inner.width() > 0 && inner.height() > 0) {
-        ring.addPath(rounded_rect_path(inner, inner_radii));
-        ring.setFillRule(Qt::OddEvenFill);
+    const QPainterPath outer = rounded_rect_path(box, r);
+    if (inner.width() <= 0 || inner.height() <= 0) return outer;
+    // Not the outer outline filled even-odd with the inner one: on a side
+    // without a border the two edges lie in one place, and antialiasing
+    // paints the pair as a hairline there.
+    if (r.is_zero()) {
+        QPainterPath sides;
+        sides.addRect(QRectF(box.left(), box.top(), box.width(), w.top));
+        sides.addRect(QRectF(box.left(), inner.bottom(), box.width(), w.bottom));
+        sides.addRect(QRectF(box.left(), inner.top(), w.left, inner.height()));
+        sides.addRect(QRectF(inner.right(), inner.top(), w.right, inner.height()));
+        return sides;
     }
-    return ring;
+    return outer.subtracted(rounded_rect_path(inner, inner_radii));
 }
 
 // A transparent image `margin` larger than the box on every side, painted by `paint` in logical px, then blurred.

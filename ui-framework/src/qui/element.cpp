@@ -71,6 +71,16 @@ void Element::paint_children(PaintContext& context) {
     }
 }
 
+std::function<void(const KeyDownEvent&, Window&)> handle_keystroke(const std::string& keystroke, std::function<void(Window&)> fn) {
+    auto parsed = Keystroke::parse(keystroke);
+    Q_ASSERT_X(parsed.has_value(), "on_key", keystroke.c_str());
+    return [wanted = parsed.value_or(Keystroke{}), fn = std::move(fn)](const KeyDownEvent& event, Window& window) {
+        if (!event.keystroke.matches(wanted)) return;
+        window.stop_propagation();
+        fn(window);
+    };
+}
+
 AnyElement into_element(AnyElement element) { return element; }
 
 namespace {

@@ -46,9 +46,17 @@ struct Listener {
     std::function<void(const E&, Window&)> fn;
 };
 
+// Takes dragged payloads of one type.
+struct DropTarget {
+    std::function<bool(const std::any&)> accepts;
+    std::function<void(const std::any&, Window&)> drop;
+};
+
 // What an element does besides being drawn. Allocated only when used.
 struct Interactivity {
     std::vector<StyleRefinement> hover_style, active_style, focus_style;
+    // While a drag that this element would take is over it.
+    std::vector<StyleRefinement> drag_over_style;
     std::vector<std::pair<std::string, StyleRefinement>> group_hover_style;
     std::string group;
 
@@ -72,7 +80,7 @@ struct Interactivity {
 
     std::optional<std::any> drag_payload;
     std::function<AnyElement(Window&)> drag_preview;
-    std::vector<std::function<bool(const std::any&, Window&)>> drop;
+    std::vector<DropTarget> drop;
 
     std::shared_ptr<ScrollState> scroll;
 
@@ -129,8 +137,11 @@ public:
     // (anchored overlays, virtual lists) are kept out of the flex tree.
     virtual bool keeps_children_out_of_flow() const { return false; }
     virtual void after_layout(LayoutPass& pass);
-    // Overlays painted after the rest of the window return their priority.
-    virtual std::optional<int> deferred_priority() const { return std::nullopt; }
+    // An overlay: painted (and hit) after the rest of the window, above it,
+    // lower priorities first and equal ones in tree order, where its layout
+    // put it. Overlays inside an overlay are painted right after it.
+    std::optional<int> deferred_priority() const { return deferred_priority_; }
+    void set_deferred_priority(int priority) { deferred_priority_ = priority; }
     // A digest of what paint_content() draws (text, icon, picture), so the
     // window repaints only what changed between frames; unset (the default)
     // counts as changed in every frame.
@@ -171,6 +182,7 @@ private:
     std::unique_ptr<Interactivity> interactivity_;
     std::vector<AnyElement> children_;
     std::vector<std::function<void(Element&, Window&)>> before_layout_;
+    std::optional<int> deferred_priority_;
 
     Element* parent_ = nullptr;
     std::string global_id_;

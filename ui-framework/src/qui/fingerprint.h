@@ -29,6 +29,7 @@ public:
     Fingerprint& add(const QString& text);
     Fingerprint& add(const Hsla& color);
     Fingerprint& add(const Length& length);
+    Fingerprint& add(const LineHeight& line_height);
     Fingerprint& add(const TextStyle& style);
     Fingerprint& add(const ResolvedTextStyle& style);
     std::uint64_t value() const { return hash_; }

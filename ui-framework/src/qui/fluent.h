@@ -54,6 +54,9 @@ private:
     Style& style_;
 };
 
+// A key listener that takes one keystroke and stops it.
+std::function<void(const KeyDownEvent&, Window&)> handle_keystroke(const std::string& keystroke, std::function<void(Window&)> fn);
+
 // Identity, listeners, focus and keys.
 template <class D>
 class InteractiveBuilder {
@@ -115,6 +118,12 @@ public:
         self().interactivity().key_down.push_back({DispatchPhase::Bubble, std::nullopt, std::move(fn)});
         return me();
     }
+    // Handles one keystroke ("escape", "ctrl-enter"): runs fn and keeps the
+    // key from every other listener and binding.
+    D&& on_key(const std::string& keystroke, std::function<void(Window&)> fn) && {
+        self().interactivity().key_down.push_back({DispatchPhase::Bubble, std::nullopt, handle_keystroke(keystroke, std::move(fn))});
+        return me();
+    }
     D&& capture_key_down(std::function<void(const KeyDownEvent&, Window&)> fn) && {
         self().interactivity().key_down.push_back({DispatchPhase::Capture, std::nullopt, std::move(fn)});
         return me();
@@ -140,14 +149,14 @@ public:
     // Receives payloads of type T; ExternalPaths for files dropped from outside.
     template <class T>
     D&& on_drop(std::function<void(const T&, Window&)> fn) && {
-        self().interactivity().drop.push_back([fn = std::move(fn)](const std::any& payload, Window& w) {
-            const T* value = std::any_cast<T>(&payload);
-            if (!value) return false;
-            fn(*value, w);
-            return true;
-        });
+        self().interactivity().drop.push_back(
+            {[](const std::any& payload) { return std::any_cast<T>(&payload) != nullptr; },
+             [fn = std::move(fn)](const std::any& payload, Window& w) { fn(*std::any_cast<T>(&payload), w); }});
         return me();
     }
+    // Styles the element while a drag it would take is over it (hover
+    // styles are off while dragging).
+    D&& drag_over(StyleRefinement fn) && { self().interactivity().drag_over_style.push_back(std::move(fn)); return me(); }
 
     D&& track_scroll(const ScrollHandle& handle) && { self().interactivity().scroll = handle.state(); return me(); }
 

@@ -1,39 +1,34 @@
 #include "qui/keystroke.h"
 
+#include "qui/key_codes.h"
+
 #include <QKeyEvent>
+#include <algorithm>
 #include <vector>
 
 namespace qui {
 
 namespace {
 
-std::string named_key(int key) {
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return "enter";
-    case Qt::Key_Escape: return "escape";
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return "tab";
-    case Qt::Key_Backspace: return "backspace";
-    case Qt::Key_Delete: return "delete";
-    case Qt::Key_Insert: return "insert";
-    case Qt::Key_Left: return "left";
-    case Qt::Key_Right: return "right";
-    case Qt::Key_Up: return "up";
-    case Qt::Key_Down: return "down";
-    case Qt::Key_Home: return "home";
-    case Qt::Key_End: return "end";
-    case Qt::Key_PageUp: return "pageup";
-    case Qt::Key_PageDown: return "pagedown";
-    case Qt::Key_Space: return "space";
-    case Qt::Key_Menu: return "menu";
+struct NamedKey {
+    int code;
+    const char* name;
+};
+
+// Keys by name; where two keys share a name, the first is the one a name gives.
+constexpr NamedKey kNamedKeys[] = {
+    {Qt::Key_Return, "enter"},  {Qt::Key_Enter, "enter"},     {Qt::Key_Escape, "escape"},   {Qt::Key_Tab, "tab"},
+    {Qt::Key_Backtab, "tab"},   {Qt::Key_Backspace, "backspace"}, {Qt::Key_Delete, "delete"}, {Qt::Key_Insert, "insert"},
+    {Qt::Key_Left, "left"},     {Qt::Key_Right, "right"},     {Qt::Key_Up, "up"},           {Qt::Key_Down, "down"},
+    {Qt::Key_Home, "home"},     {Qt::Key_End, "end"},         {Qt::Key_PageUp, "pageup"},   {Qt::Key_PageDown, "pagedown"},
+    {Qt::Key_Space, "space"},   {Qt::Key_Menu, "menu"},
     // Modifier keys pressed alone (the menu bar watches Alt).
-    case Qt::Key_Alt: return "alt";
-    case Qt::Key_Control: return "control";
-    case Qt::Key_Shift: return "shift";
-    case Qt::Key_Meta: return "meta";
-    default: break;
-    }
+    {Qt::Key_Alt, "alt"},       {Qt::Key_Control, "control"}, {Qt::Key_Shift, "shift"},     {Qt::Key_Meta, "meta"},
+};
+
+std::string named_key(int key) {
+    for (const NamedKey& named : kNamedKeys)
+        if (named.code == key) return named.name;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return "f" + std::to_string(key - Qt::Key_F1 + 1);
     if (key > 0 && key < 0x110000) {
         const char32_t code = static_cast<char32_t>(key);
@@ -91,6 +86,18 @@ Keystroke Keystroke::from_event(const QKeyEvent& event) {
     const QString text = event.text();
     if (!text.isEmpty() && text.at(0).isPrint()) out.text = text;
     return out;
+}
+
+int qt_key_for_name(const std::string& name) {
+    for (const NamedKey& named : kNamedKeys)
+        if (name == named.name) return named.code;
+    if (name.size() > 1 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int number = std::stoi(name.substr(1));
+        if (number >= 1 && number <= 35) return Qt::Key_F1 + number - 1;
+    }
+    const QString text = QString::fromStdString(name);
+    if (text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate())) return static_cast<int>(text.toUpper().toUcs4().value(0));
+    return 0;
 }
 
 std::string Keystroke::to_string() const {

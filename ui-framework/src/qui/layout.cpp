@@ -1,4 +1,5 @@
 #include "qui/layout.h"
+#include "qui/accessibility.h"
 
 #include "qui/fingerprint.h"
 #include "qui/fluent.h"
@@ -226,6 +227,8 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, const std::stri
         StyleSetter setter(element.style_);
         if (hovered && !window_.is_dragging())
             for (auto& fn : inter->hover_style) fn(setter);
+        if (!inter->drag_over_style.empty() && window_.is_drag_target(global_id))
+            for (auto& fn : inter->drag_over_style) fn(setter);
         for (auto& [group, fn] : inter->group_hover_style) {
             for (const Ancestry* a = groups; a; a = a->up) {
                 const auto* gi = a->element->interactivity_if_any();
@@ -253,12 +256,18 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, const std::stri
     }
     const Ancestry here{&element, hovered, groups};
     const bool is_group = element.interactivity_ && !element.interactivity_->group.empty();
+    // As in CSS, children of a scroll container keep their content's size
+    // along the scrolling axis unless given a minimum, so all of it scrolls.
+    const Style& s = element.style_;
+    const bool scrolls_along = s.is_flex_column() ? s.overflow_y == Overflow::Scroll : s.overflow_x == Overflow::Scroll;
     std::size_t index = 0;
     for (auto& child : element.children_) {
         render_slots(child);
         if (!child) continue;
         prepare_tree(*child, &element, child_global_id(global_id, *child, index++), element.inherited_text_,
                      is_group ? &here : groups);
+        const Length& minimum = s.is_flex_column() ? child->style_.min_height : child->style_.min_width;
+        if (scrolls_along && minimum.is_auto()) child->style_.flex_shrink = 0;
     }
     std::erase(element.children_, nullptr);
 }
@@ -269,8 +278,10 @@ void LayoutPass::render_slots(AnyElement& element) {
         const auto started = Window::Clock::now();
         AnyElement rendered = element->render_slot(window_);
         window_.add_render_time(Window::Clock::now() - started);
-        if (rendered)
+        if (rendered) {
             for (auto& hook : hooks) rendered->before_layout_.push_back(std::move(hook));
+            carry_accessibility(*element, *rendered);
+        }
         element = std::move(rendered);
     }
 }

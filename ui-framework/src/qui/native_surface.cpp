@@ -61,12 +61,16 @@ std::optional<MouseButton> button_of(Qt::MouseButton b) {
 // Turns platform events into the window's own events.
 bool forward_event(Window& owner, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
+    case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (auto b = button_of(e->button())) owner.dispatch_mouse_down({e->position(), *b, modifiers_of(e->modifiers()), 1});
+        if (auto b = button_of(e->button()))
+            owner.dispatch_mouse_down({e->position(), *b, modifiers_of(e->modifiers()), 1},
+                                      std::chrono::milliseconds(e->timestamp()));
         return true;
     }
+    // The second press of a double click has arrived on its own just before;
+    // the window counts clicks from the presses' times.
+    case QEvent::MouseButtonDblClick: return true;
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (auto b = button_of(e->button())) owner.dispatch_mouse_up({e->position(), *b, modifiers_of(e->modifiers()), 1});

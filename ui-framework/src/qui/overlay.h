@@ -40,17 +40,14 @@ inline Anchored anchored() { return Anchored{}; }
 // Painted after the rest of the window, above it, in order of priority.
 class Deferred : public Element, public ParentBuilder<Deferred> {
 public:
+    Deferred() { set_deferred_priority(0); }
     Deferred&& with_priority(int priority) && {
-        priority_ = priority;
+        set_deferred_priority(priority);
         return std::move(*this);
     }
-    std::optional<int> deferred_priority() const override { return priority_; }
     std::optional<std::uint64_t> content_fingerprint() const override {
         return is_exactly<Deferred>() ? std::optional<std::uint64_t>(0) : std::nullopt;
     }
-
-private:
-    int priority_ = 0;
 };
 
 template <class C>
@@ -58,6 +55,14 @@ Deferred deferred(C&& child) {
     Deferred out;
     out.add_child(into_element(std::forward<C>(child)));
     return out;
+}
+
+// Lifts an element into an overlay at its own place in the layout: a
+// window's modal layers (sheets, palettes, toasts) stay above the pop-ups
+// opened from the content under them.
+inline AnyElement lifted(AnyElement element, int priority) {
+    if (element) element->set_deferred_priority(priority);
+    return element;
 }
 
 }  // namespace qui

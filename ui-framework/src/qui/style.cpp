@@ -37,7 +37,7 @@ ResolvedTextStyle ResolvedTextStyle::resolve(const TextStyle& style) {
     r.underline = style.underline.value_or(false);
     r.strikethrough = style.strikethrough.value_or(false);
     r.background = style.background;
-    r.line_height = style.line_height.value_or(r.font_size * 1.3);
+    r.line_height = style.line_height.value_or(LineHeight::factor(1.3)).pixels_for(r.font_size);
     r.white_space = style.white_space.value_or(WhiteSpace::Normal);
     r.overflow = style.overflow.value_or(TextOverflow::Clip);
     r.line_clamp = style.line_clamp.value_or(0);

@@ -53,6 +53,25 @@ enum class Align { Auto, Start, Center, End, Stretch, Baseline, SpaceBetween, Sp
 enum class Justify { Start, Center, End, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Overflow { Visible, Hidden, Scroll };
 
+// The height of a text's line boxes: a length in pixels, or a multiple of the
+// font size. A multiple is inherited as the multiple, so every text below
+// scales it by its own size.
+class LineHeight {
+public:
+    static LineHeight px(double pixels) { return {Kind::Px, pixels}; }
+    static LineHeight factor(double of_font_size) { return {Kind::Factor, of_font_size}; }
+    double pixels_for(double font_size) const { return kind_ == Kind::Px ? value_ : value_ * font_size; }
+    bool is_factor() const { return kind_ == Kind::Factor; }
+    double value() const { return value_; }
+    bool operator==(const LineHeight&) const = default;
+
+private:
+    enum class Kind { Px, Factor };
+    LineHeight(Kind kind, double value) : kind_(kind), value_(value) {}
+    Kind kind_;
+    double value_;
+};
+
 enum class WhiteSpace { Normal, NoWrap };
 enum class TextOverflow { Clip, Ellipsis };
 enum class TextAlign { Left, Center, Right };
@@ -67,7 +86,7 @@ struct TextStyle {
     std::optional<bool> underline;
     std::optional<bool> strikethrough;
     std::optional<Hsla> background;
-    std::optional<double> line_height;  // pixels; unset = 1.3 x font size
+    std::optional<LineHeight> line_height;  // unset: 1.3 x the font size
     std::optional<WhiteSpace> white_space;
     std::optional<TextOverflow> overflow;
     std::optional<int> line_clamp;
@@ -85,7 +104,7 @@ struct ResolvedTextStyle {
     int font_weight = 400;
     bool italic = false, underline = false, strikethrough = false;
     std::optional<Hsla> background;
-    double line_height = 0;
+    double line_height = 0;  // pixels
     WhiteSpace white_space = WhiteSpace::Normal;
     TextOverflow overflow = TextOverflow::Clip;
     int line_clamp = 0;

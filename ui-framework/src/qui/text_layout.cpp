@@ -145,6 +145,12 @@ ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& bas
 
 int ShapedText::row_count() const { return layout_ ? layout_->lineCount() : 0; }
 
+QRectF ShapedText::row_glyph_box(int row) const {
+    if (!layout_ || row < 0 || row >= layout_->lineCount()) return {};
+    const QTextLine line = layout_->lineAt(row);
+    return {line.x(), line.y(), line.naturalTextWidth(), line.ascent() + line.descent()};
+}
+
 void ShapedText::paint(QPainter& painter, QPointF origin, double box_width, TextAlign align) const {
     if (!layout_) return;
     const double factor = align == TextAlign::Center ? 0.5 : align == TextAlign::Right ? 1.0 : 0.0;

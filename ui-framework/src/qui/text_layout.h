@@ -3,6 +3,7 @@
 #include "qui/style.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     // The text actually drawn (it ends with "…" when it was cut).
     const QString& display_text() const { return text_; }
     bool truncated() const { return truncated_; }
+    // Where row `row` draws its glyphs, from their ascent to their descent and
+    // as wide as its text, relative to the origin of a left-aligned paint.
+    QRectF row_glyph_box(int row) const;
     void paint(QPainter& painter, QPointF origin, double box_width, TextAlign align) const;
     // Position of the caret before UTF-16 index `index`, relative to the origin.
     QPointF position_for_index(int index) const;

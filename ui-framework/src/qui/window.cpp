@@ -36,6 +36,13 @@ Element* find_by_id(Element* element, const std::string& id) {
     return nullptr;
 }
 
+Element* find_by_global_id(Element* element, const std::string& id) {
+    if (!element || element->global_id() == id) return element;
+    for (auto& child : element->child_elements())
+        if (Element* found = find_by_global_id(child.get(), id)) return found;
+    return nullptr;
+}
+
 }  // namespace
 
 Window::Window(AnyView root, WindowOptions options)
@@ -117,6 +124,7 @@ void Window::draw() {
     dirty_ = false;
     in_draw_ = false;
     if (mouse_inside_) update_hover(mouse_position_);
+    update_drag_target();
     render_time += slot_render_time_;
     timings_.render_ms = milliseconds(render_time);
     timings_.layout_ms = milliseconds(Clock::now() - started - render_time);
@@ -161,6 +169,14 @@ std::uint64_t Window::build_frame(Clock::duration& render_time) {
 
 void Window::layout_overlay_layers(LayoutPass& pass) {
     const QRectF window_rect(QPointF(0, 0), size_);
+    // The tooltip says what the element under the pointer says now: a click
+    // that changes the element's state changes its tooltip at once.
+    if (!tooltip_source_.empty()) {
+        if (const Element* source = find_by_global_id(frame_root_.get(), tooltip_source_)) {
+            const auto* inter = source->interactivity_if_any();
+            tooltip_builder_ = inter ? inter->tooltip : nullptr;
+        }
+    }
     if (tooltip_builder_) {
         const auto elapsed = App::get().clock().now() - tooltip_since_;
         if (elapsed >= kTooltipDelay) {

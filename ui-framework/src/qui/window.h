@@ -129,7 +129,9 @@ public:
     void focus_previous();
 
     // Input, from the platform window or from tests.
-    void dispatch_mouse_down(const MouseDownEvent& event);
+    // The platform's time of the press, when it gives one, counts clicks.
+    void dispatch_mouse_down(const MouseDownEvent& event,
+                             std::optional<std::chrono::milliseconds> platform_time = std::nullopt);
     void dispatch_mouse_up(const MouseUpEvent& event);
     void dispatch_mouse_move(const MouseMoveEvent& event);
     void dispatch_mouse_exit();
@@ -153,6 +155,10 @@ public:
     bool is_hovered(const std::string& global_id) const { return hovered_.contains(global_id); }
     bool is_pressed(const std::string& global_id) const { return mouse_down_ && pressed_.contains(global_id); }
     bool is_dragging() const { return drag_.has_value(); }
+    // Whether the element is where the drag in progress would drop now.
+    bool is_drag_target(const std::string& global_id) const {
+        return drag_ && drag_->started && !drag_->target_id.empty() && drag_->target_id == global_id;
+    }
 
     // Text input
     void set_input_handler(const FocusHandle& handle, std::shared_ptr<InputHandler> handler);
@@ -163,6 +169,9 @@ public:
     std::optional<QRectF> bounds_of(const std::string& id) const;
     const std::vector<Hitbox>& hitboxes() const { return hitboxes_; }
     Element* root_element() const { return frame_root_.get(); }
+    // The frame's layers in the order they are painted: the root, the
+    // deferred overlays, the tooltip and the drag preview.
+    std::vector<Element*> paint_layers() const;
     std::vector<std::string> context_stack() const;
 
     // Platform window controls
@@ -212,6 +221,8 @@ private:
         bool started = false;
         AnyElement preview;
         std::string source_id;
+        // The global id of the element the drag would drop on in the last frame.
+        std::string target_id;
     };
 
     void schedule_frame();
@@ -228,13 +239,20 @@ private:
     void end_paint(QRegion repainted);
     // Paints the frame, or only `damage` of it over the last frame's pixels.
     void paint_frame(QPainter& painter, double device_pixel_ratio, const std::optional<QRegion>& damage = std::nullopt);
-    // The frame's layers in the order they are painted.
-    std::vector<Element*> paint_layers() const;
     void layout_overlay_layers(LayoutPass& pass);
     std::vector<Element*> hit_path(QPointF position) const;
     // The global ids of the elements under the pointer in the last frame.
     std::unordered_set<std::string> hovered_at(QPointF position) const;
     std::vector<Element*> focus_path() const;
+    void run_key_listeners(const std::vector<Element*>& elements, DispatchPhase phase, const KeyDownEvent& event);
+    struct PressTime {
+        std::chrono::milliseconds time;
+        bool from_platform = false;
+    };
+    bool follows_last_press(const MouseDownEvent& press, const PressTime& at) const;
+    Element* drop_target_in(const std::vector<Element*>& path, const std::any& payload) const;
+    void drop_on(const std::vector<Element*>& path, const std::any& payload);
+    void update_drag_target();
     void update_hover(QPointF position);
     void update_cursor();
     void fire_focus_change(const std::optional<FocusHandle>& before);
@@ -282,7 +300,7 @@ private:
     std::unordered_set<std::string> hovered_;
     std::unordered_set<std::string> pressed_;
     MouseDownEvent last_down_;
-    Clock::time_point last_down_time_{};
+    std::optional<PressTime> last_press_time_;
     bool propagation_stopped_ = false;
     std::optional<DragState> drag_;
 

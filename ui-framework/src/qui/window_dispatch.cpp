@@ -3,6 +3,8 @@
 #include "qui/window.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -11,8 +13,6 @@ namespace qui {
 
 namespace {
 
-constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
-constexpr double kDoubleClickDistance = 5;
 constexpr double kDragThreshold = 4;
 
 Qt::CursorShape to_qt(Cursor c) {
@@ -118,20 +118,30 @@ void Window::update_cursor() {
     w->setCursor(QCursor(to_qt(cursor)));
 }
 
-void Window::dispatch_mouse_down(const MouseDownEvent& input) {
+// Whether a press continues the clicks before it, by the platform's
+// double-click time and distance. The platform's times and the window's own
+// clock do not compare.
+bool Window::follows_last_press(const MouseDownEvent& press, const PressTime& at) const {
+    if (!last_press_time_ || press.button != last_down_.button || at.from_platform != last_press_time_->from_platform)
+        return false;
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const QPointF moved = press.position - last_down_.position;
+    return at.time - last_press_time_->time < std::chrono::milliseconds(hints->mouseDoubleClickInterval()) &&
+           std::hypot(moved.x(), moved.y()) <= hints->mouseDoubleClickDistance();
+}
+
+void Window::dispatch_mouse_down(const MouseDownEvent& input, std::optional<std::chrono::milliseconds> platform_time) {
     mouse_position_ = input.position;
     mouse_inside_ = true;
     update_hover(input.position);
+    const PressTime at = platform_time ? PressTime{*platform_time, true}
+                                       : PressTime{std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       Clock::now().time_since_epoch()),
+                                                   false};
     MouseDownEvent event = input;
-    const auto at = Clock::now();
-    const QPointF moved = input.position - last_down_.position;
-    if (input.button == last_down_.button && at - last_down_time_ < kDoubleClickTime &&
-        std::hypot(moved.x(), moved.y()) < kDoubleClickDistance)
-        event.click_count = last_down_.click_count + 1;
-    else
-        event.click_count = 1;
+    event.click_count = follows_last_press(input, at) ? last_down_.click_count + 1 : 1;
     last_down_ = event;
-    last_down_time_ = at;
+    last_press_time_ = at;
 
     const auto path = hit_path(event.position);
     propagation_stopped_ = false;
@@ -159,7 +169,7 @@ void Window::dispatch_mouse_down(const MouseDownEvent& input) {
         for (Element* e : path) {
             const auto* inter = e->interactivity_if_any();
             if (inter && inter->drag_payload) {
-                drag_ = DragState{*inter->drag_payload, event.position, false, nullptr, e->element_id()};
+                drag_ = DragState{*inter->drag_payload, event.position, false, nullptr, e->element_id(), {}};
                 break;
             }
         }
@@ -186,14 +196,7 @@ void Window::dispatch_mouse_up(const MouseUpEvent& input) {
     }
     propagation_stopped_ = false;
     if (drag_ && drag_->started) {
-        for (Element* e : path) {
-            auto* inter = e->interactivity_if_any();
-            if (!inter) continue;
-            bool taken = false;
-            for (auto& fn : inter->drop)
-                if (fn(drag_->payload, *this)) taken = true;
-            if (taken) break;
-        }
+        drop_on(path, drag_->payload);
     } else if (event.button == MouseButton::Left && mouse_down_) {
         const ClickEvent click{last_down_, event};
         for (Element* e : path) {
@@ -210,6 +213,32 @@ void Window::dispatch_mouse_up(const MouseUpEvent& input) {
     notify();
 }
 
+Element* Window::drop_target_in(const std::vector<Element*>& path, const std::any& payload) const {
+    for (Element* e : path)
+        if (const auto* inter = e->interactivity_if_any())
+            for (const auto& target : inter->drop)
+                if (target.accepts(payload)) return e;
+    return nullptr;
+}
+
+void Window::drop_on(const std::vector<Element*>& path, const std::any& payload) {
+    Element* target = drop_target_in(path, payload);
+    if (!target) return;
+    const auto targets = target->interactivity().drop;  // a handler may replace the frame
+    for (const auto& t : targets)
+        if (t.accepts(payload)) t.drop(payload, *this);
+}
+
+void Window::update_drag_target() {
+    if (!drag_ || !drag_->started) return;
+    const Element* target = mouse_inside_ ? drop_target_in(hit_path(mouse_position_), drag_->payload) : nullptr;
+    std::string id = target ? target->global_id() : std::string();
+    if (id != drag_->target_id) {
+        drag_->target_id = std::move(id);
+        notify();
+    }
+}
+
 void Window::dispatch_mouse_move(const MouseMoveEvent& event) {
     mouse_position_ = event.position;
     mouse_inside_ = true;
@@ -219,6 +248,7 @@ void Window::dispatch_mouse_move(const MouseMoveEvent& event) {
     }
     if (drag_ && drag_->started) notify();
     update_hover(event.position);
+    update_drag_target();
     const auto path = hit_path(event.position);
     propagation_stopped_ = false;
     const auto boxes = hitboxes_;
@@ -263,18 +293,85 @@ void Window::dispatch_scroll(const ScrollWheelEvent& event) {
     }
 }
 
+namespace {
+
+bool has_key_listeners(const Element& e) {
+    const auto* inter = e.interactivity_if_any();
+    return inter && !inter->key_down.empty();
+}
+
+bool tracks_focus(const Element& e) {
+    const auto* inter = e.interactivity_if_any();
+    return inter && inter->focus.has_value();
+}
+
+bool is_inside(const Element* element, const Element* ancestor) {
+    for (const Element* e = element; e; e = e->parent())
+        if (e == ancestor) return true;
+    return false;
+}
+
+// The key listeners of a subtree that holds no focus, innermost first, left
+// out: overlays (they get keys on their own) and, unless `take_focusable`,
+// what tracks a focus of its own (it gets keys when it is focused).
+void collect_idle_listeners(Element& element, bool take_focusable, std::vector<Element*>& out) {
+    for (auto& child : element.child_elements()) {
+        if (child->deferred_priority() || child->style().display == Display::None) continue;
+        if (!take_focusable && tracks_focus(*child)) continue;
+        collect_idle_listeners(*child, take_focusable, out);
+    }
+    if (has_key_listeners(element) && (take_focusable || !tracks_focus(element))) out.push_back(&element);
+}
+
+}  // namespace
+
+void Window::run_key_listeners(const std::vector<Element*>& elements, DispatchPhase phase, const KeyDownEvent& event) {
+    for (Element* e : elements) {
+        if (propagation_stopped_) return;
+        auto* inter = e->interactivity_if_any();
+        if (!inter) continue;
+        // A listener may replace the frame: run copies.
+        const auto listeners = inter->key_down;
+        for (const auto& l : listeners)
+            if (l.phase == phase && !propagation_stopped_) l.fn(event, *this);
+    }
+}
+
+// Overlays painted above the focused element come first, the topmost first:
+// one that does not hold the focus still takes the keys it listens to. Then
+// the focus path: capture from the root down, the listeners of what lies
+// under the focused element and holds no focus (a view's own handlers), the
+// bubble from the focused element up, and the bindings of its key contexts.
+// Overlays under the focused one hear only what none of those took. A
+// listener that stops the key ends it.
 bool Window::dispatch_key_down(const KeyDownEvent& event) {
     if (key_observer && key_observer(event.keystroke, true)) return true;
     const auto path = focus_path();
+    Element* focused = path.empty() ? nullptr : path.back();
     propagation_stopped_ = false;
-    for (Element* e : path)
-        if (auto* inter = e->interactivity_if_any())
-            for (auto& l : inter->key_down)
-                if (l.phase == DispatchPhase::Capture && !propagation_stopped_) l.fn(event, *this);
-    for (auto it = path.rbegin(); it != path.rend() && !propagation_stopped_; ++it)
-        if (auto* inter = (*it)->interactivity_if_any())
-            for (auto& l : inter->key_down)
-                if (l.phase == DispatchPhase::Bubble && !propagation_stopped_) l.fn(event, *this);
+    run_key_listeners(path, DispatchPhase::Capture, event);
+    // The focus lies in the last layer painted that holds it: the root, or an overlay.
+    const auto layers = paint_layers();
+    std::size_t focus_layer = 0;
+    for (std::size_t i = 1; i < layers.size(); ++i)
+        if (is_inside(focused, layers[i])) focus_layer = i;
+    // The listeners of the overlays from `first` to before `end`, which hold no focus, the topmost first.
+    const auto run_overlays = [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = end; i-- > first && !propagation_stopped_;) {
+            std::vector<Element*> listeners;
+            collect_idle_listeners(*layers[i], true, listeners);
+            run_key_listeners(listeners, DispatchPhase::Capture, event);
+            run_key_listeners(listeners, DispatchPhase::Bubble, event);
+        }
+    };
+    run_overlays(focus_layer + 1, layers.size());
+    if (focused && !propagation_stopped_) {
+        std::vector<Element*> idle;
+        for (auto& child : focused->child_elements())
+            if (!child->deferred_priority() && !tracks_focus(*child)) collect_idle_listeners(*child, false, idle);
+        run_key_listeners(idle, DispatchPhase::Bubble, event);
+    }
+    run_key_listeners({path.rbegin(), path.rend()}, DispatchPhase::Bubble, event);
     if (propagation_stopped_) return true;
 
     std::vector<KeyContext> stack;
@@ -282,7 +379,8 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
         if (const auto* inter = e->interactivity_if_any(); inter && !inter->key_context.empty())
             stack.push_back(KeyContext::parse(inter->key_context));
     if (const KeyBinding* binding = App::get().keymap().match(event.keystroke, stack)) return dispatch_action(binding->action);
-    return false;
+    run_overlays(1, focus_layer);
+    return propagation_stopped_;
 }
 
 void Window::dispatch_key_up(const Keystroke& keystroke) {
@@ -326,15 +424,7 @@ void Window::set_external_drag_over(bool over) {
 }
 
 void Window::dispatch_file_drop(QPointF position, const QStringList& paths) {
-    const std::any payload = ExternalPaths{paths};
-    for (Element* e : hit_path(position)) {
-        auto* inter = e->interactivity_if_any();
-        if (!inter) continue;
-        bool taken = false;
-        for (auto& fn : inter->drop)
-            if (fn(payload, *this)) taken = true;
-        if (taken) break;
-    }
+    drop_on(hit_path(position), ExternalPaths{paths});
     notify();
 }
 

@@ -1,4 +1,5 @@
 #include "qui/accessibility.h"
+#include "qui/accessible_actions.h"
 #include "qui/div.h"
 #include "qui/testing.h"
 #include "qui/text.h"
@@ -132,6 +133,26 @@ TEST(Accessibility, RolesAndStatesReachTheBridge) {
     EXPECT_FALSE(state("switch").offscreen);
 }
 
+// A kit piece drawn later, as a dropdown's trigger is.
+struct SortButton {
+    AnyElement render(Window&) { return into_element(div().id("sort").role(AccessibleRole::Button).child(text("Newest"))); }
+};
+
+TEST(Accessibility, WhatIsToldOfAComponentReachesTheElementItRendersTo) {
+    TestWindow t(view_of([](Window&) {
+        AnyElement trigger = into_element(SortButton{});
+        trigger->interactivity().accessible.expanded = false;
+        trigger->interactivity().accessible.has_popup = true;
+        trigger->interactivity().accessible.description = "Order";
+        return into_element(div().child(std::move(trigger)));
+    }));
+    QAccessibleInterface* sort = named(window_interface(t), "Newest");
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->role(), QAccessible::Button);
+    EXPECT_TRUE(sort->state().expandable && sort->state().collapsed && sort->state().hasPopup);
+    EXPECT_EQ(sort->text(QAccessible::Description), "Order");
+}
+
 TEST(Accessibility, PressAndToggleRunWhatAClickRuns) {
     std::vector<std::string> ran;
     bool checked = false;
@@ -169,6 +190,38 @@ TEST(Accessibility, PressAndToggleRunWhatAClickRuns) {
     EXPECT_TRUE(focus.is_focused(t.window()));
 }
 
+TEST(Accessibility, TextIsReadNotPressedAndEveryClickableThingIsInTheTree) {
+    const auto nothing = [](const ClickEvent&, Window&) {};
+    TestWindow t(view_of([&](Window&) {
+        return into_element(
+            div()
+                .flex_col()
+                // A link named by the paragraph inside it.
+                .child(div().id("link").role(AccessibleRole::Link).cursor_pointer().on_click(nothing).child(
+                    text("Open the offer").role(AccessibleRole::StaticText)))
+                // A paragraph whose click opens the link under the pointer.
+                .child(text("Read the terms").id("paragraph").role(AccessibleRole::StaticText).cursor_pointer().on_click(nothing))
+                // A dropdown's trigger: the wrapper takes the click, the button inside is the node.
+                .child(div().id("trigger").cursor_pointer().on_click(nothing).child(div().role(AccessibleRole::Button).child(text("Sort"))))
+                // Drawn as clickable, left out of the tree.
+                .child(div().id("forgotten").size(20).cursor_pointer().on_click(nothing))
+                // Takes clicks without looking clickable (stops them from reaching what is under it).
+                .child(div().id("shield").size(20).on_click(nothing)));
+    }));
+    QAccessibleInterface* window = window_interface(t);
+    QAccessibleInterface* link = named(window, "Open the offer");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    QAccessibleInterface* paragraph = named(window, "Read the terms");
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->role(), QAccessible::StaticText);
+    EXPECT_TRUE(paragraph->actionInterface()->actionNames().isEmpty());
+    std::vector<std::string> left_out;
+    for (const Element* e : pressables_without_node(t.window())) left_out.push_back(e->element_id());
+    EXPECT_EQ(left_out, std::vector<std::string>{"forgotten"});
+}
+
 // What assistive technology is told, recorded in place of the platform bridge
 // (which an offscreen application does not have).
 std::vector<std::pair<QAccessible::Event, QString>>& announced() {
@@ -186,6 +239,7 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
     FocusHandle focus;
     TestWindow t(view_of([&](Window&) {
         Div root = div().child(div().role(AccessibleRole::Switch).accessible_name("sync").accessible_checked(on))
+                       .child(div().role(AccessibleRole::ListItem).accessible_name("row").accessible_selected(on))
                        .child(div().role(AccessibleRole::TextInput).accessible_name("search").track_focus(focus));
         if (toast) std::move(root).child(div().role(AccessibleRole::Notification).accessible_name(*toast));
         return into_element(std::move(root));
@@ -196,7 +250,10 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
         t.draw();
         announce_accessibility_changes(t.window());
     };
+    toast = "Welcome";
     frame();
+    // A window that opens with a toast tells it, as the access banner does.
+    EXPECT_EQ(std::count(announced().begin(), announced().end(), std::pair(QAccessible::Alert, QString("Welcome"))), 1);
     announced().clear();
     on = true;
     toast = "Sent";
@@ -209,6 +266,7 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
         return std::count(announced().begin(), announced().end(), std::pair(type, QString(name)));
     };
     EXPECT_EQ(seen(QAccessible::StateChanged, "sync"), 1);
+    EXPECT_EQ(seen(QAccessible::SelectionAdd, "row"), 1);
     EXPECT_EQ(seen(QAccessible::Focus, "search"), 1);
     EXPECT_EQ(seen(QAccessible::Alert, "Sent"), 1);
     EXPECT_EQ(seen(QAccessible::Alert, "Archived"), 1);

@@ -22,7 +22,7 @@ const QString kLong = "The quick brown fox jumps over the lazy dog while the cat
 
 TEST(Text, WrapsAtTheWidthOfItsParent) {
     TestWindow t(view_of([](Window&) {
-        return into_element(div().w(120).flex_col().text_size(14).line_height(20).child(text(kLong).id("t")));
+        return into_element(div().w(120).flex_col().text_size(14).line_height(LineHeight::px(20)).child(text(kLong).id("t")));
     }));
     const auto& s = shaped(t, "t");
     EXPECT_GT(s.row_count(), 2);
@@ -45,7 +45,7 @@ TEST(Text, TruncateEndsWithEllipsisOnlyWhenSqueezed) {
 
 TEST(Text, LineClampKeepsTwoRows) {
     TestWindow t(view_of([](Window&) {
-        return into_element(div().w(100).flex_col().line_height(18).child(text(kLong + kLong).id("t").line_clamp(2)));
+        return into_element(div().w(100).flex_col().line_height(LineHeight::px(18)).child(text(kLong + kLong).id("t").line_clamp(2)));
     }));
     const auto& s = shaped(t, "t");
     EXPECT_EQ(s.row_count(), 2);

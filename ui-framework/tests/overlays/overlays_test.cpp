@@ -109,4 +109,34 @@ TEST(Overlays, TooltipShowsAfterARestAndHidesOnLeave) {
     EXPECT_EQ(t.render().pixelColor(25, 25).alpha(), 0);
 }
 
+// A tooltip of one colour, as a builder that holds the colour it was made with.
+std::function<AnyView(Window&)> coloured_tip(Hsla colour) {
+    struct Tinted : View {
+        Hsla colour;
+        explicit Tinted(Hsla c) : colour(c) {}
+        AnyElement render(Window&) override { return into_element(div().w(30).h(30).bg(colour)); }
+    };
+    return [colour](Window&) -> AnyView { return std::make_shared<Tinted>(colour); };
+}
+
+// A click that changes what a button stands for changes its shown tooltip at
+// once, while the pointer stays where it is.
+TEST(Overlays, AShownTooltipFollowsTheStateOfItsElement) {
+    bool open = false;
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().size_full().child(
+            div().id("toggle").w(40).h(40).tooltip(coloured_tip(open ? rgb(0x00ff00) : rgb(0xff0000)))
+                .on_click([&](const ClickEvent&, Window& w) { open = !open; w.notify(); })));
+    }), QSize(300, 200));
+    t.advance_clock(std::chrono::milliseconds(0));
+    t.hover("toggle");
+    t.advance_clock(std::chrono::milliseconds(600));
+    const QPoint inside_tip = (t.centre_of("toggle") + QPointF(10, 10)).toPoint();
+    EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(255, 0, 0));
+    t.click("toggle");
+    EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(0, 255, 0));
+    t.click("toggle");
+    EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(255, 0, 0));
+}
+
 }  // namespace

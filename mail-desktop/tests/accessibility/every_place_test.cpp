@@ -1,0 +1,80 @@
+// Goes through every place the language sweep opens, in English, and reads
+// each window the way a screen reader does: every node a user acts on has a
+// name, and everything the pointer is shown it can click is reached by a node.
+#include "../i18n/scenes.h"
+#include "qui/accessible_actions.h"
+#include "qui/accessible_traits.h"
+#include "qui/accessible_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace quillery::testing {
+namespace {
+
+// The roles a user acts on, and so must hear a name for.
+const std::set<qui::AccessibleRole> kInteractiveRoles{
+    qui::AccessibleRole::Button,   qui::AccessibleRole::ToggleButton, qui::AccessibleRole::CheckBox,
+    qui::AccessibleRole::Switch,   qui::AccessibleRole::RadioButton,  qui::AccessibleRole::TextInput,
+    qui::AccessibleRole::ListItem, qui::AccessibleRole::MenuItem,     qui::AccessibleRole::PageTab,
+    qui::AccessibleRole::Link,
+};
+
+// The element's own id, else the nearest one above it, so a report can be followed.
+std::string where_in_tree(const qui::Element& element) {
+    for (const qui::Element* e = &element; e; e = e->parent())
+        if (!e->element_id().empty()) return e == &element ? e->element_id() : "inside " + e->element_id();
+    return "the window";
+}
+
+// Faults met, each with the first step it was met in.
+class ScreenReaderCheck {
+public:
+    void inspect(qui::Window& window, const std::string& step) {
+        const std::string title = window.title().toStdString();
+        const qui::AccessibleTree tree(window);
+        for (int i = 1; i < tree.size(); ++i) {
+            const qui::Element& e = *tree.node(i).element;
+            if (!kInteractiveRoles.contains(e.interactivity_if_any()->role)) continue;
+            ++interactive_;
+            if (qui::accessible_name_of(e, window).trimmed().isEmpty())
+                faults_.try_emplace("«" + title + "» " + where_in_tree(e) + ": no name", step);
+        }
+        for (const qui::Element* e : qui::pressables_without_node(window))
+            faults_.try_emplace("«" + title + "» " + where_in_tree(*e) + ": clickable, not in the tree", step);
+    }
+
+    std::size_t interactive() const { return interactive_; }
+    std::string report() const {
+        std::string out;
+        for (const auto& [fault, step] : faults_) out += "\n  " + fault + "  (" + step + ")";
+        return out;
+    }
+
+private:
+    std::map<std::string, std::string> faults_;
+    std::size_t interactive_ = 0;
+};
+
+class EveryPlace : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(EveryPlace, EveryControlIsNamedAndReachable) {
+    const Scene& scene = GetParam();
+    ScreenReaderCheck check;
+    MissingTextRecorder recorder;
+    {
+        DemoProgram program(scene.view, "en");
+        ASSERT_TRUE(program.opened()) << scene.view;
+        Sweep sweep(program, recorder, [&](qui::Window& window, const std::string& step) { check.inspect(window, step); });
+        scene.visit(sweep);
+    }
+    EXPECT_GT(check.interactive(), 0u) << "a screen reader found nothing to use";
+    EXPECT_TRUE(check.report().empty()) << check.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EveryPlace, ::testing::ValuesIn(sweep_scenes()), scene_test_name);
+
+}  // namespace
+}  // namespace quillery::testing

@@ -1,0 +1,14 @@
+// Input into a demo program's window through its platform window, with the
+// program's held work run after each gesture.
+#pragma once
+
+#include "../i18n/demo_program.h"
+#include "qui/platform_input.h"
+
+namespace quillery::testing {
+
+inline qui::testing::PlatformInput input_of(DemoProgram& program, qui::Window& window) {
+    return qui::testing::PlatformInput(window, [&program] { program.settle(); });
+}
+
+}  // namespace quillery::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "qui/window.h"
+
+#include <QRectF>
+#include <string>
+#include <vector>
+
+namespace qui::testing {
+
+// A place where what a window's last frame paints cannot be read or reached.
+struct LayoutFault {
+    enum class Kind {
+        // Two texts draw over each other, neither lying on a surface painted above the other.
+        OverlappingText,
+        // A line box is shorter than its font's ascent and descent (by more
+        // than the tenth a tight title may take): its lines overprint.
+        ShortLineBox,
+        // Text cut by a clipping ancestor without an ellipsis to say so.
+        ClippedText,
+        // A scroll container cannot scroll far enough to show the end of its content.
+        UnreachableScrollEnd,
+    };
+    Kind kind;
+    std::string where;  // the element's id (or that of its nearest ancestor with one) and its text
+    QRectF area;        // window coordinates
+};
+
+// Looks over the window's last frame (drawn first when it is due) for texts
+// that overprint or are cut, and scroll containers that do not reach their
+// end. Texts under an ancestor of (almost) no opacity are not looked at.
+std::vector<LayoutFault> check_layout(Window& window);
+
+std::string describe(const std::vector<LayoutFault>& faults);
+
+// Scrolls every scroll container of the window's last frame as far as it
+// goes, and draws until the frame settles (a list builds the rows it reaches).
+void scroll_to_ends(Window& window);
+
+}  // namespace qui::testing

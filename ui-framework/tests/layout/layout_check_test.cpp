@@ -1,0 +1,88 @@
+// The layout check over small frames that show each fault it looks for, and
+// the same frames mended.
+#include "qui/div.h"
+#include "qui/layout_check.h"
+#include "qui/overlay.h"
+#include "qui/testing.h"
+#include "qui/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace qui;
+using qui::testing::LayoutFault;
+using qui::testing::TestWindow;
+using qui::testing::view_of;
+
+namespace {
+
+using Kind = LayoutFault::Kind;
+
+std::vector<Kind> kinds_in(const std::function<AnyElement()>& frame, QSize size = {300, 200}) {
+    const QString family = qui::testing::font_family_from(QUILLERY_TEST_FONT);
+    TestWindow t(view_of([&](Window&) { return into_element(div().size_full().p(20).font_family(family).text_size(14).child(frame())); }),
+                 size);
+    std::vector<Kind> kinds;
+    for (const LayoutFault& f : qui::testing::check_layout(t.window())) kinds.push_back(f.kind);
+    return kinds;
+}
+
+TEST(LayoutCheck, FindsEachFaultAndNothingInItsMendedFrame) {
+    struct Case {
+        const char* name;
+        std::function<AnyElement()> frame;
+        std::vector<Kind> expected;
+    };
+    const auto two_lines = [](LineHeight line) {
+        return into_element(div().flex_col().line_height(line).child(text("Name")).child(text("name@example.com")));
+    };
+    const auto rows = [](bool keep_content) {
+        auto column = div().flex_col();
+        if (!keep_content) std::move(column).flex_1().min_h(0);  // squeezed into the viewport
+        for (int i = 0; i < 12; ++i) std::move(column).child(div().h(30).flex_shrink_0().child(text("Row")));
+        return into_element(div().id("scroller").flex_col().h(150).overflow_y_scroll().child(std::move(column)));
+    };
+    const Case cases[] = {
+        {"a line height of a pixel and a bit", [&] { return two_lines(LineHeight::px(1.25)); },
+         {Kind::ShortLineBox, Kind::ShortLineBox, Kind::OverlappingText}},
+        {"the same as a multiple of the font size", [&] { return two_lines(LineHeight::factor(1.3)); }, {}},
+        {"a badge laid over a title",
+         [] {
+             return into_element(div().relative().w(200).child(text("A long title")).child(
+                 div().absolute().top(0).left(20).child(text("New"))));
+         },
+         {Kind::OverlappingText}},
+        {"the badge on a surface of its own",
+         [] {
+             return into_element(div().relative().w(200).child(text("A long title")).child(
+                 div().absolute().top(0).left(20).bg(rgb(0xffffff)).child(text("New"))));
+         },
+         {}},
+        {"a menu overlay over the page",
+         [] {
+             return into_element(div().relative().w(200).child(text("Page text under a menu")).child(deferred(
+                 div().absolute().top(0).left(0).w(120).h(60).bg(rgb(0xffffff)).child(text("Menu item")))));
+         },
+         {}},
+        {"text cut by a box that hides its overflow",
+         [] { return into_element(div().w(60).overflow_hidden().child(text("A sentence that does not fit").whitespace_nowrap())); },
+         {Kind::ClippedText}},
+        {"the same text ellipsised", [] { return into_element(div().w(60).flex_col().child(text("A sentence that does not fit").truncate())); }, {}},
+        {"a scroll container whose content was squeezed", [&] { return rows(false); }, {Kind::UnreachableScrollEnd}},
+        {"a scroll container that keeps its content", [&] { return rows(true); }, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kinds_in(c.frame), c.expected) << c.name;
+}
+
+TEST(LayoutCheck, FactorLineHeightScalesWithEachTextsOwnSize) {
+    const QString family = qui::testing::font_family_from(QUILLERY_TEST_FONT);
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().flex_col().font_family(family).text_size(14).line_height(LineHeight::factor(1.5))
+                                .child(text("Body").id("body"))
+                                .child(text("Title").id("title").text_size(28)));
+    }));
+    EXPECT_DOUBLE_EQ(t.bounds("body")->height(), 21);
+    EXPECT_DOUBLE_EQ(t.bounds("title")->height(), 42);
+    EXPECT_TRUE(qui::testing::check_layout(t.window()).empty()) << qui::testing::describe(qui::testing::check_layout(t.window()));
+}
+
+}  // namespace
