@@ -1,5 +1,6 @@
 // The add-account sheet: a searchable list of providers in four groups,
 // then the form of the chosen provider with its connect button.
+#include "accounts/account_field.h"
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
 #include "accounts/account_sheets.h"
@@ -16,7 +17,6 @@
 #include "theme/theme.h"
 #include "ui/avatar.h"
 #include "ui/button.h"
-#include "ui/form_field.h"
 #include "ui/icon_tile.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
@@ -134,11 +134,16 @@ qui::AnyElement provider_tile(const std::shared_ptr<MailApp>& app, MailProvider 
     return qui::into_element(std::move(tile));
 }
 
+// Above the scrolling list, so it stays in reach however far the list scrolls.
+qui::Div provider_search_row(const AccountForm& form, qui::Window& window) {
+    return qui::div().flex_shrink_0().px(24).pt(24).pb(12).child(
+        search_field(window, "provider-search", form.provider_search_input, "cmd-k"));
+}
+
 qui::Div provider_list(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     const Theme& theme = current_theme();
     AccountForm& form = app->account_form;
-    qui::Div column = qui::div().flex().flex_col().flex_shrink_0().p(24).gap(12).child(
-        qui::div().flex_shrink_0().child(search_field(window, "provider-search", form.provider_search_input, "cmd-k")));
+    qui::Div column = qui::div().flex().flex_col().flex_shrink_0().px(24).pb(24).gap(12);
     const std::vector<MailProvider> found = filtered_providers(form);
     if (found.empty()) {
         std::weak_ptr<MailApp> weak = app;
@@ -213,22 +218,25 @@ qui::Div preview_row(const AccountForm& form) {
 
 qui::Div server_settings(const AccountForm& form, qui::Window& window) {
     const Theme& theme = current_theme();
-    auto server_row = [&](const char* caption, const TextInputHandle& host, const TextInputHandle& port) {
+    auto server_row = [&](const std::string& id, const char* caption, const TextInputHandle& host,
+                          const TextInputHandle& port) {
         return qui::div()
             .flex()
             .flex_row()
             .gap(12)
-            .child(qui::div().flex().flex_col().flex_1().min_w(0).child(form_field(window, t(caption), std::nullopt, host)))
-            .child(qui::div().flex().flex_col().w(90).flex_shrink_0().child(form_field(window, t("Porta"), std::nullopt, port)));
+            .child(qui::div().flex().flex_col().flex_1().min_w(0).child(
+                account_field(window, id + "-host", t(caption), std::nullopt, host)))
+            .child(qui::div().flex().flex_col().w(90).flex_shrink_0().child(
+                account_field(window, id + "-port", t("Porta"), std::nullopt, port)));
     };
     return qui::div()
         .flex()
         .flex_col()
         .gap(12)
         .mt(16)
-        .child(form_field(window, t("Nome utente"), std::nullopt, form.username_input))
-        .child(server_row("Server IMAP", form.imap_host_input, form.imap_port_input))
-        .child(server_row("Server SMTP", form.smtp_host_input, form.smtp_port_input))
+        .child(account_field(window, "add-account-username", t("Nome utente"), std::nullopt, form.username_input))
+        .child(server_row("add-account-imap", "Server IMAP", form.imap_host_input, form.imap_port_input))
+        .child(server_row("add-account-smtp", "Server SMTP", form.smtp_host_input, form.smtp_port_input))
         .child(qui::text(t("Porte consigliate: IMAP 993 (SSL), SMTP 465 (SSL) o 587 (STARTTLS)."))
                    .text_size(13)
                    .text_color(theme.text_secondary));
@@ -264,20 +272,20 @@ qui::Div account_form_body(const std::shared_ptr<MailApp>& app, MailProvider pro
     disclosure.interactivity().accessible_name = t("Impostazioni server");
     std::move(column)
         .child(preview_row(form))
-        .child(form_field(window, t("Indirizzo email"), std::nullopt, form.email_input))
-        .child(form_field(window, t("Password"), hint, form.password_input))
+        .child(account_field(window, "add-account-email", t("Indirizzo email"), std::nullopt, form.email_input))
+        .child(account_field(window, "add-account-password", t("Password"), hint, form.password_input))
         .child(qui::div().flex().flex_row().gap(16)
-                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(form_field(window, t("Nome mittente"),
-                                                                        t("Come appare ai destinatari."),
-                                                                        form.sender_name_input)))
-                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(form_field(window, t("Nome nell'app"),
-                                                                        t("Per riconoscere la casella."),
-                                                                        form.display_name_input))))
+                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(
+                       account_field(window, "add-account-sender-name", t("Nome mittente"),
+                                     t("Come appare ai destinatari."), form.sender_name_input)))
+                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(
+                       account_field(window, "add-account-display-name", t("Nome nell'app"),
+                                     t("Per riconoscere la casella."), form.display_name_input))))
         .child(color_swatch_row(app, t("Colore"), 0, new_account_palette, form.add_color))
-        .child(form_field(window, t("Sito per l'icona (facoltativo)"),
-                          t("Se la casella è su un dominio diverso dal sito aziendale, indica qui il sito da cui "
-                            "prendere la favicon."),
-                          form.icon_domain_input))
+        .child(account_field(window, "add-account-icon-site", t("Sito per l'icona (facoltativo)"),
+                             t("Se la casella è su un dominio diverso dal sito aziendale, indica qui il sito da cui "
+                               "prendere la favicon."),
+                             form.icon_domain_input))
         .child(qui::div().flex().flex_row().items_center().gap(6)
                    .child(icon("signature", 13, theme.text_secondary))
                    .child(qui::text(t("La firma (HTML, costruttore o testo) si configura da Account › Firma dopo il "
@@ -336,6 +344,7 @@ qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, do
     qui::Div body = provider ? account_form_body(app, *provider, window) : provider_list(app, window);
     qui::Div scroll = qui::div()
                           .id("add-account-scroll")
+                          .track_scroll(form.add_scroll)
                           .flex()
                           .flex_col()
                           .flex_grow(1)
@@ -350,8 +359,9 @@ qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, do
                          .flex_col()
                          .max_h(max_height)
                          .child(std::move(header))
-                         .child(divider())
-                         .child(std::move(scroll));
+                         .child(divider());
+    if (!provider) std::move(sheet).child(provider_search_row(form, window));
+    std::move(sheet).child(std::move(scroll));
     if (provider) std::move(sheet).child(divider()).child(footer(app, window));
     return qui::into_element(std::move(sheet));
 }

@@ -5,6 +5,7 @@
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
+#include "outbox/outbox_page.h"
 #include "outbox/outbox_paths.h"
 #include "outbox/send_time_text.h"
 
@@ -164,7 +165,8 @@ void MailApp::send_outbox_now(const std::string& item_id) {
 }
 
 void MailApp::recover_outbox() {
-    (void)store.fail_interrupted_sends(tr("Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare."));
+    (void)store.fail_interrupted_sends(
+        tr("Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare."), sent_without_copy_text());
     std::error_code ec;
     std::filesystem::directory_iterator entries(outbox_folder(), ec);
     if (ec) return;

@@ -85,8 +85,10 @@ TEST_F(ShellInboxWatch, ADeliveryIsSyncedAndAnnouncedAndTheRemovedAccountsWatche
     // A delivery before the watch reached IDLE belongs to its starting state:
     // deliver again until the change comes in.
     bool woke = false;
-    for (int attempt = 0; attempt < 20 && !woke; ++attempt) {
-        deliver("Nuova " + std::to_string(attempt), attempt);
+    int delivered = 0;
+    while (delivered < 20 && !woke) {
+        deliver("Nuova " + std::to_string(delivered), delivered);
+        ++delivered;
         woke = ui_->wait(5s);
     }
     ASSERT_TRUE(woke);
@@ -94,7 +96,15 @@ TEST_F(ShellInboxWatch, ADeliveryIsSyncedAndAnnouncedAndTheRemovedAccountsWatche
     shell.manual.advance(400ms);
     settle(shell);
     ASSERT_EQ(shell.notifications.size(), 1u);
-    EXPECT_NE(shell.notifications.front().body.find("Nuova"), std::string::npos) << shell.notifications.front().body;
+    // The unread mail the store held at start is not new: only the deliveries are announced.
+    const DesktopNotification& note = shell.notifications.front();
+    EXPECT_EQ(note.body.find("Vecchia"), std::string::npos) << note.body;
+    if (delivered == 1) {
+        EXPECT_EQ(note.title, "Bob");
+        EXPECT_EQ(note.body, "Nuova 0");
+    } else {
+        EXPECT_EQ(note.title, std::to_string(delivered) + " nuovi messaggi");
+    }
     EXPECT_TRUE(shell.app->inbox_watch.syncing.empty());
 
     ASSERT_TRUE(store_.delete_account(account.id));
