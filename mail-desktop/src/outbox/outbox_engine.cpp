@@ -18,10 +18,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::seconds(60);
 
-// Reads the list again (an unreadable list counts as empty) and redraws.
+// Reads the list again (an unreadable list counts as empty) and redraws. A
+// reload in flight read the store before this change: its snapshot would put
+// the old list back (and drop the undo-send bar with it), so it is read again.
 void refresh_outbox(MailApp& app) {
     auto items = app.store.load_outbox();
     app.set_outbox_items(items ? std::move(*items) : std::vector<OutboxItem>{});
+    if (app.reload_running) app.reload_data();
     app.notify();
 }
 

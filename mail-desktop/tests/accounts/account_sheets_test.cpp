@@ -14,6 +14,14 @@ void open_add(AccountWindow& w) {
     w.window.draw();
 }
 
+// The form of Altro IMAP, found by a search for "imap".
+void open_custom_form(AccountWindow& w) {
+    open_add(w);
+    w.type_into(w.form().provider_search_input, "imap");
+    w.window.draw();
+    w.window.click("provider-Altro IMAP");
+}
+
 TEST(AddAccountSheet, ProviderListSearchAndTiles) {
     for (bool dark : {false, true}) {
         AccountWindow w(false, dark);
@@ -146,6 +154,32 @@ TEST(AddAccountSheet, TheSearchRanksNamesFirstStaysAboveTheListAndTheFormOpensAt
     w.keep_png("add-account-custom-form-light");
 }
 
+// Tab walks the custom form down to its server fields below the view: each
+// one comes into view, so what the user types lands in it.
+TEST(AddAccountSheet, TabBringsEachFieldIntoViewAndTypingReachesIt) {
+    AccountWindow w;
+    w.window.window().resize(QSize(1080, 640));
+    open_custom_form(w);
+    w.window.click("add-account-email");
+    const std::vector<std::pair<const char*, TextInputHandle AccountForm::*>> walk{
+        {"add-account-password", &AccountForm::password_input},   {"add-account-sender-name", &AccountForm::sender_name_input},
+        {"add-account-display-name", &AccountForm::display_name_input}, {"add-account-icon-site", &AccountForm::icon_domain_input},
+        {"add-account-username", &AccountForm::username_input},   {"add-account-imap-host", &AccountForm::imap_host_input},
+        {"add-account-imap-port", &AccountForm::imap_port_input}, {"add-account-smtp-host", &AccountForm::smtp_host_input},
+        {"add-account-smtp-port", &AccountForm::smtp_port_input}};
+    for (const auto& [id, input] : walk) {
+        w.window.press("tab");
+        w.window.draw();
+        const QRectF box = *w.window.bounds(id);
+        const QRectF view = *w.window.bounds("add-account-scroll");
+        EXPECT_TRUE(box.top() >= view.top() && box.bottom() <= view.bottom()) << id;
+        const std::string before = (w.form().*input)->text();
+        w.window.render();  // the focused input takes typing once painted
+        w.window.type("7");
+        EXPECT_EQ((w.form().*input)->text(), before + "7") << id;
+    }
+}
+
 // An error from a check goes when the user edits one of the texts it was
 // about; editing anything else leaves it.
 TEST(AddAccountSheet, ACheckErrorGoesWhenTheUserEditsWhatItWasAbout) {
@@ -164,10 +198,7 @@ TEST(AddAccountSheet, ACheckErrorGoesWhenTheUserEditsWhatItWasAbout) {
     };
     for (const Case& c : cases) {
         AccountWindow w;
-        open_add(w);
-        w.type_into(w.form().provider_search_input, "imap");
-        w.window.draw();
-        w.window.click("provider-Altro IMAP");
+        open_custom_form(w);
         AccountForm& f = w.form();
         w.type_into(f.email_input, "nuova@esempio.it");
         w.type_into(f.password_input, "segreta");

@@ -3,45 +3,15 @@
 // removed its watcher ends.
 #include "engine_peers.h"
 #include "shell_fixture.h"
+#include "ui_queue.h"
 #include "watchers/inbox_watchers.h"
 
 #include <QDateTime>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 namespace quillery::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The UI thread's queue: watcher threads post here, the test runs what arrived.
-class UiQueue {
-public:
-    void push(std::function<void()> fn) {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(fn));
-        arrived_.notify_all();
-    }
-    bool wait(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
-    }
-    bool run_queued() {
-        std::deque<std::function<void()>> taken;
-        {
-            std::lock_guard lock(mutex_);
-            taken.swap(queue_);
-        }
-        for (auto& fn : taken) fn();
-        return !taken.empty();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> queue_;
-};
 
 class ShellInboxWatch : public quillery::testing::EngineTest {
 protected:
