@@ -118,7 +118,11 @@ TEST(OutboxPage, EachStateShowsItsStatusAndButtons) {
 TEST(OutboxPage, AMailTheServerAcceptedOffersOnlyItsRemoval) {
     OutboxItem sent = row("Verbale", OutboxStatus::failed, false, sent_without_copy_text(), 1min);
     sent.acceptedAt = utc_now();
-    OutboxWindow w(false, {sent});
+    const OutboxItem failed = row("Preventivo", OutboxStatus::failed, false, std::string("Server SMTP non raggiungibile"), 2min);
+    OutboxWindow dark(true, {sent, failed});
+    dark.keep_png("outbox-sent-row-dark");
+    OutboxWindow w(false, {sent, failed});
+    w.keep_png("outbox-sent-row-light");
     const OutboxRowStatus status = outbox_row_status(sent, current_theme());
     EXPECT_EQ(status.icon, "checkmark.circle");
     EXPECT_EQ(status.text, sent_without_copy_text());
