@@ -29,6 +29,9 @@ struct OutboxItem {
     // JSON texts owned by the composer and the outbox pump; stored unchanged.
     std::string mail;
     std::string composer;
+    // When the SMTP server accepted the mail: from then on it has left, and
+    // nothing may send it again, whatever happens before its Sent copy.
+    std::optional<UtcTime> acceptedAt;
 
     bool operator==(const OutboxItem&) const = default;
 };

@@ -8,7 +8,8 @@ namespace quillery {
 
 namespace {
 
-constexpr std::string_view columns = "id,accountId,sendAt,scheduled,status,error,createdAt,subject,recipients,mail,composer";
+constexpr std::string_view columns =
+    "id,accountId,sendAt,scheduled,status,error,createdAt,subject,recipients,mail,composer,acceptedAt";
 
 Result<UtcTime> time_at(const sql::Statement& row, int index) {
     auto text = row.text_at(index);
@@ -19,6 +20,10 @@ Result<UtcTime> time_at(const sql::Statement& row, int index) {
                                                       row.column_name(index))));
     }
     return *time;
+}
+
+sql::Value optional_time(const std::optional<UtcTime>& time) {
+    return time ? sql::text(format_store_datetime(*time)) : sql::Value(sql::Null{});
 }
 
 Result<OutboxItem> read_outbox_row(const sql::Statement& row) {
@@ -51,6 +56,11 @@ Result<OutboxItem> read_outbox_row(const sql::Statement& row) {
         auto t = row.text_at(7 + i);
         if (!t) return fail(t.error());
         *rest[i] = std::move(*t);
+    }
+    if (row.column_type(11) != sql::ColumnType::null) {
+        auto accepted_at = time_at(row, 11);
+        if (!accepted_at) return fail(accepted_at.error());
+        item.acceptedAt = *accepted_at;
     }
     return item;
 }
@@ -85,23 +95,26 @@ Result<void> MailArchive::insert_outbox_item(const OutboxItem& item) const {
     // Replaces every column of a row with the same id, in place (no delete
     // and re-insert).
     const std::string statement = fmt::format(
-        "INSERT INTO outbox({}) VALUES(?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET "
+        "INSERT INTO outbox({}) VALUES(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET "
         "accountId=excluded.accountId,sendAt=excluded.sendAt,scheduled=excluded.scheduled,status=excluded.status,"
         "error=excluded.error,createdAt=excluded.createdAt,subject=excluded.subject,recipients=excluded.recipients,"
-        "mail=excluded.mail,composer=excluded.composer",
+        "mail=excluded.mail,composer=excluded.composer,acceptedAt=excluded.acceptedAt",
         columns);
     return with_connection([&](sql::Connection& c) -> Result<void> {
         return c.run(statement, {sql::text(item.id), sql::text(item.accountId),
                                  sql::text(format_store_datetime(item.sendAt)), sql::boolean(item.scheduled),
                                  sql::text(outbox_status_text(item.status)), sql::optional_text(item.error),
                                  sql::text(format_store_datetime(item.createdAt)), sql::text(item.subject),
-                                 sql::text(item.recipients), sql::text(item.mail), sql::text(item.composer)});
+                                 sql::text(item.recipients), sql::text(item.mail), sql::text(item.composer),
+                                 optional_time(item.acceptedAt)});
     });
 }
 
 Result<bool> MailArchive::claim_outbox_item(const std::string& id) const {
     return with_connection([&](sql::Connection& c) -> Result<bool> {
-        auto changed = c.execute("UPDATE outbox SET status='sending',error=NULL WHERE id=? AND status='queued'", {sql::text(id)});
+        auto changed = c.execute(
+            "UPDATE outbox SET status='sending',error=NULL WHERE id=? AND status='queued' AND acceptedAt IS NULL",
+            {sql::text(id)});
         if (!changed) return fail(changed.error());
         return *changed == 1;
     });
@@ -126,24 +139,37 @@ Result<void> MailArchive::update_outbox_status(const std::string& id, OutboxStat
                                                const std::optional<UtcTime>& send_at) const {
     return with_connection([&](sql::Connection& c) -> Result<void> {
         return c.run("UPDATE outbox SET status=?,error=?,sendAt=COALESCE(?,sendAt) WHERE id=?",
-                     {sql::text(outbox_status_text(status)), sql::optional_text(error),
-                      send_at ? sql::text(format_store_datetime(*send_at)) : sql::Value(sql::Null{}), sql::text(id)});
+                     {sql::text(outbox_status_text(status)), sql::optional_text(error), optional_time(send_at),
+                      sql::text(id)});
     });
 }
 
 Result<bool> MailArchive::requeue_outbox_item(const std::string& id, UtcTime send_at) const {
     return with_connection([&](sql::Connection& c) -> Result<bool> {
         auto changed = c.execute(
-            "UPDATE outbox SET status='queued',error=NULL,sendAt=? WHERE id=? AND status IN ('queued','failed')",
+            "UPDATE outbox SET status='queued',error=NULL,sendAt=? WHERE id=? AND status IN ('queued','failed') "
+            "AND acceptedAt IS NULL",
             {sql::text(format_store_datetime(send_at)), sql::text(id)});
         if (!changed) return fail(changed.error());
         return *changed == 1;
     });
 }
 
-Result<std::uint64_t> MailArchive::fail_interrupted_sends(const std::string& error) const {
+Result<bool> MailArchive::mark_outbox_accepted(const std::string& id, UtcTime accepted_at) const {
+    return with_connection([&](sql::Connection& c) -> Result<bool> {
+        auto changed = c.execute("UPDATE outbox SET acceptedAt=? WHERE id=? AND status='sending'",
+                                 {sql::text(format_store_datetime(accepted_at)), sql::text(id)});
+        if (!changed) return fail(changed.error());
+        return *changed == 1;
+    });
+}
+
+Result<std::uint64_t> MailArchive::fail_interrupted_sends(const std::string& error, const std::string& sent_error) const {
     return with_connection([&](sql::Connection& c) -> Result<std::uint64_t> {
-        auto changed = c.execute("UPDATE outbox SET status='failed',error=? WHERE status='sending'", {sql::text(error)});
+        auto changed = c.execute(
+            "UPDATE outbox SET status='failed',error=CASE WHEN acceptedAt IS NULL THEN ? ELSE ? END "
+            "WHERE status='sending'",
+            {sql::text(error), sql::text(sent_error)});
         if (!changed) return fail(changed.error());
         return static_cast<std::uint64_t>(*changed);
     });

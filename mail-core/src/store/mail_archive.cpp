@@ -49,6 +49,14 @@ Result<MailArchive> open_store(const std::filesystem::path& path) {
     return migrate_store(std::move(*connection));
 }
 
+Result<void> MailArchive::close() const {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->closed) return {};
+    if (auto closed = shared_->connection.close(); !closed) return closed;
+    shared_->closed = true;
+    return {};
+}
+
 Result<MailArchive> open_memory_store() {
     auto connection = sql::Connection::open(":memory:", open_flags);
     if (!connection) return fail(connection.error());

@@ -34,6 +34,7 @@
 namespace quillery {
 
 inline constexpr const char* lock_poisoned_text = "Mail archive connection lock was poisoned";
+inline constexpr const char* store_closed_text = "Mail archive connection was closed";
 
 // The message flags the user sets directly.
 enum class FlagColumn { seen, flagged };
@@ -211,7 +212,8 @@ public:
     Result<std::optional<OutboxItem>> outbox_item(const std::string& id) const;
     // A row with the same id is replaced in every column.
     Result<void> insert_outbox_item(const OutboxItem& item) const;
-    // Queued to sending; true only when this call claimed it.
+    // Queued to sending, never a row the server already accepted; true only
+    // when this call claimed it.
     Result<bool> claim_outbox_item(const std::string& id) const;
     Result<void> delete_outbox_item(const std::string& id) const;
     // Deletes unless being sent; true only when a row was deleted.
@@ -221,10 +223,14 @@ public:
                                       const std::optional<std::string>& error,
                                       const std::optional<UtcTime>& sendAt) const;
     // Queued or failed back to queued, error cleared, due at sendAt; never a
-    // row being sent. True only when a row changed.
+    // row being sent or one the server accepted. True only when a row changed.
     Result<bool> requeue_outbox_item(const std::string& id, UtcTime sendAt) const;
-    // Rows left sending by an earlier run become failed; returns how many.
-    Result<std::uint64_t> fail_interrupted_sends(const std::string& error) const;
+    // Records on a row being sent that the server accepted its mail; true
+    // only when a row changed.
+    Result<bool> mark_outbox_accepted(const std::string& id, UtcTime acceptedAt) const;
+    // Rows left sending by an earlier run become failed, with `error`, or with
+    // `sent_error` when the server had accepted their mail; returns how many.
+    Result<std::uint64_t> fail_interrupted_sends(const std::string& error, const std::string& sent_error) const;
 
     // ---- contacts and statistics (archive_contacts.cpp) ----
     Result<std::vector<MailMessage>> awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const;
@@ -242,6 +248,12 @@ public:
     Result<std::vector<SavedFilter>> load_saved_filters() const;
     Result<void> save_saved_filters(const std::vector<SavedFilter>& filters) const;
 
+    // ---- closing (mail_archive.cpp) ----
+    // Closes the connection of every copy of this handle once the statement in
+    // progress is done; the last connection to the file folds its write-ahead
+    // log into the database. Every later operation fails with store_closed_text.
+    Result<void> close() const;
+
     // Takes over a freshly opened connection: configures it and applies the
     // missing migrations. On failure the connection is closed.
     friend Result<MailArchive> migrate_store(sql::Connection connection);
@@ -250,12 +262,14 @@ public:
 
 private:
     // Runs body(connection) under the lock. An exception escaping body marks
-    // the handle poisoned; a poisoned handle runs nothing and fails every call.
+    // the handle poisoned; a poisoned or closed handle runs nothing and fails
+    // every call.
     template <class Body>
     auto with_connection(Body&& body) const -> std::invoke_result_t<Body, sql::Connection&> {
         using R = std::invoke_result_t<Body, sql::Connection&>;
         std::lock_guard lock(shared_->mutex);
         if (shared_->poisoned) return R(fail(lock_poisoned_text));
+        if (shared_->closed) return R(fail(store_closed_text));
         try {
             return body(shared_->connection);
         } catch (const std::exception& e) {
@@ -271,6 +285,7 @@ private:
         explicit Shared(sql::Connection c) : connection(std::move(c)) {}
         std::mutex mutex;
         bool poisoned = false;
+        bool closed = false;
         sql::Connection connection;
     };
     explicit MailArchive(sql::Connection connection)

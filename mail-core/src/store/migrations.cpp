@@ -116,6 +116,7 @@ const std::vector<Migration> migration_list = {
     {message_flags_id, "CREATE INDEX IF NOT EXISTS message_folder_uid ON message(folderId,uid);"},
     {"v7-outbox", v7_batch},
     {"v8-draft-format", "ALTER TABLE agentDraft ADD COLUMN bodyFormat TEXT;"},
+    {"v9-outbox-accepted", "ALTER TABLE outbox ADD COLUMN acceptedAt DATETIME;"},
 };
 
 Result<void> apply_in_open_transaction(sql::Connection& connection, const Migration& migration) {

@@ -76,15 +76,48 @@ TEST(Outbox, RequeueChangesOnlyQueuedAndFailedRows) {
 
 TEST(Outbox, InterruptedSendsStatusTextsAndBadRows) {
     testing::StoreWithAccount store;
-    EXPECT_EQ(*store->fail_interrupted_sends("interrotto"), 0u);
+    EXPECT_EQ(*store->fail_interrupted_sends("interrotto", "partito"), 0u);
     for (const char* id : {"s1", "s2", "q"}) ASSERT_TRUE(store->insert_outbox_item(item(id, "2024-05-01 10:00:00")));
     ASSERT_TRUE(exec(*store, "UPDATE outbox SET status='sending' WHERE id!='q'"));
-    EXPECT_EQ(*store->fail_interrupted_sends("interrotto"), 2u);
+    EXPECT_EQ(*store->fail_interrupted_sends("interrotto", "partito"), 2u);
+    EXPECT_EQ((**store->outbox_item("s1")).error, "interrotto");
     EXPECT_EQ((**store->outbox_item("q")).status, OutboxStatus::queued);
     ASSERT_TRUE(exec(*store, "UPDATE outbox SET status='paused' WHERE id='q'"));
     EXPECT_EQ((**store->outbox_item("q")).status, OutboxStatus::failed);
     ASSERT_TRUE(exec(*store, "UPDATE outbox SET sendAt='soon' WHERE id='q'"));
     EXPECT_FALSE(store->load_outbox());
+}
+
+// Once the server accepted a row's mail, nothing claims or requeues it, and
+// recovery reports it as sent instead of interrupted.
+TEST(Outbox, AnAcceptedRowIsNeverSentAgain) {
+    testing::StoreWithAccount store;
+    for (const char* id : {"accepted", "cut", "queued"}) ASSERT_TRUE(store->insert_outbox_item(item(id, "2024-05-01 10:00:00")));
+    const UtcTime accepted_at = testing::at("2024-05-01 10:00:03");
+    EXPECT_FALSE(*store->mark_outbox_accepted("queued", accepted_at)) << "only a row being sent";
+    EXPECT_FALSE(*store->mark_outbox_accepted("none", accepted_at));
+    for (const char* id : {"accepted", "cut"}) ASSERT_TRUE(*store->claim_outbox_item(id));
+    EXPECT_TRUE(*store->mark_outbox_accepted("accepted", accepted_at));
+    EXPECT_EQ((**store->outbox_item("accepted")).acceptedAt, accepted_at);
+    EXPECT_FALSE((**store->outbox_item("cut")).acceptedAt);
+
+    EXPECT_EQ(*store->fail_interrupted_sends("interrotto", "partito"), 2u);
+    const OutboxItem sent = **store->outbox_item("accepted");
+    EXPECT_EQ(sent.status, OutboxStatus::failed);
+    EXPECT_EQ(sent.error, "partito");
+    EXPECT_EQ((**store->outbox_item("cut")).error, "interrotto");
+    EXPECT_FALSE(*store->requeue_outbox_item("accepted", accepted_at));
+    EXPECT_TRUE(*store->requeue_outbox_item("cut", accepted_at));
+    ASSERT_TRUE(exec(*store, "UPDATE outbox SET status='queued' WHERE id='accepted'"));
+    EXPECT_FALSE(*store->claim_outbox_item("accepted"));
+
+    // A row written whole keeps its mark; a replacement without one clears it.
+    OutboxItem replaced = item("accepted", "2024-05-01 10:00:00");
+    replaced.acceptedAt = accepted_at;
+    ASSERT_TRUE(store->insert_outbox_item(replaced));
+    EXPECT_EQ(**store->outbox_item("accepted"), replaced);
+    ASSERT_TRUE(store->insert_outbox_item(item("accepted", "2024-05-01 10:00:00")));
+    EXPECT_FALSE((**store->outbox_item("accepted")).acceptedAt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -43,7 +44,8 @@ std::vector<std::string> applied(const MailArchive& store) {
 }
 
 const std::vector<std::string> all_ids = {"v1",        "v2-account-icon",  "v3-signature", "v4-tasks",
-                                          "v5-labels", "v6-message-flags", "v7-outbox",    "v8-draft-format"};
+                                          "v5-labels", "v6-message-flags", "v7-outbox",    "v8-draft-format",
+                                          "v9-outbox-accepted"};
 
 TEST(Schema, NewDatabaseHasEveryObjectAndMigration) {
     auto store = open_memory_store();
@@ -125,8 +127,8 @@ TEST(Schema, OldFileGainsTheLaterMigrationsAndTheReplacedTrigger) {
     auto store = open_store(dir / "mail.sqlite");
     ASSERT_TRUE(store) << store.error().full();
     auto ids = applied(*store);
-    EXPECT_EQ(ids.size(), 10u);
-    EXPECT_EQ(ids.back(), "v8-draft-format");
+    EXPECT_EQ(ids.size(), 11u);
+    EXPECT_EQ(ids.back(), "v9-outbox-accepted");
     EXPECT_NE(object_sql(*store, "mail_desk_fts_update").find("AFTER UPDATE OF subject"), std::string::npos);
     EXPECT_EQ(object_sql(*store, "message_folder_uid"), "CREATE INDEX message_folder_uid ON message(folderId,uid)");
 
@@ -134,6 +136,45 @@ TEST(Schema, OldFileGainsTheLaterMigrationsAndTheReplacedTrigger) {
     auto again = open_store(dir / "mail.sqlite");
     ASSERT_TRUE(again);
     EXPECT_EQ(applied(*again), ids);
+}
+
+// The outbox's acceptance mark arrives as a column of its own: every other
+// object of an older file keeps its statement, and a stored row reads as it
+// was, unaccepted.
+TEST(Schema, TheAcceptanceMarkLeavesEveryStoredObjectAsItWas) {
+    testing::TempDir dir;
+    const auto path = dir / "mail.sqlite";
+    write_old_database(path, 8);
+    const std::string row_values =
+        "'o1','a1','2024-05-01 10:00:00.000',0,'failed','SMTP','2024-05-01 09:00:00.000','Oggetto','luca','{}','{}'";
+    using Statements = std::map<std::string, std::string>;
+    auto statements = [&] {
+        auto c = sql::Connection::open(path.string(), 0x6);
+        auto st = c->prepare("SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL");
+        Statements out;
+        while (*st->step()) out[std::string(st->column_text(0))] = std::string(st->column_text(1));
+        return out;
+    };
+    {
+        auto c = sql::Connection::open(path.string(), 0x6);
+        ASSERT_TRUE(c->execute_batch("INSERT INTO outbox VALUES(" + row_values + ");"));
+    }
+    Statements before = statements();
+    {
+        auto store = open_store(path);
+        ASSERT_TRUE(store) << store.error().full();
+        const OutboxItem row = **store->outbox_item("o1");
+        EXPECT_EQ(row.error, "SMTP");
+        EXPECT_EQ(row.subject, "Oggetto");
+        EXPECT_FALSE(row.acceptedAt);
+    }
+    Statements after = statements();
+    std::string widened = before["outbox"];
+    widened.insert(widened.rfind(')'), ", acceptedAt DATETIME");
+    EXPECT_EQ(after["outbox"], widened);
+    after.erase("outbox");
+    before.erase("outbox");
+    EXPECT_EQ(after, before);
 }
 
 TEST(Schema, MissingUpdateTriggerIsNotCreatedByTheFlagsMigration) {

@@ -1,6 +1,7 @@
 #include "accounts/account_form.h"
 
 #include "accounts/account_saving.h"
+#include "accounts/account_sheets.h"
 #include "app/mail_app.h"
 #include "core/ascii.h"
 #include "core/secret_string.h"
@@ -232,7 +233,9 @@ void focus_next_form_field(MailApp& app, int direction, qui::Window& window) {
             break;
         }
     }
-    window.focus(inputs[static_cast<std::size_t>(target)]->focus_handle);
+    const TextInputHandle& next = inputs[static_cast<std::size_t>(target)];
+    window.focus(next->focus_handle);
+    if (app.sheet && app.sheet->kind == SheetKind::Kind::AddAccount) reveal_add_field(app, *next, window);
 }
 
 void clear_form_passwords(AccountForm& form) {

@@ -4,11 +4,13 @@
 // its own, and only its preparation refills the part it shows.
 #pragma once
 
+#include "accounts/new_account_checks.h"
 #include "input/text_input.h"
 #include "mail_html/mail_document.h"
 #include "models/provider.h"
 #include "models/signature.h"
 #include "qui/entity.h"
+#include "qui/layout.h"
 
 #include <array>
 #include <map>
@@ -47,6 +49,10 @@ struct AccountForm {
     std::optional<std::string> signature_return_account;
     SignatureDocumentSlot signature_preview_document;
     std::optional<std::string> add_error, edit_error, signature_error;
+    // The texts the add error is about: an edit of one of them clears it.
+    std::vector<NewAccountField> add_error_about;
+    // The add sheet's scrolling body: the provider list and the form each open at their top.
+    qui::ScrollHandle add_scroll;
 
     // Add-account inputs.
     TextInputHandle provider_search_input, email_input, password_input, sender_name_input, display_name_input,

@@ -48,6 +48,27 @@ void follow_address(MailApp& app) {
         set_form_input_text(form.display_name_input, default_account_name(text, *form.chosen_provider));
 }
 
+const TextInputHandle& field_input(const AccountForm& form, NewAccountField field) {
+    switch (field) {
+        case NewAccountField::email: return form.email_input;
+        case NewAccountField::password: return form.password_input;
+        case NewAccountField::sender_name: return form.sender_name_input;
+        case NewAccountField::username: return form.username_input;
+        case NewAccountField::imap_host: return form.imap_host_input;
+        case NewAccountField::imap_port: return form.imap_port_input;
+        case NewAccountField::smtp_host: return form.smtp_host_input;
+        case NewAccountField::smtp_port: return form.smtp_port_input;
+    }
+    return form.email_input;
+}
+
+bool add_error_is_about(const AccountForm& form, const TextInput& input) {
+    if (!form.add_error) return false;
+    for (NewAccountField field : form.add_error_about)
+        if (&*field_input(form, field) == &input) return true;
+    return false;
+}
+
 void submit(MailApp& app, TextInput& input) {
     AccountForm& form = app.account_form;
     if (&input == &*form.provider_search_input) {
@@ -128,6 +149,7 @@ std::string default_account_name(std::string_view address, MailProvider provider
 void on_form_input_event(MailApp& app, TextInput& input, InputEvent event) {
     if (event == InputEvent::Changed) {
         if (&input == &*app.account_form.email_input) follow_address(app);
+        if (add_error_is_about(app.account_form, input)) app.account_form.add_error.reset();
         app.notify();
     } else if (event == InputEvent::Submit) {
         submit(app, input);
@@ -139,6 +161,7 @@ void choose_provider(MailApp& app, MailProvider provider) {
     form.chosen_provider = provider;
     form.server_settings_shown = provider == MailProvider::custom;
     form.add_error.reset();
+    form.add_scroll.set_offset(QPointF(0, 0));
     if (auto preset = provider_preset(provider)) {
         set_form_input_text(form.imap_host_input, preset->imapHost);
         set_form_input_text(form.imap_port_input, std::to_string(preset->imapPort));
@@ -157,6 +180,7 @@ void choose_provider(MailApp& app, MailProvider provider) {
 void back_to_provider_list(MailApp& app) {
     app.account_form.chosen_provider.reset();
     app.account_form.add_error.reset();
+    app.account_form.add_scroll.set_offset(QPointF(0, 0));
     app.notify();
 }
 
@@ -176,6 +200,7 @@ void validate_new_account(MailApp& app) {
     auto checked = check_new_account(texts, *form.chosen_provider, form.add_color, app.accounts);
     if (!checked) {
         form.add_error = checked.error().message;
+        form.add_error_about = checked.error().about;
         if (checked.error().opens_server_settings) form.server_settings_shown = true;
         app.notify();
         return;
@@ -211,6 +236,7 @@ void finish_add_account(MailApp& app, Result<void> result, const Account& accoun
         const std::string message = classify_connection_error(result.error(), provider);
         if (open) {
             form.add_error = message;
+            form.add_error_about.assign(kConnectionFields.begin(), kConnectionFields.end());
             app.notify();
         } else {
             app.show_toast(message, ToastKind::Error);

@@ -10,6 +10,7 @@
 namespace quillery {
 
 class MailApp;
+class TextInput;
 
 struct AccountSheet {
     qui::AnyElement body;
@@ -22,6 +23,9 @@ AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui:
 double account_sheet_max_height(qui::Window& window);
 
 qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, double max_height, qui::Window& window);
+// Scrolls the add form so that the field of `input` shows whole: a field
+// reached with Tab below or above the view takes the typing only once drawn.
+void reveal_add_field(MailApp& app, const TextInput& input, qui::Window& window);
 qui::AnyElement render_missing_account();
 
 }  // namespace quillery

@@ -1,5 +1,6 @@
 // The add-account sheet: a searchable list of providers in four groups,
 // then the form of the chosen provider with its connect button.
+#include "accounts/account_field.h"
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
 #include "accounts/account_sheets.h"
@@ -16,7 +17,6 @@
 #include "theme/theme.h"
 #include "ui/avatar.h"
 #include "ui/button.h"
-#include "ui/form_field.h"
 #include "ui/icon_tile.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
@@ -33,6 +33,33 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 QString t(std::string_view source) { return q(tr(source)); }
+
+using FormInput = TextInputHandle AccountForm::*;
+
+// The form's fields and the ids of their boxes.
+constexpr std::array<std::pair<FormInput, const char*>, 10> kFieldIds{{
+    {&AccountForm::email_input, "add-account-email"},
+    {&AccountForm::password_input, "add-account-password"},
+    {&AccountForm::sender_name_input, "add-account-sender-name"},
+    {&AccountForm::display_name_input, "add-account-display-name"},
+    {&AccountForm::icon_domain_input, "add-account-icon-site"},
+    {&AccountForm::username_input, "add-account-username"},
+    {&AccountForm::imap_host_input, "add-account-imap-host"},
+    {&AccountForm::imap_port_input, "add-account-imap-port"},
+    {&AccountForm::smtp_host_input, "add-account-smtp-host"},
+    {&AccountForm::smtp_port_input, "add-account-smtp-port"},
+}};
+
+std::string field_id(FormInput input) {
+    for (const auto& [member, id] : kFieldIds)
+        if (member == input) return id;
+    return {};
+}
+
+qui::Div field(qui::Window& window, const AccountForm& form, FormInput input, QString caption,
+               std::optional<QString> hint = std::nullopt) {
+    return account_field(window, field_id(input), std::move(caption), std::move(hint), form.*input);
+}
 
 qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
 
@@ -134,11 +161,16 @@ qui::AnyElement provider_tile(const std::shared_ptr<MailApp>& app, MailProvider 
     return qui::into_element(std::move(tile));
 }
 
+// Above the scrolling list, so it stays in reach however far the list scrolls.
+qui::Div provider_search_row(const AccountForm& form, qui::Window& window) {
+    return qui::div().flex_shrink_0().px(24).pt(24).pb(12).child(
+        search_field(window, "provider-search", form.provider_search_input, "cmd-k"));
+}
+
 qui::Div provider_list(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     const Theme& theme = current_theme();
     AccountForm& form = app->account_form;
-    qui::Div column = qui::div().flex().flex_col().flex_shrink_0().p(24).gap(12).child(
-        qui::div().flex_shrink_0().child(search_field(window, "provider-search", form.provider_search_input, "cmd-k")));
+    qui::Div column = qui::div().flex().flex_col().flex_shrink_0().px(24).pb(24).gap(12);
     const std::vector<MailProvider> found = filtered_providers(form);
     if (found.empty()) {
         std::weak_ptr<MailApp> weak = app;
@@ -213,22 +245,22 @@ qui::Div preview_row(const AccountForm& form) {
 
 qui::Div server_settings(const AccountForm& form, qui::Window& window) {
     const Theme& theme = current_theme();
-    auto server_row = [&](const char* caption, const TextInputHandle& host, const TextInputHandle& port) {
+    auto server_row = [&](const char* caption, FormInput host, FormInput port) {
         return qui::div()
             .flex()
             .flex_row()
             .gap(12)
-            .child(qui::div().flex().flex_col().flex_1().min_w(0).child(form_field(window, t(caption), std::nullopt, host)))
-            .child(qui::div().flex().flex_col().w(90).flex_shrink_0().child(form_field(window, t("Porta"), std::nullopt, port)));
+            .child(qui::div().flex().flex_col().flex_1().min_w(0).child(field(window, form, host, t(caption))))
+            .child(qui::div().flex().flex_col().w(90).flex_shrink_0().child(field(window, form, port, t("Porta"))));
     };
     return qui::div()
         .flex()
         .flex_col()
         .gap(12)
         .mt(16)
-        .child(form_field(window, t("Nome utente"), std::nullopt, form.username_input))
-        .child(server_row("Server IMAP", form.imap_host_input, form.imap_port_input))
-        .child(server_row("Server SMTP", form.smtp_host_input, form.smtp_port_input))
+        .child(field(window, form, &AccountForm::username_input, t("Nome utente")))
+        .child(server_row("Server IMAP", &AccountForm::imap_host_input, &AccountForm::imap_port_input))
+        .child(server_row("Server SMTP", &AccountForm::smtp_host_input, &AccountForm::smtp_port_input))
         .child(qui::text(t("Porte consigliate: IMAP 993 (SSL), SMTP 465 (SSL) o 587 (STARTTLS)."))
                    .text_size(13)
                    .text_color(theme.text_secondary));
@@ -264,20 +296,19 @@ qui::Div account_form_body(const std::shared_ptr<MailApp>& app, MailProvider pro
     disclosure.interactivity().accessible_name = t("Impostazioni server");
     std::move(column)
         .child(preview_row(form))
-        .child(form_field(window, t("Indirizzo email"), std::nullopt, form.email_input))
-        .child(form_field(window, t("Password"), hint, form.password_input))
+        .child(field(window, form, &AccountForm::email_input, t("Indirizzo email")))
+        .child(field(window, form, &AccountForm::password_input, t("Password"), hint))
         .child(qui::div().flex().flex_row().gap(16)
-                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(form_field(window, t("Nome mittente"),
-                                                                        t("Come appare ai destinatari."),
-                                                                        form.sender_name_input)))
-                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(form_field(window, t("Nome nell'app"),
-                                                                        t("Per riconoscere la casella."),
-                                                                        form.display_name_input))))
+                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(
+                       field(window, form, &AccountForm::sender_name_input, t("Nome mittente"),
+                             t("Come appare ai destinatari."))))
+                   .child(qui::div().flex().flex_col().flex_1().min_w(0).child(
+                       field(window, form, &AccountForm::display_name_input, t("Nome nell'app"),
+                             t("Per riconoscere la casella.")))))
         .child(color_swatch_row(app, t("Colore"), 0, new_account_palette, form.add_color))
-        .child(form_field(window, t("Sito per l'icona (facoltativo)"),
-                          t("Se la casella è su un dominio diverso dal sito aziendale, indica qui il sito da cui "
-                            "prendere la favicon."),
-                          form.icon_domain_input))
+        .child(field(window, form, &AccountForm::icon_domain_input, t("Sito per l'icona (facoltativo)"),
+                     t("Se la casella è su un dominio diverso dal sito aziendale, indica qui il sito da cui prendere "
+                       "la favicon.")))
         .child(qui::div().flex().flex_row().items_center().gap(6)
                    .child(icon("signature", 13, theme.text_secondary))
                    .child(qui::text(t("La firma (HTML, costruttore o testo) si configura da Account › Firma dopo il "
@@ -320,6 +351,22 @@ qui::Div footer(const std::shared_ptr<MailApp>& app, qui::Window& window) {
 
 }  // namespace
 
+void reveal_add_field(MailApp& app, const TextInput& input, qui::Window& window) {
+    AccountForm& form = app.account_form;
+    std::string id;
+    for (const auto& [member, field_box] : kFieldIds)
+        if (&*(form.*member) == &input) id = field_box;
+    const auto box = window.bounds_of(id);
+    const auto view = window.bounds_of("add-account-scroll");
+    if (!box || !view) return;
+    constexpr double kMargin = 12;
+    QPointF offset = form.add_scroll.offset();
+    if (box->bottom() + kMargin > view->bottom()) offset.ry() += box->bottom() + kMargin - view->bottom();
+    else if (box->top() - kMargin < view->top()) offset.ry() -= view->top() - (box->top() - kMargin);
+    form.add_scroll.set_offset(QPointF(0, std::clamp(offset.y(), 0.0, form.add_scroll.max_offset().y())));
+    app.notify();
+}
+
 qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, double max_height, qui::Window& window) {
     AccountForm& form = app->account_form;
     const std::optional<MailProvider> provider = form.chosen_provider;
@@ -336,6 +383,7 @@ qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, do
     qui::Div body = provider ? account_form_body(app, *provider, window) : provider_list(app, window);
     qui::Div scroll = qui::div()
                           .id("add-account-scroll")
+                          .track_scroll(form.add_scroll)
                           .flex()
                           .flex_col()
                           .flex_grow(1)
@@ -350,8 +398,9 @@ qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, do
                          .flex_col()
                          .max_h(max_height)
                          .child(std::move(header))
-                         .child(divider())
-                         .child(std::move(scroll));
+                         .child(divider());
+    if (!provider) std::move(sheet).child(provider_search_row(form, window));
+    std::move(sheet).child(std::move(scroll));
     if (provider) std::move(sheet).child(divider()).child(footer(app, window));
     return qui::into_element(std::move(sheet));
 }

@@ -1,3 +1,4 @@
+#include "accounts/account_field.h"
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
 #include "accounts/account_sheets.h"
@@ -13,7 +14,6 @@
 #include "theme/theme.h"
 #include "ui/avatar.h"
 #include "ui/button.h"
-#include "ui/form_field.h"
 #include "ui/page_blocks.h"
 #include "ui/text_field.h"
 
@@ -52,15 +52,10 @@ qui::AnyElement icon_site_block(const std::shared_ptr<MailApp>& app, const Accou
     const Theme& theme = current_theme();
     AccountForm& form = app->account_form;
     const QString reload = t("Ricarica icona");
-    qui::Div frame = text_field(window, form.edit_icon_domain_input)
-                         .id("edit-icon-domain")
-                         .cursor_text()
-                         .on_mouse_down(qui::MouseButton::Left,
-                                        [input = form.edit_icon_domain_input](const qui::MouseDownEvent&, qui::Window& w) {
-                                            w.focus(input->focus_handle);
-                                        })
+    qui::Div frame = caret_at_end_on_press(text_field(window, form.edit_icon_domain_input).id("edit-icon-domain"),
+                                           form.edit_icon_domain_input, "edit-icon-domain-input")
                          .child(qui::div().flex().flex_row().items_center().gap(8).w_full()
-                                    .child(stretching_input(window, form.edit_icon_domain_input))
+                                    .child(field_input(window, form.edit_icon_domain_input, "edit-icon-domain-input"))
                                     .child(qui::div().pr(2).child(accessible(
                                         Button("edit-reload-icon", ButtonVariant::Ghost, ButtonSize::Small)
                                             .with_label(reload)
@@ -109,8 +104,9 @@ qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& a
                        .child(account_avatar(account, 36))
                        .child(qui::div().flex_1().min_w(0).child(
                            sheet_title(q(tr_args("Modifica %@", {account.email}))))))
-            .child(form_field(window, t("Nome nell'app"), std::nullopt, form.edit_display_name_input))
-            .child(form_field(window, t("Nome mittente"), std::nullopt, form.edit_sender_name_input))
+            .child(account_field(window, "edit-display-name", t("Nome nell'app"), std::nullopt,
+                                 form.edit_display_name_input))
+            .child(account_field(window, "edit-sender-name", t("Nome mittente"), std::nullopt, form.edit_sender_name_input))
             .child(icon_site_block(app, account, window))
             .child(color_swatch_row(app, t("Colore"), 1, new_account_palette, form.edit_color))
             .child(qui::div().flex().flex_row().items_center().gap(12)
@@ -126,7 +122,8 @@ qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& a
                                                self->open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, id));
                                                self->account_form.signature_return_account = id;
                                            })))
-            .child(form_field(window, t("Nuova password"), t("Lascia vuoto per non cambiarla."), form.edit_password_input));
+            .child(account_field(window, "edit-password", t("Nuova password"), t("Lascia vuoto per non cambiarla."),
+                                 form.edit_password_input));
     if (app->is_demo)
         std::move(column).child(qui::text(t("Nella demo le password non vengono salvate. Le altre modifiche restano "
                                             "solo in questa sessione."))

@@ -1,5 +1,7 @@
 #include "accounts/new_account_checks.h"
 
+#include <algorithm>
+
 #include "accounts/account_form.h"
 #include "accounts/provider_table.h"
 #include "app/mail_app.h"
@@ -25,8 +27,10 @@ std::string address_message() {
     return tr(std::string("Indirizzo email non valido: scrivilo per intero, ad esempio ") + kExampleAddress + ".");
 }
 
-std::unexpected<NewAccountFailure> failure(std::string message, bool server) {
-    return std::unexpected(NewAccountFailure{std::move(message), server});
+using Field = NewAccountField;
+
+std::unexpected<NewAccountFailure> failure(std::string message, bool server, std::vector<Field> about) {
+    return std::unexpected(NewAccountFailure{std::move(message), server, std::move(about)});
 }
 
 bool address_syntax_ok(std::string_view address) {
@@ -84,9 +88,9 @@ std::expected<Account, NewAccountFailure> check_new_account(const NewAccountText
                                                             const std::string& color,
                                                             const std::vector<Account>& accounts) {
     const std::optional<std::uint16_t> imap_port = parse_port(texts.imap_port);
-    if (!imap_port) return failure(tr(kImapPortMessage), true);
+    if (!imap_port) return failure(tr(kImapPortMessage), true, {Field::imap_port});
     const std::optional<std::uint16_t> smtp_port = parse_port(texts.smtp_port);
-    if (!smtp_port) return failure(tr(kSmtpPortMessage), true);
+    if (!smtp_port) return failure(tr(kSmtpPortMessage), true, {Field::smtp_port});
 
     const std::string address = unicode::to_lower(unicode::trim(texts.email));
     auto or_address = [&](std::string_view text) {
@@ -107,22 +111,24 @@ std::expected<Account, NewAccountFailure> check_new_account(const NewAccountText
     account.colorHex = color;
     if (std::string site = trimmed(texts.icon_domain); !site.empty()) account.iconDomain = std::move(site);
 
-    if (!address_syntax_ok(address)) return failure(address_message(), false);
+    if (!address_syntax_ok(address)) return failure(address_message(), false, {Field::email});
     for (const Account& existing : accounts)
-        if (ascii::iequals(existing.email, address)) return failure(tr("Questa casella è già collegata."), false);
-    if (*imap_port == 0) return failure(tr(kImapPortMessage), true);
-    if (*smtp_port != 465 && *smtp_port != 587) return failure(tr(kSmtpPortMessage), true);
+        if (ascii::iequals(existing.email, address))
+            return failure(tr("Questa casella è già collegata."), false, {Field::email});
+    if (*imap_port == 0) return failure(tr(kImapPortMessage), true, {Field::imap_port});
+    if (*smtp_port != 465 && *smtp_port != 587) return failure(tr(kSmtpPortMessage), true, {Field::smtp_port});
     if (!validate_server(account.imapHost, account.imapPort))
         return failure(tr(std::string("Server IMAP non valido: scrivi solo il nome, ad esempio ") + kExampleImapHost + "."),
-                       true);
+                       true, {Field::imap_host, Field::imap_port});
     if (!validate_server(account.smtpHost, account.smtpPort))
         return failure(tr(std::string("Server SMTP non valido: scrivi solo il nome, ad esempio ") + kExampleSmtpHost + "."),
-                       true);
+                       true, {Field::smtp_host, Field::smtp_port});
     if (!test_message_builds(account)) {
         Account nameless = account;
         nameless.senderName.clear();
-        if (test_message_builds(nameless)) return failure(tr("Il nome mittente contiene caratteri non validi."), false);
-        return failure(address_message(), false);
+        if (test_message_builds(nameless))
+            return failure(tr("Il nome mittente contiene caratteri non validi."), false, {Field::sender_name});
+        return failure(address_message(), false, {Field::email});
     }
     return account;
 }
@@ -141,6 +147,12 @@ std::vector<MailProvider> filtered_providers(const AccountForm& form) {
     std::vector<MailProvider> found;
     for (MailProvider provider : provider_list_order)
         if (provider_matches_search(query, provider)) found.push_back(provider);
+    // "imap" names one provider and is in the description of many: the one it names comes first.
+    std::stable_partition(found.begin(), found.end(), [&](MailProvider provider) {
+        const std::string name(provider_display_name(provider));
+        return unicode::to_lower(name).find(query) != std::string::npos ||
+               unicode::to_lower(tr(name)).find(query) != std::string::npos;
+    });
     return found;
 }
 

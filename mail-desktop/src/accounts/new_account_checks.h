@@ -5,6 +5,7 @@
 #include "models/account.h"
 #include "models/provider.h"
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -27,9 +28,19 @@ struct NewAccountTexts {
     std::string imap_host, imap_port, smtp_host, smtp_port;
 };
 
+// The typed texts a failed check is about: editing one of them makes its
+// message stale.
+enum class NewAccountField { email, password, sender_name, username, imap_host, imap_port, smtp_host, smtp_port };
+
+// Every text the connection test uses: what a failed connection is about.
+inline constexpr std::array<NewAccountField, 7> kConnectionFields{
+    NewAccountField::email,     NewAccountField::password,  NewAccountField::username, NewAccountField::imap_host,
+    NewAccountField::imap_port, NewAccountField::smtp_host, NewAccountField::smtp_port};
+
 struct NewAccountFailure {
     std::string message;  // translated
     bool opens_server_settings = false;
+    std::vector<NewAccountField> about;
 };
 
 std::optional<std::uint16_t> parse_port(std::string_view text);
@@ -45,6 +56,7 @@ std::expected<Account, NewAccountFailure> check_new_account(const NewAccountText
 
 // The query is already trimmed and lower-cased.
 bool provider_matches_search(std::string_view query, MailProvider provider);
+// The matching providers in list order, those whose name holds the query first.
 std::vector<MailProvider> filtered_providers(const AccountForm& form);
 // Focuses and selects the provider search while the provider list is shown.
 bool focus_provider_search(MailApp& app, qui::Window& window);

@@ -52,7 +52,10 @@ std::optional<DesktopNotification> new_mail_notification(const std::vector<MailM
             for (const Account& account : accounts)
                 if (account.id == m.accountId) subject = account.displayName + " · " + subject;
         }
-        note.body = subject + "\n" + first_characters(m.snippet, 140);
+        // The preview line only when the message's text is known (its body was fetched).
+        note.body = std::move(subject);
+        if (const std::string preview = first_characters(m.snippet, 140); !unicode::is_blank(preview))
+            note.body += "\n" + preview;
         return note;
     }
     note.title = n == 1 ? tr("Nuovo messaggio") : tr_args("%lld nuovi messaggi", {n});

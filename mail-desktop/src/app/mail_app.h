@@ -148,7 +148,8 @@ public:
     void undo_outbox_send(const std::string& item_id);
     void remove_outbox_item(const std::string& item_id);
     void send_outbox_now(const std::string& item_id);
-    // At start: interrupted sends become failed, folders without a row go.
+    // At start: interrupted sends become failed (reported as sent when the
+    // server had accepted them), folders without a row go.
     void recover_outbox();
     std::filesystem::path outbox_folder() const;
 

@@ -181,6 +181,8 @@ std::optional<MailMessage> find_message_by_subject(std::vector<MailMessage> mess
 
 qui::Window* main_window() { return program_windows().main; }
 
+void release_root_view() { program_windows().root.reset(); }
+
 void observe_window_closing(qui::Window& window) {
     auto previous = std::move(window.on_close);
     qui::Window* closing = &window;

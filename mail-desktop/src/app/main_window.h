@@ -51,6 +51,9 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options);
 // The main window while it is open.
 qui::Window* main_window();
 
+// Lets go of the root view the program holds (at the end of the program).
+void release_root_view();
+
 // Has the program quit once no window of it remains open; MailApp stays alive until then.
 void observe_window_closing(qui::Window& window);
 

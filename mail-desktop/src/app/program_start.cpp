@@ -3,6 +3,7 @@
 #include "engine/generation.h"
 #include "i18n/language.h"
 #include "app/main_window.h"
+#include "app/program_end.h"
 #include "reader/ai_source.h"
 #include "qui/app.h"
 #include "store/data_paths.h"
@@ -127,8 +128,11 @@ int run_program(int argc, char** argv, const ProgramServices& services) {
     QApplication application(argc, argv);  // a widget application, for the system file dialogs
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
-    if (!open_main_window(std::move(*startup))) return 1;
-    return application.exec() == 0 ? 0 : 1;
+    const MailArchive store = startup->store;
+    const bool opened = open_main_window(std::move(*startup)) != nullptr;
+    const int status = opened ? application.exec() : 1;
+    end_program_work(store);
+    return status == 0 ? 0 : 1;
 }
 
 }  // namespace quillery

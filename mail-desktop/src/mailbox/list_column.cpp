@@ -275,18 +275,29 @@ qui::AnyElement empty_body(const std::shared_ptr<MailApp>& app, const ListSource
         empty_state(icon_name, q(tr(title)), q(tr(text)), std::move(actions))));
 }
 
+// The row of the message the selection is at, when it is listed.
+std::optional<std::size_t> selected_row(const MailboxState& state, const MailboxListModel& model) {
+    const auto& at = state.selection.focused_id ? state.selection.focused_id : state.selection.anchor_id;
+    if (!at) return std::nullopt;
+    for (std::size_t ix = 0; ix < model.rows.size(); ++ix) {
+        const MailboxRow& row = model.rows[ix];
+        if (row.kind == MailboxRow::Kind::Message && model.ids[row.index] == *at) return ix;
+    }
+    return std::nullopt;
+}
+
 qui::AnyElement message_list(const std::shared_ptr<MailApp>& app, std::shared_ptr<const MailboxListModel> model) {
-    const double height = message_row_height(*app, *model);
     std::weak_ptr<MailApp> weak = app;
+    const std::optional<std::size_t> kept = selected_row(app->mailbox, *model);
     qui::UniformList list = qui::uniform_list(
-        "mailbox-rows", model->rows.size(), [weak, model, height](std::size_t begin, std::size_t end, qui::Window& w) {
+        "mailbox-rows", model->rows.size(), [weak, model](std::size_t begin, std::size_t end, qui::Window& w) {
             std::vector<qui::AnyElement> rows;
             auto self = weak.lock();
             if (!self) return rows;
-            for (std::size_t ix = begin; ix < end; ++ix) rows.push_back(render_message_row(self, *model, ix, height, w));
+            for (std::size_t ix = begin; ix < end; ++ix) rows.push_back(render_message_row(self, *model, ix, w));
             return rows;
         });
-    std::move(list).track_scroll(app->mailbox.list_view).flex_1().min_h(0).w_full().px(8).py(4);
+    std::move(list).keep_in_view(kept).track_scroll(app->mailbox.list_view).flex_1().min_h(0).w_full().px(8).py(4);
     list.interactivity().role = qui::AccessibleRole::List;
     list.interactivity().accessible_name = q(tr("Messaggi"));
     return qui::into_element(std::move(list));

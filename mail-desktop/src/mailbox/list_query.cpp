@@ -101,6 +101,14 @@ std::vector<AgentDraft> listed_drafts(const ListQueryInput& input) {
     return drafts;
 }
 
+// The drafts view lists the user's own saved drafts beside the agents' ones:
+// the drafts count counts them, so they must be there to open.
+std::vector<AgentDraft> listed_draft_rows(const MailApp& app) {
+    std::vector<AgentDraft> drafts = app.agent_drafts;
+    drafts.insert(drafts.end(), app.own_drafts.begin(), app.own_drafts.end());
+    return drafts;
+}
+
 }  // namespace
 
 MailboxListModel run_list_query(const ListQueryInput& input) {
@@ -161,7 +169,7 @@ void refresh_list_query(MailApp& app, const ListSource& source) {
     if (state.last_query_key && *state.last_query_key == key) return;
     const bool keep_scroll = state.last_query_key && state.last_query_key->same_view(key);
     state.last_query_key = key;
-    ListQueryInput input{key, app.agent_drafts, std::nullopt, app.store, !app.labels.empty()};
+    ListQueryInput input{key, listed_draft_rows(app), std::nullopt, app.store, !app.labels.empty()};
     if (const SavedFilter* saved = shown_saved_filter(app, source)) input.saved_filter = *saved;
     if (app.is_demo) {
         apply_list_model(app, run_list_query(input), keep_scroll);

@@ -34,7 +34,7 @@ struct MessageRowText {
     bool unread = false, inline_unread_dot = false, flagged = false, answered = false, has_attachments = false;
 };
 
-constexpr double kHeaderLine = 18, kSubjectLine = 17, kPreviewLine = 17, kMetaLine = 21;
+constexpr double kHeaderLine = 18, kSubjectLine = 17, kPreviewLine = 17;
 
 bool badge_applies(const MailApp& app) {
     const auto& key = app.mailbox.last_query_key;
@@ -112,7 +112,7 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
     return qui::into_element(std::move(column));
 }
 
-qui::Div row_box(std::string id, std::string group, double height) {
+qui::Div row_box(std::string id, std::string group) {
     return qui::div()
         .id(std::move(id))
         .group(std::move(group))
@@ -121,7 +121,6 @@ qui::Div row_box(std::string id, std::string group, double height) {
         .items_start()
         .gap(10)
         .p(10)
-        .h(height)
         .rounded(12)
         .relative()
         .border(1)
@@ -171,7 +170,7 @@ qui::AnyElement message_picture(const MailAddress& person, const std::string& na
 }
 
 qui::AnyElement render_draft_row(const std::shared_ptr<MailApp>& app, const AgentDraft& draft, std::size_t ix,
-                                 double height, qui::Window& window) {
+                                 qui::Window& window) {
     const Theme& theme = current_theme();
     const std::optional<MailAddress> person = draft_recipient(draft.to);
     const std::string name = person ? display_name(*person) : tr("Nuovo messaggio");
@@ -181,7 +180,7 @@ qui::AnyElement render_draft_row(const std::shared_ptr<MailApp>& app, const Agen
     text.subject = subject_text(draft.subject);
     text.preview = std::make_shared<const std::string>(preview_text(snippet(draft.body, 160)));
     std::weak_ptr<MailApp> weak = app;
-    qui::Div row = row_box("draft-row-" + std::to_string(ix), "draft-row", height)
+    qui::Div row = row_box("draft-row-" + std::to_string(ix), "draft-row")
                        .hover([bg = theme.surface_subtle](qui::StyleSetter& s) { s.bg(bg); })
                        .on_click([weak, draft](const qui::ClickEvent&, qui::Window&) {
                            if (auto self = weak.lock()) self->open_agent_draft(draft);
@@ -207,7 +206,7 @@ qui::AnyElement render_draft_row(const std::shared_ptr<MailApp>& app, const Agen
 }
 
 qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const MailboxListModel& model,
-                                      std::size_t index, std::size_t ix, double height, qui::Window& window) {
+                                      std::size_t index, std::size_t ix, qui::Window& window) {
     const Theme& theme = current_theme();
     const MailMessage& message = model.messages[index];
     const MessageSelection& selection = app->mailbox.selection;
@@ -236,7 +235,7 @@ qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const
 
     std::weak_ptr<MailApp> weak = app;
     const std::string id = message.id;
-    qui::Div row = row_box("message-row-" + std::to_string(ix), "message-row", height)
+    qui::Div row = row_box("message-row-" + std::to_string(ix), "message-row")
                        .accessible_selected(selected)
                        .on_hover([hover](bool on, qui::Window&) { motion::set_hovered(*hover, on); })
                        .on_mouse_down(qui::MouseButton::Left,
@@ -323,21 +322,12 @@ std::map<std::string, std::size_t> labels_of_messages(const MailApp& app, const 
     return counts;
 }
 
-double message_row_height(const MailApp& app, const MailboxListModel& model) {
-    double height = 22 + kHeaderLine + 2 + kSubjectLine;
-    if (app.preferences.preview_lines > 0) height += 2 + kPreviewLine * app.preferences.preview_lines;
-    bool meta = badge_applies(app);
-    for (std::size_t i = 0; !meta && i < model.labels.size(); ++i) meta = !shown_labels(app, model.labels[i]).empty();
-    if (meta) height += 2 + kMetaLine;
-    return height;
-}
-
 qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,
-                                   double height, qui::Window& window) {
+                                   qui::Window& window) {
     if (ix >= model.rows.size()) return qui::into_element(qui::div());
     const MailboxRow& row = model.rows[ix];
-    if (row.kind == MailboxRow::Kind::Draft) return render_draft_row(app, model.drafts[row.index], ix, height, window);
-    return render_listed_message(app, model, row.index, ix, height, window);
+    if (row.kind == MailboxRow::Kind::Draft) return render_draft_row(app, model.drafts[row.index], ix, window);
+    return render_listed_message(app, model, row.index, ix, window);
 }
 
 }  // namespace quillery

@@ -27,9 +27,8 @@ std::optional<MailAddress> draft_recipient(const std::string& to);
 // For each label, how many of the listed messages with these ids carry it.
 std::map<std::string, std::size_t> labels_of_messages(const MailApp& app, const std::vector<std::string>& ids);
 
-// The one height every row of the list gets, from what the rows show.
-double message_row_height(const MailApp& app, const MailboxListModel& model);
+// Row `ix` of the list, as tall as its content asks.
 qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,
-                                   double height, qui::Window& window);
+                                   qui::Window& window);
 
 }  // namespace quillery

@@ -5,6 +5,7 @@
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
+#include "outbox/outbox_page.h"
 #include "outbox/outbox_paths.h"
 #include "outbox/send_time_text.h"
 
@@ -17,10 +18,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::seconds(60);
 
-// Reads the list again (an unreadable list counts as empty) and redraws.
+// Reads the list again (an unreadable list counts as empty) and redraws. A
+// reload in flight read the store before this change: its snapshot would put
+// the old list back (and drop the undo-send bar with it), so it is read again.
 void refresh_outbox(MailApp& app) {
     auto items = app.store.load_outbox();
     app.set_outbox_items(items ? std::move(*items) : std::vector<OutboxItem>{});
+    if (app.reload_running) app.reload_data();
     app.notify();
 }
 
@@ -164,7 +168,8 @@ void MailApp::send_outbox_now(const std::string& item_id) {
 }
 
 void MailApp::recover_outbox() {
-    (void)store.fail_interrupted_sends(tr("Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare."));
+    (void)store.fail_interrupted_sends(
+        tr("Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare."), sent_without_copy_text());
     std::error_code ec;
     std::filesystem::directory_iterator entries(outbox_folder(), ec);
     if (ec) return;

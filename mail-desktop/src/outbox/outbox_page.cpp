@@ -37,9 +37,12 @@ qui::AnyElement action_button(const std::shared_ptr<MailApp>& app, const OutboxI
 qui::Div action_box(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
     qui::Div box = qui::div().flex().flex_row().items_center().gap(8).flex_shrink_0();
     if (item.status == OutboxStatus::sending) return box;
+    std::move(box).child(
+        action_button(app, item, "discard", "Elimina", ButtonVariant::Ghost, &MailApp::remove_outbox_item, window));
+    // A mail the server accepted has left: editing or retrying it would send it twice.
+    if (item.acceptedAt) return box;
     const bool failed = item.status == OutboxStatus::failed;
     return std::move(box)
-        .child(action_button(app, item, "discard", "Elimina", ButtonVariant::Ghost, &MailApp::remove_outbox_item, window))
         .child(action_button(app, item, "edit", "Modifica", ButtonVariant::Secondary, &MailApp::undo_outbox_send, window))
         .child(action_button(app, item, "send", failed ? "Riprova" : "Invia ora", ButtonVariant::Primary,
                              &MailApp::send_outbox_now, window));
@@ -97,6 +100,11 @@ qui::AnyElement outbox_list(const std::shared_ptr<MailApp>& app, qui::Window& wi
 
 }  // namespace
 
+std::string sent_without_copy_text() {
+    return tr("Inviato: il server ha accettato il messaggio, ma la copia in Inviata non è stata salvata. Non "
+              "inviarlo di nuovo.");
+}
+
 OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme) {
     switch (item.status) {
         case OutboxStatus::queued:
@@ -105,6 +113,7 @@ OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme) {
         case OutboxStatus::sending: return {"paperplane", tr("Invio in corso…"), theme.text_secondary};
         case OutboxStatus::failed: break;
     }
+    if (item.acceptedAt) return {"checkmark.circle", item.error ? *item.error : sent_without_copy_text(), theme.text_secondary};
     return {"exclamationmark.triangle", item.error ? *item.error : tr("Non inviato"), theme.warning};
 }
 

@@ -25,6 +25,9 @@ struct OutboxRowStatus {
     qui::Hsla color;
 };
 OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme);
+// What a row says when the server accepted its mail but the program ended
+// before the copy was filed in Sent.
+std::string sent_without_copy_text();
 
 qui::AnyElement render_outbox_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
 

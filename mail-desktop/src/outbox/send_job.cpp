@@ -65,6 +65,9 @@ Result<SendJobReport> send_outbox_item(const SendJobInput& input) {
     outgoing.in_reply_to = mail->in_reply_to;
     outgoing.references = mail->references;
     outgoing.attachments = std::move(*attachments);
+    // Recorded before the Sent copy: a program that ends from here on must
+    // report the mail as sent, never offer to send it again.
+    outgoing.on_accepted = [&input] { (void)input.store.mark_outbox_accepted(input.item_id, utc_now()); };
     auto outcome = input.transport->send_mail(input.store, outgoing, answered_message(input.store, *mail));
     if (!outcome) return fail(outcome.error());
 

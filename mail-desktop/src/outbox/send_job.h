@@ -32,7 +32,8 @@ struct SendJobReport {
 };
 
 // Reads the queued mail and its staged files (only from the item's own
-// folder), sends, and after a sent mail deletes the row (once more when the
+// folder), sends, marks the row accepted as soon as the server took the
+// mail, and after a sent mail deletes the row (once more when the
 // first delete fails, else marks it failed as already sent), the folder, and
 // marks the draft it came from sent.
 Result<SendJobReport> send_outbox_item(const SendJobInput& input);

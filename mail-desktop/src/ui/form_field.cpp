@@ -16,8 +16,11 @@ void caption_entry(qui::Element& element, const QString& caption, const std::opt
 }
 
 qui::Div form_field(qui::Window& window, QString caption, std::optional<QString> hint, const TextInputHandle& input) {
+    return captioned_box(std::move(caption), std::move(hint), input_box(window, input));
+}
+
+qui::Div captioned_box(QString caption, std::optional<QString> hint, qui::Div box) {
     const Theme& theme = current_theme();
-    qui::Div box = input_box(window, input);
     caption_entry(box, caption, hint);
     qui::Div column = qui::div()
                           .flex()

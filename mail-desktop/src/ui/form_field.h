@@ -15,5 +15,7 @@ namespace quillery {
 void caption_entry(qui::Element& element, const QString& caption, const std::optional<QString>& hint);
 
 qui::Div form_field(qui::Window& window, QString caption, std::optional<QString> hint, const TextInputHandle& input);
+// The same row around a box of the caller's making that holds the entry.
+qui::Div captioned_box(QString caption, std::optional<QString> hint, qui::Div box);
 
 }  // namespace quillery

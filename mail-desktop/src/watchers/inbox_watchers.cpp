@@ -123,20 +123,25 @@ void sync_inbox_now(MailApp& app, std::string account_id) {
 
 Result<InboxSyncResult> inbox_sync_job(const Folder& inbox, const MailArchive& store, MailTransport& transport,
                                        const std::function<UtcTime()>& clock) {
-    auto synced = transport.sync_folder(store, inbox);
-    if (!synced) return fail(synced.error());
-    InboxSyncResult result;
-    result.new_messages = *synced;
-    if (result.new_messages == 0) return result;
     MessageQuery query;
     query.accountIds = IdSet{inbox.accountId};
     query.role = FolderRole::inbox;
     query.unreadOnly = true;
     query.limit = kAnnouncedInboxMessages;
+    // What the store held before this sync is known, also right after a
+    // start: only mail this sync brings in is new.
+    auto before = store.load_messages(query);
+    if (!before) return fail(before.error());
+    const auto known = message_id_set(std::move(*before));
+    auto synced = transport.sync_folder(store, inbox);
+    if (!synced) return fail(synced.error());
+    InboxSyncResult result;
+    result.new_messages = *synced;
+    if (result.new_messages == 0) return result;
     auto messages = store.load_messages(query);
     if (!messages) return result;
     const UtcTime now = clock();
-    result.recent_unread = new_messages_since(std::move(*messages), {}, [now] { return now; });
+    result.recent_unread = new_messages_since(std::move(*messages), known, [now] { return now; });
     return result;
 }
 

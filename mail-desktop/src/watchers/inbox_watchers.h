@@ -38,7 +38,8 @@ void start_inbox_watchers(MailApp& app);
 void sync_inbox_now(MailApp& app, std::string account_id);
 
 // The folder's sync and, when it brought mail, the account's unread inbox
-// messages dated within the last day (newest first, at most 200).
+// messages that were not in the store before it and are dated within the
+// last day (newest first, among the newest 200).
 Result<InboxSyncResult> inbox_sync_job(const Folder& inbox, const MailArchive& store, MailTransport& transport,
                                        const std::function<UtcTime()>& clock = utc_now);
 

@@ -5,6 +5,7 @@
 #include "app/mail_app.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quillery {
@@ -20,30 +21,34 @@ std::vector<MailMessage> access_candidates(const std::vector<MailMessage>& fresh
     return candidates;
 }
 
-std::optional<std::pair<MailMessage, AccessMatch>> scan_message_access(const MailMessage& message,
-                                                                       const MailArchive& store,
-                                                                       MailTransport& transport, bool demo) {
-    MailMessage scanned = message;
-    if (!message.bodyFetched && !demo) {
-        auto fetched = transport.fetch_message_body(store, message);
-        if (!fetched) return std::nullopt;
-        scanned = std::move(*fetched);
-    }
+std::optional<MailMessage> read_for_access_scan(const MailMessage& message, const MailArchive& store,
+                                                MailTransport& transport, bool demo) {
+    if (message.bodyFetched || demo) return message;
+    auto fetched = transport.fetch_message_body(store, message);
+    if (!fetched) return std::nullopt;
+    return std::move(*fetched);
+}
+
+std::optional<AccessMatch> scan_message_access(const MailMessage& message) {
     std::optional<std::string_view> text, html;
-    if (scanned.textBody) text = *scanned.textBody;
-    if (scanned.htmlBody) html = *scanned.htmlBody;
-    auto match = access_matches(scanned.subject, text, html);
+    if (message.textBody) text = *message.textBody;
+    if (message.htmlBody) html = *message.htmlBody;
+    auto match = access_matches(message.subject, text, html);
     // Only an https link with a host is offered for opening; a code stays usable without it.
     if (match && match->link && !is_openable_access_link(*match->link)) match->link.reset();
     if (!match || (!match->code && !match->link)) return std::nullopt;
-    return std::make_pair(std::move(scanned), std::move(*match));
+    return match;
 }
 
 AccessScanResult access_scan_job(const std::vector<MailMessage>& candidates, const MailArchive& store,
                                  MailTransport& transport, bool demo) {
     AccessScanResult result;
-    for (const MailMessage& candidate : candidates)
-        if (auto found = scan_message_access(candidate, store, transport, demo)) result.push_back(std::move(*found));
+    for (const MailMessage& candidate : candidates) {
+        auto read = read_for_access_scan(candidate, store, transport, demo);
+        if (!read) continue;
+        if (auto match = scan_message_access(*read)) result.found.emplace_back(*read, std::move(*match));
+        result.read.push_back(std::move(*read));
+    }
     return result;
 }
 
@@ -75,13 +80,18 @@ void announce_new_mail(MailApp& app, std::vector<MailMessage> messages) {
 
 void finish_access_scan(MailApp& app, AccessScanResult result, const std::vector<MailMessage>& fresh) {
     std::unordered_set<std::string> found;
-    for (const auto& [message, match] : result) found.insert(message.id);
+    for (const auto& [message, match] : result.found) found.insert(message.id);
+    std::unordered_map<std::string, const MailMessage*> read;
+    for (const MailMessage& message : result.read) read.emplace(message.id, &message);
     std::vector<MailMessage> rest;
-    for (const MailMessage& message : fresh)
-        if (!found.contains(message.id)) rest.push_back(message);
+    for (const MailMessage& message : fresh) {
+        if (found.contains(message.id)) continue;
+        const auto copy = read.find(message.id);
+        rest.push_back(copy == read.end() ? message : *copy->second);
+    }
     app.notify_new_mail(rest);
     // Oldest first, so the banner left on screen shows the newest find.
-    for (auto it = result.rbegin(); it != result.rend(); ++it)
+    for (auto it = result.found.rbegin(); it != result.found.rend(); ++it)
         open_access_window(app, new_access_item(it->first, std::move(it->second)));
 }
 

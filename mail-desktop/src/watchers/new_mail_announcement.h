@@ -24,13 +24,19 @@ inline constexpr std::size_t kAccessCandidates = 4;
 // newest first (ties keep their order), at most four, as copies.
 std::vector<MailMessage> access_candidates(const std::vector<MailMessage>& fresh, UtcTime now);
 
-using AccessScanResult = std::vector<std::pair<MailMessage, AccessMatch>>;
+struct AccessScanResult {
+    // The candidates whose bodies could be read, as read: their snippets are known.
+    std::vector<MailMessage> read;
+    // Those that carry a code or a sign-in link.
+    std::vector<std::pair<MailMessage, AccessMatch>> found;
+};
 
-// One candidate: its bodies fetched when not stored yet (never in demo
-// mode), then scanned; none when the fetch fails or nothing is found.
-std::optional<std::pair<MailMessage, AccessMatch>> scan_message_access(const MailMessage& message,
-                                                                       const MailArchive& store,
-                                                                       MailTransport& transport, bool demo);
+// One candidate with its bodies, fetched when not stored yet (never in demo
+// mode); none when the fetch fails.
+std::optional<MailMessage> read_for_access_scan(const MailMessage& message, const MailArchive& store,
+                                                MailTransport& transport, bool demo);
+// The code or openable sign-in link in a read message; none when it has neither.
+std::optional<AccessMatch> scan_message_access(const MailMessage& message);
 
 AccessScanResult access_scan_job(const std::vector<MailMessage>& candidates, const MailArchive& store,
                                  MailTransport& transport, bool demo);
@@ -38,6 +44,8 @@ AccessScanResult access_scan_job(const std::vector<MailMessage>& candidates, con
 // The single entry point of both syncs, on the UI thread.
 void announce_new_mail(MailApp& app, std::vector<MailMessage> messages);
 
+// Notifies the fresh messages without a find, with the text the scan read,
+// and opens a banner for each find.
 void finish_access_scan(MailApp& app, AccessScanResult result, const std::vector<MailMessage>& fresh);
 
 }  // namespace quillery

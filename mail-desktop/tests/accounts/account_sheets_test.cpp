@@ -14,6 +14,14 @@ void open_add(AccountWindow& w) {
     w.window.draw();
 }
 
+// The form of Altro IMAP, found by a search for "imap".
+void open_custom_form(AccountWindow& w) {
+    open_add(w);
+    w.type_into(w.form().provider_search_input, "imap");
+    w.window.draw();
+    w.window.click("provider-Altro IMAP");
+}
+
 TEST(AddAccountSheet, ProviderListSearchAndTiles) {
     for (bool dark : {false, true}) {
         AccountWindow w(false, dark);
@@ -115,6 +123,133 @@ TEST(AddAccountSheet, AFailureAfterTheSheetClosedIsAToastAndDemoNeverConnects) {
     EXPECT_FALSE(demo.form().adding_account);
     EXPECT_TRUE(demo.transport->tested.empty());
     demo.keep_png("add-account-form-demo-light");
+}
+
+// "IMAP" names Altro IMAP and is in the description of six others: the one it
+// names leads. The search stays above the list, and the form opens at its top
+// however far the list was scrolled.
+TEST(AddAccountSheet, TheSearchRanksNamesFirstStaysAboveTheListAndTheFormOpensAtItsTop) {
+    AccountWindow w;
+    w.window.window().resize(QSize(1080, 640));
+    open_add(w);
+    w.type_into(w.form().provider_search_input, "IMAP");
+    w.window.draw();
+    const std::vector<MailProvider> found = filtered_providers(w.form());
+    ASSERT_GT(found.size(), 1u);
+    EXPECT_EQ(found.front(), MailProvider::custom);
+    EXPECT_LT(w.window.bounds("provider-Altro IMAP")->top(), w.window.bounds("provider-Libero Mail")->top());
+
+    w.type_into(w.form().provider_search_input, "");
+    w.window.draw();
+    const QRectF search = *w.window.bounds("provider-search");
+    const QRectF scroll = *w.window.bounds("add-account-scroll");
+    EXPECT_LE(search.bottom(), scroll.top());
+    w.window.scroll("add-account-scroll", QPointF(0, -1e9));
+    EXPECT_EQ(*w.window.bounds("provider-search"), search) << "the search does not scroll away";
+    ASSERT_GT(w.form().add_scroll.offset().y(), 0);
+    w.window.click("provider-Altro IMAP");
+    w.window.draw();
+    EXPECT_EQ(w.form().add_scroll.offset().y(), 0);
+    EXPECT_GE(w.window.bounds("add-account-email")->top(), w.window.bounds("add-account-scroll")->top() + 24);
+    w.keep_png("add-account-custom-form-light");
+}
+
+// Tab walks the custom form down to its server fields below the view: each
+// one comes into view, so what the user types lands in it.
+TEST(AddAccountSheet, TabBringsEachFieldIntoViewAndTypingReachesIt) {
+    AccountWindow w;
+    w.window.window().resize(QSize(1080, 640));
+    open_custom_form(w);
+    w.window.click("add-account-email");
+    const std::vector<std::pair<const char*, TextInputHandle AccountForm::*>> walk{
+        {"add-account-password", &AccountForm::password_input},   {"add-account-sender-name", &AccountForm::sender_name_input},
+        {"add-account-display-name", &AccountForm::display_name_input}, {"add-account-icon-site", &AccountForm::icon_domain_input},
+        {"add-account-username", &AccountForm::username_input},   {"add-account-imap-host", &AccountForm::imap_host_input},
+        {"add-account-imap-port", &AccountForm::imap_port_input}, {"add-account-smtp-host", &AccountForm::smtp_host_input},
+        {"add-account-smtp-port", &AccountForm::smtp_port_input}};
+    for (const auto& [id, input] : walk) {
+        w.window.press("tab");
+        w.window.draw();
+        const QRectF box = *w.window.bounds(id);
+        const QRectF view = *w.window.bounds("add-account-scroll");
+        EXPECT_TRUE(box.top() >= view.top() && box.bottom() <= view.bottom()) << id;
+        const std::string before = (w.form().*input)->text();
+        w.window.render();  // the focused input takes typing once painted
+        w.window.type("7");
+        EXPECT_EQ((w.form().*input)->text(), before + "7") << id;
+    }
+}
+
+// An error from a check goes when the user edits one of the texts it was
+// about; editing anything else leaves it.
+TEST(AddAccountSheet, ACheckErrorGoesWhenTheUserEditsWhatItWasAbout) {
+    struct Case {
+        const char* what;
+        const char* smtp_port;
+        std::optional<std::string> connection_error;
+        const char* unrelated;  // a field whose edit leaves the error
+        const char* related;    // a field whose edit clears it
+    };
+    const Case cases[] = {
+        {"a refused login", "465", "Accesso IMAP fallito", "add-account-sender-name", "add-account-password"},
+        {"a server that is not found", "465", "Risoluzione server IMAP fallita", "add-account-display-name",
+         "add-account-imap-host"},
+        {"a wrong SMTP port", "25", std::nullopt, "add-account-imap-host", "add-account-smtp-port"},
+    };
+    for (const Case& c : cases) {
+        AccountWindow w;
+        open_custom_form(w);
+        AccountForm& f = w.form();
+        w.type_into(f.email_input, "nuova@esempio.it");
+        w.type_into(f.password_input, "segreta");
+        w.type_into(f.imap_host_input, "imap.esempio.it");
+        w.type_into(f.imap_port_input, "993");
+        w.type_into(f.smtp_host_input, "smtp.esempio.it");
+        w.type_into(f.smtp_port_input, c.smtp_port);
+        w.transport->test_error = c.connection_error;
+        w.window.click("save-account");
+        w.settle();
+        ASSERT_TRUE(f.add_error) << c.what;
+        ASSERT_TRUE(w.window.find("add-account-error")) << c.what;
+        for (const char* field : {c.unrelated, c.related}) {
+            // Wheeled down from the top until the field is in view, as a user would.
+            w.window.scroll("add-account-scroll", QPointF(0, 1e9));
+            for (int step = 0; step < 20 && w.window.bounds(field)->bottom() > w.window.bounds("add-account-scroll")->bottom(); ++step)
+                w.window.scroll("add-account-scroll", QPointF(0, -100));
+            w.window.click(field);
+            w.window.render();  // the focused input takes typing once painted
+            w.window.type("x");
+            EXPECT_EQ(w.window.find("add-account-error") != nullptr, field == c.unrelated) << c.what << ", " << field;
+        }
+    }
+}
+
+// A press on a field's box puts the caret at the end of its text; a press on
+// the text itself still places the caret under the pointer.
+TEST(AccountSheets, APressOnAFieldBoxPutsTheCaretAtTheEndOfItsText) {
+    AccountWindow w;
+    open_add(w);
+    w.window.click("provider-Gmail");
+    AccountForm& f = w.form();
+    w.type_into(f.sender_name_input, "Mario Rossi");
+    f.sender_name_input->move_to(0);
+    w.window.draw();
+    const QRectF box = *w.window.bounds("add-account-sender-name");
+    w.window.click_at(QPointF(box.left() + 4, box.center().y()));
+    EXPECT_TRUE(f.sender_name_input->focus_handle.is_focused(w.window.window()));
+    EXPECT_EQ(f.sender_name_input->caret(), f.sender_name_input->text().size());
+    const QRectF text = *w.window.bounds("add-account-sender-name-input");
+    w.window.click_at(QPointF(text.left() + 1, text.center().y()));
+    EXPECT_EQ(f.sender_name_input->caret(), 0u);
+
+    w.app().close_sheet();
+    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, w.app().accounts.front().id));
+    w.type_into(f.edit_icon_domain_input, "esempio.it");
+    f.edit_icon_domain_input->move_to(0);
+    w.window.draw();
+    const QRectF icon = *w.window.bounds("edit-icon-domain");
+    w.window.click_at(QPointF(icon.left() + 4, icon.center().y()));
+    EXPECT_EQ(f.edit_icon_domain_input->caret(), f.edit_icon_domain_input->text().size());
 }
 
 TEST(EditAccountSheet, SavesOnlyWhatItChangedAndKeepsTheStoredPasswordWhenBlank) {

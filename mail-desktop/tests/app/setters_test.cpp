@@ -91,7 +91,9 @@ TEST(NewMailNotification, TextsFollowCountPreviewAndMutedAccounts) {
     auto blank = new_mail_notification({incoming("a", "   ", "  ")}, notify_prefs(true),
                                        {sample_account("a"), sample_account("b")});
     EXPECT_EQ(blank->title, "chi@esempio.it");
-    EXPECT_EQ(blank->body, "Casella a · (nessun oggetto)\n");
+    EXPECT_EQ(blank->body, "Casella a · (nessun oggetto)") << "no preview line while the text is unknown";
+    auto spaces = new_mail_notification({incoming("a", "G", "S", "  \n ")}, notify_prefs(true), {});
+    EXPECT_EQ(spaces->body, "S");
 
     auto plain = new_mail_notification({incoming("a", "G", "S")}, notify_prefs(false), {});
     EXPECT_EQ(plain->title, "Nuovo messaggio");

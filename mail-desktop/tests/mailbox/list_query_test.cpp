@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace quillery::test {
 namespace {
 
@@ -157,6 +159,28 @@ TEST(ListQuery, ChangingTheViewEmptiesTheListAndItsSelectionAtOnce) {
     refresh_list_query(*h.app, inbox);
     EXPECT_TRUE(h.app->mailbox.list_model->rows.empty());
     EXPECT_TRUE(h.app->mailbox.selection.selected_ids.empty());
+}
+
+// The drafts count counts the user's own saved drafts, so the drafts view
+// lists them, beside the agents' ones and the drafts folder's messages.
+TEST(ListQuery, TheDraftsViewListsEveryDraftTheDraftsCountCounts) {
+    StoreFixture f;
+    auto draft = [&](std::string id, std::string agent, DraftStatus status) {
+        return AgentDraft{id, "a", "", "", "Bozza " + id, "", std::nullopt, std::move(agent), f.now, status, std::nullopt};
+    };
+    for (const AgentDraft& d : {draft("mia", "Tu", DraftStatus::pending), draft("aperta", "Tu", DraftStatus::opened),
+                                draft("agente", "Agente", DraftStatus::pending), draft("buttata", "Tu", DraftStatus::discarded)})
+        ASSERT_TRUE(f.store.upsert_agent_draft(d));
+    ShellHarness shell(false, f.store);
+    shell.settle();
+    MailApp& app = *shell.app;
+    ASSERT_EQ(app.own_drafts.size(), 2u);
+    refresh_list_query(app, ListSource::mailbox(MailboxScope::unified(FolderRole::drafts)));
+    shell.settle();
+    std::set<std::string> listed;
+    for (const AgentDraft& d : app.mailbox.list_model->drafts) listed.insert(d.id);
+    EXPECT_EQ(listed, (std::set<std::string>{"mia", "aperta", "agente"}));
+    EXPECT_EQ(subjects(*app.mailbox.list_model), std::vector<std::string>{"bozza"});
 }
 
 }  // namespace

@@ -220,6 +220,47 @@ TEST(MailboxWindow, TheListDividerFollowsTheDragSavesOnceAndResetsOnDoubleClick)
     EXPECT_EQ(w.app().preferences.list_width, 380);
 }
 
+// A row is as tall as what it shows: one without labels has no blank strip
+// for them. When a label grows the selected row, the first row in view stays
+// where it was and the selected row stays in view.
+TEST(MailboxWindow, RowsTakeTheirOwnHeightAndALabelledRowGrowsInPlace) {
+    MailboxWindow w(false, {1280, 640});
+    w.app().navigate(Section::with_id(Section::Kind::Account, w.app().accounts.front().id));  // no account badges
+    w.window.draw();
+    const std::shared_ptr<const MailboxListModel> shown = w.app().mailbox.list_model;
+    const MailboxListModel& model = *shown;
+    std::optional<std::size_t> plain, labelled;
+    for (std::size_t ix = 0; ix < 6; ++ix) {
+        const bool has_labels = !model.labels[model.rows[ix].index].empty();
+        if (!has_labels && !plain) plain = ix;
+        if (has_labels && !labelled) labelled = ix;
+    }
+    ASSERT_TRUE(plain && labelled) << "rows with and without labels near the top";
+    auto row = [&](std::size_t ix) { return *w.window.bounds("message-row-" + std::to_string(ix)); };
+    const double plain_height = row(*plain).height();
+    EXPECT_GT(row(*labelled).height(), plain_height);
+
+    w.window.scroll("mailbox-rows", QPointF(0, -60));
+    const QRectF list = *w.window.bounds("mailbox-rows");
+    std::optional<std::size_t> first, selected;
+    for (std::size_t ix = 0; ix < model.rows.size(); ++ix) {
+        if (!w.window.find("message-row-" + std::to_string(ix))) continue;
+        if (!first && row(ix).bottom() > list.top()) first = ix;
+        if (row(ix).top() > list.top() && row(ix).bottom() <= list.bottom() && model.labels[model.rows[ix].index].empty())
+            selected = ix;
+    }
+    ASSERT_TRUE(first && selected && *selected > *first);
+    const double first_top = row(*first).top();
+    w.press_row(*selected, {});
+    const MailMessage message = *model.find(model.ids[model.rows[*selected].index]);
+    w.app().set_message_label({message}, w.app().labels.front().id, true);
+    w.window.draw();
+    EXPECT_GT(row(*selected).height(), plain_height) << "the label chip's line";
+    EXPECT_DOUBLE_EQ(row(*first).top(), first_top);
+    EXPECT_LE(row(*selected).bottom(), w.window.bounds("mailbox-rows")->bottom());
+    w.keep_png("mailbox-labelled-row-light");
+}
+
 TEST(MailboxWindow, ViewsRenderInLightAndDark) {
     for (bool dark : {false, true}) {
         const std::string theme = dark ? "-dark" : "-light";

@@ -3,6 +3,7 @@
 // still in the outbox; nothing is lost and nothing leaves twice unasked. The
 // outbox runs in a child process (this test binary again, running only the
 // child test below), so the kill is real.
+#include "outbox/outbox_page.h"
 #include "outbox_fixture.h"
 #include "qui/testing.h"
 
@@ -22,10 +23,11 @@ using namespace std::chrono_literals;
 constexpr const char* kDirVariable = "QUILLERY_CRASH_DIR";
 constexpr const char* kStepVariable = "QUILLERY_CRASH_STEP";
 
-// Where the child kills itself: after the claim, inside the send before and
-// after the server accepted the mail, after the send job's own store work,
-// or nowhere (a run that ends normally).
-enum class Step { after_claim, before_accept, after_accept, before_finish, none };
+// Where the child kills itself: after the claim, inside the send before the
+// server accepted the mail, after it accepted but before its reply reached
+// the program, between that reply and the Sent copy, after the send job's own
+// store work, or nowhere (a run that ends normally).
+enum class Step { after_claim, before_accept, after_accept, after_reply, before_finish, none };
 
 Step step_from_environment() {
     const char* text = std::getenv(kStepVariable);
@@ -34,7 +36,8 @@ Step step_from_environment() {
 
 std::atomic<bool> kill_at_finish{false};
 
-// A server whose acceptance is a line appended and flushed to a log file.
+// A server whose acceptance is a line appended and flushed to a log file; its
+// reply is the mail's acceptance callback, as the engine makes it.
 std::shared_ptr<SendRecorder> logging_server(std::filesystem::path log, Step step) {
     auto server = std::make_shared<SendRecorder>();
     server->on_send = [log = std::move(log), step](const OutgoingMail& mail) -> Result<SendOutcome> {
@@ -46,6 +49,8 @@ std::shared_ptr<SendRecorder> logging_server(std::filesystem::path log, Step ste
         if (fd >= 0) ::close(fd);
         if (!written) return fail("log non scritto");
         if (step == Step::after_accept) std::raise(SIGKILL);
+        if (mail.on_accepted) mail.on_accepted();
+        if (step == Step::after_reply) std::raise(SIGKILL);
         return SendOutcome{};
     };
     return server;
@@ -116,15 +121,18 @@ std::size_t delivered(const std::filesystem::path& dir) {
 }
 
 TEST(OutboxCrash, AKillAtAnyStepOfASendNeitherLosesNorRepeatsTheMail) {
+    const std::string interrupted = "Invio interrotto: controlla nella cartella Inviata se è partito prima di riprovare.";
     struct Case {
         Step step;
         std::size_t sent;
+        std::optional<std::string> left;  // what the row left behind says; none: no row is left
         const char* what;
     };
-    const std::vector<Case> cases{{Step::after_claim, 0, "after the claim"},
-                                  {Step::before_accept, 0, "before the server accepted"},
-                                  {Step::after_accept, 1, "after the server accepted"},
-                                  {Step::before_finish, 1, "after the send job's store work"}};
+    const std::vector<Case> cases{{Step::after_claim, 0, interrupted, "after the claim"},
+                                  {Step::before_accept, 0, interrupted, "before the server accepted"},
+                                  {Step::after_accept, 1, interrupted, "after the server accepted, before its reply"},
+                                  {Step::after_reply, 1, sent_without_copy_text(), "between the reply and the Sent copy"},
+                                  {Step::before_finish, 1, std::nullopt, "after the send job's store work"}};
     for (const Case& c : cases) {
         TempFolder folder;
         ASSERT_TRUE(run_child(folder.path(), c.step).killed) << c.what;
@@ -137,12 +145,13 @@ TEST(OutboxCrash, AKillAtAnyStepOfASendNeitherLosesNorRepeatsTheMail) {
         auto store = open_store(folder.path() / "mail.sqlite");
         ASSERT_TRUE(store);
         const auto rows = *store->load_outbox();
+        ASSERT_EQ(rows.size(), c.left ? 1u : 0u) << c.what;
+        if (!c.left) continue;
+        EXPECT_EQ(rows[0].status, OutboxStatus::failed) << c.what;
+        EXPECT_EQ(rows[0].error, *c.left) << c.what;
+        EXPECT_EQ(rows[0].acceptedAt.has_value(), c.step == Step::after_reply) << c.what;
         if (c.sent == 0) {
-            ASSERT_EQ(rows.size(), 1u) << c.what << ": the unsent mail is gone";
-            EXPECT_EQ(rows[0].status, OutboxStatus::failed) << c.what;
             EXPECT_TRUE(std::filesystem::exists(folder.path() / "Outbox" / rows[0].id)) << c.what;
-        } else {
-            for (const OutboxItem& row : rows) EXPECT_EQ(row.status, OutboxStatus::failed) << c.what;
         }
     }
 }

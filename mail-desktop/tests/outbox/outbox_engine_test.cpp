@@ -6,6 +6,8 @@
 #include "outbox/outbox_paths.h"
 #include "store/store_builders.h"
 
+#include <deque>
+
 namespace quillery::test {
 namespace {
 
@@ -58,6 +60,37 @@ TEST(OutboxEngine, UndoWithinTheDelaySendsNothingAndReopensTheStoredState) {
     EXPECT_TRUE(o.folder_exists(item.id));  // the reopened state lists its copies
     o.pass(60s);
     EXPECT_TRUE(o.transport->sent.empty());
+}
+
+// A reload that read the store just before a mail was queued (the composer's
+// last draft save asks for one) finishes after it: its old list must not take
+// the mail off the page nor the undo-send bar off the window.
+TEST(OutboxEngine, AReloadReadBeforeTheMailWasQueuedLeavesTheBarAndTheListAlone) {
+    auto transport = std::make_shared<SendRecorder>();
+    std::deque<std::function<void()>> ui;  // what background work posts back, run when the test says
+    ShellHarness shell(false, store_with_account(), [&](MailAppOptions& o) {
+        o.transport = transport;
+        o.executor.background = [](std::function<void()> fn) { fn(); };
+        o.executor.to_ui = [&ui](std::function<void()> fn) { ui.push_back(std::move(fn)); };
+    });
+    auto run_ui = [&] {
+        while (!ui.empty()) {
+            auto fn = std::move(ui.front());
+            ui.pop_front();
+            fn();
+        }
+    };
+    run_ui();
+    MailApp& app = *shell.app;
+    app.reload_data();  // reads the store now; its result waits on the UI queue
+    const OutboxItem item = queued_item(app, {.delay = 10s});
+    ASSERT_TRUE(app.enqueue_outgoing(item));
+    run_ui();
+    ASSERT_TRUE(app.outbox.undo_send);
+    EXPECT_EQ(app.outbox.undo_send->item_id, item.id);
+    ASSERT_EQ(app.outbox.items.size(), 1u);
+    EXPECT_EQ(app.outbox.items[0].id, item.id);
+    EXPECT_FALSE(app.reload_running);
 }
 
 TEST(OutboxEngine, ADueItemIsClaimedSentAndRemovedWithItsFolderAndDraft) {

@@ -115,6 +115,24 @@ TEST(OutboxPage, EachStateShowsItsStatusAndButtons) {
     }
 }
 
+TEST(OutboxPage, AMailTheServerAcceptedOffersOnlyItsRemoval) {
+    OutboxItem sent = row("Verbale", OutboxStatus::failed, false, sent_without_copy_text(), 1min);
+    sent.acceptedAt = utc_now();
+    const OutboxItem failed = row("Preventivo", OutboxStatus::failed, false, std::string("Server SMTP non raggiungibile"), 2min);
+    OutboxWindow dark(true, {sent, failed});
+    dark.keep_png("outbox-sent-row-dark");
+    OutboxWindow w(false, {sent, failed});
+    w.keep_png("outbox-sent-row-light");
+    const OutboxRowStatus status = outbox_row_status(sent, current_theme());
+    EXPECT_EQ(status.icon, "checkmark.circle");
+    EXPECT_EQ(status.text, sent_without_copy_text());
+    EXPECT_TRUE(w.window.find("outbox-discard-" + sent.id));
+    EXPECT_FALSE(w.window.find("outbox-edit-" + sent.id));
+    EXPECT_FALSE(w.window.find("outbox-send-" + sent.id));
+    w.window.click("outbox-discard-" + sent.id);
+    EXPECT_FALSE(*w.app().store.outbox_item(sent.id));
+}
+
 TEST(OutboxPage, ButtonsActOnTheirItem) {
     const std::vector<OutboxItem> items{row("Uno", OutboxStatus::queued, true, std::nullopt, 60min),
                                         row("Due", OutboxStatus::failed, false, std::string("x"), 61min),

@@ -116,6 +116,18 @@ TEST(Announcement, CodesGoToTheBannerOldestFirstAndTheRestIsNotified) {
     EXPECT_EQ(banner->item().message_id, newer.id) << "the newest stays on screen";
 }
 
+// The scan fetched the body of a fresh message without a code: its
+// notification shows the preview the fetch made known.
+TEST(Announcement, TheNotificationOfOneScannedMessageShowsItsPreview) {
+    AnnounceHarness h;
+    const MailMessage fresh = arrived(1, 5s);
+    h.transport->bodies[fresh.id] = "Ci vediamo domani alle dieci";
+    announce_new_mail(h.app(), {fresh});
+    h.shell.settle();
+    ASSERT_EQ(h.shell.notifications.size(), 1u);
+    EXPECT_EQ(h.shell.notifications[0].body, "Messaggio 1\nCi vediamo domani alle dieci");
+}
+
 TEST(AccessItem, SenderTextDomainAndTheRecentList) {
     MailMessage m = arrived(1, 0s);
     m.fromName = "   ";

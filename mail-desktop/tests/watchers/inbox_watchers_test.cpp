@@ -125,9 +125,7 @@ TEST(InboxWatchers, NewMailReloadsThenAnnouncesTheRecentUnreadInboxMessages) {
     h.reload();
     h.app().preferences.access_banner = false;
     const Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
-    MailMessage fresh = sample_message(inbox, 1, "Nuovo");
-    ASSERT_TRUE(h.shell.store->upsert_messages({fresh}));
-    h.transport->new_count = 1;
+    h.transport->arriving = {sample_message(inbox, 1, "Nuovo")};
     const auto revision = h.app().data_revision;
     sync_inbox_now(h.app(), "a");
     h.shell.manual.run_one();
@@ -138,12 +136,16 @@ TEST(InboxWatchers, NewMailReloadsThenAnnouncesTheRecentUnreadInboxMessages) {
     EXPECT_GT(h.app().data_revision, revision);
 
     // Announced once: the next inbox sync finds it again and posts nothing.
+    h.transport->new_count = 1;
     sync_inbox_now(h.app(), "a");
     h.shell.settle();
     EXPECT_EQ(h.shell.notifications.size(), 1u);
 }
 
-TEST(InboxSyncJob, KeepsTheAccountsUnreadInboxMailOfTheLastDayNewestFirst) {
+// Unread inbox mail of the last day that the store held before the sync, as
+// after a restart, is known; of what the sync brings, the account's unread
+// inbox mail of the last day is new, newest first.
+TEST(InboxSyncJob, KeepsOnlyWhatTheSyncBroughtOfTheAccountsUnreadInboxMailOfTheLastDay) {
     MailArchive store = memory_store();
     for (const char* id : {"a", "b"}) {
         ASSERT_TRUE(store.upsert_account(sample_account(id)));
@@ -159,7 +161,9 @@ TEST(InboxSyncJob, KeepsTheAccountsUnreadInboxMailOfTheLastDayNewestFirst) {
         m.isSeen = seen;
         return m;
     };
-    ASSERT_TRUE(store.upsert_messages({
+    ASSERT_TRUE(store.upsert_messages({message(inbox, 8, 7200s, false)}));  // stored before this run's first check
+    WatchTransport transport;
+    transport.arriving = {
         message(inbox, 1, 3600s, false),
         message(inbox, 2, 60s, false),
         message(inbox, 3, 10s, true),                                  // read
@@ -167,19 +171,23 @@ TEST(InboxSyncJob, KeepsTheAccountsUnreadInboxMailOfTheLastDayNewestFirst) {
         message(inbox, 5, 24h - 1s, false),
         message(archive, 6, 5s, false),                                 // not the inbox
         message(sample_folder("b", "INBOX", FolderRole::inbox), 7, 5s, false),  // another account
-    }));
-    WatchTransport transport;
-    transport.new_count = 2;
+    };
     auto result = inbox_sync_job(inbox, store, transport, [now] { return now; });
     ASSERT_TRUE(result) << result.error().full();
-    EXPECT_EQ(result->new_messages, 2u);
+    EXPECT_EQ(result->new_messages, 7u);
     std::vector<std::int64_t> uids;
     for (const MailMessage& m : result->recent_unread) uids.push_back(m.uid);
     EXPECT_EQ(uids, (std::vector<std::int64_t>{2, 1, 5}));
 
-    transport.new_count = 0;
+    // A sync that brings nothing announces nothing; one that reports mail it
+    // did not store finds everything known.
     result = inbox_sync_job(inbox, store, transport, [now] { return now; });
     ASSERT_TRUE(result);
+    EXPECT_TRUE(result->recent_unread.empty());
+    transport.new_count = 2;
+    result = inbox_sync_job(inbox, store, transport, [now] { return now; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->new_messages, 2u);
     EXPECT_TRUE(result->recent_unread.empty());
 }
 

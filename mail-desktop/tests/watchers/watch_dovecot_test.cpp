@@ -3,45 +3,15 @@
 // removed its watcher ends.
 #include "engine_peers.h"
 #include "shell_fixture.h"
+#include "ui_queue.h"
 #include "watchers/inbox_watchers.h"
 
 #include <QDateTime>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 namespace quillery::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The UI thread's queue: watcher threads post here, the test runs what arrived.
-class UiQueue {
-public:
-    void push(std::function<void()> fn) {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(fn));
-        arrived_.notify_all();
-    }
-    bool wait(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
-    }
-    bool run_queued() {
-        std::deque<std::function<void()>> taken;
-        {
-            std::lock_guard lock(mutex_);
-            taken.swap(queue_);
-        }
-        for (auto& fn : taken) fn();
-        return !taken.empty();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> queue_;
-};
 
 class ShellInboxWatch : public quillery::testing::EngineTest {
 protected:
@@ -85,8 +55,10 @@ TEST_F(ShellInboxWatch, ADeliveryIsSyncedAndAnnouncedAndTheRemovedAccountsWatche
     // A delivery before the watch reached IDLE belongs to its starting state:
     // deliver again until the change comes in.
     bool woke = false;
-    for (int attempt = 0; attempt < 20 && !woke; ++attempt) {
-        deliver("Nuova " + std::to_string(attempt), attempt);
+    int delivered = 0;
+    while (delivered < 20 && !woke) {
+        deliver("Nuova " + std::to_string(delivered), delivered);
+        ++delivered;
         woke = ui_->wait(5s);
     }
     ASSERT_TRUE(woke);
@@ -94,7 +66,15 @@ TEST_F(ShellInboxWatch, ADeliveryIsSyncedAndAnnouncedAndTheRemovedAccountsWatche
     shell.manual.advance(400ms);
     settle(shell);
     ASSERT_EQ(shell.notifications.size(), 1u);
-    EXPECT_NE(shell.notifications.front().body.find("Nuova"), std::string::npos) << shell.notifications.front().body;
+    // The unread mail the store held at start is not new: only the deliveries are announced.
+    const DesktopNotification& note = shell.notifications.front();
+    EXPECT_EQ(note.body.find("Vecchia"), std::string::npos) << note.body;
+    if (delivered == 1) {
+        EXPECT_EQ(note.title, "Bob");
+        EXPECT_EQ(note.body, "Nuova 0");
+    } else {
+        EXPECT_EQ(note.title, std::to_string(delivered) + " nuovi messaggi");
+    }
     EXPECT_TRUE(shell.app->inbox_watch.syncing.empty());
 
     ASSERT_TRUE(store_.delete_account(account.id));

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <utility>
 
 namespace quillery::test {
 
@@ -21,6 +22,7 @@ public:
         if (it == bodies.end()) return fail("Email non più presente sul server");
         MailMessage fetched = message;
         fetched.textBody = it->second;
+        fetched.snippet = it->second;
         fetched.bodyFetched = true;
         return fetched;
     }
@@ -40,11 +42,15 @@ public:
     Result<std::vector<InlineImage>> fetch_inline_images(const MailArchive&, const MailMessage&) override {
         return fail("Trasporto offline");
     }
-    Result<std::uint64_t> sync_folder(const MailArchive&, const Folder& folder) override {
+    // Stores the arriving messages as the server's new mail and reports them,
+    // or else reports `new_count` without storing anything.
+    Result<std::uint64_t> sync_folder(const MailArchive& store, const Folder& folder) override {
         std::lock_guard lock(mutex_);
         synced_folders.push_back(folder.id);
         if (sync_error) return fail(*sync_error);
-        return new_count;
+        if (arriving.empty()) return new_count;
+        if (auto stored = store.upsert_messages(arriving); !stored) return fail(stored.error());
+        return std::exchange(arriving, {}).size();
     }
 
     struct Watch {
@@ -80,6 +86,7 @@ public:
     }
 
     std::uint64_t new_count = 0;
+    std::vector<MailMessage> arriving;
     std::optional<std::string> sync_error;
     std::map<std::string, std::string> bodies;
     std::vector<std::string> synced_folders;

@@ -73,6 +73,7 @@ Result<SendOutcome> send_and_file(const BuiltMessage& built, const Account& acco
     const std::string message_id(mime::trim_blanks(**header));
 
     if (auto sent = smtp::send_message(account, password, built); !sent) return fail(sent.error());
+    if (mail.on_accepted) mail.on_accepted();
     SendOutcome outcome;
     outcome.sent_at = utc_now();
     outcome.message_id = message_id;

@@ -2,6 +2,7 @@
 // message with its SMTP envelope, checking everything that reaches a header.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ struct OutgoingMail {
     std::optional<std::string> in_reply_to;
     std::vector<std::string> references;
     std::vector<OutgoingAttachment> attachments;
+    // Called once the SMTP server has accepted the mail, before its copy is
+    // filed: the caller's record that the mail has left.
+    std::function<void()> on_accepted;
 };
 
 struct Envelope {

@@ -65,8 +65,13 @@ protected:
 
 TEST_F(SendMail, SendsFilesTheSeenCopyAndMarksTheOriginalAnswered) {
     MailMessage original = seed_original();
-    auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+    OutgoingMail mail = reply_to_bob();
+    // The acceptance is told once, when Bob has the mail and Sent has no copy yet.
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    mail.on_accepted = [&] { told.emplace_back(server_messages("bob", "INBOX").size(), server_messages("alice", "Sent").size()); };
+    auto outcome = engine_.send_mail(store_, mail, original);
     ASSERT_TRUE(outcome) << outcome.error().full();
+    EXPECT_EQ(told, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 0}}));
 
     EXPECT_TRUE(outcome->warnings.empty()) << outcome->warnings.front();
     EXPECT_TRUE(outcome->accepted);
@@ -89,8 +94,12 @@ TEST_F(SendMail, SendsFilesTheSeenCopyAndMarksTheOriginalAnswered) {
 
 TEST_F(SendMail, RefusedRecipientFailsAndNothingIsFiled) {
     MailMessage original = seed_original();
-    auto outcome = engine_.send_mail(store_, reply_to_bob("reject@example.test"), original);
+    OutgoingMail mail = reply_to_bob("reject@example.test");
+    bool told = false;
+    mail.on_accepted = [&] { told = true; };
+    auto outcome = engine_.send_mail(store_, mail, original);
     ASSERT_FALSE(outcome);
+    EXPECT_FALSE(told);
     EXPECT_EQ(outcome.error().message(), "Invio SMTP non confermato; verificare prima di riprovare");
     EXPECT_NE(outcome.error().full().find("550"), std::string::npos);
     EXPECT_TRUE(server_messages("alice", "Sent").empty());
