@@ -123,13 +123,28 @@ private:
 
 namespace {
 
-QFont font_of(const ResolvedTextStyle& base, const TextStyle& run) {
-    ResolvedTextStyle style = base;
-    if (run.font_family) style.font_family = *run.font_family;
-    if (run.font_size) style.font_size = *run.font_size;
-    if (run.font_weight) style.font_weight = *run.font_weight;
-    if (run.italic) style.italic = *run.italic;
-    return font_for(style);
+// The font a run is drawn in, as font_for makes it.
+struct FontKey {
+    QString family;
+    int pixel_size;
+    int weight;
+    bool italic;
+    bool operator==(const FontKey&) const = default;
+};
+
+FontKey font_key(const ResolvedTextStyle& base, const TextStyle& run) {
+    const double size = run.font_size.value_or(base.font_size);
+    return {run.font_family.value_or(base.font_family), std::max(1, static_cast<int>(std::lround(size))),
+            std::clamp(run.font_weight.value_or(base.font_weight), 1, 1000), run.italic.value_or(base.italic)};
+}
+
+QFont font_of(const FontKey& key) {
+    QFont font;
+    if (!key.family.isEmpty()) font.setFamilies({key.family});
+    font.setPixelSize(key.pixel_size);
+    font.setWeight(static_cast<QFont::Weight>(key.weight));
+    font.setItalic(key.italic);
+    return font;
 }
 
 // Caches that hold fonts: emptied when the application goes away, never
@@ -155,14 +170,6 @@ private:
     }
 };
 
-struct FontKey {
-    QString family;
-    int pixel_size;
-    int weight;
-    bool italic;
-    bool operator==(const FontKey&) const = default;
-};
-
 struct FontKeyHash {
     std::size_t operator()(const FontKey& key) const {
         return qHash(key.family) ^ (static_cast<std::size_t>(key.pixel_size) << 1) ^
@@ -172,11 +179,9 @@ struct FontKeyHash {
 
 using FontRegistry = std::unordered_map<FontKey, std::shared_ptr<FontAdvances>, FontKeyHash>;
 
-std::shared_ptr<FontAdvances> advances_for(const QFont& font) {
-    FontRegistry& registry = AppCache<FontRegistry>::instance();
-    const FontKey key{font.families().join(','), font.pixelSize(), font.weight(), font.italic()};
-    auto& slot = registry[key];
-    if (!slot) slot = std::make_shared<FontAdvances>(font);
+std::shared_ptr<FontAdvances> advances_for(const FontKey& key) {
+    auto& slot = AppCache<FontRegistry>::instance()[key];
+    if (!slot) slot = std::make_shared<FontAdvances>(font_of(key));
     return slot;
 }
 
@@ -323,32 +328,30 @@ bool needs_measured_lines(const QString& text) {
 
 std::shared_ptr<const MeasuredText> MeasuredText::of(std::shared_ptr<const TextAnalysis> analysis,
                                                      const ResolvedTextStyle& base, const std::vector<TextRun>& runs) {
-    std::vector<std::pair<int, QFont>> fonts;
+    std::vector<std::pair<int, FontKey>> fonts;
     const int size = static_cast<int>(analysis->text().size());
+    const auto add = [&fonts](int end, FontKey key) {
+        if (!fonts.empty() && fonts.back().second == key) fonts.back().first = end;
+        else fonts.emplace_back(end, std::move(key));
+    };
     int offset = 0;
     for (const TextRun& run : runs) {
         if (offset >= size) break;
         const int end = std::min(size, offset + std::max(0, run.length));
         if (end == offset) continue;
-        QFont font = font_of(base, run.style);
-        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = end;
-        else fonts.emplace_back(end, std::move(font));
+        add(end, font_key(base, run.style));
         offset = end;
     }
-    if (offset < size || fonts.empty()) {
-        QFont font = font_for(base);
-        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = size;
-        else fonts.emplace_back(size, std::move(font));
-    }
+    if (offset < size || fonts.empty()) add(size, font_key(base, {}));
     Fingerprint key;
-    for (const auto& [end, font] : fonts) key.add(end).add(font.toString());
+    for (const auto& [end, font] : fonts) key.add(end).add(font.family).add(font.pixel_size).add(font.weight).add(font.italic);
     MeasureCache& cache = AppCache<MeasureCache>::instance();
     const MeasureKey cache_key{analysis.get(), key.value()};
     if (auto found = cache.find(cache_key); found && found->shared_analysis() == analysis) return found;
 
     auto out = std::make_shared<MeasuredText>();
     out->analysis_ = std::move(analysis);
-    for (auto& [end, font] : fonts) out->fonts_.emplace_back(end, advances_for(font));
+    for (const auto& [end, font] : fonts) out->fonts_.emplace_back(end, advances_for(font));
     const TextAnalysis& a = *out->analysis_;
     const QString& text = a.text();
     const auto& pieces = a.pieces();
