@@ -1,7 +1,7 @@
 #include "mail_html/display_texts.h"
 
 #include "mail_html/parse_mail_html.h"
-#include "qui/text_lines.h"
+#include "qui/text_analysis.h"
 
 namespace quillery {
 

@@ -2,7 +2,7 @@
 #include "mail_html/open_mail_link.h"
 #include "mail_html/render_context.h"
 #include "qui/text.h"
-#include "qui/text_lines.h"
+#include "qui/text_analysis.h"
 #include "qui/window.h"
 #include "text_selection/utf8_offsets.h"
 

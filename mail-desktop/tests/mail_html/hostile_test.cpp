@@ -6,7 +6,7 @@
 #include "tag_soup.h"
 
 #include "mail_html/display_texts.h"
-#include "qui/text_lines.h"
+#include "qui/text_analysis.h"
 
 #include "core/utf8.h"
 

@@ -1,13 +1,13 @@
 #include "qui/text_lines.h"
 
 #include "qui/fingerprint.h"
+#include "qui/text_caches.h"
+#include "qui/text_chars.h"
 #include "qui/text_layout.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -18,62 +18,21 @@
 
 namespace qui {
 
+using namespace text_chars;
+using text_caches::AppCache;
+using text_caches::RecentCache;
+
 namespace {
 
 // Lines hold at most this many UTF-16 units, so that shaping one stays cheap
 // even where nothing in the text gives the line a width.
 constexpr int kMaxLineUnits = 4096;
-// Texts longer than this are laid out in measured lines.
-constexpr int kLongText = 2000;
-// A stretch this long without white space or an ideograph may lack break
-// opportunities, which Qt's line breaking pays for more than linearly.
-constexpr int kLongStretch = 200;
 // A tab is measured as the distance between Qt's default tab stops.
 constexpr float kTabAdvance = 80;
 // Lines above and below the visible part shaped in advance of scrolling.
 constexpr int kLinesAhead = 8;
 
 const QChar kEllipsis(0x2026);
-
-char32_t code_point_at(const QString& text, int index) {
-    const QChar c = text[index];
-    if (c.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text[index + 1]);
-    return c.unicode();
-}
-
-bool is_mark(char32_t c) {
-    const auto category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-           category == QChar::Mark_Enclosing;
-}
-
-bool is_separator(QChar c) { return c == QChar::LineSeparator || c == QChar::ParagraphSeparator; }
-
-// Where a line may be cut inside a stretch without break opportunities:
-// before a character that starts a new cluster (not a mark, a joined or
-// modified character, or the second half of a pair).
-bool starts_cluster(const QString& text, int index) {
-    if (index <= 0 || index >= text.size()) return true;
-    if (text[index].isLowSurrogate() && text[index - 1].isHighSurrogate()) return false;
-    if (text[index - 1].unicode() == 0x200D) return false;
-    const char32_t c = code_point_at(text, index);
-    if (c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0x1160 && c <= 0x11FF)) return false;
-    return !is_mark(c);
-}
-
-// Scripts whose letters join or reorder: a sum of advances says little.
-bool needs_shaping(char32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x109F) ||
-           (c >= 0x1100 && c <= 0x11FF) || (c >= 0x1700 && c <= 0x1CFF) || (c >= 0xA800 && c <= 0xABFF) ||
-           (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10000 && c < 0x1F000);
-}
-
-bool is_zero_width(char32_t c) {
-    return is_mark(c) || QChar::category(c) == QChar::Other_Format || is_separator(QChar(static_cast<char16_t>(c)));
-}
-
-bool is_breaking_white_space(QChar c) { return c.isSpace() && c != QChar::Nbsp && c.unicode() != 0x202F && !is_separator(c); }
 
 }  // namespace
 
@@ -147,29 +106,6 @@ QFont font_of(const FontKey& key) {
     return font;
 }
 
-// Caches that hold fonts: emptied when the application goes away, never
-// destroyed (static destructors run after Qt's).
-template <class T>
-class AppCache {
-public:
-    static T& instance() {
-        static T* cache = new T;
-        // Post routines run once per application: a later one needs its own.
-        if (!std::exchange(armed(), true)) qAddPostRoutine(&AppCache::empty);
-        return *cache;
-    }
-
-private:
-    static bool& armed() {
-        static bool value = false;
-        return value;
-    }
-    static void empty() {
-        instance() = T{};
-        armed() = false;
-    }
-};
-
 struct FontKeyHash {
     std::size_t operator()(const FontKey& key) const {
         return qHash(key.family) ^ (static_cast<std::size_t>(key.pixel_size) << 1) ^
@@ -185,45 +121,6 @@ std::shared_ptr<FontAdvances> advances_for(const FontKey& key) {
     return slot;
 }
 
-// Recently used texts' analyses and measures, bounded by the units they hold.
-template <class Key, class Value, class Hash = std::hash<Key>>
-class RecentCache {
-public:
-    std::shared_ptr<const Value> find(const Key& key) {
-        const auto found = map_.find(key);
-        return found == map_.end() ? nullptr : found->second;
-    }
-    void insert(const Key& key, std::shared_ptr<const Value> value, std::size_t units) {
-        while (!order_.empty() && (units_ + units > kUnits || order_.size() >= kEntries)) {
-            const auto& [old_key, old_units] = order_.front();
-            map_.erase(old_key);
-            units_ -= old_units;
-            order_.pop_front();
-        }
-        if (map_.insert_or_assign(key, std::move(value)).second) {
-            order_.emplace_back(key, units);
-            units_ += units;
-        }
-    }
-
-private:
-    static constexpr std::size_t kUnits = 16u << 20;
-    static constexpr std::size_t kEntries = 256;
-    std::unordered_map<Key, std::shared_ptr<const Value>, Hash> map_;
-    std::deque<std::pair<Key, std::size_t>> order_;
-    std::size_t units_ = 0;
-};
-
-struct AnalysisKey {
-    std::uint64_t fingerprint;
-    QString text;
-    bool operator==(const AnalysisKey&) const = default;
-};
-struct AnalysisKeyHash {
-    std::size_t operator()(const AnalysisKey& key) const { return static_cast<std::size_t>(key.fingerprint); }
-};
-using AnalysisCache = RecentCache<AnalysisKey, TextAnalysis, AnalysisKeyHash>;
-
 struct MeasureKey {
     const TextAnalysis* analysis;
     std::uint64_t fonts;
@@ -237,92 +134,6 @@ struct MeasureKeyHash {
 using MeasureCache = RecentCache<MeasureKey, MeasuredText, MeasureKeyHash>;
 
 }  // namespace
-
-// ---- analysis ----
-
-std::shared_ptr<const TextAnalysis> TextAnalysis::of(QString text) {
-    auto out = std::make_shared<TextAnalysis>();
-    text.replace(QChar('\n'), QChar::LineSeparator);
-    out->text_ = std::move(text);
-    const QString& t = out->text_;
-    const int size = static_cast<int>(t.size());
-
-    // Piles of marks on one base: past the limit, the rest of the pile is hidden.
-    for (int i = 0, run = 0; i < size;) {
-        const char32_t c = code_point_at(t, i);
-        const int units = c >= 0x10000 ? 2 : 1;
-        run = starts_cluster(t, i) ? 0 : run + 1;
-        if (run > kMaxMarks) {
-            if (!out->hidden_marks_.empty() && out->hidden_marks_.back().second == i) out->hidden_marks_.back().second = i + units;
-            else out->hidden_marks_.emplace_back(i, i + units);
-        }
-        i += units;
-    }
-
-    const auto add_piece = [&](int start, int end, End kind) {
-        bool shaped = false;
-        for (int i = start; i < end && !shaped; ++i) shaped = needs_shaping(code_point_at(t, i));
-        while (end - start > kMaxPiece) {
-            int cut = start + kMaxPiece;
-            while (cut > start && !starts_cluster(t, cut)) --cut;
-            if (cut == start) {
-                cut = start + kMaxPiece;
-                while (cut < end && !starts_cluster(t, cut)) ++cut;
-            }
-            if (cut >= end) break;
-            out->pieces_.push_back({cut, End::Cut, shaped});
-            start = cut;
-        }
-        out->pieces_.push_back({end, kind, shaped});
-    };
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, t);
-    int previous = 0;
-    for (auto found = finder.toNextBoundary(); found != -1; found = finder.toNextBoundary()) {
-        const auto boundary = static_cast<int>(found);
-        if (boundary <= previous) continue;
-        add_piece(previous, boundary, is_separator(t[boundary - 1]) ? End::Hard : End::Soft);
-        previous = boundary;
-    }
-    if (previous < size) add_piece(previous, size, End::Soft);
-    return out;
-}
-
-bool TextAnalysis::is_hidden(int index) const {
-    const auto after = std::upper_bound(hidden_marks_.begin(), hidden_marks_.end(), index,
-                                        [](int i, const std::pair<int, int>& range) { return i < range.first; });
-    return after != hidden_marks_.begin() && index < std::prev(after)->second;
-}
-
-int TextAnalysis::drawn_units(int from, int to) const {
-    int units = to - from;
-    auto range = std::upper_bound(hidden_marks_.begin(), hidden_marks_.end(), from,
-                                  [](int i, const std::pair<int, int>& r) { return i < r.second; });
-    for (; range != hidden_marks_.end() && range->first < to; ++range)
-        units -= std::min(to, range->second) - std::max(from, range->first);
-    return units;
-}
-
-std::shared_ptr<const TextAnalysis> cached_analysis(const QString& text) {
-    AnalysisCache& cache = AppCache<AnalysisCache>::instance();
-    AnalysisKey key{Fingerprint().add(text).value(), text};
-    if (auto found = cache.find(key)) return found;
-    auto analysis = TextAnalysis::of(text);
-    cache.insert(key, analysis, static_cast<std::size_t>(text.size()) + 64);
-    return analysis;
-}
-
-bool needs_measured_lines(const QString& text) {
-    if (text.size() > kLongText) return true;
-    int marks = 0, stretch = 0;
-    for (const QChar c : text) {
-        marks = is_mark(c.unicode()) ? marks + 1 : 0;
-        const char16_t u = c.unicode();
-        const bool opens = c.isSpace() || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7AF);
-        stretch = opens ? 0 : stretch + 1;
-        if (marks > TextAnalysis::kMaxMarks || stretch > kLongStretch) return true;
-    }
-    return false;
-}
 
 // ---- measure ----
 
