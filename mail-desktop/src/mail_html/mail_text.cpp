@@ -149,7 +149,9 @@ private:
 
     // Rows of the text without wrapping: one per line break, plus one.
     int source_rows() {
-        if (!source_rows_) source_rows_ = static_cast<int>(content().count(QChar('\n'))) + 1;
+        // The text of an analysed document has its line feeds as line separators.
+        if (!source_rows_)
+            source_rows_ = static_cast<int>(content().count(QChar('\n')) + content().count(QChar(QChar::LineSeparator))) + 1;
         return *source_rows_;
     }
 
