@@ -1,7 +1,10 @@
 // Parse + style + build + render + layout + first paint of HTML mail next to
 // the HTML parser's parse alone of the same bytes (the floor the renderer
 // stands on): a typical newsletter, a table-heavy one, a document at the
-// size and node limits, and the newsletter at 1x, 2x, 4x and 8x.
+// size and node limits, the table-heavy mail at 1x, 2x, 4x and 8x, and the
+// four kinds of heavy mail at 1/8 to 8/8 of their full size.
+#include "heavy_mail.h"
+#include "mail_html/display_texts.h"
 #include "mail_html/html_tree.h"
 #include "mail_html/parse_mail_html.h"
 #include "mail_html/render_mail_html.h"
@@ -15,7 +18,9 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,6 +70,11 @@ void gumbo_parse(const std::string& html) {
     gumbo_destroy_output(&kGumboDefaultOptions, output);
 }
 
+void prepare_ui() {
+    qui::testing::ensure_app();
+    install_theme(build_theme(false, 0));
+}
+
 // The reading pane: shows whichever document was opened last.
 class Pane {
 public:
@@ -77,10 +87,13 @@ public:
                   size),
           target_(size, QImage::Format_ARGB32_Premultiplied) {}
 
-    // The whole path to pixels: parse, styles, build, element tree, layout
-    // and the first paint of the pane.
-    void open(const std::string& html) {
-        document_ = parse_mail_html(html, {});
+    // The whole path to pixels: the body job (parse, styles, build, texts
+    // cut for display), then the element tree, layout and first paint.
+    void open(const std::string& html) { show(parse_mail_html_for_display(html, {})); }
+
+    // The frame in which a parsed document arrives.
+    void show(SharedMailDocument document) {
+        document_ = std::move(document);
         redraw();
     }
 
@@ -89,11 +102,21 @@ public:
     void redraw() {
         window_.window().notify();
         window_.window().draw();
+        paint();
+    }
+
+    // A frame scrolled by `dy` (drawn also where there is nothing to scroll).
+    void scroll_by(double dy) {
+        window_.window().dispatch_scroll({window_.centre_of("pane"), QPointF(0, -dy), {}});
+        redraw();
+    }
+
+private:
+    void paint() {
         QPainter painter(&target_);
         window_.window().paint(painter);
     }
 
-private:
     SharedMailDocument document_;
     qui::testing::TestWindow window_;
     QImage target_;
@@ -102,8 +125,9 @@ private:
 void report(benchmark::State& state, const std::string& html) {
     state.counters["bytes"] = static_cast<double>(html.size());
     state.counters["nodes"] = static_cast<double>(parse_html_tree(html, 0).node_count);
-    // 1 when the layout budget flattened a mail with tables to paragraphs and rules.
     const SharedMailDocument document = parse_mail_html(html, {});
+    state.counters["fallback"] = document->id == safe_limits_document()->id ? 1 : 0;
+    // 1 when the layout budget flattened a mail with tables to paragraphs and rules.
     const bool flat = std::all_of(document->blocks.begin(), document->blocks.end(), [](const Block& block) {
         return std::holds_alternative<Paragraph>(block.kind) || std::holds_alternative<Rule>(block.kind);
     });
@@ -122,15 +146,14 @@ void BM_GumboParse(benchmark::State& state) {
     report(state, html);
 }
 
-void BM_ParseMailHtml(benchmark::State& state) {
+void BM_BodyJob(benchmark::State& state) {
     const std::string& html = sample(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(parse_mail_html(html, {}));
+    for (auto _ : state) benchmark::DoNotOptimize(parse_mail_html_for_display(html, {}));
     report(state, html);
 }
 
 void BM_FirstPaint(benchmark::State& state) {
-    qui::testing::ensure_app();
-    install_theme(build_theme(false, 0));
+    prepare_ui();
     const std::string& html = sample(static_cast<int>(state.range(0)));
     Pane pane({800, 1000});
     for (auto _ : state) pane.open(html);
@@ -138,8 +161,7 @@ void BM_FirstPaint(benchmark::State& state) {
 }
 
 void BM_LaterFrame(benchmark::State& state) {
-    qui::testing::ensure_app();
-    install_theme(build_theme(false, 0));
+    prepare_ui();
     const std::string& html = sample(static_cast<int>(state.range(0)));
     Pane pane({800, 1000});
     pane.open(html);
@@ -148,9 +170,10 @@ void BM_LaterFrame(benchmark::State& state) {
 }
 
 // 0: 80 KB newsletter, 1: 600 KB table-heavy, 2: 2 MiB at the limits.
-// Parse, styles and build only, without the UI framework.
+// The body job runs off the UI thread; the first paint adds the frame in
+// which its document arrives.
 BENCHMARK(BM_GumboParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseMailHtml)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodyJob)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaterFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -163,8 +186,7 @@ void BM_ScalingGumbo(benchmark::State& state) {
     report(state, html);
 }
 void BM_ScalingFirstPaint(benchmark::State& state) {
-    qui::testing::ensure_app();
-    install_theme(build_theme(false, 0));
+    prepare_ui();
     const std::string html = table_heavy(static_cast<std::size_t>(state.range(0)) * kScalingBase);
     Pane pane({800, 1000});
     for (auto _ : state) pane.open(html);
@@ -172,5 +194,73 @@ void BM_ScalingFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ScalingGumbo)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScalingFirstPaint)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The heavy mails: {kind, eighths of the full size}. Gumbo's parse, the
+// body job off the UI thread (parse, styles, build), the UI thread's frame
+// in which the document arrives (element tree, layout, paint), and a later
+// frame scrolled by a screen.
+const std::string& heavy_sample(const benchmark::State& state) {
+    static std::map<std::pair<int64_t, int64_t>, std::string> samples;
+    const auto key = std::make_pair(state.range(0), state.range(1));
+    auto found = samples.find(key);
+    if (found == samples.end())
+        found = samples.emplace(key, bench::heavy_mail(bench::kHeavyMails.at(static_cast<std::size_t>(key.first)),
+                                                       static_cast<int>(key.second))).first;
+    return found->second;
+}
+
+void heavy_report(benchmark::State& state, const std::string& html) {
+    report(state, html);
+    state.SetLabel(std::string(bench::heavy_mail_name(bench::kHeavyMails.at(static_cast<std::size_t>(state.range(0))))) +
+                   " " + std::to_string(state.range(1)) + "/8");
+}
+
+void BM_HeavyGumbo(benchmark::State& state) {
+    const std::string& html = heavy_sample(state);
+    for (auto _ : state) gumbo_parse(html);
+    heavy_report(state, html);
+}
+
+void BM_HeavyBodyJob(benchmark::State& state) {
+    const std::string& html = heavy_sample(state);
+    for (auto _ : state) benchmark::DoNotOptimize(parse_mail_html_for_display(html, {}));
+    heavy_report(state, html);
+}
+
+void BM_HeavyFirstFrame(benchmark::State& state) {
+    prepare_ui();
+    const std::string& html = heavy_sample(state);
+    Pane pane({800, 1000});
+    for (auto _ : state) {
+        state.PauseTiming();
+        SharedMailDocument document = parse_mail_html_for_display(html, {});
+        pane.show(nullptr);
+        state.ResumeTiming();
+        pane.show(std::move(document));
+    }
+    heavy_report(state, html);
+}
+
+void BM_HeavyLaterFrame(benchmark::State& state) {
+    prepare_ui();
+    const std::string& html = heavy_sample(state);
+    Pane pane({800, 1000});
+    pane.open(html);
+    double direction = 1;
+    for (auto _ : state) {
+        pane.scroll_by(direction * 900);
+        direction = -direction;
+    }
+    heavy_report(state, html);
+}
+
+void heavy_args(benchmark::internal::Benchmark* b) {
+    for (int64_t kind = 0; kind < static_cast<int64_t>(bench::kHeavyMails.size()); ++kind)
+        for (int64_t eighths : {1, 2, 4, 8}) b->Args({kind, eighths});
+}
+BENCHMARK(BM_HeavyGumbo)->Apply(heavy_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyBodyJob)->Apply(heavy_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyFirstFrame)->Apply(heavy_args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyLaterFrame)->Apply(heavy_args)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -148,7 +148,7 @@ std::optional<StyledText> take_styled_text(InlineBuilder& builder, bool at_parag
     });
     if (text.empty()) {
         if (!(at_paragraph_end && saw_line_break)) return std::nullopt;
-        return StyledText{{TextRun{1, RunStyle{}}}, {}, share_text(" ")};
+        return StyledText{{TextRun{1, RunStyle{}}}, {}, share_text(" "), nullptr};
     }
     StyledText out;
     std::uint64_t offset = 0;

@@ -19,6 +19,10 @@
 #include <variant>
 #include <vector>
 
+namespace qui {
+class TextAnalysis;
+}
+
 namespace quillery {
 
 using SharedText = std::shared_ptr<const std::string>;
@@ -52,6 +56,10 @@ struct StyledText {
     std::vector<TextRun> runs;
     std::vector<LinkRange> link_ranges;
     SharedText text;
+    // The text cut into pieces for the UI framework's lines, made with the
+    // document in the body job so that the UI thread does not; none in a
+    // document parsed for other uses.
+    std::shared_ptr<const qui::TextAnalysis> display;
 };
 
 // A picture decoded while the document was built, with the pixels ready

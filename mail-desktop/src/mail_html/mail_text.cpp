@@ -37,45 +37,62 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
-std::uint64_t styling_of(const std::vector<qui::TextRun>& runs, const qui::ResolvedTextStyle& base) {
-    StyleHasher h;
-    h.add(base.color);
+// What lines depend on: the fonts, sizes and wrapping, not the colours.
+void add_metrics(StyleHasher& h, const std::vector<qui::TextRun>& runs, const qui::ResolvedTextStyle& base) {
     h.add(base.font_family);
     h.add(base.font_size);
     h.add(base.font_weight);
     h.add(base.italic);
-    h.add(base.underline);
-    h.add(base.strikethrough);
-    h.add(base.background);
     h.add(base.line_height);
     h.add(static_cast<int>(base.white_space));
     h.add(static_cast<int>(base.overflow));
     h.add(base.line_clamp);
     for (const qui::TextRun& run : runs) {
-        const qui::TextStyle& s = run.style;
         h.add(run.length);
-        h.add(s.color);
-        h.add(s.font_family);
-        h.add(s.font_size);
-        h.add(s.font_weight);
-        h.add(s.italic);
-        h.add(s.underline);
-        h.add(s.strikethrough);
-        h.add(s.background);
+        h.add(run.style.font_family);
+        h.add(run.style.font_size);
+        h.add(run.style.font_weight);
+        h.add(run.style.italic);
+    }
+}
+
+// Everything the shape depends on, colours included.
+std::uint64_t styling_of(const std::vector<qui::TextRun>& runs, const qui::ResolvedTextStyle& base) {
+    StyleHasher h;
+    add_metrics(h, runs, base);
+    h.add(base.color);
+    h.add(base.underline);
+    h.add(base.strikethrough);
+    h.add(base.background);
+    for (const qui::TextRun& run : runs) {
+        h.add(run.style.color);
+        h.add(run.style.underline);
+        h.add(run.style.strikethrough);
+        h.add(run.style.background);
     }
     return h.value();
 }
 
 class MailText final : public qui::Text {
 public:
-    MailText(qui::Text text, std::vector<qui::TextRun> runs, const void* identity, BlockLayoutHandle layout,
+    MailText(qui::Text text, std::vector<qui::TextRun> runs, const void* identity,
+             std::shared_ptr<const qui::TextAnalysis> analysis, BlockLayoutHandle layout,
              std::shared_ptr<MailShapeCache> cache)
-        : qui::Text(std::move(text)), runs_(std::move(runs)), identity_(identity), layout_(std::move(layout)),
-          cache_(std::move(cache)) {}
+        : qui::Text(std::move(text)), runs_(std::move(runs)), identity_(identity), analysis_(std::move(analysis)),
+          layout_(std::move(layout)), cache_(std::move(cache)) {}
 
     std::optional<QSizeF> measure(std::optional<double> width, std::optional<double>) override {
         if (text_style().white_space == qui::WhiteSpace::NoWrap) return shaped(std::nullopt).size();
         return shaped(width).size();
+    }
+
+    // What the measure depends on: the text's identity, the fonts of its
+    // runs and its wrapping; unchanged, the layout of the last frame holds.
+    std::optional<std::uint64_t> layout_fingerprint() const override {
+        StyleHasher h;
+        h.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(identity_)));
+        add_metrics(h, runs_, text_style());
+        return h.value();
     }
 
     void after_layout(qui::LayoutPass& pass) override {
@@ -89,7 +106,7 @@ public:
         QPainter& painter = context.painter();
         painter.setPen(style.color.to_qcolor());
         painter.setFont(qui::font_for(style));
-        lines.paint(painter, bounds().topLeft(), bounds().width(), style.align);
+        lines.paint(painter, bounds().topLeft(), bounds().width(), style.align, geometry().clip);
         record(lines);
     }
 
@@ -121,7 +138,9 @@ private:
         options.max_lines = style.line_clamp;
         options.ellipsis = style.overflow == qui::TextOverflow::Ellipsis;
         options.clip_width = width;
-        qui::ShapedText result = qui::ShapedText::shape(content(), style, runs_, options);
+        options.measured_lines = true;
+        qui::ShapedText result = analysis_ ? qui::ShapedText::shape(analysis_, style, runs_, options)
+                                           : qui::ShapedText::shape(content(), style, runs_, options);
         if (width && plain && result.row_count() == source_rows() && !cache_->find(unwrapped))
             cache_->insert(unwrapped, result);
         cache_->insert(key, std::move(result));
@@ -130,7 +149,9 @@ private:
 
     // Rows of the text without wrapping: one per line break, plus one.
     int source_rows() {
-        if (!source_rows_) source_rows_ = static_cast<int>(content().count(QChar('\n'))) + 1;
+        // The text of an analysed document has its line feeds as line separators.
+        if (!source_rows_)
+            source_rows_ = static_cast<int>(content().count(QChar('\n')) + content().count(QChar(QChar::LineSeparator))) + 1;
         return *source_rows_;
     }
 
@@ -141,6 +162,7 @@ private:
 
     std::vector<qui::TextRun> runs_;
     const void* identity_;
+    std::shared_ptr<const qui::TextAnalysis> analysis_;
     BlockLayoutHandle layout_;
     std::shared_ptr<MailShapeCache> cache_;
     std::optional<std::uint64_t> styling_;
@@ -170,8 +192,10 @@ void MailShapeCache::insert(const Key& key, const qui::ShapedText& shaped) {
 }
 
 qui::AnyElement mail_text_element(qui::Text text, std::vector<qui::TextRun> runs, const void* identity,
-                                  BlockLayoutHandle layout, std::shared_ptr<MailShapeCache> cache) {
-    return std::make_unique<MailText>(std::move(text), std::move(runs), identity, std::move(layout), std::move(cache));
+                                  std::shared_ptr<const qui::TextAnalysis> analysis, BlockLayoutHandle layout,
+                                  std::shared_ptr<MailShapeCache> cache) {
+    return std::make_unique<MailText>(std::move(text), std::move(runs), identity, std::move(analysis), std::move(layout),
+                                      std::move(cache));
 }
 
 }  // namespace quillery

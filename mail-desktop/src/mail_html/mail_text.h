@@ -1,7 +1,9 @@
 // The text element of a rendered mail paragraph. Frames rebuild their
 // elements, but a mail's texts repeat from frame to frame with the same
-// runs: each is shaped once per width and run styling, in a cache kept for
-// the document, instead of at every frame. It hands its lines to the
+// runs: each is laid out once per width and run styling, in a cache kept for
+// the document, instead of at every frame. Its lines are measured, not
+// shaped, and a line is shaped only where it is drawn, so a paragraph of any
+// length costs little more than a screenful. It hands its lines to the
 // selection like every selectable block.
 #pragma once
 
@@ -40,8 +42,10 @@ private:
     std::unordered_map<Key, qui::ShapedText, KeyHash> map_;
 };
 
-// `identity` is the block's shared text, stable across frames.
+// `identity` is the block's shared text, stable across frames; `analysis`
+// the text's pieces when the document was made for display.
 qui::AnyElement mail_text_element(qui::Text text, std::vector<qui::TextRun> runs, const void* identity,
-                                  BlockLayoutHandle layout, std::shared_ptr<MailShapeCache> cache);
+                                  std::shared_ptr<const qui::TextAnalysis> analysis, BlockLayoutHandle layout,
+                                  std::shared_ptr<MailShapeCache> cache);
 
 }  // namespace quillery

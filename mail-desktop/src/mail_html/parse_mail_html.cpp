@@ -12,7 +12,7 @@ namespace {
 
 Block text_paragraph(std::string text, float font_size, float line_height) {
     const auto length = static_cast<std::uint64_t>(text.size());
-    StyledText styled{{TextRun{length, RunStyle{}}}, {}, share_text(std::move(text))};
+    StyledText styled{{TextRun{length, RunStyle{}}}, {}, share_text(std::move(text)), nullptr};
     Paragraph paragraph;
     paragraph.items.emplace_back(std::move(styled));
     paragraph.font_size = font_size;
@@ -114,12 +114,16 @@ void flatten_blocks(std::vector<Block>&& blocks, std::vector<Block>& out) {
 }
 
 SharedMailDocument parse_mail_html(std::string_view html, const InlineImages& inline_images) {
-    if (html.size() > kMaxMailHtmlBytes) return safe_limits_document();
+    return build_mail_document(html, inline_images);
+}
+
+std::shared_ptr<MailDocument> build_mail_document(std::string_view html, const InlineImages& inline_images) {
+    if (html.size() > kMaxMailHtmlBytes) return fallback_document();
     const ParsedHtml parsed = parse_html_tree(html, kMaxMailHtmlNodes);
-    if (!parsed.tree) return safe_limits_document();
+    if (!parsed.tree) return fallback_document();
     const HtmlTree& tree = *parsed.tree;
     const std::optional<SheetDeclarations> sheets = collect_sheet_declarations(tree);
-    if (!sheets) return safe_limits_document();
+    if (!sheets) return fallback_document();
 
     BuildContext context{tree, *sheets, inline_images};
     BlockBuilder builder;

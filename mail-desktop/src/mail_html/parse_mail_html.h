@@ -19,6 +19,8 @@ inline constexpr std::string_view kSafeLimitsText = "Questo messaggio supera i l
 
 // Never fails: input beyond a limit gives the fallback document.
 SharedMailDocument parse_mail_html(std::string_view html, const InlineImages& inline_images);
+// The same document, not yet shared, for a caller that adds to it first.
+std::shared_ptr<MailDocument> build_mail_document(std::string_view html, const InlineImages& inline_images);
 SharedMailDocument safe_limits_document();
 
 // The stable id of a source text.

@@ -5,6 +5,7 @@
 #include "mail_html/mail_document.h"
 #include "mail_html/mail_text.h"
 #include "mail_html/remote_images.h"
+#include "mail_html/render_window.h"
 #include "qui/element.h"
 #include "text_selection/selection_pass.h"
 #include "theme/theme.h"
@@ -33,6 +34,7 @@ struct MailRenderContext {
     bool continuation = false;
     RemoteImageLoader* remote_loader = nullptr;
     std::shared_ptr<MailShapeCache> shapes;
+    std::shared_ptr<RenderMemory> memory;
 
     // The next id of a linked text, box or image ("html-text-0", ...).
     std::string next_element_id(std::string_view prefix) { return std::string(prefix) + "-" + std::to_string(element_counter++); }
@@ -52,6 +54,9 @@ qui::AnyElement render_box(MailRenderContext& context, const std::vector<Block>&
                            std::optional<TextAlign> caller_align);
 qui::AnyElement render_image_item(MailRenderContext& context, const ImageItem& item,
                                   std::optional<TextAlign> caller_align);
+// Whether render_image_item gives the item an element of its own (it asks
+// the loader for a remote picture, as drawing it would).
+bool image_item_drawn(MailRenderContext& context, const ImageItem& item);
 qui::AnyElement render_table(MailRenderContext& context, const TableBlock& table);
 
 }  // namespace quillery

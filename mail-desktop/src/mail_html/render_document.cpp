@@ -162,15 +162,20 @@ qui::AnyElement render_block(MailRenderContext& context, const Block& block) {
 }
 
 qui::AnyElement render_block_stack(MailRenderContext& context, const std::vector<Block>& blocks) {
-    qui::Div column = qui::div().flex_col();
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto build = [&](std::size_t i, qui::Element& column) -> qui::Element* {
         if (i > 0) {
             const float gap = gap_between(blocks[i - 1].margin_bottom, blocks[i].margin_top);
             if (gap > 0.5f) column.add_child(qui::into_element(qui::div().h(context.scaled(gap)).flex_shrink_0()));
         }
-        column.add_child(qui::into_element(render_block(context, blocks[i])));
-    }
-    return qui::into_element(std::move(column));
+        qui::AnyElement element = render_block(context, blocks[i]);
+        qui::Element* added = element.get();
+        column.add_child(std::move(element));
+        return added;
+    };
+    // The document's own column spans the pane, whatever its blocks.
+    const bool fixed_width = &blocks == &context.document->blocks;
+    return windowed_column(context, &blocks, blocks.size(), 0, fixed_width, build,
+                           [&](std::size_t i) { account_block(context, blocks[i]); });
 }
 
 qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale, bool allow_remote_images,
@@ -188,9 +193,12 @@ qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale
 
     auto shapes = window.element_state<MailShapeCache>("html-shapes-" + id, [] { return std::make_shared<MailShapeCache>(); });
     shapes->serve(document);
+    auto memory = window.element_state<RenderMemory>("html-columns-" + id, [] { return std::make_shared<RenderMemory>(); });
+    memory->serve(document);
 
     MailRenderContext context;
     context.shapes = std::move(shapes);
+    context.memory = std::move(memory);
     context.theme = current_theme();
     context.dark = context.theme.dark;
     context.selection = begin_selection_pass(*selection, context.theme.accent.alpha_mul(context.dark ? 0.4f : 0.24f));

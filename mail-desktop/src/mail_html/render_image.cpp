@@ -38,29 +38,57 @@ qui::AnyElement alt_chip(MailRenderContext& context, const SharedText& alt) {
                                  .child(qui::text(QString::fromStdString(*alt))));
 }
 
+// How a picture of the document shows: its frame (when there is one) and
+// the size it takes.
+struct ImageLook {
+    Picture picture;
+    std::optional<QSize> natural;
+    std::optional<double> ratio;
+    std::optional<CssLength> width;
+    bool sized = false;
+    // A frame smaller than 3 by 3 pixels (a tracking pixel) takes no room.
+    bool tiny = false;
+
+    // Whether it is drawn at all (an element of its own).
+    bool drawn(const ImageItem& item) const {
+        return !tiny && (picture.frame || sized || (picture.missing_for_good && !item.alt->empty()));
+    }
+};
+
+ImageLook look_of(MailRenderContext& context, const ImageItem& item) {
+    ImageLook look;
+    look.picture = find_picture(context, item.source);
+    Picture& picture = look.picture;
+    if (picture.frame && !picture.frame->isNull() && picture.frame->width() >= 1 && picture.frame->height() >= 1)
+        look.natural = picture.frame->size();
+    else
+        picture.frame.reset();
+    const auto& natural = look.natural;
+    look.tiny = natural && natural->width() < 3 && natural->height() < 3;
+    if (item.width && item.width->is_px() && item.height && *item.height > 0) look.ratio = item.width->value / *item.height;
+    else if (natural) look.ratio = static_cast<double>(natural->width()) / natural->height();
+    look.width = item.width;
+    if (!look.width) {
+        if (look.ratio && item.height) look.width = CssLength::px(static_cast<float>(*look.ratio * *item.height));
+        else if (natural) look.width = CssLength::px(static_cast<float>(natural->width()));
+    }
+    look.sized = (look.width && look.ratio) || item.height;
+    return look;
+}
+
 }  // namespace
+
+bool image_item_drawn(MailRenderContext& context, const ImageItem& item) { return look_of(context, item).drawn(item); }
 
 qui::AnyElement render_image_item(MailRenderContext& context, const ImageItem& item,
                                   std::optional<TextAlign> caller_align) {
-    Picture picture = find_picture(context, item.source);
-    std::optional<QSize> natural;
-    if (picture.frame && !picture.frame->isNull() && picture.frame->width() >= 1 && picture.frame->height() >= 1)
-        natural = picture.frame->size();
-    else
-        picture.frame.reset();
-    if (natural && natural->width() < 3 && natural->height() < 3) return empty_element();
-
-    std::optional<double> ratio;
-    if (item.width && item.width->is_px() && item.height && *item.height > 0) ratio = item.width->value / *item.height;
-    else if (natural) ratio = static_cast<double>(natural->width()) / natural->height();
-    std::optional<CssLength> width = item.width;
-    if (!width) {
-        if (ratio && item.height) width = CssLength::px(static_cast<float>(*ratio * *item.height));
-        else if (natural) width = CssLength::px(static_cast<float>(natural->width()));
-    }
-
+    ImageLook look = look_of(context, item);
+    if (!look.drawn(item)) return empty_element();
+    const Picture& picture = look.picture;
+    const std::optional<double>& ratio = look.ratio;
+    const std::optional<CssLength>& width = look.width;
+    const bool sized = look.sized;
     qui::AnyElement element;
-    const bool sized = (width && ratio) || item.height;
     if (picture.frame) {
         element = qui::into_element(qui::div().child(qui::image(*picture.frame).object_fit(qui::ObjectFit::Fill).size_full()));
     } else if (picture.missing_for_good && sized) {
@@ -77,10 +105,8 @@ qui::AnyElement render_image_item(MailRenderContext& context, const ImageItem& i
                                         .child(qui::text(QString::fromStdString(*item.alt))));
     } else if (picture.missing_for_good && !item.alt->empty()) {
         element = alt_chip(context, item.alt);
-    } else if (!picture.missing_for_good && sized) {
-        element = qui::into_element(qui::div());
     } else {
-        return empty_element();
+        element = qui::into_element(qui::div());
     }
 
     qui::Style& style = element->style();

@@ -134,8 +134,8 @@ qui::AnyElement render_table(MailRenderContext& context, const TableBlock& table
         return c.kind == ColumnWidth::Kind::Weight;
     });
     const std::vector<float> minimums = fixed ? column_minimums(table) : std::vector<float>{};
-    qui::Div grid = qui::div().flex_col().p(spacing).gap(spacing);
-    for (const TableRow& row : table.rows) {
+    const auto build_row = [&](std::size_t index, qui::Element& grid) -> qui::Element* {
+        const TableRow& row = table.rows[index];
         qui::Div line = qui::div().flex_row().gap(spacing);
         if (row.stack_cells) line.style().wrap = qui::FlexWrap::Wrap;
         if (auto background = mail_background_color(context.theme, row.background)) line.style().background = background;
@@ -154,10 +154,23 @@ qui::AnyElement render_table(MailRenderContext& context, const TableBlock& table
             element.add_child(render_block_stack(context, cell.blocks));
             line.add_child(qui::into_element(std::move(element)));
         }
-        grid.add_child(qui::into_element(std::move(line)));
-    }
+        qui::AnyElement added = qui::into_element(std::move(line));
+        qui::Element* row_element = added.get();
+        grid.add_child(std::move(added));
+        return row_element;
+    };
+    const auto skip_row = [&](std::size_t index) {
+        for (const TableCell& cell : table.rows[index].cells)
+            for (const Block& block : cell.blocks) account_block(context, block);
+    };
+    // A table declared in pixels is as wide whatever rows are built.
+    const bool fixed_width = table.style.width && table.style.width->is_px();
+    qui::AnyElement grid =
+        windowed_column(context, &table.rows, table.rows.size(), spacing, fixed_width, build_row, skip_row);
+    grid->style().padding = {spacing, spacing, spacing, spacing};
+    grid->style().gap_x = spacing;
     qui::Div outer = qui::div().flex_col();
-    outer.add_child(qui::into_element(std::move(grid)));
+    outer.add_child(std::move(grid));
     paint_box_style(context, outer.style(), table.style);
     size_box(context, outer.style(), table.style, TextAlign::Left);
     if (table.floats) outer.style().flex_shrink = 0;

@@ -2,6 +2,7 @@
 #include "mail_html/open_mail_link.h"
 #include "mail_html/render_context.h"
 #include "qui/text.h"
+#include "qui/text_analysis.h"
 #include "qui/window.h"
 #include "text_selection/utf8_offsets.h"
 
@@ -99,13 +100,15 @@ qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText&
     auto [start, ranges] = selection_runs(context.selection, *text.text, run_highlights(context, text));
     auto layout = std::make_shared<BlockLayout>();
     std::vector<qui::TextRun> runs = text_runs(*text.text, ranges);
-    qui::Text element = qui::styled_text(QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())), runs);
+    qui::Text element = qui::styled_text(
+        text.display ? text.display->text() : QString::fromUtf8(text.text->data(), static_cast<qsizetype>(text.text->size())),
+        runs);
     register_selection_block(context.selection, start, text.text, !context.continuation, layout);
     if (!text.link_ranges.empty()) add_link_handlers(context, element, text, layout);
     // Read as a paragraph; a paragraph that is one link is that link.
     element.interactivity().role = is_one_link(text) ? qui::AccessibleRole::Link : qui::AccessibleRole::StaticText;
-    return mail_text_element(std::move(element), std::move(runs), identity ? identity : text.text.get(), std::move(layout),
-                             context.shapes);
+    return mail_text_element(std::move(element), std::move(runs), identity ? identity : text.text.get(), text.display,
+                             std::move(layout), context.shapes);
 }
 
 }  // namespace quillery

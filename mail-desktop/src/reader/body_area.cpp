@@ -3,12 +3,11 @@
 #include "app/mail_app.h"
 #include "reader/reader_state.h"
 #include "remote_images/remote_content_rule.h"
-#include "core/unicode.h"
 #include "i18n/translator.h"
-#include "mail_html/parse_mail_html.h"
 #include "mail_html/render_mail_html.h"
 #include "qui/div.h"
 #include "qui/text.h"
+#include "reader/body_document.h"
 #include "reader/message_opening.h"
 #include "reader/plain_body.h"
 #include "reader/reader_actions.h"
@@ -18,39 +17,14 @@
 
 namespace quillery {
 
-namespace {
-
-const InlineImages& inline_images_of(const ReaderPaneState& reader, const std::string& message_id) {
-    static const InlineImages none;
-    const auto found = reader.inline_images.find(message_id);
-    return found != reader.inline_images.end() && found->second ? found->second->by_content_id : none;
-}
-
-}  // namespace
-
-SharedMailDocument cached_document(ReaderPaneState& reader, const MailMessage& message) {
-    if (!message.htmlBody || unicode::is_blank(*message.htmlBody)) {
-        clear_document_cache(reader);
-        return nullptr;
-    }
-    const std::string& html = *message.htmlBody;
-    const auto& cache = reader.document_cache;
-    if (cache && cache->message_id == message.id && cache->html_length == html.size() && *cache->source == html)
-        return cache->document;
-    clear_document_cache(reader);
-    SharedMailDocument document = parse_mail_html(html, inline_images_of(reader, message.id));
-    reader.document_cache =
-        DocumentCacheEntry{message.id, html.size(), std::make_shared<const std::string>(html), document};
-    return document;
-}
-
 bool remote_images_allowed(const MailApp& app) {
     return remote_images_allowed(app.preferences.remote_images, app.reader.show_remote_images);
 }
 
 BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window) {
     start_inline_image_fetch(app, message);
-    const SharedMailDocument document = cached_document(app.reader, message);
+    const auto [document, loading] = body_document(app, message);
+    if (loading) return {render_body_loading(app, message, window), false};
     if (!document) return {render_plain_body(app, message, window), false};
     const bool allowed = remote_images_allowed(app);
     return {render_mail_html(document, app.preferences.message_zoom, allowed, window),

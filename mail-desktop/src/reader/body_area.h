@@ -1,5 +1,6 @@
-// The body of the open message: its HTML document (parsed once per message
-// and HTML text) or its plain text, the one-time fetch of its inline images,
+// The body of the open message: its HTML document (made once per message
+// and HTML text by the body job, body_document.h; the loading text until it
+// comes) or its plain text, the one-time fetch of its inline images,
 // the remote-content rule with its privacy banner, and the scrolling
 // container the body sits in.
 #pragma once
@@ -24,10 +25,6 @@ struct BodyArea {
 };
 
 BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window);
-
-// The document of a message with a non-blank HTML body, from the cache when
-// it holds this very HTML; none (and an empty cache) otherwise.
-SharedMailDocument cached_document(ReaderPaneState& reader, const MailMessage& message);
 
 // Remote images of the open message may load.
 bool remote_images_allowed(const MailApp& app);

@@ -143,9 +143,10 @@ PlainBody build_plain_body(std::string_view source) {
     return body;
 }
 
-qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui::Window& window) {
+namespace {
+
+qui::AnyElement render_body_text(MailApp& app, const MailMessage& message, qui::Window& window, bool loading) {
     const Theme& theme = current_theme();
-    const bool loading = !message.bodyFetched;
     std::string source = loading ? tr("Caricamento del messaggio…") : message_body_text(message);
     const std::shared_ptr<const PlainBody> body = cached_plain_body(app.reader, message.id, std::move(source), loading);
     const float zoom = std::clamp(app.preferences.message_zoom, 0.5f, 3.0f);
@@ -174,6 +175,16 @@ qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui:
                          .text_color(loading ? theme.text_muted : theme.text)
                          .child(selection_block_text(std::move(text), std::move(layout)));
     return qui::into_element(selectable_text(window, qui::into_element(std::move(block)), pass, selection));
+}
+
+}  // namespace
+
+qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui::Window& window) {
+    return render_body_text(app, message, window, !message.bodyFetched);
+}
+
+qui::AnyElement render_body_loading(MailApp& app, const MailMessage& message, qui::Window& window) {
+    return render_body_text(app, message, window, true);
 }
 
 }  // namespace quillery

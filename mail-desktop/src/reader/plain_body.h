@@ -38,5 +38,8 @@ PlainBody build_plain_body(std::string_view source);
 // The body element "plain-body-{id}"; also shows the loading text while the
 // body has not been fetched.
 qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui::Window& window);
+// The same element with the loading text, while the body job makes the
+// message's HTML document.
+qui::AnyElement render_body_loading(MailApp& app, const MailMessage& message, qui::Window& window);
 
 }  // namespace quillery

@@ -18,6 +18,7 @@ void empty_budget(PixelBudget& budget) {
 }  // namespace
 
 void clear_document_cache(ReaderPaneState& reader) {
+    reader.document_request.reset();
     if (!reader.document_cache) return;
     const SharedMailDocument document = std::move(reader.document_cache->document);
     reader.document_cache.reset();

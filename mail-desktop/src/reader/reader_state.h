@@ -43,6 +43,15 @@ struct DocumentCacheEntry {
     SharedMailDocument document;
 };
 
+// The body job in flight: the HTML of the open message being parsed, styled
+// and built off the UI thread. Its ticket tells its result from that of a
+// job it replaced.
+struct DocumentRequest {
+    std::string message_id;
+    std::shared_ptr<const std::string> source;
+    std::uint64_t ticket = 0;
+};
+
 // The prepared plain body of one message. `loading` tells the loading text
 // from a fetched body, so a body as long as the loading text is never hidden.
 struct PlainBodyCacheEntry {
@@ -71,6 +80,8 @@ struct DemoSummary {
 struct ReaderPaneState {
     std::optional<std::string> open_message_id;
     std::optional<DocumentCacheEntry> document_cache;
+    std::optional<DocumentRequest> document_request;
+    std::uint64_t document_tickets = 0;
     std::optional<PlainBodyCacheEntry> plain_body_cache;
     std::optional<std::string> body_loading_id;
     std::optional<ReaderSummary> summary;
@@ -88,7 +99,8 @@ struct ReaderPaneState {
 };
 
 // Drops the cached document and stops its remote images: queued fetches see
-// an empty budget and its pictures leave the loader's cache.
+// an empty budget and its pictures leave the loader's cache. A body job still
+// running is let go: its result is dropped when it comes.
 void clear_document_cache(ReaderPaneState& reader);
 
 // Sets the cancel flag and removes the summary.

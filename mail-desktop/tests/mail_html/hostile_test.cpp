@@ -2,7 +2,11 @@
 // line, floods of rules, absurd numbers and broken encodings. Each must give
 // a document (often the fallback) without crashing or running away.
 #include "document_outline.h"
+#include "heavy_mail.h"
 #include "tag_soup.h"
+
+#include "mail_html/display_texts.h"
+#include "qui/text_analysis.h"
 
 #include "core/utf8.h"
 
@@ -73,6 +77,51 @@ TEST(HostileMail, TwoMebibyteSingleLine) {
     const auto document = parse(html);
     const auto& paragraph = std::get<Paragraph>(document->blocks.at(0).kind);
     EXPECT_EQ(std::get<StyledText>(paragraph.items[0]).text->size(), kMaxMailHtmlBytes - 7);
+}
+
+// Each the size of the limits: the document is built (no fallback), all of
+// its text kept, and the reading pane's body job makes the same document
+// with every text cut for display.
+TEST(HostileMail, HeavyMailWithinTheLimitsIsBuiltWhole) {
+    for (const bench::HeavyMail kind : bench::kHeavyMails) {
+        SCOPED_TRACE(std::string(bench::heavy_mail_name(kind)));
+        const std::string html = bench::heavy_mail(kind, 8);
+        ASSERT_LE(html.size(), kMaxMailHtmlBytes);
+        const auto document = parse(html);
+        const std::string shape = testing::outline(document->blocks);
+        EXPECT_NE(shape, fallback_outline());
+        const auto shown = parse_mail_html_for_display(html, {});
+        EXPECT_EQ(testing::outline(shown->blocks), shape);
+        EXPECT_EQ(shown->id, document->id);
+        std::size_t texts = 0, analysed = 0;
+        for (const Block& block : shown->blocks)
+            if (const auto* paragraph = std::get_if<Paragraph>(&block.kind))
+                for (const InlineItem& item : paragraph->items)
+                    if (const auto* text = std::get_if<StyledText>(&item)) {
+                        ++texts;
+                        analysed += text->display && text->display->text().size() ==
+                                                         QString::fromStdString(*text->text).size();
+                    }
+        EXPECT_GT(texts, 0u);
+        EXPECT_EQ(analysed, texts);
+        if (kind == bench::HeavyMail::LongWord || kind == bench::HeavyMail::CombiningMarks) {
+            // One paragraph holding every character, the marks included (but
+            // the grapheme joiner, which the text builder leaves out, and the
+            // space that ends the paragraph).
+            std::string inside = html.substr(3, html.size() - 7);
+            while (inside.ends_with(' ')) inside.pop_back();
+            std::size_t joiners = 0;
+            for (std::size_t at = inside.find("\xCD\x8F"); at != std::string::npos; at = inside.find("\xCD\x8F", at + 2))
+                ++joiners;
+            const auto& paragraph = std::get<Paragraph>(document->blocks.at(0).kind);
+            EXPECT_EQ(std::get<StyledText>(paragraph.items.at(0)).text->size(), inside.size() - 2 * joiners);
+        }
+        if (kind == bench::HeavyMail::DeepNesting) {
+            EXPECT_NE(shape.find("level 0"), std::string::npos);
+            EXPECT_EQ(shape.find("the bottom"), std::string::npos);  // past the walk's depth
+            EXPECT_FALSE(exceeds_layout_budget(document->blocks));
+        }
+    }
 }
 
 TEST(HostileMail, FloodsOfStyleRules) {

@@ -399,5 +399,74 @@ TEST_F(MailRenderTest, NewsletterCorpusRendersAtTheSpecifiedWidth) {
     EXPECT_NEAR(wrapper.bounds().width(), 720 - 48, 0.5);
 }
 
+// A long mail in a pane that scrolls: what is in view is built, the rest
+// stands in spacers, and nothing registered by the texts is lost.
+TEST_F(MailRenderTest, ALongMailBuildsWhatIsInViewAndAccountsForTheRest) {
+    constexpr int kParts = 400;
+    const auto part = [](int i) {
+        return "<a href='https://x.example/" + std::to_string(i) + "'>link " + std::to_string(i) + "</a> and the text of part " +
+               std::to_string(i);
+    };
+    std::string paragraphs, table = "<table width=600>";
+    for (int i = 0; i < kParts; ++i) {
+        paragraphs += "<p>" + part(i) + "</p>";
+        table += "<tr><td>" + part(i) + "</td><td>second cell</td></tr>";
+    }
+    const auto pane = [this](QSize size) {
+        return std::make_unique<qui::testing::TestWindow>(
+            qui::testing::view_of([this](qui::Window& w) {
+                return qui::into_element(qui::div().size_full().flex_col().overflow_y_scroll().id("pane").child(
+                    render_mail_html(document, 1, false, w)));
+            }),
+            size);
+    };
+    // Frames go on measuring what was never laid out, a chunk at a time.
+    const auto settle = [](qui::testing::TestWindow& w) {
+        w.draw();
+        for (int frame = 0; frame < 200 && w.window().animation_requested(); ++frame) {
+            w.window().notify();
+            w.window().draw();
+        }
+        EXPECT_FALSE(w.window().animation_requested());
+    };
+    const auto built_links = [](qui::testing::TestWindow& w) {
+        int count = 0;
+        for (int i = 0; i < kParts; ++i) count += w.find("html-text-" + std::to_string(i)) != nullptr;
+        return count;
+    };
+    for (const auto& [name, html, texts] :
+         {std::tuple{"paragraphs", paragraphs, kParts}, std::tuple{"table rows", table + "</table>", 2 * kParts}}) {
+        SCOPED_TRACE(name);
+        document = parse_mail_html(html, {});
+        auto tall = pane({640, 30000});
+        settle(*tall);
+        const double full_height = tall->bounds(root_id())->height();
+
+        window = pane({640, 400});
+        window->draw();
+        EXPECT_TRUE(window->find("html-text-0"));
+        EXPECT_LT(built_links(*window), kParts / 4);
+        settle(*window);
+        EXPECT_NEAR(window->bounds(root_id())->height(), full_height, 0.5);  // the spacers stand exactly for what they hide
+
+        auto state = window->window().element_state<SelectionState>("html-selection-" + std::to_string(document->id),
+                                                                     [] { return std::make_shared<SelectionState>(); });
+        EXPECT_EQ(state->blocks.size(), static_cast<std::size_t>(texts));
+        select_all(*state);
+        const std::string copied = selected_text(*state);
+        EXPECT_TRUE(copied.starts_with("link 0 and the text of part 0\n"));
+        EXPECT_NE(copied.find("link 399 and the text of part 399"), std::string::npos);
+
+        window->scroll("pane", QPointF(0, -1e6));
+        settle(*window);
+        EXPECT_FALSE(window->find("html-text-0"));
+        ASSERT_TRUE(window->find("html-text-399"));  // the ids count the links not built
+        opened.clear();
+        window->click_at(window->bounds("html-text-399")->topLeft() + QPointF(4, 4));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], "https://x.example/399");
+    }
+}
+
 }  // namespace
 }  // namespace quillery

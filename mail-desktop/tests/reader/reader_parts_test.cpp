@@ -119,21 +119,5 @@ TEST(StreamingText, RevealsAtLeastSixtyCharactersASecondAndCutsBackOnlyWhereTheT
     EXPECT_FALSE(advance_streamed_text(stream, t0 + std::chrono::seconds(7)));
 }
 
-TEST(DocumentCache, ANewRecordUnderTheSameIdAndLengthIsParsedAgain) {
-    ReaderPaneState reader;
-    MailMessage message;
-    message.id = "f|1";
-    message.htmlBody = "<p>vecchio</p>";
-    const SharedMailDocument first = cached_document(reader, message);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(cached_document(reader, message), first);
-    message.htmlBody = "<p>nuovo!!</p>";  // same byte length, another record
-    ASSERT_EQ(message.htmlBody->size(), std::string("<p>vecchio</p>").size());
-    EXPECT_NE(cached_document(reader, message), first);
-    message.htmlBody = "  \n ";
-    EXPECT_FALSE(cached_document(reader, message));
-    EXPECT_FALSE(reader.document_cache);
-}
-
 }  // namespace
 }  // namespace quillery

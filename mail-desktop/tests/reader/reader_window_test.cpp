@@ -1,7 +1,9 @@
 // The reading pane in the main window, found by element id: the toolbar and
 // its rules, the remote-image banner, the attachment chips and the summary
-// panel, with pictures of short and long, HTML and plain mail, light and dark.
+// panel, with pictures of short and long, HTML and plain mail, light and
+// dark, and mail written to stall a renderer.
 #include "app/key_bindings.h"
+#include "heavy_mail.h"
 #include "engine/offline_transport.h"
 #include "qui/app.h"
 #include "qui/testing.h"
@@ -235,6 +237,57 @@ TEST(ReaderWindow, ABodyAsLongAsTheLoadingTextIsShownOnceFetched) {
     text = dynamic_cast<qui::Text*>(w.window.find("plain-" + id));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->content().toStdString(), same_length);
+}
+
+// The texts drawn under an element, in order.
+void collect_texts(const qui::Element& element, std::vector<const qui::Text*>& out) {
+    if (const auto* text = dynamic_cast<const qui::Text*>(&element)) out.push_back(text);
+    for (const auto& child : element.child_elements()) collect_texts(*child, out);
+}
+
+TEST(ReaderWindow, HeavyMailIsLoadingThenDrawnInThePane) {
+    struct Case {
+        bench::HeavyMail kind;
+        QString starts;  // how the first text the pane draws begins
+    };
+    const std::vector<Case> cases = {{bench::HeavyMail::LongWord, "abcdefghijklmnopqrstuvwxyz"},
+                                     {bench::HeavyMail::DeepNesting, "level 0"},
+                                     {bench::HeavyMail::CombiningMarks, QString("a") + QChar(0x0300)},
+                                     {bench::HeavyMail::TagSoup, "unclosed words"}};
+    for (const Case& c : cases) {
+        const std::string name(bench::heavy_mail_name(c.kind));
+        SCOPED_TRACE(name);
+        const std::string html = bench::heavy_mail(c.kind, 8);
+        ReaderWindow w;
+        const std::string id = w.id(0);
+        ASSERT_TRUE(w.harness.store->save_message_body(id, std::string("Testo"), html, {}));
+        w.app().reload_data();
+        w.settle();
+        w.window.click("message-row-0");
+        w.window.draw();
+        // Until the body job answers, the pane shows the loading text.
+        const auto* loading = dynamic_cast<qui::Text*>(w.window.find("plain-" + id));
+        ASSERT_TRUE(loading);
+        EXPECT_EQ(loading->content(), QString::fromUtf8("Caricamento del messaggio…"));
+        w.settle();
+
+        const qui::Element* body = w.window.find("message-body-" + id);
+        ASSERT_TRUE(body);
+        EXPECT_FALSE(w.window.find("plain-" + id));
+        std::vector<const qui::Text*> texts;
+        collect_texts(*body, texts);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(texts.front()->content().startsWith(c.starts)) << texts.front()->content().left(40).toStdString();
+        const QRectF area = *w.window.bounds("message-body-" + id);
+        for (const qui::Text* text : texts)
+            EXPECT_LE(text->bounds().width(), area.width()) << text->content().left(20).toStdString();
+        if (c.kind == bench::HeavyMail::LongWord) {
+            // Two million letters without a break opportunity wrap at the pane's width.
+            EXPECT_GT(texts.front()->bounds().height() / texts.front()->text_style().line_height, 5000);
+            w.window.scroll("message-body-" + id, QPointF(0, -5000));
+        }
+        w.keep_png("reader-heavy-" + name);
+    }
 }
 
 }  // namespace

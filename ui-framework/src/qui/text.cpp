@@ -125,7 +125,7 @@ void Text::paint_content(PaintContext& context) {
     QPainter& p = context.painter();
     p.setPen(style.color.to_qcolor());
     p.setFont(font_for(style));
-    shaped.paint(p, box.topLeft(), box.width(), style.align);
+    shaped.paint(p, box.topLeft(), box.width(), style.align, geometry().clip);
 }
 
 AnyElement into_element(const QString& content) { return std::make_unique<Text>(content); }

@@ -1,5 +1,7 @@
 #include "qui/text_layout.h"
 
+#include "qui/text_lines.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,44 +14,6 @@ namespace qui {
 namespace {
 
 const QChar kEllipsis(0x2026);
-
-void apply_to_format(QTextCharFormat& format, const TextStyle& s) {
-    if (s.color) format.setForeground(s.color->to_qcolor());
-    if (s.font_weight) format.setFontWeight(*s.font_weight);
-    if (s.italic) format.setFontItalic(*s.italic);
-    if (s.underline) format.setFontUnderline(*s.underline);
-    if (s.strikethrough) format.setFontStrikeOut(*s.strikethrough);
-    if (s.background) format.setBackground(s.background->to_qcolor());
-    if (s.font_family) format.setFontFamilies({*s.font_family});
-    if (s.font_size) {
-        QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(*s.font_size))));
-        format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
-    }
-}
-
-QList<QTextLayout::FormatRange> formats_for(const QString& text, const ResolvedTextStyle& base, const std::vector<TextRun>& runs) {
-    QList<QTextLayout::FormatRange> out;
-    if (base.background || base.underline || base.strikethrough) {
-        QTextCharFormat format;
-        if (base.background) format.setBackground(base.background->to_qcolor());
-        format.setFontUnderline(base.underline);
-        format.setFontStrikeOut(base.strikethrough);
-        out.push_back({0, static_cast<int>(text.size()), format});
-    }
-    int start = 0;
-    for (const auto& run : runs) {
-        const int length = std::clamp(run.length, 0, static_cast<int>(text.size()) - start);
-        if (length > 0) {
-            QTextCharFormat format;
-            apply_to_format(format, run.style);
-            out.push_back({start, length, format});
-        }
-        start += length;
-        if (start >= text.size()) break;
-    }
-    return out;
-}
 
 std::vector<TextRun> clip_runs(const std::vector<TextRun>& runs, int length) {
     std::vector<TextRun> out;
@@ -98,13 +62,14 @@ void ShapedText::lay_out(double wrap_width, bool wrap) {
 
 ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& base, const std::vector<TextRun>& runs,
                              const Options& options) {
+    if (options.measured_lines || needs_measured_lines(source)) return shape(cached_analysis(source), base, runs, options);
     ShapedText out;
     out.line_height_ = base.line_height;
     out.text_ = source;
     out.text_.replace(QChar('\n'), QChar::LineSeparator);
     const QFont font = font_for(base);
     out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
-    out.layout_->setFormats(formats_for(out.text_, base, runs));
+    out.layout_->setFormats(text_formats(out.text_, base, runs));
     const bool wrap = options.wrap_width.has_value();
     out.lay_out(options.wrap_width.value_or(0), wrap);
 
@@ -133,7 +98,7 @@ ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& bas
             out.text_ = shortened;
             out.truncated_ = true;
             out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
-            out.layout_->setFormats(formats_for(out.text_, base, clip_runs(runs, kept)));
+            out.layout_->setFormats(text_formats(out.text_, base, clip_runs(runs, kept)));
             out.lay_out(options.wrap_width.value_or(0), wrap);
             const bool too_wide = !wrap && options.clip_width && out.size_.width() > *options.clip_width + 0.5;
             const bool too_many = options.max_lines > 0 && out.layout_->lineCount() > options.max_lines;
@@ -143,15 +108,63 @@ ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& bas
     return out;
 }
 
-int ShapedText::row_count() const { return layout_ ? layout_->lineCount() : 0; }
-
-QRectF ShapedText::row_glyph_box(int row) const {
-    if (!layout_ || row < 0 || row >= layout_->lineCount()) return {};
-    const QTextLine line = layout_->lineAt(row);
-    return {line.x(), line.y(), line.naturalTextWidth(), line.ascent() + line.descent()};
+ShapedText ShapedText::shape(std::shared_ptr<const TextAnalysis> analysis, const ResolvedTextStyle& base,
+                             std::vector<TextRun> runs, const Options& options) {
+    ShapedText out;
+    out.line_height_ = base.line_height;
+    auto measured = MeasuredText::of(std::move(analysis), base, runs);
+    out.lines_ = LineLayout::lay_out(std::move(measured), base, std::move(runs), options.wrap_width);
+    out.text_ = out.lines_->text();
+    out.cut_measured_lines(base, options);
+    out.size_ = QSizeF(std::ceil(out.lines_->width() * 4) / 4,
+                       static_cast<double>(out.lines_->lines().size()) * out.line_height_);
+    return out;
 }
 
-void ShapedText::paint(QPainter& painter, QPointF origin, double box_width, TextAlign align) const {
+// A clamp or an ellipsis on measured lines: the last line kept is shaped to
+// find where the text stops.
+void ShapedText::cut_measured_lines(const ResolvedTextStyle& base, const Options& options) {
+    const auto& lines = lines_->lines();
+    std::size_t keep = 0;
+    double room = 0;
+    const double ellipsis_width = QFontMetricsF(font_for(base)).horizontalAdvance(kEllipsis);
+    if (options.max_lines > 0 && lines.size() > static_cast<std::size_t>(options.max_lines)) {
+        keep = static_cast<std::size_t>(options.max_lines);
+        room = options.wrap_width.value_or(lines[keep - 1].width) - ellipsis_width;
+    } else if (options.ellipsis && options.clip_width && lines_->width() > *options.clip_width + 0.5) {
+        keep = 1;
+        room = *options.clip_width - ellipsis_width;
+    } else {
+        return;
+    }
+    const LineLayout::Line& last = lines[keep - 1];
+    int cut = options.ellipsis ? lines_->index_at(keep - 1, std::max(0.0, room)) : last.end;
+    while (cut > last.start && text_[cut - 1].isSpace()) --cut;
+    lines_->cut(keep, cut, options.ellipsis);
+    text_ = text_.left(cut);
+    if (options.ellipsis) text_ += kEllipsis;
+    truncated_ = true;
+}
+
+int ShapedText::row_count() const {
+    if (lines_) return static_cast<int>(lines_->lines().size());
+    return layout_ ? layout_->lineCount() : 0;
+}
+
+QRectF ShapedText::row_glyph_box(int row) const {
+    if (row < 0 || row >= row_count()) return {};
+    const QTextLine line = lines_ ? lines_->shaped_line(static_cast<std::size_t>(row)) : layout_->lineAt(row);
+    // Measured lines are set in their line box as the painter sets them.
+    const double y = lines_ ? row * line_height_ + (line_height_ - line.height()) / 2 : line.y();
+    return {line.x(), y, line.naturalTextWidth(), line.ascent() + line.descent()};
+}
+
+void ShapedText::paint(QPainter& painter, QPointF origin, double box_width, TextAlign align, const QRectF& visible) const {
+    if (lines_) {
+        const QRectF everything(origin, QSizeF(std::max(box_width, size_.width()), size_.height()));
+        lines_->paint(painter, origin, box_width, align, line_height_, visible.isEmpty() ? everything : visible);
+        return;
+    }
     if (!layout_) return;
     const double factor = align == TextAlign::Center ? 0.5 : align == TextAlign::Right ? 1.0 : 0.0;
     for (int i = 0; i < layout_->lineCount(); ++i) {
@@ -162,6 +175,11 @@ void ShapedText::paint(QPainter& painter, QPointF origin, double box_width, Text
 }
 
 QPointF ShapedText::position_for_index(int index) const {
+    if (lines_) {
+        index = std::clamp(index, 0, static_cast<int>(lines_->text().size()));
+        const std::size_t line = lines_->line_of(index);
+        return {lines_->cursor_x(line, index), static_cast<double>(line) * line_height_};
+    }
     if (!layout_ || layout_->lineCount() == 0) return {};
     index = std::clamp(index, 0, static_cast<int>(text_.size()));
     QTextLine line = layout_->lineForTextPosition(index);
@@ -170,6 +188,11 @@ QPointF ShapedText::position_for_index(int index) const {
 }
 
 int ShapedText::index_for_position(QPointF point) const {
+    if (lines_) {
+        const auto last = static_cast<int>(lines_->lines().size()) - 1;
+        const int row = std::clamp(static_cast<int>(std::floor(point.y() / line_height_)), 0, last);
+        return lines_->index_at(static_cast<std::size_t>(row), point.x());
+    }
     if (!layout_ || layout_->lineCount() == 0) return 0;
     const int row = std::clamp(static_cast<int>(std::floor(point.y() / line_height_)), 0, layout_->lineCount() - 1);
     return layout_->lineAt(row).xToCursor(point.x());

@@ -16,6 +16,9 @@ class QFont;
 
 namespace qui {
 
+class LineLayout;
+class TextAnalysis;
+
 // A styled stretch of text: `length` UTF-16 units whose style refines the
 // text's own style.
 struct TextRun {
@@ -26,7 +29,10 @@ struct TextRun {
 QFont font_for(const ResolvedTextStyle& style);
 
 // Text shaped with QTextLayout: runs, wrapping at a width, a line clamp and
-// an ellipsis for text cut short. Line boxes are `line_height` tall.
+// an ellipsis for text cut short. Line boxes are `line_height` tall. Long
+// texts, and texts Qt would lay out in more than linear time, are broken
+// into lines from measured widths and shaped a line at a time as drawn
+// (text_lines.h).
 class ShapedText {
 public:
     struct Options {
@@ -34,10 +40,14 @@ public:
         int max_lines = 0;                 // 0: no limit
         bool ellipsis = false;             // cut text ends with "…"
         std::optional<double> clip_width;  // width an ellipsis must fit in
+        bool measured_lines = false;       // measured lines whatever the text
     };
 
     static ShapedText shape(const QString& text, const ResolvedTextStyle& base, const std::vector<TextRun>& runs,
                             const Options& options);
+    // A text analysed beforehand, in measured lines.
+    static ShapedText shape(std::shared_ptr<const TextAnalysis> analysis, const ResolvedTextStyle& base,
+                            std::vector<TextRun> runs, const Options& options);
 
     QSizeF size() const { return size_; }
     int row_count() const;
@@ -48,19 +58,23 @@ public:
     // Where row `row` draws its glyphs, from their ascent to their descent and
     // as wide as its text, relative to the origin of a left-aligned paint.
     QRectF row_glyph_box(int row) const;
-    void paint(QPainter& painter, QPointF origin, double box_width, TextAlign align) const;
+    // Only the lines that meet `visible` (the painter's coordinates; all of
+    // them when it is empty) need to be drawn.
+    void paint(QPainter& painter, QPointF origin, double box_width, TextAlign align, const QRectF& visible = {}) const;
     // Position of the caret before UTF-16 index `index`, relative to the origin.
     QPointF position_for_index(int index) const;
     int index_for_position(QPointF point) const;
 
 private:
     void lay_out(double wrap_width, bool wrap);
+    void cut_measured_lines(const ResolvedTextStyle& base, const Options& options);
+
     std::shared_ptr<QTextLayout> layout_;
+    std::shared_ptr<LineLayout> lines_;
     QString text_;
     QSizeF size_;
     double line_height_ = 0;
     bool truncated_ = false;
-    std::vector<std::pair<int, QPointF>> backgrounds_;
 };
 
 }  // namespace qui

@@ -1,0 +1,67 @@
+#include "reader/body_document.h"
+
+#include "app/mail_app.h"
+#include "core/unicode.h"
+#include "mail_html/display_texts.h"
+#include "reader/reader_state.h"
+
+namespace quillery {
+
+namespace {
+
+bool made_from(const std::string& message_id, const std::shared_ptr<const std::string>& source,
+               const MailMessage& message, const std::string& html) {
+    return message_id == message.id && source && source->size() == html.size() && *source == html;
+}
+
+SharedMailDocument cached_for(const ReaderPaneState& reader, const MailMessage& message, const std::string& html) {
+    const auto& cache = reader.document_cache;
+    return cache && made_from(cache->message_id, cache->source, message, html) ? cache->document : nullptr;
+}
+
+void finish_body_document(MailApp& app, std::uint64_t ticket, SharedMailDocument document) {
+    ReaderPaneState& reader = app.reader;
+    if (!reader.document_request || reader.document_request->ticket != ticket) return;  // replaced meanwhile
+    DocumentRequest request = std::move(*reader.document_request);
+    reader.document_request.reset();
+    reader.document_cache =
+        DocumentCacheEntry{request.message_id, request.source->size(), std::move(request.source), std::move(document)};
+    app.notify();
+}
+
+void start_body_document(MailApp& app, const MailMessage& message, const std::string& html) {
+    ReaderPaneState& reader = app.reader;
+    auto source = std::make_shared<const std::string>(html);
+    const auto images = reader.inline_images.find(message.id);
+    SharedInlineImages inline_images = images != reader.inline_images.end() ? images->second : nullptr;
+    const std::uint64_t ticket = ++reader.document_tickets;
+    reader.document_request = DocumentRequest{message.id, source, ticket};
+    app.spawn_work<SharedMailDocument>(
+        [source, inline_images] {
+            static const InlineImages none;
+            return parse_mail_html_for_display(*source, inline_images ? inline_images->by_content_id : none);
+        },
+        [ticket](MailApp& owner, SharedMailDocument document) { finish_body_document(owner, ticket, std::move(document)); });
+}
+
+}  // namespace
+
+BodyDocument body_document(MailApp& app, const MailMessage& message) {
+    ReaderPaneState& reader = app.reader;
+    if (!message.htmlBody || unicode::is_blank(*message.htmlBody)) {
+        clear_document_cache(reader);
+        return {};
+    }
+    const std::string& html = *message.htmlBody;
+    if (auto cached = cached_for(reader, message, html)) return {std::move(cached), false};
+    if (const auto& request = reader.document_request;
+        request && made_from(request->message_id, request->source, message, html))
+        return {nullptr, true};
+    clear_document_cache(reader);
+    start_body_document(app, message, html);
+    // An executor that runs work at once (a benchmark's) has answered already.
+    if (auto cached = cached_for(reader, message, html)) return {std::move(cached), false};
+    return {nullptr, true};
+}
+
+}  // namespace quillery
