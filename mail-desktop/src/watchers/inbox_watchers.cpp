@@ -2,9 +2,11 @@
 
 #include "app/mail_app.h"
 #include "app/new_mail.h"
+#include "net/tls_stream.h"
 #include "platform/tray_menu.h"
 #include "watchers/inbox_watch_loop.h"
 #include "watchers/new_mail_announcement.h"
+#include "watchers/running_watchers.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -95,8 +97,12 @@ void start_inbox_watchers(MailApp& app) {
         watch.watchers[account.id] = InboxWatch{stop};
         WatcherThreadState state{account.id, stop, app.transport, app.store, *watch.access_sender};
         try {
-            app.executor.thread(kInboxWatchThreadName,
-                                [state = std::move(state)]() mutable { inbox_watch_loop(std::move(state)); });
+            auto running = std::make_shared<RunningWatcher>();
+            app.executor.thread(kInboxWatchThreadName, [state = std::move(state), running]() mutable {
+                inbox_watch_loop(std::move(state));
+                net::release_thread_tls_state();
+                running.reset();
+            });
         } catch (...) {
             // No thread could be made: the entry stays, so no new attempt while the account is listed.
         }

@@ -37,11 +37,11 @@ Result<void> SyncEngine::watch_inbox(const MailArchive& store, const std::string
     auto use_idle = imap::server_has_capability(**session, "IDLE");
     if (!use_idle) return fail(use_idle.error());
 
-    // The stop flag is looked at between waits: a stop takes effect when the
-    // current wait ends, and a change seen by that wait is not reported.
+    // A stop ends the current wait within a second; a change seen by that
+    // wait is not reported.
     for (;;) {
         if (is_set(stop)) return {};
-        auto changed = imap::wait_for_change(**session, *path, *use_idle, kWatchWait);
+        auto changed = imap::wait_for_change(**session, *path, *use_idle, kWatchWait, stop);
         if (!changed) return fail(changed.error());
         if (*changed && !is_set(stop) && on_change) on_change();
     }

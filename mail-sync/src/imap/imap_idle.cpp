@@ -17,10 +17,17 @@ std::chrono::milliseconds round_up_ms(std::chrono::nanoseconds span) {
     return std::min(ms, std::chrono::milliseconds(4'294'967'295LL));
 }
 
+// What is left of the wait, in slices short enough to see a stop soon.
+Clock::duration next_slice(Clock::time_point deadline, const CancelFlag& stop) {
+    auto left = deadline - Clock::now();
+    if (is_set(stop)) return Clock::duration::zero();
+    return stop ? std::min<Clock::duration>(left, kStopCheckInterval) : left;
+}
+
 // Reads what the server sends while idling, up to the deadline.
-Result<bool> idle_until(ImapSession& session, Clock::time_point deadline) {
+Result<bool> idle_until(ImapSession& session, Clock::time_point deadline, const CancelFlag& stop) {
     for (;;) {
-        auto left = deadline - Clock::now();
+        auto left = next_slice(deadline, stop);
         if (left <= Clock::duration::zero()) return false;
         auto ms = std::max(round_up_ms(left), std::chrono::milliseconds(1));
         if (auto set = session.set_read_timeout(ms); !set) return std::unexpected(set.error());
@@ -34,7 +41,7 @@ Result<bool> idle_until(ImapSession& session, Clock::time_point deadline) {
     }
 }
 
-Result<bool> wait_with_idle(ImapSession& session, std::chrono::nanoseconds timeout) {
+Result<bool> wait_with_idle(ImapSession& session, std::chrono::nanoseconds timeout, const CancelFlag& stop) {
     session.begin_response();
     auto tag = session.send_tagged("IDLE");
     if (!tag) return fail(tag.error().to_error());
@@ -53,7 +60,7 @@ Result<bool> wait_with_idle(ImapSession& session, std::chrono::nanoseconds timeo
     else if (changed_early)
         outcome = true;
     else
-        outcome = idle_until(session, Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout));
+        outcome = idle_until(session, Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout), stop);
 
     (void)session.set_read_timeout(kSocketTimeout);
     if (session.send_raw("DONE\r\n")) {
@@ -63,14 +70,23 @@ Result<bool> wait_with_idle(ImapSession& session, std::chrono::nanoseconds timeo
     return outcome;
 }
 
-Result<bool> wait_by_polling(ImapSession& session, std::string_view path, std::chrono::nanoseconds timeout) {
+// Sleeps one poll interval (or to the deadline); false when stopped first.
+bool sleep_one_interval(Clock::time_point deadline, std::chrono::nanoseconds interval, const CancelFlag& stop) {
+    const auto until = std::min(deadline, Clock::now() + std::chrono::duration_cast<Clock::duration>(interval));
+    for (auto slice = next_slice(until, stop); slice > Clock::duration::zero(); slice = next_slice(until, stop))
+        std::this_thread::sleep_for(slice);
+    return !is_set(stop);
+}
+
+Result<bool> wait_by_polling(ImapSession& session, std::string_view path, std::chrono::nanoseconds timeout,
+                             const CancelFlag& stop) {
     auto baseline = open_folder(session, path, true);
     if (!baseline) return std::unexpected(baseline.error());
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
     std::chrono::nanoseconds interval = std::min<std::chrono::nanoseconds>(timeout, kPollInterval);
     for (;;) {
         if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(interval);
+        if (!sleep_one_interval(deadline, interval, stop)) return false;
         auto now = open_folder(session, path, true);
         if (!now) return std::unexpected(now.error());
         if (now->exists != baseline->exists) return true;
@@ -80,8 +96,8 @@ Result<bool> wait_by_polling(ImapSession& session, std::string_view path, std::c
 }  // namespace
 
 Result<bool> wait_for_change(ImapSession& session, std::string_view inbox_path, bool use_idle,
-                             std::chrono::nanoseconds timeout) {
-    return use_idle ? wait_with_idle(session, timeout) : wait_by_polling(session, inbox_path, timeout);
+                             std::chrono::nanoseconds timeout, const CancelFlag& stop) {
+    return use_idle ? wait_with_idle(session, timeout, stop) : wait_by_polling(session, inbox_path, timeout, stop);
 }
 
 }  // namespace quillery::imap

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -118,6 +119,8 @@ Result<int> connect_with_timeout(const SocketAddress& address, std::chrono::mill
 }
 
 }  // namespace
+
+void release_thread_tls_state() { OPENSSL_thread_stop(); }
 
 Result<std::vector<SocketAddress>> resolve(const std::string& host, unsigned short port) {
     addrinfo hints{};

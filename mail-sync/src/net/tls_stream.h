@@ -47,6 +47,11 @@ Result<std::vector<SocketAddress>> resolve(const std::string& host, unsigned sho
 class TlsContext;
 class TlsSessionCache;
 
+// Frees the TLS library's state of the calling thread now, for a thread
+// whose end the program waits for (it is otherwise freed after the thread's
+// body has returned, too late for whoever waits).
+void release_thread_tls_state();
+
 class Connection {
 public:
     Connection(const Connection&) = delete;

@@ -168,5 +168,22 @@ TEST_F(DovecotTest, IdleNoticesADeliveryAndTimesOutQuietly) {
     EXPECT_FALSE(*polled);
 }
 
+// A stop set while waiting ends a long wait (the test's own time limit would
+// end one that ignored it), by IDLE and by polling, and leaves the session usable.
+TEST_F(DovecotTest, AStopEndsALongWaitQuietly) {
+    auto watcher = login();
+    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(open_folder(*watcher, "INBOX", true));
+    for (bool use_idle : {true, false}) {
+        CancelFlag stop = new_cancel_flag();
+        std::thread stopper([&] { stop->store(true); });
+        auto waited = wait_for_change(*watcher, "INBOX", use_idle, std::chrono::hours(1), stop);
+        stopper.join();
+        ASSERT_TRUE(waited) << waited.error().full();
+        EXPECT_FALSE(*waited) << "idle " << use_idle;
+        EXPECT_TRUE(open_folder(*watcher, "INBOX", true)) << "idle " << use_idle;
+    }
+}
+
 }  // namespace
 }  // namespace quillery::imap
