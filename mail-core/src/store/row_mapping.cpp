@@ -1,6 +1,7 @@
 #include "store/row_mapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -148,16 +149,46 @@ Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::stri
         auto more = statement->step();
         if (!more) return fail(more.error());
         if (!*more) break;
-        Json row = Json::object();
-        for (int i = 0; i < statement->column_count(); ++i) {
-            const std::string_view name = statement->column_name(i);
-            auto value = column_value(*statement, i, name, kinds);
-            if (!value) return fail(value.error());
-            row[std::string(name)] = std::move(*value);
-        }
-        rows.push_back(std::move(row));
+        auto row = json_row(*statement, kinds);
+        if (!row) return fail(row.error());
+        rows.push_back(std::move(*row));
     }
     return rows;
+}
+
+Result<Json> json_row(const sql::Statement& row, const ColumnKinds& kinds) {
+    Json object = Json::object();
+    for (int i = 0; i < row.column_count(); ++i) {
+        const std::string_view name = row.column_name(i);
+        auto value = column_value(row, i, name, kinds);
+        if (!value) return fail(value.error());
+        object[std::string(name)] = std::move(*value);
+    }
+    return object;
+}
+
+std::string stored_row_key(const sql::Statement& row) {
+    std::string key;
+    const auto append_word = [&key](std::uint64_t word) {
+        for (int shift = 0; shift < 64; shift += 8) key += static_cast<char>((word >> shift) & 0xff);
+    };
+    for (int i = 0; i < row.column_count(); ++i) {
+        const sql::ColumnType type = row.column_type(i);
+        key += static_cast<char>('0' + static_cast<int>(type));
+        switch (type) {
+            case sql::ColumnType::null: break;
+            case sql::ColumnType::integer: append_word(static_cast<std::uint64_t>(row.column_int64(i))); break;
+            case sql::ColumnType::real: append_word(std::bit_cast<std::uint64_t>(row.column_double(i))); break;
+            case sql::ColumnType::text:
+            case sql::ColumnType::blob: {
+                const std::string_view bytes = row.column_text(i);
+                append_word(bytes.size());
+                key.append(bytes);
+                break;
+            }
+        }
+    }
+    return key;
 }
 
 }  // namespace quillery

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -60,6 +61,22 @@ Result<void> upsert_record(sql::Connection& connection, const RecordTable& table
 Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::string_view sql,
                                           const sql::Params& params, const ColumnKinds& kinds);
 
+// One result row as such a JSON object.
+Result<Json> json_row(const sql::Statement& row, const ColumnKinds& kinds);
+
+// A text that differs for any two rows whose stored values differ in type
+// or bytes (the column names aside).
+std::string stored_row_key(const sql::Statement& row);
+
+// The records of the last read of some rows, under the rows' stored values,
+// so a caller that reads the same rows again and again (the data snapshot,
+// after every job) converts only the rows that changed. The caller owns it;
+// the store keeps nothing between its operations.
+template <class Record>
+struct RecordReuse {
+    std::unordered_map<std::string, Record> by_row;
+};
+
 template <class Record, class Decode>
 Result<std::vector<Record>> query_records(sql::Connection& connection, const RecordTable& table,
                                           std::string_view sql, const sql::Params& params, Decode&& decode) {
@@ -72,6 +89,38 @@ Result<std::vector<Record>> query_records(sql::Connection& connection, const Rec
         if (!record) return fail(record.error().context(fmt::format("Decode {} record", table.name)));
         records.push_back(std::move(*record));
     }
+    return records;
+}
+
+// query_records for rows read again: a row stored as in the last read
+// through `reuse` gives the record made then, without converting it.
+template <class Record, class Decode>
+Result<std::vector<Record>> query_records_reusing(sql::Connection& connection, const RecordTable& table,
+                                                  std::string_view sql, const sql::Params& params, Decode&& decode,
+                                                  RecordReuse<Record>& reuse) {
+    auto statement = connection.prepare(sql);
+    if (!statement) return fail(statement.error());
+    if (auto bound = statement->bind(params); !bound) return fail(bound.error());
+    std::vector<Record> records;
+    std::unordered_map<std::string, Record> read;
+    for (;;) {
+        auto more = statement->step();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        std::string key = stored_row_key(*statement);
+        if (auto kept = reuse.by_row.extract(key)) {
+            records.push_back(kept.mapped());
+            read.insert(std::move(kept));
+            continue;
+        }
+        auto row = json_row(*statement, table.kinds);
+        if (!row) return fail(row.error());
+        Result<Record> record = decode(*row);
+        if (!record) return fail(record.error().context(fmt::format("Decode {} record", table.name)));
+        records.push_back(std::move(*record));
+        read.emplace(std::move(key), records.back());
+    }
+    reuse.by_row = std::move(read);
     return records;
 }
 

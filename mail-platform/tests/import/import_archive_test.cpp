@@ -79,7 +79,7 @@ TEST(ImportArchive, TheDesktopStoreOpensTheCopyAndAppliesTheMissingMigrations) {
         ASSERT_TRUE(store) << store.error().full();
     }
     Db copy(destination);
-    EXPECT_EQ(copy.rows("SELECT count(*) FROM grdb_migrations"), "8\n");
+    EXPECT_EQ(copy.rows("SELECT count(*) FROM grdb_migrations"), std::to_string(migrations().size()) + "\n");
     EXPECT_EQ(copy.rows("SELECT count(*) FROM message"), "40\n");
 }
 

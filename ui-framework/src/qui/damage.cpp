@@ -110,7 +110,7 @@ QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t 
         const auto& g = child->geometry();
         if (g.clip.isEmpty() && !g.bounds.isEmpty()) continue;  // not painted
         extent = extent.united(visit(*child, child_clip, child_context.value(), sibling));
-        sibling = Fingerprint().add(QString::fromStdString(child->global_id())).value();
+        sibling = Fingerprint().add(std::string_view(child->global_id())).value();
     }
     element.paint_extent_ = extent;
     return extent;
