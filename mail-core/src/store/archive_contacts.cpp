@@ -72,10 +72,6 @@ std::uint64_t saturating_triple(std::uint64_t value) {
     return value > max / 3 ? max : value * 3;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::string_view awaiting_candidates_sql =
     " FROM message WHERE folderRole='inbox' AND isAnswered=0 AND date>=? ORDER BY date DESC LIMIT ?";
 

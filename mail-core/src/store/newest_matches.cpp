@@ -1,6 +1,7 @@
 #include "store/newest_matches.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include <fmt/format.h>
@@ -27,6 +28,77 @@ constexpr std::size_t most_ranges = 8;
 constexpr std::uint64_t few_matches = 1000;
 
 constexpr std::string_view match_order = " ORDER BY date DESC,rowid DESC";
+
+// A prefix term with at most this many words in the index is asked for as
+// those words: the index answers a prefix by merging the lists of all its
+// words whole, however few rows are wanted, and a word's list it seeks.
+constexpr std::size_t most_completions = 32;
+
+bool is_ascii_alphanumeric(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// The index's words that begin with `prefix` (already as the tokenizer folds
+// it), at most `most` + 1 of them. The word list seeks to the first word at
+// or after a text, so each next word is asked for as the first at or after
+// the last one with a byte 1 added, the least text above it (a word holds
+// no byte 0). Asked for as greater than the last, or below a bound, the list
+// would step through every occurrence of the words on its way.
+Result<std::vector<std::string>> completions(sql::Connection& connection, const std::string& prefix, std::size_t most) {
+    std::vector<std::string> words;
+    while (words.size() <= most) {
+        std::optional<std::string> next;
+        auto read = sql::for_each_row(
+            connection, "SELECT term FROM temp.messageFtsWords WHERE term>=? LIMIT 1",
+            {sql::text(words.empty() ? prefix : words.back() + '\x01')}, [&](const sql::Statement& row) -> Result<void> {
+                next = std::string(row.column_text(0));
+                return {};
+            });
+        if (!read) return fail(read.error());
+        if (!next || !next->starts_with(prefix)) break;
+        words.push_back(std::move(*next));
+    }
+    return words;
+}
+
+// The expression with each prefix term of ASCII letters and digits (which
+// the tokenizer takes as one word, lower-cased) that completes to few words
+// written as those words: ("fattura" OR "fatture") for "fatt"*. It matches
+// the same rows.
+Result<std::string> with_prefixes_completed(sql::Connection& connection, std::string_view expression) {
+    std::string out;
+    for (std::size_t at = 0; at < expression.size();) {
+        if (expression[at] != '"') {
+            out += expression[at++];
+            continue;
+        }
+        std::size_t end = at + 1;  // past the closing quote; "" stands for a quote inside
+        while (end < expression.size() && !(expression[end] == '"' && (end + 1 >= expression.size() || expression[end + 1] != '"')))
+            end += expression[end] == '"' ? 2 : 1;
+        const std::string_view word = expression.substr(at + 1, end - at - 1);
+        const bool prefix = end + 1 < expression.size() && expression[end + 1] == '*';
+        if (!prefix || !is_ascii_alphanumeric(word)) {
+            out += expression.substr(at, end + 1 - at);
+            at = end + 1;
+            continue;
+        }
+        std::string folded(word);
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto words = completions(connection, folded, most_completions);
+        if (!words) return fail(words.error());
+        if (words->empty() || words->size() > most_completions) {
+            out += expression.substr(at, end + 2 - at);
+        } else {
+            out += '(';
+            for (const std::string& complete : *words) out += (complete == words->front() ? "\"" : " OR \"") + complete + '"';
+            out += ')';
+        }
+        at = end + 2;
+    }
+    return out;
+}
 
 // One row's place in the date order: (date, rowid), as the indexes hold it.
 struct Position {
@@ -219,11 +291,8 @@ Result<bool> matches_at_most(sql::Connection& connection, const std::string& exp
     return static_cast<std::uint64_t>(*count) <= most;
 }
 
-}  // namespace
-
-Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection, const MatchQuery& query) {
+Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query) {
     std::vector<MailMessage> rows;
-    if (query.limit == 0) return rows;
     auto walk = DateWalk::open(connection, query.place);
     if (!walk) return fail(walk.error());
     std::optional<Position> read_down_to;  // every match newer than it is in `rows`
@@ -270,6 +339,26 @@ Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection
         block_size = static_cast<std::uint64_t>(
             std::clamp(next, static_cast<double>(block_size), static_cast<double>(largest_block)));
     }
+}
+
+}  // namespace
+
+Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection, const MatchQuery& given) {
+    std::vector<MailMessage> rows;
+    if (given.limit == 0) return rows;
+    // The index's word list, in this connection's own temporary schema.
+    if (auto words = connection.execute_batch(
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.messageFtsWords USING fts5vocab(main,messageFts,instance)");
+        !words)
+        return fail(words.error());
+    // One read transaction: the words and the rows come from one state of the file.
+    return sql::in_transaction(connection, [&]() -> Result<std::vector<MailMessage>> {
+        auto expression = with_prefixes_completed(connection, given.expression);
+        if (!expression) return fail(expression.error());
+        MatchQuery query = given;
+        query.expression = std::move(*expression);
+        return read_in_date_order(connection, query);
+    });
 }
 
 }  // namespace quillery
