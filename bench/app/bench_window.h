@@ -20,10 +20,11 @@ inline constexpr QSize kWindowSize(1440, 900);
 class MainWindowBench {
 public:
     // With an executor, `settle` takes the background work's results in
-    // before each of the frames that show the section's data.
+    // before each of the frames that show the section's data. Without a
+    // transport the program's offline one is used.
     explicit MainWindowBench(const Section& section, std::optional<ShellExecutor> executor = std::nullopt,
-                             std::function<void()> settle = [] {})
-        : app_(make_app(std::move(executor))), window_(app_, kWindowSize),
+                             std::function<void()> settle = [] {}, std::shared_ptr<MailTransport> transport = nullptr)
+        : app_(make_app(std::move(executor), std::move(transport))), window_(app_, kWindowSize),
           target_(kWindowSize, QImage::Format_ARGB32_Premultiplied) {
         target_.fill(Qt::transparent);
         settle();
@@ -50,9 +51,11 @@ protected:
     std::shared_ptr<MailApp> app_;
 
 private:
-    static std::shared_ptr<MailApp> make_app(std::optional<ShellExecutor> executor) {
+    static std::shared_ptr<MailApp> make_app(std::optional<ShellExecutor> executor,
+                                             std::shared_ptr<MailTransport> transport) {
         qui::testing::ensure_app();
-        auto app = loaded_app(std::make_shared<OfflineTransport>(), std::move(executor));
+        if (!transport) transport = std::make_shared<OfflineTransport>();
+        auto app = loaded_app(std::move(transport), std::move(executor));
         app->preferences.mark_read_delay = -1;  // the frame alone, no flag job
         return app;
     }

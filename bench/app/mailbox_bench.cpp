@@ -6,6 +6,7 @@
 
 #include "bench_app.h"
 #include "bench_window.h"
+#include "body_server.h"
 #include "threaded_executor.h"
 #include "mailbox/list_query.h"
 
@@ -76,13 +77,15 @@ BENCHMARK(BM_MailboxFrameWhileScrolling)->Unit(benchmark::kMillisecond);
 // The arrow key down the list for 200 messages and back up, one message a
 // press, with the background work on a thread as in the program: each
 // press's frame is measured; then, outside the measure, the press's work
-// (the message's body job, the reload after it, the list read again at the
-// new revision) settles and the frames it asks for are drawn. Beside the
-// frame: that work's time per press on the background thread and on the UI
-// thread, and the frames it drew.
+// (the message's body job, answered at once, the reload after it, the list
+// read again at the new revision) settles and up to four of the frames it
+// asks for (the selection's motion among them) are drawn. Beside the frame: that work's
+// time per press on the background thread and on the UI thread, and the
+// frames it drew.
 void BM_MailboxFrameWhileTheSelectionMoves(benchmark::State& state) {
     bench::ThreadedExecutor threads;
-    bench::MainWindowBench bench(Section::inbox(), threads.executor(), [&threads] { threads.settle(); });
+    bench::MainWindowBench bench(Section::inbox(), threads.executor(), [&threads] { threads.settle(); },
+                                 std::make_shared<bench::BodyServer>());
     const auto background_before = threads.background_time();
     const auto ui_before = threads.ui_time();
     long press = 0;

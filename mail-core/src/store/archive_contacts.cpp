@@ -273,15 +273,17 @@ Result<std::set<std::string>> MailArchive::sent_recipient_domains(RecipientDomai
         // One read transaction: the rows and their addresses come from one state of the file.
         return sql::in_transaction(c, [&]() -> Result<std::set<std::string>> {
             std::vector<std::string> rows;
-            std::vector<std::int64_t> rowids, unknown;
+            std::vector<std::int64_t> rowids;
             auto listed = sql::for_each_row(c, rows_text, {}, [&](const sql::Statement& row) -> Result<void> {
                 rows.push_back(stored_row_key(row));
                 rowids.push_back(row.column_int64(0));
-                if (!reuse.domains_by_row.contains(rows.back())) unknown.push_back(rowids.back());
                 return {};
             });
             if (!listed) return fail(listed.error());
             if (rows == reuse.rows) return reuse.domains;
+            std::vector<std::int64_t> unknown;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!reuse.domains_by_row.contains(rows[i])) unknown.push_back(rowids[i]);
             std::unordered_map<std::int64_t, std::vector<std::string>> fresh;
             if (auto read = read_row_domains(c, unknown, fresh); !read) return fail(read.error());
             RecipientDomainReuse next;
