@@ -167,28 +167,52 @@ Result<Json> json_row(const sql::Statement& row, const ColumnKinds& kinds) {
     return object;
 }
 
-std::string stored_row_key(const sql::Statement& row) {
-    std::string key;
-    const auto append_word = [&key](std::uint64_t word) {
-        for (int shift = 0; shift < 64; shift += 8) key += static_cast<char>((word >> shift) & 0xff);
+namespace {
+
+// Each column as its type's digit, then its value: eight bytes for a number,
+// or eight bytes of length and the bytes of a text or blob.
+template <class Out>
+void write_stored_row(const sql::Statement& row, Out&& out) {
+    const auto word = [&out](std::uint64_t value) {
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        out(std::string_view(bytes, 8));
     };
     for (int i = 0; i < row.column_count(); ++i) {
         const sql::ColumnType type = row.column_type(i);
-        key += static_cast<char>('0' + static_cast<int>(type));
+        const char tag = static_cast<char>('0' + static_cast<int>(type));
+        out(std::string_view(&tag, 1));
         switch (type) {
             case sql::ColumnType::null: break;
-            case sql::ColumnType::integer: append_word(static_cast<std::uint64_t>(row.column_int64(i))); break;
-            case sql::ColumnType::real: append_word(std::bit_cast<std::uint64_t>(row.column_double(i))); break;
+            case sql::ColumnType::integer: word(static_cast<std::uint64_t>(row.column_int64(i))); break;
+            case sql::ColumnType::real: word(std::bit_cast<std::uint64_t>(row.column_double(i))); break;
             case sql::ColumnType::text:
             case sql::ColumnType::blob: {
                 const std::string_view bytes = row.column_text(i);
-                append_word(bytes.size());
-                key.append(bytes);
+                word(bytes.size());
+                out(bytes);
                 break;
             }
         }
     }
+}
+
+}  // namespace
+
+std::string stored_row_key(const sql::Statement& row) {
+    std::string key;
+    write_stored_row(row, [&key](std::string_view piece) { key.append(piece); });
     return key;
+}
+
+bool is_stored_row(const sql::Statement& row, std::string_view key) {
+    bool same = true;
+    write_stored_row(row, [&](std::string_view piece) {
+        if (!same) return;
+        same = key.starts_with(piece);
+        key.remove_prefix(same ? piece.size() : 0);
+    });
+    return same && key.empty();
 }
 
 }  // namespace quillery

@@ -106,7 +106,7 @@ TEST(SnapshotReads, TasksReadAgainEqualAFreshRead) {
     // A write that keeps every value but one the record reads (its labels).
     ASSERT_TRUE(exec(*store, "UPDATE task SET labels='[\"fattura\"]' WHERE id='t5'"));
     same_as_fresh();
-    EXPECT_EQ(reuse.by_row.size(), store->load_tasks(true)->size());
+    EXPECT_EQ(reuse.by_id.size(), store->load_tasks(true)->size());
 }
 
 TEST(SnapshotReads, RecipientDomainsFollowTheSentMail) {
