@@ -6,6 +6,8 @@
 
 #include "bench_app.h"
 #include "bench_window.h"
+#include "body_server.h"
+#include "threaded_executor.h"
 #include "mailbox/list_query.h"
 
 namespace quillery {
@@ -72,18 +74,50 @@ void BM_MailboxFrameWhileScrolling(benchmark::State& state) {
 }
 BENCHMARK(BM_MailboxFrameWhileScrolling)->Unit(benchmark::kMillisecond);
 
+// The arrow key down the list for 200 messages and back up, one message a
+// press, with the background work on a thread as in the program: each
+// press's frame is measured; then, outside the measure, the press's work
+// (the message's body job, answered at once, the reload after it, the list
+// read again at the new revision) settles and up to four of the frames it
+// asks for (the selection's motion among them) are drawn. Beside the frame: that work's
+// time per press on the background thread and on the UI thread, and the
+// frames it drew.
 void BM_MailboxFrameWhileTheSelectionMoves(benchmark::State& state) {
-    InboxWindow bench;
-    long frame = 0;
+    bench::ThreadedExecutor threads;
+    bench::MainWindowBench bench(Section::inbox(), threads.executor(), [&threads] { threads.settle(); },
+                                 std::make_shared<bench::BodyServer>());
+    const auto background_before = threads.background_time();
+    const auto ui_before = threads.ui_time();
+    long press = 0;
+    long later_frames = 0;
+    std::chrono::steady_clock::duration later_time{};
     for (auto _ : state) {
-        // Down the list for 200 messages, then back up, one message a frame.
-        step_selection(bench.app().mailbox, (frame++ / 200) % 2 == 0 ? 1 : -1, false);
+        step_selection(bench.app().mailbox, (press++ / 200) % 2 == 0 ? 1 : -1, false);
         bench.app().notify();
         bench.frame();
+        state.PauseTiming();
+        threads.settle();
+        for (int i = 0; i < 4 && bench.window().is_dirty(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            bench.frame(false);
+            later_time += std::chrono::steady_clock::now() - start;
+            ++later_frames;
+            threads.settle();
+        }
+        state.ResumeTiming();
     }
     bench.report(state);
+    const auto per_press = [&](std::chrono::steady_clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(std::max(press, 1L));
+    };
+    state.counters["background_ms_per_press"] = per_press(threads.background_time() - background_before);
+    state.counters["ui_work_ms_per_press"] = per_press(threads.ui_time() - ui_before);
+    state.counters["later_frames_per_press"] = static_cast<double>(later_frames) / static_cast<double>(std::max(press, 1L));
+    state.counters["later_frame_ms"] =
+        later_frames == 0 ? 0 : std::chrono::duration<double, std::milli>(later_time).count() / static_cast<double>(later_frames);
+    state.counters["rows"] = static_cast<double>(bench.app().mailbox.list_model->rows.size());
 }
-BENCHMARK(BM_MailboxFrameWhileTheSelectionMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailboxFrameWhileTheSelectionMoves)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillery

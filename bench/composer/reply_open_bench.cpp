@@ -12,7 +12,8 @@
 namespace quillery {
 namespace {
 
-// The newest inbox message becomes the 80 KB newsletter that is answered.
+// The newest inbox message becomes the 80 KB newsletter that is answered,
+// HTML only: its text body is empty, so the quote is the HTML's text.
 std::optional<std::string> newsletter_id() {
     static const std::optional<std::string> id = []() -> std::optional<std::string> {
         MessageQuery query;
@@ -21,7 +22,7 @@ std::optional<std::string> newsletter_id() {
         const auto newest = bench::data().store->load_messages(query);
         if (!newest || newest->empty()) return std::nullopt;
         const std::string& found = newest->front().id;
-        if (!bench::data().store->save_message_body(found, std::string("Newsletter"), bench::newsletter(80 * 1024), {}))
+        if (!bench::data().store->save_message_body(found, std::string(), bench::newsletter(80 * 1024), {}))
             return std::nullopt;
         return found;
     }();
@@ -44,8 +45,9 @@ void BM_OpenReplyToNewsletter(benchmark::State& state) {
         attach_composer_window(*composer, window.window());
         benchmark::DoNotOptimize(window.render());
     }
-    if (!composer || !composer->original || !composer->original->htmlBody || composer->quoted.empty())
-        state.SkipWithError("the reply did not quote the newsletter");
+    if (!composer || !composer->original || !composer->original->htmlBody || composer->quoted.empty() ||
+        composer->original->textBody != std::string())
+        state.SkipWithError("the reply did not quote the newsletter's HTML");
 }
 BENCHMARK(BM_OpenReplyToNewsletter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,8 @@ std::filesystem::path seed_store() {
             !done) {
             return done;
         }
+        // A minute apart in the order they arrive, as a mailbox fills.
+        const quillery::UtcTime first = *quillery::parse_store_datetime("2024-01-01 00:00:00.000");
         for (int i = 0; i < kMessages; ++i) {
             const std::string n = std::to_string(i);
             auto inserted = db.execute(
@@ -47,7 +50,7 @@ std::filesystem::path seed_store() {
                 {quillery::sql::text("a/INBOX|" + n), quillery::sql::integer(i), quillery::sql::text("<" + n + "@x>"),
                  quillery::sql::text("thread" + std::to_string(i / 10)),
                  quillery::sql::text("Ordine numero " + n + " fattura"),
-                 quillery::sql::text("2024-01-01 00:00:00." + std::to_string(100 + i % 900)),
+                 quillery::sql::text(quillery::format_store_datetime(first + std::chrono::minutes(i))),
                  quillery::sql::text("Riepilogo " + n), quillery::sql::text("Testo del messaggio " + n)});
             if (!inserted) return std::unexpected(inserted.error());
         }

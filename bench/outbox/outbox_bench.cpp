@@ -7,6 +7,7 @@
 #include "composer/queued_mail.h"
 #include "core/uuid.h"
 #include "qui/testing.h"
+#include "refusing_server.h"
 
 #include <deque>
 #include <fmt/format.h>
@@ -18,27 +19,11 @@ namespace {
 constexpr int kItems = 1000;
 
 // Accepts every mail; nothing else is asked of it here.
-class AcceptingServer final : public MailTransport {
+class AcceptingServer final : public bench::RefusingServer {
 public:
     Result<SendOutcome> send_mail(const MailArchive&, const OutgoingMail&, const std::optional<MailMessage>&) override {
         return SendOutcome{};
     }
-    Result<SyncSummary> sync_all_accounts(const MailArchive&) override { return SyncSummary{}; }
-    Result<MailMessage> fetch_message_body(const MailArchive&, const MailMessage&) override { return no(); }
-    Result<void> store_flags(const MailArchive&, const std::vector<MailMessage>&, MessageFlag, bool) override { return no(); }
-    Result<void> add_account(const MailArchive&, const Account&, std::string_view) override { return no(); }
-    Result<void> update_account(const MailArchive&, const Account&, std::optional<std::string_view>) override { return no(); }
-    Result<void> remove_account(const MailArchive&, const std::string&) override { return no(); }
-    Result<void> test_account(const Account&, std::string_view) override { return no(); }
-    Result<void> move_on_server(const MailArchive&, const std::vector<MailMessage>&, FolderRole) override { return no(); }
-    Result<void> delete_on_server(const MailArchive&, const std::vector<MailMessage>&) override { return no(); }
-    Result<std::string> fetch_attachment(const MailArchive&, const MailMessage&, const AttachmentInfo&) override { return no(); }
-    Result<std::vector<InlineImage>> fetch_inline_images(const MailArchive&, const MailMessage&) override { return no(); }
-    Result<std::uint64_t> sync_folder(const MailArchive&, const Folder&) override { return no(); }
-    Result<void> watch_inbox(const MailArchive&, const std::string&, StopFlag, ChangeCallback) override { return no(); }
-
-private:
-    static std::unexpected<Error> no() { return fail("Trasporto offline"); }
 };
 
 void BM_OutboxPumpThousandItems(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ inline const std::vector<std::string>& generated_words() {
     return words;
 }
 
-inline MailMessage generated(const Folder& folder, int uid, std::mt19937& random) {
+// Dated `date`; without one, a minute after the previous UID from late 2023.
+inline MailMessage generated(const Folder& folder, int uid, std::mt19937& random,
+                             std::optional<UtcTime> date = std::nullopt) {
     const auto& words = generated_words();
     MailMessage m;
     m.id = fmt::format("{}|{}", folder.id, uid);
@@ -35,7 +38,7 @@ inline MailMessage generated(const Folder& folder, int uid, std::mt19937& random
     m.fromName = fmt::format("Mittente {}", random() % 2000);
     m.fromAddress = fmt::format("persona{}@dominio{}.it", random() % 2000, random() % 50);
     m.toList = {make_mail_address(std::nullopt, fmt::format("persona{}@dominio{}.it", random() % 2000, random() % 50))};
-    m.date = UtcTime(std::chrono::seconds(1'700'000'000 + uid * 60));
+    m.date = date ? *date : UtcTime(std::chrono::seconds(1'700'000'000 + uid * 60));
     m.snippet = fmt::format("Testo di anteprima su {} e {}", words[random() % words.size()], words[random() % words.size()]);
     return m;
 }

@@ -1,9 +1,10 @@
-// The mail store at 100,000 messages: insertion rate, then the latency of a
+// The mail store at 100,000 messages: insertion rate into an empty store,
+// then, on a store filled once with 100,000 messages, the latency of a
 // message list, a full-text search and the recipient suggestions (by query,
 // and from the contact table read once per data revision). The insert
 // and the list each have a floor beside them: the same rows written by plain
-// multi-row INSERTs on the same schema, and the list's SQL stepped through
-// without making records.
+// multi-row INSERTs on the same schema into an empty store, and the list's
+// SQL stepped through without making records.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,19 +58,11 @@ struct BenchStore {
     std::vector<Folder> folders;
 };
 
-BenchStore& filled_store() {
-    static BenchStore bench("filled");
-    return bench;
-}
-
-// Every run writes new ids (a repeated run would only take the flags of
-// rows already stored, which is not the insert path).
-std::vector<std::vector<MailMessage>> new_batches(const BenchStore& bench) {
-    static int runs = 0;
-    const int first = message_count * runs++;
+// The messages of a store of message_count, in batches as a sync writes them.
+std::vector<std::vector<MailMessage>> message_batches(const BenchStore& bench) {
     std::mt19937 random(42);
     std::vector<std::vector<MailMessage>> batches;
-    for (int start = first; start < first + message_count; start += batch_size) {
+    for (int start = 0; start < message_count; start += batch_size) {
         std::vector<MailMessage> batch;
         for (int uid = start; uid < start + batch_size; ++uid) {
             batch.push_back(bench::generated(bench.folders[uid % 10 == 0 ? 1 : 0], uid, random));
@@ -79,15 +72,33 @@ std::vector<std::vector<MailMessage>> new_batches(const BenchStore& bench) {
     return batches;
 }
 
+// The read benchmarks' store, filled once per process with message_count
+// messages and only read from then on.
+BenchStore& read_store() {
+    static BenchStore& bench = [] -> BenchStore& {
+        static BenchStore filled("read");
+        for (const auto& batch : message_batches(filled)) {
+            if (auto stored = filled.store->upsert_messages(batch); !stored) std::abort();
+        }
+        return filled;
+    }();
+    return bench;
+}
+
+// Each repetition writes message_count new messages into a new, empty store.
 void BM_InsertMessages(benchmark::State& state) {
-    BenchStore& bench = filled_store();
     for (auto _ : state) {
         state.PauseTiming();
-        auto batches = new_batches(bench);
+        std::optional<BenchStore> bench;
+        bench.emplace("insert");
+        auto batches = message_batches(*bench);
         state.ResumeTiming();
         for (const auto& batch : batches) {
-            if (auto stored = bench.store->upsert_messages(batch); !stored) state.SkipWithError(stored.error().full().c_str());
+            if (auto stored = bench->store->upsert_messages(batch); !stored) state.SkipWithError(stored.error().full().c_str());
         }
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
     }
     state.counters["rows_per_second"] = benchmark::Counter(message_count, benchmark::Counter::kIsRate);
 }
@@ -106,7 +117,7 @@ void BM_InsertFloor(benchmark::State& state) {
     BenchStore bench("floor");
     for (auto _ : state) {
         state.PauseTiming();
-        auto batches = new_batches(bench);
+        auto batches = message_batches(bench);
         std::vector<std::string> statements;
         for (const auto& batch : batches) {
             std::string text = "BEGIN;";
@@ -134,7 +145,7 @@ void BM_InsertFloor(benchmark::State& state) {
 BENCHMARK(BM_InsertFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadMessages(benchmark::State& state) {
-    BenchStore& bench = filled_store();
+    BenchStore& bench = read_store();
     MessageQuery query;
     query.role = FolderRole::inbox;
     for (auto _ : state) {
@@ -147,7 +158,7 @@ BENCHMARK(BM_LoadMessages)->Unit(benchmark::kMillisecond);
 
 // The floor of the list: its SQL, every column of every row read as SQLite gives it.
 void BM_LoadMessagesSql(benchmark::State& state) {
-    BenchStore& bench = filled_store();
+    BenchStore& bench = read_store();
     for (auto _ : state) {
         std::size_t bytes = 0;
         auto read = StoreProbe::with_connection(*bench.store, [&](sql::Connection& c) {
@@ -164,7 +175,7 @@ void BM_LoadMessagesSql(benchmark::State& state) {
 BENCHMARK(BM_LoadMessagesSql)->Unit(benchmark::kMillisecond);
 
 void BM_FindMessages(benchmark::State& state) {
-    BenchStore& bench = filled_store();
+    BenchStore& bench = read_store();
     for (auto _ : state) {
         auto found = bench.store->find_messages("fattura scad", std::nullopt, 7);
         benchmark::DoNotOptimize(found);
@@ -174,7 +185,7 @@ void BM_FindMessages(benchmark::State& state) {
 BENCHMARK(BM_FindMessages)->Unit(benchmark::kMillisecond);
 
 void BM_SuggestContacts(benchmark::State& state) {
-    BenchStore& bench = filled_store();
+    BenchStore& bench = read_store();
     for (auto _ : state) {
         auto suggestions = bench.store->suggest_contacts("persona12", 10);
         benchmark::DoNotOptimize(suggestions);
@@ -185,7 +196,7 @@ BENCHMARK(BM_SuggestContacts)->Unit(benchmark::kMillisecond);
 
 // What a data revision costs the recipient fields once: the contact table.
 void BM_LoadContactTable(benchmark::State& state) {
-    BenchStore& bench = filled_store();
+    BenchStore& bench = read_store();
     for (auto _ : state) {
         auto table = bench.store->load_contact_table();
         if (!table) state.SkipWithError(table.error().full().c_str());
@@ -197,7 +208,7 @@ BENCHMARK(BM_LoadContactTable)->Unit(benchmark::kMillisecond);
 
 // What each keystroke costs then: the same suggestions as above, from the table.
 void BM_ContactTableSuggest(benchmark::State& state) {
-    BenchStore& bench = filled_store();
+    BenchStore& bench = read_store();
     auto table = bench.store->load_contact_table();
     if (!table) state.SkipWithError(table.error().full().c_str());
     for (auto _ : state) {

@@ -98,6 +98,28 @@ void append_filter_sql(const MessageFilter& filter, std::string& sql, sql::Param
     }
 }
 
+std::optional<std::string> filter_match_expression(const MessageFilter& filter) {
+    std::vector<std::string> parts;
+    if (auto words = word_terms(filter.words); !words.empty()) parts.push_back(fts_expression(words, "*", " AND "));
+    if (auto senders = list_terms(filter.from); !senders.empty()) {
+        std::string any;
+        for (const std::string& term : senders) {
+            auto phrase = word_start_phrase(term);
+            if (!phrase) {
+                any.clear();
+                break;
+            }
+            any += any.empty() ? *phrase : " OR " + *phrase;
+        }
+        if (!any.empty()) parts.push_back("{fromAddress fromName} : (" + any + ")");
+    }
+    if (auto phrase = word_start_phrase(unicode::trim(filter.subject))) parts.push_back("{subject} : " + *phrase);
+    if (parts.empty()) return std::nullopt;
+    std::string expression;
+    for (const std::string& part : parts) expression += (expression.empty() ? "(" : " AND (") + part + ")";
+    return expression;
+}
+
 std::size_t active_criteria_count(const MessageFilter& filter) {
     std::size_t count = 0;
     count += !list_terms(filter.from).empty();

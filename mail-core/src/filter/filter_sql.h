@@ -26,6 +26,13 @@ PeriodBounds period_bounds(FilterPeriod period, UtcTime now);
 // parameter per "?" they write. An empty filter appends nothing.
 void append_filter_sql(const MessageFilter& filter, std::string& sql, sql::Params& params, UtcTime now);
 
+// The full-text expression every message the filter keeps matches, from the
+// criteria the full-text index can narrow: the words, a subject term and a
+// sender list whose every term goes on past a separator (word_start_phrase).
+// Their conditions stay what decides; this only narrows where to look.
+// None when no criterion allows it.
+std::optional<std::string> filter_match_expression(const MessageFilter& filter);
+
 // The number of criteria for which append_filter_sql writes a condition.
 std::size_t active_criteria_count(const MessageFilter& filter);
 

@@ -13,6 +13,7 @@
 #include "filter/search_terms.h"
 #include "store/mail_archive.h"
 #include "store/message_sql.h"
+#include "store/newest_matches.h"
 #include "store/record_readers.h"
 #include "store/task_scan_rows.h"
 
@@ -144,15 +145,11 @@ Result<std::vector<MailMessage>> MailArchive::agent_search_messages(std::string_
     std::vector<std::string> words = word_terms(query);
     if (words.empty()) return std::vector<MailMessage>{};
     if (words.size() > max_search_words) return fail("Too many search terms");
-    std::string text = fmt::format(
-        "SELECT {} FROM message WHERE rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?){}",
-        message_columns_no_bodies, within_budget());
-    sql::Params params{sql::text(fts_expression(words, "*", " AND "))};
+    MatchQuery match{fmt::format("SELECT {} FROM message WHERE 1{}", message_columns_no_bodies, within_budget()), {},
+                     fts_expression(words, "*", " AND "), {}, std::min(limit, list_cap)};
     // "+" keeps the account index out of the plan: the full-text match drives.
-    append_in_condition(text, params, "+accountId", accountIds);
-    text += " ORDER BY date DESC LIMIT ?";
-    params.push_back(capped_limit(limit));
-    return with_connection([&](sql::Connection& c) { return query_messages(c, text, params); });
+    append_in_condition(match.select, match.params, "+accountId", accountIds);
+    return with_connection([&](sql::Connection& c) { return read_newest_matches(c, match); });
 }
 
 Result<std::vector<MailMessage>> MailArchive::agent_message_list(const MessageQuery& query) const {

@@ -2,6 +2,9 @@
 #include <array>
 #include <chrono>
 #include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
 
 #include "core/unicode.h"
 #include "models/style_profile.h"
@@ -16,18 +19,11 @@ namespace {
 constexpr std::array<std::string_view, 8> automatic_sender_marks = {
     "noreply", "no-reply", "donotreply", "notifiche", "notification", "newsletter", "mailer-daemon", "info@"};
 
-std::vector<MailMessage> filter_awaiting_senders(std::vector<MailMessage> messages, const std::set<std::string>& own,
-                                                 std::uint64_t limit) {
-    std::vector<MailMessage> kept;
-    for (MailMessage& message : messages) {
-        if (kept.size() >= limit) break;
-        const std::string address = unicode::to_lower(message.fromAddress);
-        if (own.contains(address)) continue;
-        const bool automatic = std::ranges::any_of(
-            automatic_sender_marks, [&](std::string_view mark) { return address.find(mark) != std::string::npos; });
-        if (!automatic) kept.push_back(std::move(message));
-    }
-    return kept;
+bool awaiting_sender(std::string_view from_address, const std::set<std::string>& own) {
+    const std::string address = unicode::to_lower(from_address);
+    if (own.contains(address)) return false;
+    return std::ranges::none_of(automatic_sender_marks,
+                                [&](std::string_view mark) { return address.find(mark) != std::string::npos; });
 }
 
 // Every sighting of a contact: the senders of received mail (weight 1) and
@@ -76,9 +72,11 @@ std::uint64_t saturating_triple(std::uint64_t value) {
     return value > max / 3 ? max : value * 3;
 }
 
-}  // namespace
+constexpr std::string_view awaiting_candidates_sql =
+    " FROM message WHERE folderRole='inbox' AND isAnswered=0 AND date>=? ORDER BY date DESC LIMIT ?";
 
-Result<std::vector<MailMessage>> MailArchive::awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const {
+// The cutoff of the last `days` days (none below 0) and the candidates' parameters.
+Result<sql::Params> awaiting_params(std::int64_t days, std::uint64_t limit) {
     using std::chrono::seconds;
     const UtcTime now = utc_now();
     const std::int64_t day_count = days < 0 ? 0 : days;
@@ -91,20 +89,55 @@ Result<std::vector<MailMessage>> MailArchive::awaiting_reply_messages(std::int64
     const std::int64_t now_seconds = std::chrono::duration_cast<seconds>(now.time_since_epoch()).count();
     if (now_seconds - span < earliest) return fail("Invalid date range");
     const UtcTime cutoff = now - seconds(span);
+    return sql::Params{sql::text(format_store_datetime(cutoff)), sql::capped(saturating_triple(limit))};
+}
 
-    auto accounts = load_accounts();
+// The accounts' addresses, lower-cased.
+Result<std::set<std::string>> own_addresses(const MailArchive& store) {
+    auto accounts = store.load_accounts();
     if (!accounts) return fail(accounts.error());
     std::set<std::string> own;
     for (const Account& account : *accounts) own.insert(unicode::to_lower(account.email));
+    return own;
+}
 
+}  // namespace
+
+Result<std::vector<MailMessage>> MailArchive::awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const {
+    auto params = awaiting_params(days, limit);
+    if (!params) return fail(params.error());
+    auto own = own_addresses(*this);
+    if (!own) return fail(own.error());
     auto candidates = with_connection([&](sql::Connection& c) {
-        return query_messages(c,
-                              "SELECT * FROM message WHERE folderRole='inbox' AND isAnswered=0 AND date>=? "
-                              "ORDER BY date DESC LIMIT ?",
-                              {sql::text(format_store_datetime(cutoff)), sql::capped(saturating_triple(limit))});
+        return query_messages(c, "SELECT *" + std::string(awaiting_candidates_sql), *params);
     });
     if (!candidates) return fail(candidates.error());
-    return filter_awaiting_senders(std::move(*candidates), own, limit);
+    std::vector<MailMessage> kept;
+    for (MailMessage& message : *candidates) {
+        if (kept.size() >= limit) break;
+        if (awaiting_sender(message.fromAddress, *own)) kept.push_back(std::move(message));
+    }
+    return kept;
+}
+
+Result<std::uint64_t> MailArchive::awaiting_reply_count(std::int64_t days, std::uint64_t limit) const {
+    auto params = awaiting_params(days, limit);
+    if (!params) return fail(params.error());
+    auto own = own_addresses(*this);
+    if (!own) return fail(own.error());
+    return with_connection([&](sql::Connection& c) -> Result<std::uint64_t> {
+        std::uint64_t kept = 0;
+        auto read = sql::for_each_row(c, "SELECT fromAddress" + std::string(awaiting_candidates_sql), *params,
+                                      [&](const sql::Statement& row) -> Result<void> {
+                                          if (kept >= limit) return {};
+                                          auto address = row.text_at(0);
+                                          if (!address) return fail(address.error());
+                                          if (awaiting_sender(*address, *own)) ++kept;
+                                          return {};
+                                      });
+        if (!read) return fail(read.error());
+        return kept;
+    });
 }
 
 Result<TaskScoreContext> MailArchive::load_task_score_context(UtcTime now, const std::optional<IdSet>& accountIds) const {
@@ -180,23 +213,92 @@ Result<ContactTable> MailArchive::load_contact_table() const {
     });
 }
 
+namespace {
+
+// The recipients' domains of the rows of `sent` (a table of toList and
+// ccList, with `extra` columns before the domain).
+std::string domains_sql(std::string_view sent, std::string_view row_column, std::string_view head) {
+    return fmt::format(
+        "WITH m AS MATERIALIZED ({0}) SELECT {2}lower(substr(a,instr(a,'@')+1)) FROM (SELECT {1}json_extract(j.value,"
+        "'$.address') AS a FROM m,json_each(m.toList) j UNION ALL SELECT {1}json_extract(j.value,'$.address') FROM m,"
+        "json_each(m.ccList) j) WHERE instr(a,'@')>0",
+        sent, row_column, head);
+}
+
+constexpr std::string_view newest_sent_sql = "FROM message WHERE folderRole='sent' ORDER BY date DESC LIMIT 5000";
+constexpr std::size_t rows_per_statement = 500;
+
+// The domains of the given rows, by rowid.
+Result<void> read_row_domains(sql::Connection& c, const std::vector<std::int64_t>& rowids,
+                              std::unordered_map<std::int64_t, std::vector<std::string>>& out) {
+    static const std::string text =
+        domains_sql("SELECT rowid AS r,toList,ccList FROM message WHERE rowid IN (SELECT value FROM json_each(?))",
+                    "m.r AS r,", "r,");
+    for (std::size_t start = 0; start < rowids.size(); start += rows_per_statement) {
+        std::string list = "[";
+        for (std::size_t i = start; i < std::min(rowids.size(), start + rows_per_statement); ++i)
+            list += fmt::format("{}{}", i == start ? "" : ",", rowids[i]);
+        list += "]";
+        auto read = sql::for_each_row(c, text, {sql::text(list)}, [&](const sql::Statement& row) -> Result<void> {
+            auto domain = row.text_at(1);
+            if (!domain) return fail(domain.error());
+            out[row.column_int64(0)].push_back(std::move(*domain));
+            return {};
+        });
+        if (!read) return read;
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<std::set<std::string>> MailArchive::sent_recipient_domains() const {
+    static const std::string text = domains_sql("SELECT toList,ccList " + std::string(newest_sent_sql), "", "DISTINCT ");
     return with_connection([](sql::Connection& c) -> Result<std::set<std::string>> {
         std::set<std::string> domains;
-        auto read = sql::for_each_row(c,
-            // The newest sent rows are read once for both lists.
-            "WITH m AS MATERIALIZED (SELECT toList,ccList FROM message WHERE folderRole='sent' ORDER BY date DESC "
-            "LIMIT 5000) SELECT DISTINCT lower(substr(a,instr(a,'@')+1)) FROM (SELECT json_extract(j.value,'$.address') "
-            "AS a FROM m,json_each(m.toList) j UNION ALL SELECT json_extract(j.value,'$.address') FROM m,"
-            "json_each(m.ccList) j) WHERE instr(a,'@')>0",
-            {}, [&](const sql::Statement& row) -> Result<void> {
-                auto domain = row.text_at(0);
-                if (!domain) return fail(domain.error());
-                domains.insert(std::move(*domain));
-                return {};
-            });
+        auto read = sql::for_each_row(c, text, {}, [&](const sql::Statement& row) -> Result<void> {
+            auto domain = row.text_at(0);
+            if (!domain) return fail(domain.error());
+            domains.insert(std::move(*domain));
+            return {};
+        });
         if (!read) return fail(read.error());
         return domains;
+    });
+}
+
+Result<std::set<std::string>> MailArchive::sent_recipient_domains(RecipientDomainReuse& reuse) const {
+    static const std::string rows_text = "SELECT rowid,date " + std::string(newest_sent_sql);
+    return with_connection([&](sql::Connection& c) -> Result<std::set<std::string>> {
+        // One read transaction: the rows and their addresses come from one state of the file.
+        return sql::in_transaction(c, [&]() -> Result<std::set<std::string>> {
+            std::vector<std::string> rows;
+            std::vector<std::int64_t> rowids;
+            auto listed = sql::for_each_row(c, rows_text, {}, [&](const sql::Statement& row) -> Result<void> {
+                rows.push_back(stored_row_key(row));
+                rowids.push_back(row.column_int64(0));
+                return {};
+            });
+            if (!listed) return fail(listed.error());
+            if (rows == reuse.rows) return reuse.domains;
+            std::vector<std::int64_t> unknown;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!reuse.domains_by_row.contains(rows[i])) unknown.push_back(rowids[i]);
+            std::unordered_map<std::int64_t, std::vector<std::string>> fresh;
+            if (auto read = read_row_domains(c, unknown, fresh); !read) return fail(read.error());
+            RecipientDomainReuse next;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                auto kept = reuse.domains_by_row.find(rows[i]);
+                std::vector<std::string> found;
+                if (kept != reuse.domains_by_row.end()) found = kept->second;
+                else if (auto read = fresh.find(rowids[i]); read != fresh.end()) found = read->second;
+                next.domains.insert(found.begin(), found.end());
+                next.domains_by_row.emplace(rows[i], std::move(found));
+            }
+            next.rows = std::move(rows);
+            reuse = std::move(next);
+            return reuse.domains;
+        });
     });
 }
 

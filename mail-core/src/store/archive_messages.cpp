@@ -6,6 +6,7 @@
 #include "filter/search_terms.h"
 #include "store/mail_archive.h"
 #include "store/message_query.h"
+#include "store/newest_matches.h"
 #include "store/record_readers.h"
 
 namespace quillery {
@@ -15,6 +16,25 @@ namespace {
 // Ids bound per statement when a caller passes a list of message ids: well
 // under SQLite's limit on the number of parameters of one statement.
 constexpr std::size_t ids_per_statement = 500;
+
+SearchPlace place_of(const MessageQuery& query) {
+    if (query.folderId) return {query.folderId, std::nullopt, false};
+    if (query.role) return {std::nullopt, query.role, false};
+    return {std::nullopt, std::nullopt, query.excludeTrashJunk};
+}
+
+// A list whose filter the full-text index can narrow, as a search read
+// newest first: the query's own conditions (its words aside, which the
+// match carries) and the match.
+std::optional<MatchQuery> narrowed_by_match(const MessageQuery& query, std::string_view columns) {
+    auto expression = filter_match_expression(query.filter);
+    if (!expression) return std::nullopt;
+    MessageQuery rest = query;
+    rest.filter.words.clear();
+    BuiltQuery built = message_query_sql(rest, columns);
+    return MatchQuery{std::move(built.sql), std::move(built.params), std::move(*expression), place_of(query),
+                      query.limit};
+}
 
 }  // namespace
 
@@ -38,6 +58,9 @@ BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns
 }
 
 Result<std::vector<MailMessage>> MailArchive::load_messages(const MessageQuery& query) const {
+    if (auto match = narrowed_by_match(query, "*")) {
+        return with_connection([&](sql::Connection& c) { return read_newest_matches(c, *match); });
+    }
     BuiltQuery built = message_query_sql(query);
     built.sql += " ORDER BY date DESC LIMIT ?";
     built.params.push_back(sql::capped(query.limit));
@@ -90,13 +113,10 @@ Result<std::vector<MailMessage>> MailArchive::find_messages(std::string_view tex
 Result<std::vector<MailMessage>> MailArchive::match_messages(const std::string& expression,
                                                              const std::optional<IdSet>& accountIds,
                                                              std::uint64_t limit) const {
-    std::string statement =
-        "SELECT message.* FROM message JOIN messageFts ON messageFts.rowid=message.rowid WHERE messageFts MATCH ?";
-    sql::Params params{sql::text(expression)};
-    append_in_condition(statement, params, "message.accountId", accountIds);
-    statement += " ORDER BY message.date DESC LIMIT ?";
-    params.push_back(sql::capped(limit));
-    return with_connection([&](sql::Connection& c) { return query_messages(c, statement, params); });
+    MatchQuery match{"SELECT * FROM message WHERE 1", {}, expression, {}, limit};
+    // "+" keeps the account index out of the plan: the match drives.
+    append_in_condition(match.select, match.params, "+accountId", accountIds);
+    return with_connection([&](sql::Connection& c) { return read_newest_matches(c, match); });
 }
 
 Result<std::vector<MailMessage>> MailArchive::messages_without_body(const std::string& folderId,

@@ -6,14 +6,27 @@
 
 namespace quillery {
 
-Result<std::vector<TaskItem>> MailArchive::load_tasks(bool withRecentDone) const {
-    if (!withRecentDone) {
-        return with_connection(
-            [](sql::Connection& c) { return query_tasks(c, "SELECT * FROM task WHERE status!='done'", {}); });
-    }
+namespace {
+
+// The open tasks, with those done in the last 14 days when asked.
+BuiltQuery task_list_sql(bool withRecentDone) {
+    if (!withRecentDone) return {"SELECT * FROM task WHERE status!='done'", {}};
     const std::string since = format_store_datetime(utc_now() - std::chrono::seconds(1'209'600));
+    return {"SELECT * FROM task WHERE status!='done' OR completedAt>=?", {sql::text(since)}};
+}
+
+}  // namespace
+
+Result<std::vector<TaskItem>> MailArchive::load_tasks(bool withRecentDone) const {
+    const BuiltQuery built = task_list_sql(withRecentDone);
+    return with_connection([&](sql::Connection& c) { return query_tasks(c, built.sql, built.params); });
+}
+
+Result<std::vector<TaskItem>> MailArchive::load_tasks(bool withRecentDone, RecordReuse<TaskItem>& reuse) const {
+    const BuiltQuery built = task_list_sql(withRecentDone);
     return with_connection([&](sql::Connection& c) {
-        return query_tasks(c, "SELECT * FROM task WHERE status!='done' OR completedAt>=?", {sql::text(since)});
+        return query_records_reusing<TaskItem>(
+            c, tables::task, built.sql, built.params, [](const Json& row) { return from_json<TaskItem>(row); }, reuse);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/error.h"
@@ -68,6 +69,17 @@ struct AgentScope {
 struct AgentThread {
     std::vector<MailMessage> messages;
     bool truncated = false;
+};
+
+// What the last sent_recipient_domains read through it saw: the newest sent
+// rows by (rowid, date), each with the domains of its addresses. A sent row
+// never changes its recipients in place (a stored id takes new flags only,
+// and a move deletes the row and stores a copy with a new rowid), so a row
+// under the same rowid and date is the row read then.
+struct RecipientDomainReuse {
+    std::vector<std::string> rows;
+    std::unordered_map<std::string, std::vector<std::string>> domains_by_row;
+    std::set<std::string> domains;
 };
 
 class MailArchive {
@@ -158,6 +170,9 @@ public:
     // ---- tasks (archive_tasks.cpp) ----
     // Open tasks, with those done in the last 14 days when asked; no order.
     Result<std::vector<TaskItem>> load_tasks(bool withRecentDone) const;
+    // The same, converting only the rows stored otherwise than at the last
+    // read through `reuse`.
+    Result<std::vector<TaskItem>> load_tasks(bool withRecentDone, RecordReuse<TaskItem>& reuse) const;
     // Stamps updatedAt, and completedAt on entering done.
     Result<void> upsert_task(const TaskItem& task) const;
     Result<void> delete_task(const std::string& taskId) const;
@@ -240,6 +255,12 @@ public:
     // suggest() then answers as suggest_contacts would on the same data.
     Result<ContactTable> load_contact_table() const;
     Result<std::set<std::string>> sent_recipient_domains() const;
+    // The same, reading the addresses only of the sent rows that were not
+    // among those of the last read through `reuse`.
+    Result<std::set<std::string>> sent_recipient_domains(RecipientDomainReuse& reuse) const;
+    // How many messages awaiting_reply_messages(days, limit) returns, read
+    // from the senders alone.
+    Result<std::uint64_t> awaiting_reply_count(std::int64_t days, std::uint64_t limit) const;
 
     // ---- settings (archive_settings.cpp) ----
     // Without a value the key is removed.

@@ -105,6 +105,15 @@ constexpr const char* fts_update_trigger_replacement =
     " VALUES(new.rowid,new.subject,new.fromName,new.fromAddress,new.snippet,new.textBody);\n"
     "END;\n";
 
+// Indexes over the unread rows only, so the per-account and per-label unread
+// counts read an index alone, and unread lists walk it by date with the
+// columns their text criteria test at hand. Every stored object stays as it is.
+constexpr const char* v10_batch =
+    "CREATE INDEX IF NOT EXISTS message_unread_counts ON message(folderRole,accountId,messageId,id) "
+    "WHERE isSeen=0; "
+    "CREATE INDEX IF NOT EXISTS message_unread_date ON message(date,folderRole,subject,fromAddress,fromName) "
+    "WHERE isSeen=0;";
+
 constexpr const char* message_flags_id = "v6-message-flags";
 
 const std::vector<Migration> migration_list = {
@@ -117,6 +126,7 @@ const std::vector<Migration> migration_list = {
     {"v7-outbox", v7_batch},
     {"v8-draft-format", "ALTER TABLE agentDraft ADD COLUMN bodyFormat TEXT;"},
     {"v9-outbox-accepted", "ALTER TABLE outbox ADD COLUMN acceptedAt DATETIME;"},
+    {"v10-unread-indexes", v10_batch},
 };
 
 Result<void> apply_in_open_transaction(sql::Connection& connection, const Migration& migration) {

@@ -1,6 +1,7 @@
 #include "store/row_mapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -148,16 +149,70 @@ Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::stri
         auto more = statement->step();
         if (!more) return fail(more.error());
         if (!*more) break;
-        Json row = Json::object();
-        for (int i = 0; i < statement->column_count(); ++i) {
-            const std::string_view name = statement->column_name(i);
-            auto value = column_value(*statement, i, name, kinds);
-            if (!value) return fail(value.error());
-            row[std::string(name)] = std::move(*value);
-        }
-        rows.push_back(std::move(row));
+        auto row = json_row(*statement, kinds);
+        if (!row) return fail(row.error());
+        rows.push_back(std::move(*row));
     }
     return rows;
+}
+
+Result<Json> json_row(const sql::Statement& row, const ColumnKinds& kinds) {
+    Json object = Json::object();
+    for (int i = 0; i < row.column_count(); ++i) {
+        const std::string_view name = row.column_name(i);
+        auto value = column_value(row, i, name, kinds);
+        if (!value) return fail(value.error());
+        object[std::string(name)] = std::move(*value);
+    }
+    return object;
+}
+
+namespace {
+
+// Each column as its type's digit, then its value: eight bytes for a number,
+// or eight bytes of length and the bytes of a text or blob.
+template <class Out>
+void write_stored_row(const sql::Statement& row, Out&& out) {
+    const auto word = [&out](std::uint64_t value) {
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        out(std::string_view(bytes, 8));
+    };
+    for (int i = 0; i < row.column_count(); ++i) {
+        const sql::ColumnType type = row.column_type(i);
+        const char tag = static_cast<char>('0' + static_cast<int>(type));
+        out(std::string_view(&tag, 1));
+        switch (type) {
+            case sql::ColumnType::null: break;
+            case sql::ColumnType::integer: word(static_cast<std::uint64_t>(row.column_int64(i))); break;
+            case sql::ColumnType::real: word(std::bit_cast<std::uint64_t>(row.column_double(i))); break;
+            case sql::ColumnType::text:
+            case sql::ColumnType::blob: {
+                const std::string_view bytes = row.column_text(i);
+                word(bytes.size());
+                out(bytes);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string stored_row_key(const sql::Statement& row) {
+    std::string key;
+    write_stored_row(row, [&key](std::string_view piece) { key.append(piece); });
+    return key;
+}
+
+bool is_stored_row(const sql::Statement& row, std::string_view key) {
+    bool same = true;
+    write_stored_row(row, [&](std::string_view piece) {
+        if (!same) return;
+        same = key.starts_with(piece);
+        key.remove_prefix(same ? piece.size() : 0);
+    });
+    return same && key.empty();
 }
 
 }  // namespace quillery

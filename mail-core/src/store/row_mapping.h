@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -60,6 +61,35 @@ Result<void> upsert_record(sql::Connection& connection, const RecordTable& table
 Result<std::vector<Json>> query_json_rows(sql::Connection& connection, std::string_view sql,
                                           const sql::Params& params, const ColumnKinds& kinds);
 
+// One result row as such a JSON object.
+Result<Json> json_row(const sql::Statement& row, const ColumnKinds& kinds);
+
+// A text that differs for any two rows whose stored values differ in type
+// or bytes (the column names aside), and whether a row is the one a key was
+// made of (without making its key).
+std::string stored_row_key(const sql::Statement& row);
+bool is_stored_row(const sql::Statement& row, std::string_view key);
+
+// Hashes texts and looks them up by a view, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The records of the last read of some rows, by the row's first column (its
+// id), each with the row it was made from, so a caller that reads the same
+// rows again and again (the data snapshot, after every job) converts only
+// the rows that changed. The caller owns it; the store keeps nothing
+// between its operations.
+template <class Record>
+struct RecordReuse {
+    struct Kept {
+        std::string row;
+        Record record;
+    };
+    std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> by_id;
+};
+
 template <class Record, class Decode>
 Result<std::vector<Record>> query_records(sql::Connection& connection, const RecordTable& table,
                                           std::string_view sql, const sql::Params& params, Decode&& decode) {
@@ -72,6 +102,41 @@ Result<std::vector<Record>> query_records(sql::Connection& connection, const Rec
         if (!record) return fail(record.error().context(fmt::format("Decode {} record", table.name)));
         records.push_back(std::move(*record));
     }
+    return records;
+}
+
+// query_records for rows read again: a row stored as in the last read
+// through `reuse` gives the record made then, without converting it.
+template <class Record, class Decode>
+Result<std::vector<Record>> query_records_reusing(sql::Connection& connection, const RecordTable& table,
+                                                  std::string_view sql, const sql::Params& params, Decode&& decode,
+                                                  RecordReuse<Record>& reuse) {
+    auto statement = connection.prepare(sql);
+    if (!statement) return fail(statement.error());
+    if (auto bound = statement->bind(params); !bound) return fail(bound.error());
+    std::vector<Record> records;
+    records.reserve(reuse.by_id.size());
+    decltype(reuse.by_id) read;
+    read.reserve(reuse.by_id.size());
+    for (;;) {
+        auto more = statement->step();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        const std::string_view id =
+            statement->column_type(0) == sql::ColumnType::text ? statement->column_text(0) : std::string_view();
+        if (auto kept = reuse.by_id.find(id); kept != reuse.by_id.end() && is_stored_row(*statement, kept->second.row)) {
+            records.push_back(kept->second.record);
+            read.insert(reuse.by_id.extract(kept));
+            continue;
+        }
+        auto row = json_row(*statement, table.kinds);
+        if (!row) return fail(row.error());
+        Result<Record> record = decode(*row);
+        if (!record) return fail(record.error().context(fmt::format("Decode {} record", table.name)));
+        records.push_back(std::move(*record));
+        read.insert_or_assign(std::string(id), typename RecordReuse<Record>::Kept{stored_row_key(*statement), records.back()});
+    }
+    reuse.by_id = std::move(read);
     return records;
 }
 

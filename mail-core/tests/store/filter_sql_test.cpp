@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "filter/filter_sql.h"
+#include "filter/search_terms.h"
 #include "store_builders.h"
 #include "testing/store_probe.h"
 
@@ -114,6 +115,95 @@ TEST(FilterSql, FiltersSelectTheExpectedRows) {
         ASSERT_TRUE(result) << c.name << ": " << result.error().full();
         EXPECT_EQ(*result, c.expected) << c.name;
         EXPECT_EQ(active_criteria_count(c.filter), 1u) << c.name;
+    }
+}
+
+// The words of a term that begin a word wherever the term occurs: those
+// after its first ASCII separator.
+TEST(FilterSql, WordStartPhrases) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"fattura", std::nullopt},
+        {"mario.rossi@example.com", "\"rossi example com\"*"},
+        {"@dominio1", "\"dominio1\"*"},
+        {"anna@", std::nullopt},
+        {"Fattura  marzo-2024", "\"marzo 2024\"*"},
+        {"l\u2019ufficio", std::nullopt},
+        {"caff\u00e8 d\u2019orzo", "\"d\u2019orzo\"*"},
+        {"100%", std::nullopt},
+        {"o_2", "\"2\"*"},
+        {"\"x\" y", "\"x y\"*"},
+        {"", std::nullopt},
+    };
+    for (const auto& [term, phrase] : cases) EXPECT_EQ(word_start_phrase(term), phrase) << term;
+}
+
+TEST(FilterSql, MatchExpressionOfTheCriteriaTheIndexCanNarrow) {
+    MessageFilter filter;
+    EXPECT_EQ(filter_match_expression(filter), std::nullopt);
+    filter.from = "mario.rossi@example.com; anna";  // one term without a phrase: none for the list
+    filter.subject = " fattura ";
+    EXPECT_EQ(filter_match_expression(filter), std::nullopt);
+    filter.from = "mario.rossi@example.com; @negozio.it";
+    filter.subject = "Fattura marzo";
+    filter.words = "fatt 2024";
+    EXPECT_EQ(filter_match_expression(filter),
+              "(\"fatt\"* AND \"2024\"*) AND ({fromAddress fromName} : (\"rossi example com\"* OR "
+              "\"negozio it\"*)) AND ({subject} : \"marzo\"*)");
+}
+
+// A list whose criteria the full-text index narrows keeps the rows and the
+// order its conditions alone give: words inside other words, letter case,
+// accents and punctuation around the terms.
+TEST(FilterSql, NarrowedListsKeepTheRowsOfTheirConditions) {
+    testing::StoreWithAccount store;
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"mario.rossi@example.com", "Fattura marzo 2024"},
+        {"xmario.rossi@example.com", "Prefattura marzoline"},
+        {"MARIO.ROSSI@EXAMPLE.COM", "fattura-marzo"},
+        {"m\u00e0rio.r\u00f2ssi@example.com", "fattura march"},
+        {"mario.rossi@example.community", "La fattura marzo"},
+        {"rossi.mario@example.com", "marzo fattura"},
+        {"info@negozio.it", "Fattura   marzo"},
+        {"ordini@negozio.it.example", "fatturamarzo"},
+    };
+    std::vector<MailMessage> messages;
+    for (std::size_t i = 0; i < rows.size() * 4; ++i) {
+        auto m = make_message(store.inbox, static_cast<std::int64_t>(i), rows[i % rows.size()].second,
+                              format_store_datetime(testing::at("2024-05-01 10:00:00.000") + std::chrono::minutes(i / 3)));
+        m.fromAddress = rows[i % rows.size()].first;
+        m.fromName = i % 2 == 0 ? std::optional<std::string>("Mario Rossi") : std::nullopt;
+        m.isSeen = i % 3 == 0;
+        messages.push_back(m);
+    }
+    ASSERT_TRUE(store->upsert_messages(messages));
+    const std::vector<std::pair<std::string, std::string>> filters = {
+        {"mario.rossi@example.com", ""}, {"@negozio.it", ""}, {"Mario Rossi", ""},
+        {"o.rossi@example.com; @negozio.it", ""}, {"", "fattura marzo"}, {"", "a marzo"},
+        {"rossi@example.com", "fattura marzo"},
+    };
+    for (const auto& [from, subject] : filters) {
+        for (bool unread : {false, true}) {
+            MessageQuery query;
+            query.filter.from = from;
+            query.filter.subject = subject;
+            query.unreadOnly = unread;
+            ASSERT_TRUE(filter_match_expression(query.filter)) << from << subject;
+            auto built = message_query_sql(query, "id");
+            built.sql += " ORDER BY date DESC,rowid DESC LIMIT 300";
+            std::vector<std::string> expected;
+            StoreProbe::with_connection(*store, [&](sql::Connection& c) {
+                return sql::for_each_row(c, built.sql, built.params, [&](const sql::Statement& row) -> Result<void> {
+                    expected.emplace_back(row.column_text(0));
+                    return {};
+                });
+            });
+            auto listed = store->load_messages(query);
+            ASSERT_TRUE(listed) << listed.error().full();
+            std::vector<std::string> got;
+            for (const MailMessage& m : *listed) got.push_back(m.id);
+            EXPECT_EQ(got, expected) << from << " / " << subject << " / " << unread;
+            EXPECT_FALSE(expected.empty()) << from << " / " << subject;
+        }
     }
 }
 

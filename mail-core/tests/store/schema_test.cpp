@@ -45,7 +45,7 @@ std::vector<std::string> applied(const MailArchive& store) {
 
 const std::vector<std::string> all_ids = {"v1",        "v2-account-icon",  "v3-signature", "v4-tasks",
                                           "v5-labels", "v6-message-flags", "v7-outbox",    "v8-draft-format",
-                                          "v9-outbox-accepted"};
+                                          "v9-outbox-accepted", "v10-unread-indexes"};
 
 TEST(Schema, NewDatabaseHasEveryObjectAndMigration) {
     auto store = open_memory_store();
@@ -55,7 +55,8 @@ TEST(Schema, NewDatabaseHasEveryObjectAndMigration) {
         {"index", "folder_accountId"},       {"index", "messageLabel_label"},
         {"index", "message_account_messageId"}, {"index", "message_folder_date"},
         {"index", "message_folder_uid"},     {"index", "message_role_date"},
-        {"index", "message_thread"},         {"index", "outbox_sendAt"},
+        {"index", "message_thread"},         {"index", "message_unread_counts"},
+        {"index", "message_unread_date"},    {"index", "outbox_sendAt"},
         {"index", "task_sourceMessageId"},   {"index", "task_status"},
         {"table", "account"},                {"table", "agentAudit"},
         {"table", "agentDraft"},             {"table", "folder"},
@@ -127,8 +128,8 @@ TEST(Schema, OldFileGainsTheLaterMigrationsAndTheReplacedTrigger) {
     auto store = open_store(dir / "mail.sqlite");
     ASSERT_TRUE(store) << store.error().full();
     auto ids = applied(*store);
-    EXPECT_EQ(ids.size(), 11u);
-    EXPECT_EQ(ids.back(), "v9-outbox-accepted");
+    EXPECT_EQ(ids.size(), 12u);
+    EXPECT_EQ(ids.back(), "v10-unread-indexes");
     EXPECT_NE(object_sql(*store, "mail_desk_fts_update").find("AFTER UPDATE OF subject"), std::string::npos);
     EXPECT_EQ(object_sql(*store, "message_folder_uid"), "CREATE INDEX message_folder_uid ON message(folderId,uid)");
 
@@ -174,7 +175,49 @@ TEST(Schema, TheAcceptanceMarkLeavesEveryStoredObjectAsItWas) {
     EXPECT_EQ(after["outbox"], widened);
     after.erase("outbox");
     before.erase("outbox");
+    std::erase_if(after, [](const auto& object) { return object.first.starts_with("message_unread_"); });
     EXPECT_EQ(after, before);
+}
+
+// Every object and row of a file the first nine migrations left stays as it
+// was; the last migration only adds its two indexes over unread rows.
+TEST(Schema, UnreadIndexesLeaveEveryStoredObjectAsItIs) {
+    testing::TempDir dir;
+    write_old_database(dir / "mail.sqlite", 9);
+    const auto describe = [](sql::Connection& c) {
+        std::vector<std::string> out;
+        auto st = c.prepare("SELECT type||' '||name||' '||coalesce(sql,'') FROM sqlite_master ORDER BY name");
+        while (*st->step()) out.emplace_back(st->column_text(0));
+        auto rows = c.prepare("SELECT id||subject||isSeen FROM message ORDER BY rowid");
+        while (*rows->step()) out.emplace_back(rows->column_text(0));
+        return out;
+    };
+    std::vector<std::string> before;
+    {
+        auto c = sql::Connection::open((dir / "mail.sqlite").string(), 0x6);
+        ASSERT_TRUE(c->execute_batch(
+            "INSERT INTO account(id,displayName,email,senderName,provider,imapHost,imapPort,smtpHost,smtpPort,"
+            "username,colorHex) VALUES('a','A','a@x','A','custom','h',993,'h',465,'a','#000');"
+            "INSERT INTO folder(id,accountId,path,name,role) VALUES('f','a','INBOX','Inbox','inbox');"
+            "INSERT INTO message(id,accountId,folderId,folderRole,uid,threadKey,subject,fromAddress,toList,ccList,"
+            "date,isSeen,isFlagged,isAnswered,hasAttachments,snippet,bodyFetched) VALUES"
+            "('f|1','a','f','inbox',1,'t1','Fattura','b@x','[]','[]','2024-05-01 10:00:00.000',0,0,0,0,'',0),"
+            "('f|2','a','f','inbox',2,'t2','Riunione','b@x','[]','[]','2024-05-02 10:00:00.000',1,0,0,0,'',0);"));
+        before = describe(*c);
+    }
+    auto store = open_store(dir / "mail.sqlite");
+    ASSERT_TRUE(store) << store.error().full();
+    EXPECT_EQ(applied(*store), all_ids);
+    auto after = *StoreProbe::with_connection(*store, [&](sql::Connection& c) -> Result<std::vector<std::string>> {
+        return describe(c);
+    });
+    std::erase_if(after, [](const std::string& line) { return line.starts_with("index message_unread_"); });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(object_sql(*store, "message_unread_counts"),
+              "CREATE INDEX message_unread_counts ON message(folderRole,accountId,messageId,id) WHERE isSeen=0");
+    EXPECT_EQ(object_sql(*store, "message_unread_date"),
+              "CREATE INDEX message_unread_date ON message(date,folderRole,subject,fromAddress,fromName) WHERE isSeen=0");
+    EXPECT_EQ(*store->count_unread(std::nullopt, FolderRole::inbox), 1);
 }
 
 TEST(Schema, MissingUpdateTriggerIsNotCreatedByTheFlagsMigration) {

@@ -121,6 +121,8 @@ public:
     // ---- background work ----
     bool reload_running = false;
     bool reload_again = false;
+    // Kept from load to load; only the one load in flight touches it.
+    std::shared_ptr<SnapshotReuse> snapshot_reuse = std::make_shared<SnapshotReuse>();
     bool sync_pending = false;
     bool sync_running = false;
     std::optional<UtcTime> last_sync;

@@ -22,6 +22,9 @@ struct ProgramServices {
     DesktopHooks hooks;
 };
 
+// The desktop's own services: the demo's folder and sample data, the platform's hooks.
+ProgramServices desktop_program_services();
+
 // Everything before the run loop: the options for the main window, or the
 // error that ends the program.
 Result<StartupOptions> prepare_startup(const DemoOptions& demo, const ProgramServices& services);

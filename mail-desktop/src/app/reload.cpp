@@ -11,7 +11,7 @@ namespace quillery {
 
 void MailApp::reload_data() {
     if (is_demo) {
-        apply_data_snapshot(load_data_snapshot(store, preferences.awaiting_reply_days));
+        apply_data_snapshot(load_data_snapshot(store, preferences.awaiting_reply_days, *snapshot_reuse));
         return;
     }
     if (reload_running) {
@@ -21,8 +21,9 @@ void MailApp::reload_data() {
     reload_running = true;
     MailArchive store_ref = store;
     const std::uint32_t days = preferences.awaiting_reply_days;
-    spawn_work<Result<DataSnapshot>>([store_ref, days] { return load_data_snapshot(store_ref, days); },
-                                     [](MailApp& app, Result<DataSnapshot> result) { app.finish_reload(std::move(result)); });
+    spawn_work<Result<DataSnapshot>>(
+        [store_ref, days, reuse = snapshot_reuse] { return load_data_snapshot(store_ref, days, *reuse); },
+        [](MailApp& app, Result<DataSnapshot> result) { app.finish_reload(std::move(result)); });
 }
 
 void MailApp::finish_reload(Result<DataSnapshot> result) {

@@ -50,15 +50,15 @@ Result<void> load_mail_counts(const MailArchive& store, std::uint32_t awaiting_d
         snap.unread_by_account[account.id] = count;
         snap.unread_total += count;
     }
-    auto awaiting = store.awaiting_reply_messages(awaiting_days == 0 ? 1 : awaiting_days, 500);
+    auto awaiting = store.awaiting_reply_count(awaiting_days == 0 ? 1 : awaiting_days, 500);
     if (!awaiting) return fail(awaiting.error());
-    snap.awaiting_count = awaiting->size();
+    snap.awaiting_count = *awaiting;
     return {};
 }
 
 // Steps 5-7: tasks, drafts, the agent policy (unreadable: the default, reported).
-Result<void> load_work_items(const MailArchive& store, DataSnapshot& snap) {
-    auto tasks = store.load_tasks(true);
+Result<void> load_work_items(const MailArchive& store, SnapshotReuse& reuse, DataSnapshot& snap) {
+    auto tasks = store.load_tasks(true, reuse.tasks);
     if (!tasks) return fail(tasks.error());
     snap.tasks = std::move(*tasks);
     auto drafts = store.load_agent_drafts(std::nullopt);
@@ -77,7 +77,7 @@ Result<void> load_work_items(const MailArchive& store, DataSnapshot& snap) {
 }
 
 // Steps 8-13: profile, filters, labels, label counts, icon domains, outbox.
-Result<void> load_catalogues(const MailArchive& store, DataSnapshot& snap) {
+Result<void> load_catalogues(const MailArchive& store, SnapshotReuse& reuse, DataSnapshot& snap) {
     if (auto profile = load_style_profile(store, style_profile_setting_key)) snap.style_profile = std::move(*profile);
     auto filters = store.load_saved_filters();
     if (!filters) {
@@ -91,7 +91,7 @@ Result<void> load_catalogues(const MailArchive& store, DataSnapshot& snap) {
     auto by_label = store.unread_counts_by_label();
     if (!by_label) return fail(by_label.error());
     for (auto& [id, count] : *by_label) snap.unread_by_label[id] = count;
-    if (auto domains = store.sent_recipient_domains()) snap.icon_domains = std::move(*domains);
+    if (auto domains = store.sent_recipient_domains(reuse.domains)) snap.icon_domains = std::move(*domains);
     for (const Account& account : snap.accounts) {
         std::string domain = account_icon_domain(account);
         if (!domain.empty()) snap.icon_domains.insert(std::move(domain));
@@ -119,12 +119,18 @@ Result<std::optional<AgentAccessPolicy>> load_agent_policy(const MailArchive& st
     return std::optional<AgentAccessPolicy>(std::move(*policy));
 }
 
-Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days) {
+Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days,
+                                        SnapshotReuse& reuse) {
     DataSnapshot snap;
     if (auto step = load_mail_counts(store, awaiting_reply_days, snap); !step) return fail(step.error());
-    if (auto step = load_work_items(store, snap); !step) return fail(step.error());
-    if (auto step = load_catalogues(store, snap); !step) return fail(step.error());
+    if (auto step = load_work_items(store, reuse, snap); !step) return fail(step.error());
+    if (auto step = load_catalogues(store, reuse, snap); !step) return fail(step.error());
     return snap;
+}
+
+Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days) {
+    SnapshotReuse fresh;
+    return load_data_snapshot(store, awaiting_reply_days, fresh);
 }
 
 std::string search_fold(std::string_view text) {

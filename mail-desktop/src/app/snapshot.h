@@ -56,9 +56,20 @@ struct DataSnapshot : SnapshotData {
     std::vector<SettingReadError> setting_errors;
 };
 
+// What one load keeps for the next: the task rows and the sent rows'
+// domains it read, so the next load converts only what changed. Used by one
+// load at a time (the reload is single flight).
+struct SnapshotReuse {
+    RecordReuse<TaskItem> tasks;
+    RecipientDomainReuse domains;
+};
+
 // The `agent.policy` setting: none when absent, an error when unreadable.
 Result<std::optional<AgentAccessPolicy>> load_agent_policy(const MailArchive& store);
 
+Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days,
+                                        SnapshotReuse& reuse);
+// The same with nothing kept from an earlier load.
 Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days);
 
 // Lower case, then the 24 accented letters of Italian and its neighbours folded to their base letter.

@@ -94,5 +94,55 @@ TEST(Snapshot, AccountFoldersFollowTheRoleRanks) {
     EXPECT_EQ(paths, (std::vector<std::string>{"INBOX", "Drafts", "Sent", "Junk", "Trash", "X"}));
 }
 
+// A load after a job keeps what the last load read; after the store changed
+// it must still equal a first load.
+TEST(Snapshot, ALoadAfterChangesEqualsAFirstLoad) {
+    MailArchive store = memory_store();
+    ASSERT_TRUE(store.upsert_account(sample_account("a", 0)));
+    const Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
+    const Folder sent = sample_folder("a", "Sent", FolderRole::sent);
+    ASSERT_TRUE(store.upsert_folders({inbox, sent}));
+    const auto sent_to = [&](std::int64_t uid, const std::string& address) {
+        MailMessage m = sample_message(sent, uid);
+        m.toList = {make_mail_address(std::nullopt, address)};
+        m.date = utc_now() - std::chrono::minutes(100 - uid);
+        return m;
+    };
+    MailMessage received = sample_message(inbox, 1);
+    received.date = utc_now();
+    ASSERT_TRUE(store.upsert_messages({received, sent_to(2, "anna@primo.it"), sent_to(3, "luca@secondo.it")}));
+    TaskItem task;
+    task.id = "t1";
+    task.title = "Rispondere";
+    task.createdBy = "Tu";
+    task.createdAt = utc_now();
+    ASSERT_TRUE(store.upsert_task(task));
+
+    SnapshotReuse reuse;
+    const auto same_as_first_load = [&](const char* step) {
+        auto kept = load_data_snapshot(store, 7, reuse);
+        auto first = load_data_snapshot(store, 7);
+        ASSERT_TRUE(kept && first) << step;
+        EXPECT_EQ(kept->tasks, first->tasks) << step;
+        EXPECT_EQ(kept->icon_domains, first->icon_domains) << step;
+        EXPECT_EQ(kept->awaiting_count, first->awaiting_count) << step;
+        EXPECT_EQ(kept->unread_by_account, first->unread_by_account) << step;
+    };
+    same_as_first_load("first");
+    same_as_first_load("unchanged");
+    task.title = "Rispondere ad Anna";
+    task.status = TaskStatus::doing;
+    ASSERT_TRUE(store.upsert_task(task));
+    ASSERT_TRUE(store.delete_messages({sent_to(3, "").id}));
+    ASSERT_TRUE(store.upsert_messages({sent_to(4, "eva@terzo.it")}));
+    ASSERT_TRUE(store.set_flag_on_messages(FlagColumn::seen, true, {received.id}));
+    same_as_first_load("changed");
+    auto last = load_data_snapshot(store, 7, reuse);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->tasks.at(0).title, "Rispondere ad Anna");
+    EXPECT_TRUE(last->icon_domains.contains("terzo.it"));
+    EXPECT_FALSE(last->icon_domains.contains("secondo.it"));
+}
+
 }  // namespace
 }  // namespace quillery::test

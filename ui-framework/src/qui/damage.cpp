@@ -24,31 +24,35 @@ Fingerprint& add_rect(Fingerprint& f, const QRectF& r) { return f.add(r.x()).add
 
 bool clips(const Style& s) { return s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible; }
 
+// The element's own transform as painting applies it: about its centre, then moved.
+QTransform element_transform(const Transform& t, const QRectF& box) {
+    const QPointF centre = box.center();
+    QTransform m;
+    m.translate(centre.x() + t.dx, centre.y() + t.dy);
+    m.rotate(t.rotation);
+    m.scale(t.sx, t.sy);
+    m.translate(-centre.x(), -centre.y());
+    return m;
+}
+
+Fingerprint& add_transform(Fingerprint& f, const Transform& t) {
+    return f.add(t.dx).add(t.dy).add(t.sx).add(t.sy).add(t.rotation);
+}
+
 }  // namespace
 
 void DamageTracker::record(const std::vector<Element*>& layers, const QRectF& window_rect) {
-    const bool was_transformed = transformed_;
-    transformed_ = false;
     ++frame_;
+    noted_ = 0;
     std::uint64_t layer_index = 0;
-    for (Element* layer : layers) visit(*layer, window_rect, Fingerprint().add(++layer_index).value(), 0);
-    // A transformed element paints outside its box: repaint whole frames
-    // while one is shown and once after.
-    if (transformed_ || was_transformed) everything_ = true;
-    for (auto it = marks_.begin(); it != marks_.end();) {
-        Entry& entry = it->second;
-        if (entry.frame != frame_) {  // gone since the last frame
-            if (entry.previous) damage(entry.previous->rect);
-            it = marks_.erase(it);
-            continue;
-        }
-        if (entry.previous != entry.current) {
-            damage(entry.current.rect);
-            if (entry.previous) damage(entry.previous->rect);
-            entry.previous = entry.current;
-        }
-        ++it;
-    }
+    for (Element* layer : layers) visit(*layer, window_rect, QTransform(), Fingerprint().add(++layer_index).value(), 0);
+    if (noted_ == marks_.size()) return;  // nothing is gone
+    std::erase_if(marks_, [this](auto& item) {
+        const Entry& entry = item.second;
+        if (entry.frame == frame_) return false;
+        if (entry.previous) damage(entry.previous->rect);  // gone since the last frame
+        return true;
+    });
 }
 
 void DamageTracker::damage(const QRectF& rect) {
@@ -64,15 +68,26 @@ void DamageTracker::note(const std::string& key, const Mark& mark) {
     // Elements sharing a global id are told apart by the order they come in.
     auto it = marks_.try_emplace(key).first;
     for (int copy = 1; it->second.frame == frame_; ++copy) it = marks_.try_emplace(key + '\x1f' + std::to_string(copy)).first;
-    it->second.current = mark;
-    it->second.frame = frame_;
+    Entry& entry = it->second;
+    entry.frame = frame_;
+    ++noted_;
+    if (entry.previous == mark) return;
+    damage(mark.rect);
+    if (entry.previous) damage(entry.previous->rect);
+    entry.previous = mark;
 }
 
-QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t context, std::uint64_t previous_sibling) {
+QRectF DamageTracker::visit(Element& element, const QRectF& clip, const QTransform& to_window, std::uint64_t context,
+                            std::uint64_t previous_sibling) {
     const Style& s = element.style();
     element.paint_extent_ = QRectF();
     if (s.display == Display::None) return {};
-    if (!s.transform.is_identity()) transformed_ = true;
+    // The element and its descendants paint in its own coordinates: its
+    // parent's, moved by its transform.
+    const bool transformed = !s.transform.is_identity();
+    const QTransform own_transform = transformed ? element_transform(s.transform, element.bounds()) : QTransform();
+    const QTransform own_to_window = transformed ? own_transform * to_window : to_window;
+    const QRectF own_clip = transformed ? own_transform.inverted().mapRect(clip) : clip;
 
     Fingerprint digest;
     digest.add(context).add(previous_sibling);
@@ -81,6 +96,7 @@ QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t 
     digest.add(s.background).add(s.border_color).add(s.opacity).add(s.overflow_x).add(s.overflow_y);
     digest.add(s.border_widths.top).add(s.border_widths.right).add(s.border_widths.bottom).add(s.border_widths.left);
     digest.add(s.radii.top_left).add(s.radii.top_right).add(s.radii.bottom_right).add(s.radii.bottom_left);
+    if (transformed) add_transform(digest, s.transform);
     for (const auto& sh : s.shadows)
         digest.add(sh.color).add(sh.offset_x).add(sh.offset_y).add(sh.blur).add(sh.spread).add(sh.inset);
     const auto content = element.content_fingerprint();
@@ -90,17 +106,18 @@ QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t 
     QRectF own = element.painted_area();
     if (!content) own.adjust(-2, -2, 2, 2);
     const double reach = shadow_reach(s);
-    own = own.adjusted(-reach, -reach, reach, reach).intersected(clip);
-    note(element.global_id(), {own, digest.value()});
+    own = own.adjusted(-reach, -reach, reach, reach).intersected(own_clip);
+    note(element.global_id(), {own_to_window.mapRect(own), digest.value()});
 
     QRectF extent = own;
-    QRectF child_clip = clip;
+    QRectF child_clip = own_clip;
     Fingerprint child_context;
     child_context.add(context).add(s.opacity);
+    if (transformed) add_transform(child_context, s.transform);
     if (clips(s)) {
         const auto& w = s.border_widths;
         const QRectF inner = element.bounds().adjusted(w.left, w.top, -w.right, -w.bottom);
-        child_clip = clip.intersected(inner);
+        child_clip = child_clip.intersected(inner);
         add_rect(child_context, inner);
         child_context.add(s.radii.top_left).add(s.radii.top_right).add(s.radii.bottom_right).add(s.radii.bottom_left);
     }
@@ -109,11 +126,11 @@ QRectF DamageTracker::visit(Element& element, const QRectF& clip, std::uint64_t 
         if (child->deferred_priority()) continue;  // a layer of its own
         const auto& g = child->geometry();
         if (g.clip.isEmpty() && !g.bounds.isEmpty()) continue;  // not painted
-        extent = extent.united(visit(*child, child_clip, child_context.value(), sibling));
-        sibling = Fingerprint().add(QString::fromStdString(child->global_id())).value();
+        extent = extent.united(visit(*child, child_clip, own_to_window, child_context.value(), sibling));
+        sibling = Fingerprint().add(std::string_view(child->global_id())).value();
     }
-    element.paint_extent_ = extent;
-    return extent;
+    element.paint_extent_ = own_to_window.mapRect(extent);
+    return transformed ? own_transform.mapRect(extent) : extent;
 }
 
 }  // namespace qui

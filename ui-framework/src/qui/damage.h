@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QRegion>
+#include <QTransform>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ class Element;
 // Where each element of a frame paints and a digest of how it paints, kept
 // from one frame to the next to find the part of the window that changed.
 // Recording also sets every element's paint extent (where it and its
-// descendants paint), so painting can skip what lies outside the damage.
+// descendants paint, in window coordinates), so painting can skip what lies
+// outside the damage. A transformed element's areas are mapped through its
+// transform (and those of the elements around it) into the window.
 class DamageTracker {
 public:
     // Records a frame's layers in the order they are painted; the damage
@@ -35,22 +38,26 @@ private:
         std::uint64_t digest = 0;
         bool operator==(const Mark&) const = default;
     };
-    // One element's marks in the last frame and this one; kept from frame to
-    // frame, so a frame like the last allocates nothing.
+    // One element's mark in the last frame it was shown in; kept from frame
+    // to frame, so a frame like the last allocates nothing.
     struct Entry {
         std::optional<Mark> previous;
-        Mark current;
         std::uint64_t frame = 0;
     };
-    QRectF visit(Element& element, const QRectF& clip, std::uint64_t context, std::uint64_t previous_sibling);
+    // Records the element and its descendants; `clip` is in the element's
+    // parent's coordinates, which `to_window` maps into the window's. Returns
+    // where they paint, in the parent's coordinates.
+    QRectF visit(Element& element, const QRectF& clip, const QTransform& to_window, std::uint64_t context,
+                 std::uint64_t previous_sibling);
     void note(const std::string& key, const Mark& mark);
     void damage(const QRectF& rect);
 
     std::unordered_map<std::string, Entry> marks_;
     std::uint64_t frame_ = 0;
+    // The elements noted in this frame: all the marks, unless some are gone.
+    std::size_t noted_ = 0;
     QRegion pending_;
     bool everything_ = true;
-    bool transformed_ = false;
     std::uint64_t unknown_ = 0;
 };
 

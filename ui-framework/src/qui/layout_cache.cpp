@@ -28,6 +28,7 @@ void LayoutCache::clear() {
 std::uint64_t LayoutCache::begin_pass() {
     // Without caches every pass starts from fresh nodes.
     if (!frame_caches_enabled()) clear();
+    used_in_pass_ = 0;
     return ++pass_;
 }
 
@@ -36,6 +37,7 @@ LayoutCache::Node LayoutCache::node_for(const std::string& global_id, Kind kind,
     Entry* entry = &entries_[global_id];
     for (int copy = 1; entry->pass == pass_; ++copy) entry = &entries_[global_id + '\x1f' + std::to_string(copy)];
     entry->pass = pass_;
+    ++used_in_pass_;
     if (entry->node && entry->kind != kind) {
         YGNodeFree(entry->node);
         entry->node = nullptr;
@@ -56,6 +58,7 @@ LayoutCache::Node LayoutCache::node_for(const std::string& global_id, Kind kind,
 }
 
 void LayoutCache::sweep(std::uint64_t since) {
+    if (since == pass_ && used_in_pass_ == entries_.size()) return;  // the last pass used every node
     std::erase_if(entries_, [since](auto& item) {
         if (item.second.pass >= since) return false;
         YGNodeFree(item.second.node);

@@ -52,6 +52,8 @@ private:
 
     std::unordered_map<std::string, Entry> entries_;
     std::uint64_t pass_ = 0;
+    // The nodes the current pass has taken so far.
+    std::size_t used_in_pass_ = 0;
 };
 
 }  // namespace qui

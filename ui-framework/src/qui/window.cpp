@@ -23,6 +23,7 @@ namespace qui {
 namespace {
 
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
+constexpr int kMostDamagePieces = 12;
 
 // What a painter on the platform window paints into.
 const QPaintDevice* device_of(QWindow* window) { return dynamic_cast<const QPaintDevice*>(window); }
@@ -303,11 +304,14 @@ std::optional<QRegion> Window::begin_paint(const void* target, QSize target_size
     painted_target_ = target;
     painted_target_size_ = target_size;
     if (!keeps_pixels) return std::nullopt;
-    const QRegion& damage = damage_->pending();
+    // Every stroke is clipped against every piece of the region: many pieces
+    // are repainted as the box around them.
+    const QRegion& pending = damage_->pending();
+    const QRegion damage = pending.rectCount() > kMostDamagePieces ? QRegion(pending.boundingRect()) : pending;
     double damaged = 0;
     for (const QRect& r : damage) damaged += static_cast<double>(r.width()) * r.height();
-    // Repainting most of the window costs more in pieces than whole.
-    if (damaged >= size_.width() * size_.height() / 2) return std::nullopt;
+    // Repainting nearly all of the window costs more in pieces than whole.
+    if (damaged >= size_.width() * size_.height() * 0.9) return std::nullopt;
     return damage;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace qui;
 using qui::testing::TestWindow;
@@ -62,6 +63,41 @@ TEST(Repaint, OnlyWhatChangedIsRepaintedOverTheLastFrame) {
             expected.setPixelColor(kMarker, Qt::magenta);
         }
         EXPECT_EQ(target, expected);
+    }
+}
+
+// A turning element (inside a scaled one) is repainted with the area its
+// turn covers, over the last frame's pixels, and its old place when it
+// goes; the rest of the window is left alone, and every frame shows what a
+// frame painted whole shows.
+TEST(Repaint, TransformedElementsRepaintWhereTheyPaintAlone) {
+    set_frame_caches_enabled(true);
+    std::optional<double> angle = 0.0;
+    const auto view = [&angle](Window&) {
+        auto page = div().size_full().flex_col().bg(white()).p(20);
+        if (angle) {
+            auto spinner = div().size(24).bg(hsla(0.1f, 0.8f, 0.5f, 1)).rounded(4);
+            spinner.style().transform.rotation = *angle;
+            auto holder = div().size(40).items_center().justify_center().child(std::move(spinner));
+            holder.style().transform.sx = holder.style().transform.sy = 1.5;
+            std::move(page).child(std::move(holder));
+        }
+        return into_element(std::move(page));
+    };
+    TestWindow t(view_of(view), kSize);
+    QImage kept(kSize, QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::transparent);
+    paint_into(t.window(), kept);
+    kept.setPixelColor(kMarker, Qt::magenta);
+    for (const std::optional<double> next : {std::optional<double>(30.0), std::optional<double>(75.0), std::optional<double>()}) {
+        SCOPED_TRACE(next ? *next : -1.0);
+        angle = next;
+        t.window().notify();
+        paint_into(t.window(), kept);
+        EXPECT_EQ(kept.pixelColor(kMarker), QColor(Qt::magenta)) << "a place far from the element was repainted";
+        QImage expected = t.render();
+        expected.setPixelColor(kMarker, Qt::magenta);
+        EXPECT_EQ(kept, expected);
     }
 }
 

@@ -1,0 +1,364 @@
+#include "store/newest_matches.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "filter/filter_sql.h"
+#include "store/message_rows.h"
+
+namespace quillery {
+
+namespace {
+
+// A block of the walk grows with what the earlier ones found, within these.
+constexpr std::uint64_t smallest_block = 64;
+constexpr std::uint64_t first_block_most = 4096;
+constexpr std::uint64_t largest_block = 65536;
+// A block's rowids are asked for by ranges: one range per run of rowids with
+// no gap wider than this (rows stored in one sync lie close together). More
+// ranges than the most mean rowid order does not follow date order, and
+// asking the index block by block would then cost more than ordering.
+constexpr std::uint64_t widest_gap = 4096;
+constexpr std::size_t most_ranges = 8;
+// At most this many matches (or four per row still wanted) are ordered
+// whole, once the walk shows that the matches are few.
+constexpr std::uint64_t few_matches = 1000;
+
+constexpr std::string_view match_order = " ORDER BY date DESC,rowid DESC";
+
+// A prefix term with at most this many words in the index is asked for as
+// those words: the index answers a prefix by merging the lists of all its
+// words whole, however few rows are wanted, and a word's list it seeks.
+constexpr std::size_t most_completions = 32;
+
+bool is_ascii_alphanumeric(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// The index's words that begin with `prefix` (already as the tokenizer folds
+// it), at most `most` + 1 of them. The word list seeks to the first word at
+// or after a text, so each next word is asked for as the first at or after
+// the last one with a byte 1 added, the least text above it (a word holds
+// no byte 0). Asked for as greater than the last, or below a bound, the list
+// would step through every occurrence of the words on its way.
+Result<std::vector<std::string>> completions(sql::Connection& connection, const std::string& prefix, std::size_t most) {
+    std::vector<std::string> words;
+    while (words.size() <= most) {
+        std::optional<std::string> next;
+        auto read = sql::for_each_row(
+            connection, "SELECT term FROM temp.messageFtsWords WHERE term>=? LIMIT 1",
+            {sql::text(words.empty() ? prefix : words.back() + '\x01')}, [&](const sql::Statement& row) -> Result<void> {
+                next = std::string(row.column_text(0));
+                return {};
+            });
+        if (!read) return fail(read.error());
+        if (!next || !next->starts_with(prefix)) break;
+        words.push_back(std::move(*next));
+    }
+    return words;
+}
+
+// The expression with each prefix term of ASCII letters and digits (which
+// the tokenizer takes as one word, lower-cased) that completes to few words
+// written as those words: ("fattura" OR "fatture") for "fatt"*. It matches
+// the same rows.
+Result<std::string> with_prefixes_completed(sql::Connection& connection, std::string_view expression) {
+    std::string out;
+    for (std::size_t at = 0; at < expression.size();) {
+        if (expression[at] != '"') {
+            out += expression[at++];
+            continue;
+        }
+        std::size_t end = at + 1;  // past the closing quote; "" stands for a quote inside
+        while (end < expression.size() && !(expression[end] == '"' && (end + 1 >= expression.size() || expression[end + 1] != '"')))
+            end += expression[end] == '"' ? 2 : 1;
+        const std::string_view word = expression.substr(at + 1, end - at - 1);
+        const bool prefix = end + 1 < expression.size() && expression[end + 1] == '*';
+        if (!prefix || !is_ascii_alphanumeric(word)) {
+            out += expression.substr(at, end + 1 - at);
+            at = end + 1;
+            continue;
+        }
+        std::string folded(word);
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto words = completions(connection, folded, most_completions);
+        if (!words) return fail(words.error());
+        if (words->empty() || words->size() > most_completions) {
+            out += expression.substr(at, end + 2 - at);
+        } else {
+            out += '(';
+            for (const std::string& complete : *words) out += (complete == words->front() ? "\"" : " OR \"") + complete + '"';
+            out += ')';
+        }
+        at = end + 2;
+    }
+    return out;
+}
+
+// One row's place in the date order: (date, rowid), as the indexes hold it.
+struct Position {
+    std::string date;
+    std::int64_t rowid = 0;
+};
+
+bool newer(const Position& a, const Position& b) {
+    if (a.date != b.date) return a.date > b.date;
+    return a.rowid > b.rowid;
+}
+
+struct RowidRange {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+};
+
+struct Block {
+    Position first;  // the newest row
+    Position last;   // the oldest row
+    std::vector<std::int64_t> rowids;
+    std::uint64_t count = 0;
+    // A row whose date is not text came up: such rows order outside the
+    // text dates, so the walk stops and the match is ordered instead.
+    bool untyped = false;
+};
+
+// The rows of a place newest first, merged from one date-index scan per
+// folder or role.
+class DateWalk {
+public:
+    static Result<DateWalk> open(sql::Connection& connection, const SearchPlace& place) {
+        DateWalk walk;
+        if (place.folder_id) {
+            if (auto added = walk.add(connection, "folderId", sql::text(*place.folder_id)); !added) return fail(added.error());
+            return walk;
+        }
+        if (place.role) {
+            if (auto added = walk.add(connection, "folderRole", sql::text(folder_role_text(*place.role))); !added)
+                return fail(added.error());
+            return walk;
+        }
+        // Each stored role, found by a skip through the role index.
+        auto roles = sql::for_each_row(
+            connection,
+            "WITH RECURSIVE r(role) AS (SELECT min(folderRole) FROM message UNION ALL SELECT (SELECT min(folderRole) "
+            "FROM message WHERE folderRole>r.role) FROM r WHERE r.role IS NOT NULL) SELECT role FROM r WHERE role "
+            "IS NOT NULL",
+            {}, [&](const sql::Statement& row) -> Result<void> {
+                if (row.column_type(0) != sql::ColumnType::text) {
+                    walk.untyped_role_ = true;
+                    return {};
+                }
+                const std::string role(row.column_text(0));
+                if (place.exclude_trash_junk && (role == "trash" || role == "junk")) return {};
+                return walk.add(connection, "folderRole", sql::text(role));
+            });
+        if (!roles) return fail(roles.error());
+        return walk;
+    }
+
+    // Whether a role that is not text was found: its rows are not walked.
+    bool untyped_role() const { return untyped_role_; }
+
+    Result<Block> gather(std::uint64_t most) {
+        Block block;
+        while (block.count < most) {
+            Stream* head = nullptr;
+            for (Stream& stream : streams_)
+                if (stream.current && (!head || newer(*stream.current, *head->current))) head = &stream;
+            if (!head) break;
+            if (head->untyped) {
+                block.untyped = true;
+                break;
+            }
+            const Position& at = *head->current;
+            if (block.count == 0) block.first = at;
+            block.last = at;
+            block.rowids.push_back(at.rowid);
+            ++block.count;
+            if (auto stepped = head->advance(); !stepped) return fail(stepped.error());
+        }
+        return block;
+    }
+
+private:
+    struct Stream {
+        sql::Statement statement;
+        std::optional<Position> current;
+        bool untyped = false;
+
+        Result<void> advance() {
+            auto more = statement.step();
+            if (!more) return fail(more.error());
+            if (!*more) {
+                current.reset();
+                return {};
+            }
+            if (statement.column_type(0) != sql::ColumnType::text) {
+                untyped = true;
+                current = Position{};
+                return {};
+            }
+            current = Position{std::string(statement.column_text(0)), statement.column_int64(1)};
+            return {};
+        }
+    };
+
+    Result<void> add(sql::Connection& connection, std::string_view column, sql::Value value) {
+        auto statement = connection.prepare(
+            fmt::format("SELECT date,rowid FROM message WHERE {}=?{}", column, match_order));
+        if (!statement) return fail(statement.error());
+        if (auto bound = statement->bind({std::move(value)}); !bound) return bound;
+        streams_.push_back(Stream{std::move(*statement), std::nullopt, false});
+        return streams_.back().advance();
+    }
+
+    std::vector<Stream> streams_;
+    bool untyped_role_ = false;
+};
+
+// The block's rowids as ranges, at most most_ranges + 1 of them (more: too many).
+std::vector<RowidRange> rowid_ranges(std::vector<std::int64_t> rowids) {
+    std::sort(rowids.begin(), rowids.end());
+    std::vector<RowidRange> ranges;
+    for (std::int64_t rowid : rowids) {
+        // Sorted, so the difference is the distance, however far apart.
+        if (ranges.empty() ||
+            static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(ranges.back().high) > widest_gap) {
+            if (ranges.size() > most_ranges) break;
+            ranges.push_back({rowid, rowid});
+        }
+        ranges.back().high = rowid;
+    }
+    return ranges;
+}
+
+void push_position(sql::Params& params, const Position& at) {
+    params.push_back(sql::text(at.date));
+    params.push_back(sql::integer(at.rowid));
+}
+
+// The block's rows that match: the index is asked for the block's rowid
+// ranges only, and the rows are held to the block's dates.
+Result<void> read_block(sql::Connection& connection, const MatchQuery& query, const Block& block,
+                        const std::vector<RowidRange>& ranges, std::uint64_t wanted, std::vector<MailMessage>& rows) {
+    std::string text = query.select + " AND rowid IN (";
+    sql::Params params = query.params;
+    for (const RowidRange& range : ranges) {
+        if (&range != &ranges.front()) text += " UNION ALL ";
+        text += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
+        params.push_back(sql::text(query.expression));
+        params.push_back(sql::integer(range.low));
+        params.push_back(sql::integer(range.high));
+    }
+    text += ") AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)" + std::string(match_order) + " LIMIT ?";
+    push_position(params, block.first);
+    push_position(params, block.last);
+    params.push_back(sql::capped(wanted));
+    auto read = read_message_rows(connection, text, params);
+    if (!read) return fail(read.error());
+    std::move(read->begin(), read->end(), std::back_inserter(rows));
+    return {};
+}
+
+// Every match older than `below` (all of them without it), ordered whole.
+Result<void> read_rest(sql::Connection& connection, const MatchQuery& query, const std::optional<Position>& below,
+                       std::uint64_t wanted, std::vector<MailMessage>& rows) {
+    std::string text = query.select + " AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?)";
+    sql::Params params = query.params;
+    params.push_back(sql::text(query.expression));
+    if (below) {
+        text += " AND (date,rowid)<(?,?)";
+        push_position(params, *below);
+    }
+    text += std::string(match_order) + " LIMIT ?";
+    params.push_back(sql::capped(wanted));
+    auto read = read_message_rows(connection, text, params);
+    if (!read) return fail(read.error());
+    std::move(read->begin(), read->end(), std::back_inserter(rows));
+    return {};
+}
+
+// Whether the expression matches at most `most` messages.
+Result<bool> matches_at_most(sql::Connection& connection, const std::string& expression, std::uint64_t most) {
+    auto count = sql::query_count(
+        connection, "SELECT COUNT(*) FROM (SELECT 1 FROM messageFts WHERE messageFts MATCH ? LIMIT ?)",
+        {sql::text(expression), sql::capped(most + 1)});
+    if (!count) return fail(count.error());
+    return static_cast<std::uint64_t>(*count) <= most;
+}
+
+Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query) {
+    std::vector<MailMessage> rows;
+    auto walk = DateWalk::open(connection, query.place);
+    if (!walk) return fail(walk.error());
+    std::optional<Position> read_down_to;  // every match newer than it is in `rows`
+    if (walk->untyped_role()) {
+        if (auto rest = read_rest(connection, query, std::nullopt, query.limit, rows); !rest) return fail(rest.error());
+        return rows;
+    }
+    std::uint64_t block_size =
+        std::clamp<std::uint64_t>(std::min(query.limit, first_block_most) * 4, smallest_block, first_block_most);
+    std::uint64_t walked = 0;
+    bool counted = false;
+    for (;;) {
+        const std::uint64_t wanted = query.limit - rows.size();
+        auto block = walk->gather(block_size);
+        if (!block) return fail(block.error());
+        const std::vector<RowidRange> ranges = rowid_ranges(block->rowids);
+        if (block->untyped || ranges.size() > most_ranges) {
+            if (auto rest = read_rest(connection, query, read_down_to, wanted, rows); !rest) return fail(rest.error());
+            return rows;
+        }
+        if (block->count == 0) return rows;
+        if (auto read = read_block(connection, query, *block, ranges, wanted, rows); !read) return fail(read.error());
+        if (rows.size() >= query.limit) return rows;
+        read_down_to = block->last;
+        walked += block->count;
+
+        // How far the walk would still go at the density found so far; when
+        // that is far and the matches are few, ordering them is cheaper.
+        const std::uint64_t still = query.limit - rows.size();
+        const double projected = rows.empty() ? static_cast<double>(largest_block) * 1024
+                                              : static_cast<double>(still) * static_cast<double>(walked) /
+                                                    static_cast<double>(rows.size());
+        if (!counted && projected > static_cast<double>(std::max(walked * 4, largest_block / 8))) {
+            counted = true;
+            const std::uint64_t most = std::max(few_matches, std::min(still, largest_block) * 4);
+            auto few = matches_at_most(connection, query.expression, most);
+            if (!few) return fail(few.error());
+            if (*few) {
+                if (auto rest = read_rest(connection, query, read_down_to, still, rows); !rest) return fail(rest.error());
+                return rows;
+            }
+        }
+        const double next = rows.empty() ? static_cast<double>(block_size) * 4 : projected * 1.25;
+        block_size = static_cast<std::uint64_t>(
+            std::clamp(next, static_cast<double>(block_size), static_cast<double>(largest_block)));
+    }
+}
+
+}  // namespace
+
+Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection, const MatchQuery& given) {
+    std::vector<MailMessage> rows;
+    if (given.limit == 0) return rows;
+    // The index's word list, in this connection's own temporary schema.
+    if (auto words = connection.execute_batch(
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.messageFtsWords USING fts5vocab(main,messageFts,instance)");
+        !words)
+        return fail(words.error());
+    // One read transaction: the words and the rows come from one state of the file.
+    return sql::in_transaction(connection, [&]() -> Result<std::vector<MailMessage>> {
+        auto expression = with_prefixes_completed(connection, given.expression);
+        if (!expression) return fail(expression.error());
+        MatchQuery query = given;
+        query.expression = std::move(*expression);
+        return read_in_date_order(connection, query);
+    });
+}
+
+}  // namespace quillery

@@ -1,0 +1,210 @@
+// Full-text searches read newest first without ordering every match; they
+// must give the rows, and the order, of ordering every match. Each search
+// here is compared with "ORDER BY date DESC,rowid DESC" over its whole match,
+// on stores whose rowids follow the dates, come in two runs (an account whose
+// older mail was stored later), or follow no order at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "filter/search_terms.h"
+#include "store/message_sql.h"
+#include "store_builders.h"
+
+namespace quillery {
+namespace {
+
+using testing::exec;
+using testing::make_account;
+using testing::make_folder;
+using testing::make_message;
+
+enum class Layout { in_date_order, two_runs, shuffled };
+
+constexpr int kMessages = 3000;
+
+// Words by density: "comune" in every other message, "medio" in one of 40,
+// "raro" in one old message, "vecchio" in every message of the older half
+// and none of the newer, "nuovo" in the newest 30. Every tenth message has
+// the date of the one before; the folders cycle through every role.
+struct VariedStore {
+    explicit VariedStore(Layout layout) {
+        auto opened = open_memory_store();
+        EXPECT_TRUE(opened) << opened.error().full();
+        store.emplace(std::move(*opened));
+        for (const char* id : {"a1", "a2"}) {
+            EXPECT_TRUE(store->upsert_account(make_account(id, std::string(id) + "@example.com")));
+            for (FolderRole role : {FolderRole::inbox, FolderRole::sent, FolderRole::archive, FolderRole::trash,
+                                    FolderRole::junk, FolderRole::other}) {
+                folders.push_back(make_folder(fmt::format("{}-{}", id, to_string(role)), id, role));
+            }
+        }
+        EXPECT_TRUE(store->upsert_folders(folders));
+        std::vector<MailMessage> messages;
+        for (int i = 0; i < kMessages; ++i) {
+            const Folder& folder = folders[static_cast<std::size_t>((i * 7) % folders.size())];
+            std::string words = i % 2 == 0 ? "comune" : "altro";
+            if (i % 40 == 3) words += " medio";
+            if (i == 17) words += " raro";
+            words += i < kMessages / 2 ? " vecchio" : "";
+            if (i >= kMessages - 30) words += " nuovo";
+            auto m = make_message(folder, i, fmt::format("{} numero {}", words, i));
+            m.date = testing::at("2024-01-01 00:00:00.000") + std::chrono::minutes(i % 10 == 0 && i > 0 ? i - 1 : i);
+            m.isSeen = i % 3 != 0;
+            messages.push_back(std::move(m));
+        }
+        store_in(std::move(messages), layout);
+    }
+
+    // Rowids far apart where rows of neighbouring dates were stored at
+    // different times; the full-text index is rebuilt for the moved rowids.
+    void store_in(std::vector<MailMessage> messages, Layout layout) {
+        switch (layout) {
+            case Layout::in_date_order: break;
+            case Layout::two_runs:
+                std::stable_partition(messages.begin(), messages.end(),
+                                      [](const MailMessage& m) { return m.accountId == "a1"; });
+                break;
+            case Layout::shuffled: std::shuffle(messages.begin(), messages.end(), std::mt19937(7)); break;
+        }
+        EXPECT_TRUE(store->upsert_messages(messages));
+        const char* spread = layout == Layout::two_runs   ? "UPDATE message SET rowid=rowid+1000000 WHERE accountId='a2'"
+                             : layout == Layout::shuffled ? "UPDATE message SET rowid=rowid*5000"
+                                                          : nullptr;
+        if (spread) {
+            EXPECT_TRUE(exec(*store, spread));
+        }
+        EXPECT_TRUE(exec(*store, "INSERT INTO messageFts(messageFts) VALUES('rebuild')"));
+    }
+
+    const MailArchive& operator*() const { return *store; }
+    const MailArchive* operator->() const { return &*store; }
+    std::optional<MailArchive> store;
+    std::vector<Folder> folders;
+};
+
+std::vector<std::string> ids(const Result<std::vector<MailMessage>>& messages) {
+    EXPECT_TRUE(messages) << messages.error().full();
+    std::vector<std::string> out;
+    if (messages)
+        for (const MailMessage& m : *messages) out.push_back(m.id);
+    return out;
+}
+
+// The ids of "SELECT id FROM message WHERE 1<conditions> AND rowid IN (the
+// match) ORDER BY date DESC,rowid DESC LIMIT ?".
+std::vector<std::string> ordered_whole(const MailArchive& store, const std::string& conditions, sql::Params params,
+                                       const std::string& expression, std::uint64_t limit) {
+    params.push_back(sql::text(expression));
+    params.push_back(sql::capped(limit));
+    auto read = StoreProbe::with_connection(store, [&](sql::Connection& c) -> Result<std::vector<std::string>> {
+        std::vector<std::string> out;
+        auto rows = sql::for_each_row(
+            c,
+            "SELECT id FROM message WHERE 1" + conditions +
+                " AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?) ORDER BY date DESC,rowid DESC "
+                "LIMIT ?",
+            params, [&](const sql::Statement& row) -> Result<void> {
+                out.emplace_back(row.column_text(0));
+                return {};
+            });
+        if (!rows) return fail(rows.error());
+        return out;
+    });
+    EXPECT_TRUE(read) << read.error().full();
+    return read ? *read : std::vector<std::string>{};
+}
+
+std::string prefix_expression(std::string_view text) {
+    return fts_expression(word_terms(text), "*", " AND ");
+}
+
+const std::vector<std::string> texts = {"comune", "medio", "raro", "vecchio", "nuovo", "comune medio",
+                                        "vecchio nuovo", "assente", "com", "c", "numero 29"};
+const std::vector<std::uint64_t> limits = {1, 7, 20, 100, 500, 5000, std::numeric_limits<std::uint64_t>::max()};
+
+class SearchOrder : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(SearchOrder, PaletteSearchGivesTheNewestOfTheWholeMatch) {
+    VariedStore store(GetParam());
+    const std::vector<std::pair<std::optional<IdSet>, std::string>> scopes = {
+        {std::nullopt, ""}, {IdSet{"a1"}, " AND accountId IN ('a1')"}, {IdSet{}, " AND 0"}};
+    for (const std::string& text : texts) {
+        for (std::uint64_t limit : limits) {
+            for (const auto& [accounts, condition] : scopes) {
+                SCOPED_TRACE(fmt::format("{} / {} / {}", text, limit, condition));
+                EXPECT_EQ(ids(store->find_messages(text, accounts, limit)),
+                          ordered_whole(*store, condition, {}, prefix_expression(text), limit));
+            }
+        }
+    }
+    EXPECT_TRUE(ids(store->find_messages("comune", std::nullopt, 0)).empty());
+}
+
+TEST_P(SearchOrder, AgentSearchKeepsItsBudgetAndCap) {
+    VariedStore store(GetParam());
+    // A row over the size budget matches but is never returned.
+    auto huge = make_message(store.folders[0], 99'999, "comune " + std::string(70'000, 'x'));
+    huge.date = testing::at("2030-01-01 00:00:00.000");
+    ASSERT_TRUE(store->upsert_messages({huge}));
+    const std::string budget = fmt::format(" AND ({}) <= {}", message_row_size_sql, message_row_budget);
+    for (const std::string& text : texts) {
+        for (std::uint64_t limit : {1ull, 20ull, 100ull, 1000ull}) {
+            SCOPED_TRACE(fmt::format("{} / {}", text, limit));
+            EXPECT_EQ(ids(store->agent_search_messages(text, IdSet{"a1", "a2"}, limit)),
+                      ordered_whole(*store, budget + " AND accountId IN ('a1','a2')", {}, prefix_expression(text),
+                                    std::min<std::uint64_t>(limit, 100)));
+        }
+    }
+}
+
+// The list's search and a saved filter's words go through the list query,
+// with their place, flags and other criteria.
+TEST_P(SearchOrder, ListWordsGiveTheNewestOfTheWholeMatch) {
+    VariedStore store(GetParam());
+    std::vector<MessageQuery> queries(5);
+    queries[0].role = FolderRole::inbox;
+    queries[1].folderId = "a2-archive";
+    queries[2].excludeTrashJunk = true;
+    queries[3].unreadOnly = true;
+    queries[3].filter.subject = "numero";
+    queries[4].accountIds = IdSet{"a2"};
+    queries[4].filter.without = "medio";
+    for (MessageQuery query : queries) {
+        for (const std::string& text : texts) {
+            for (std::uint64_t limit : {1ull, 7ull, 500ull}) {
+                query.filter.words = text;
+                query.limit = limit;
+                MessageQuery rest = query;
+                rest.filter.words.clear();
+                BuiltQuery built = message_query_sql(rest, "id");
+                const std::string conditions = built.sql.substr(std::string("SELECT id FROM message WHERE 1").size());
+                SCOPED_TRACE(fmt::format("{} / {} / {}", text, limit, conditions));
+                EXPECT_EQ(ids(store->load_messages(query)),
+                          ordered_whole(*store, conditions, built.params, prefix_expression(text), limit));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SearchOrder,
+                         ::testing::Values(Layout::in_date_order, Layout::two_runs, Layout::shuffled));
+
+// Dates the store never writes (a number) order before every text date; the
+// walk stops at them and the match is ordered from there.
+TEST(SearchOrderEdges, RowsDatedByANumberAreStillFound) {
+    VariedStore store(Layout::in_date_order);
+    ASSERT_TRUE(exec(*store,
+                     "INSERT INTO message(id,accountId,folderId,folderRole,uid,threadKey,subject,fromAddress,toList,"
+                     "ccList,date,isSeen,isFlagged,isAnswered,hasAttachments,snippet,bodyFetched) VALUES"
+                     "('n|1','a1','a1-inbox','inbox',1,'t','altro','b@x','[]','[]',20240101,0,0,0,0,'',0)"));
+    for (const std::string& text : {std::string("comune"), std::string("raro"), std::string("nuovo")}) {
+        EXPECT_EQ(ids(store->find_messages(text, std::nullopt, 5000)),
+                  ordered_whole(*store, "", {}, prefix_expression(text), 5000));
+    }
+}
+
+}  // namespace
+}  // namespace quillery
