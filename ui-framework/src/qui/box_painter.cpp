@@ -274,11 +274,59 @@ QPainterPath rounded_rect_path(const QRectF& rect, const Corners& r) {
     return path;
 }
 
+namespace {
+
+// Boxes smaller than this are not worth a clip of their own.
+constexpr double kLeastCoveredArea = 64 * 64;
+
+// The whole pixels of the window an opaque background about to be painted
+// covers completely: outer shadows need not blend there, as the background
+// replaces whatever lies beneath. Empty where that cannot be told cheaply.
+QRect covered_by_background(const QPainter& painter, const QRectF& box, const Style& style) {
+    if (!style.background || style.background->a < 1 || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.worldTransform().isIdentity())
+        return {};
+    const Corners& r = style.radii;
+    const double inset = std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.0}) + 1;
+    const QRectF inner = box.adjusted(inset, inset, -inset, -inset);
+    if (inner.width() * inner.height() < kLeastCoveredArea) return {};
+    const int left = static_cast<int>(std::ceil(inner.left())), top = static_cast<int>(std::ceil(inner.top()));
+    const int right = static_cast<int>(std::floor(inner.right())), bottom = static_cast<int>(std::floor(inner.bottom()));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace
+
 void BoxPainter::paint_outer_shadows(QPainter& painter, const QRectF& box, const Style& style, double dpr) {
+    std::vector<std::pair<QPointF, const QImage*>> images;
+    QRectF area;
     for (const auto& sh : style.shadows) {
         if (sh.inset || sh.color.is_transparent()) continue;
         const auto& cached = shadow_image(box, style.radii, sh, dpr);
-        painter.drawImage(box.topLeft() + cached.origin + QPointF(sh.offset_x, sh.offset_y), cached.image);
+        const QPointF at = box.topLeft() + cached.origin + QPointF(sh.offset_x, sh.offset_y);
+        images.emplace_back(at, &cached.image);
+        area = area.united(QRectF(at, cached.image.deviceIndependentSize()));
+    }
+    if (images.empty()) return;
+    const QRect covered = covered_by_background(painter, box, style);
+    if (covered.isEmpty()) {
+        for (const auto& [at, image] : images) painter.drawImage(at, *image);
+        return;
+    }
+    // Only the ring around the box shows: the shadows are painted in the four
+    // bands around what the background covers, each clipped to one rectangle,
+    // which keeps the painter on its fast path for images.
+    const QRect all = area.toAlignedRect();
+    const QRect bands[] = {QRect(QPoint(all.left(), all.top()), QPoint(all.right(), covered.top() - 1)),
+                           QRect(QPoint(all.left(), covered.bottom() + 1), QPoint(all.right(), all.bottom())),
+                           QRect(QPoint(all.left(), covered.top()), QPoint(covered.left() - 1, covered.bottom())),
+                           QRect(QPoint(covered.right() + 1, covered.top()), QPoint(all.right(), covered.bottom()))};
+    for (const QRect& band : bands) {
+        if (band.isEmpty()) continue;
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        for (const auto& [at, image] : images) painter.drawImage(at, *image);
+        painter.restore();
     }
 }
 

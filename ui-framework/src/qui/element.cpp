@@ -28,7 +28,7 @@ QString Element::debug_name() const {
 
 void Element::paint(PaintContext& context) {
     const Style& s = style_;
-    if (s.display == Display::None) return;
+    if (s.display == Display::None || s.opacity <= 0) return;  // nothing of it shows
     QPainter& p = context.painter();
     p.save();
     if (s.opacity < 1) p.setOpacity(p.opacity() * std::max(0.0, s.opacity));
