@@ -20,8 +20,8 @@ constexpr double kAhead = 600;
 
 class WindowedColumn final : public qui::Div {
 public:
-    WindowedColumn(std::shared_ptr<RenderMemory> memory, ColumnMemory& column, double gap)
-        : memory_(std::move(memory)), column_(column), gap_(gap) {}
+    WindowedColumn(std::shared_ptr<RenderMemory> memory, ColumnMemory& column)
+        : memory_(std::move(memory)), column_(column) {}
 
     // The slot elements built (with their index) and the spacers (-1), in order.
     std::vector<std::pair<qui::Element*, std::ptrdiff_t>> parts;
@@ -62,7 +62,6 @@ private:
 
     std::shared_ptr<RenderMemory> memory_;
     ColumnMemory& column_;
-    double gap_;
 };
 
 // Which slots to build: the first few of a column never laid out; else
@@ -128,7 +127,7 @@ qui::AnyElement windowed_column(MailRenderContext& context, const void* identity
     for (float& h : heights)
         if (std::isnan(h)) h = guess;
 
-    auto column = std::make_unique<WindowedColumn>(context.memory, memory, gap);
+    auto column = std::make_unique<WindowedColumn>(context.memory, memory);
     column->style().direction = qui::FlexDirection::Column;
     column->style().gap_y = gap;
     const std::vector<bool> build_slot = slots_to_build(memory, heights);
