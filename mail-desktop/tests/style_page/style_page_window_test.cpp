@@ -7,6 +7,7 @@
 #include "shell_fixture.h"
 #include "style/style_profile_setting.h"
 #include "style_page/style_analysis_run.h"
+#include "style_page/style_time_text.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -200,10 +201,13 @@ TEST(StylePageWindow, WithoutAccountsTheButtonDoesNothing) {
 TEST(StylePageWindow, FiguresListsAndContactsOfAProfile) {
     for (const bool dark : {false, true}) {
         StyleWindow w(store_with_sent_folder(false), dark, true);
-        w.show_profile(wide_profile(200));
+        const WritingStyleProfile profile = wide_profile(200);
+        w.show_profile(profile);
         EXPECT_EQ(texts(w.window.find("style-stat-formal")), "Registro formale|63%|Prevalente: —");
         EXPECT_EQ(texts(w.window.find("style-stat-exclamation")), "Con punto esclamativo|0%|Frasi da 15 parole");
-        EXPECT_EQ(texts(w.window.find("style-status")), "Ultima analisi 1 ora fa su 1250 email");
+        // The page reads the real clock: 90 minutes ago is "ieri" just after midnight.
+        EXPECT_EQ(texts(w.window.find("style-status")),
+                  "Ultima analisi " + relative_time_text(profile.analyzedAt) + " su 1250 email");
         EXPECT_FALSE(w.window.find("style-summary"));  // a summary of blanks, and the sign-off with it
         EXPECT_EQ(texts(w.window.find("style-closings")), "Come chiudi|Chiusure più usate|Nessun dato");
         EXPECT_EQ(texts(w.window.find("style-phrase-0")), "«resto a disposizione»|12");
