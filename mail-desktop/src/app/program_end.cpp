@@ -1,9 +1,9 @@
 #include "app/program_end.h"
 
 #include "app/main_window.h"
+#include "qui/executor.h"
 #include "watchers/running_watchers.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 
@@ -12,7 +12,7 @@ namespace quillery {
 void end_program_work(const MailArchive& store, std::chrono::milliseconds longest_wait) {
     release_root_view();
     const auto started = std::chrono::steady_clock::now();
-    QThreadPool::globalInstance()->waitForDone(static_cast<int>(longest_wait.count()));
+    (void)qui::wait_for_background_work(longest_wait);
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     (void)wait_for_watchers_to_end(std::min(kLongestWatcherEndWait, std::max(longest_wait - waited, std::chrono::milliseconds(0))));
     if (auto closed = store.close(); !closed)

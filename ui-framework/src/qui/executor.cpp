@@ -22,8 +22,18 @@ void run_after(std::chrono::milliseconds delay, std::function<void()> fn) {
     });
 }
 
+namespace {
+// Background work has a pool of its own: Qt's raster engine hands large
+// blends to the global pool and waits for them, so a frame would wait
+// behind slow jobs there.
+QThreadPool& background_pool() {
+    static QThreadPool pool;
+    return pool;
+}
+}  // namespace
+
 void run_in_background(std::function<void()> fn) {
-    QThreadPool::globalInstance()->start([fn = std::move(fn)] {
+    background_pool().start([fn = std::move(fn)] {
         try {
             fn();
         } catch (const std::exception& e) {
@@ -32,6 +42,10 @@ void run_in_background(std::function<void()> fn) {
             report_background_failure("unknown error");
         }
     });
+}
+
+bool wait_for_background_work(std::chrono::milliseconds longest) {
+    return background_pool().waitForDone(static_cast<int>(longest.count()));
 }
 
 std::thread start_named_thread(const std::string& name, std::function<void()> body) {

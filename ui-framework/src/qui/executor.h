@@ -17,8 +17,11 @@ namespace qui {
 void run_on_ui(std::function<void()> fn);
 // Runs fn on the UI thread after a delay.
 void run_after(std::chrono::milliseconds delay, std::function<void()> fn);
-// Runs fn on the shared thread pool.
+// Runs fn on the background thread pool.
 void run_in_background(std::function<void()> fn);
+// Waits until the pool's work is done or `longest` has passed; false when
+// work is still running.
+bool wait_for_background_work(std::chrono::milliseconds longest);
 // Starts a named thread for long-lived or blocking work; its owner joins it.
 // A failure that escapes the body is reported, not thrown.
 std::thread start_named_thread(const std::string& name, std::function<void()> body);

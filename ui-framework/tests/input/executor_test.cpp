@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace qui;
 
@@ -48,6 +53,36 @@ TEST(Executor, ResultsForDroppedViewsAreDiscarded) {
     pump_until([&] { return finished; });
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
+}
+
+// Qt's raster engine hands large blends to the global thread pool and
+// waits for them: background work that filled that pool would hold up
+// every such frame.
+TEST(Executor, BusyBackgroundWorkLeavesThePaintersPoolFree) {
+    qui::testing::ensure_app();
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> blocked = 0;
+    const int busy = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    for (int i = 0; i < busy; ++i)
+        run_in_background([&] {
+            ++blocked;
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+            --blocked;
+        });
+    std::atomic<bool> painted = false;
+    QThreadPool::globalInstance()->start([&] { painted = true; });
+    const bool done = QThreadPool::globalInstance()->waitForDone(30'000);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    EXPECT_TRUE(done && painted);
+    EXPECT_TRUE(wait_for_background_work(std::chrono::seconds(30)));
+    EXPECT_EQ(blocked, 0);
 }
 
 TEST(Channels, UnboundedChannelFromANamedThreadToTheUi) {
