@@ -2,6 +2,7 @@
 
 #include "qui/fingerprint.h"
 #include "qui/frame_caches.h"
+#include "qui/piecewise_fill.h"
 
 #include <QHash>
 #include <QPainter>
@@ -310,12 +311,11 @@ void BoxPainter::paint_outer_shadows(QPainter& painter, const QRectF& box, const
     if (images.empty()) return;
     const QRect covered = covered_by_background(painter, box, style);
     if (covered.isEmpty()) {
-        for (const auto& [at, image] : images) painter.drawImage(at, *image);
+        for (const auto& [at, image] : images) draw_image_in_slabs(painter, at, *image, area, dpr);
         return;
     }
     // Only the ring around the box shows: the shadows are painted in the four
-    // bands around what the background covers, each clipped to one rectangle,
-    // which keeps the painter on its fast path for images.
+    // bands around what the background covers.
     const QRect all = area.toAlignedRect();
     const QRect bands[] = {QRect(QPoint(all.left(), all.top()), QPoint(all.right(), covered.top() - 1)),
                            QRect(QPoint(all.left(), covered.bottom() + 1), QPoint(all.right(), all.bottom())),
@@ -323,10 +323,7 @@ void BoxPainter::paint_outer_shadows(QPainter& painter, const QRectF& box, const
                            QRect(QPoint(covered.right() + 1, covered.top()), QPoint(all.right(), covered.bottom()))};
     for (const QRect& band : bands) {
         if (band.isEmpty()) continue;
-        painter.save();
-        painter.setClipRect(band, Qt::IntersectClip);
-        for (const auto& [at, image] : images) painter.drawImage(at, *image);
-        painter.restore();
+        for (const auto& [at, image] : images) draw_image_in_slabs(painter, at, *image, band, dpr);
     }
 }
 
@@ -340,25 +337,44 @@ void BoxPainter::paint_inset_shadows(QPainter& painter, const QRectF& box, const
             clipped = true;
         }
         const auto& cached = shadow_image(box, style.radii, sh, dpr);
-        painter.drawImage(box.topLeft() + cached.origin, cached.image);
+        const QPointF at = box.topLeft() + cached.origin;
+        draw_image_in_slabs(painter, at, cached.image, QRectF(at, cached.image.deviceIndependentSize()), dpr);
     }
     if (clipped) painter.restore();
 }
 
-void BoxPainter::paint_background(QPainter& painter, const QRectF& box, const Style& style) {
+void BoxPainter::paint_background(QPainter& painter, const QRectF& box, const Style& style, double dpr) {
     if (!style.background || style.background->is_transparent()) return;
+    const QColor color = style.background->to_qcolor();
     if (style.radii.is_zero()) {
-        painter.fillRect(box, style.background->to_qcolor());
+        fill_rect_in_slabs(painter, box, color, dpr);
         return;
     }
-    fill_outline(painter, box, style, {}, style.background->to_qcolor(),
-                 [&style](const QRectF& rect) { return rounded_rect_path(rect, style.radii); });
+    if (fill_blends(painter, color) && fill_outline_in_pieces(painter, box, style.radii, {}, false, color, dpr)) return;
+    fill_outline(painter, box, style, {}, color, [&style](const QRectF& rect) { return rounded_rect_path(rect, style.radii); });
 }
 
-void BoxPainter::paint_border(QPainter& painter, const QRectF& box, const Style& style) {
+void BoxPainter::paint_background_within(QPainter& painter, const QRectF& box, const Style& style, const QRegion& part, double dpr) {
+    if (part.isEmpty()) return;
+    if (style.radii.is_zero()) {
+        // Pieces split along pixel edges: every pixel is filled once, as
+        // the whole box would fill it.
+        const QColor color = style.background->to_qcolor();
+        for (const QRect& piece : part) fill_rect_in_slabs(painter, QRectF(piece).intersected(box), color, dpr);
+        return;
+    }
+    painter.save();
+    painter.setClipRegion(part, Qt::IntersectClip);
+    paint_background(painter, box, style, dpr);
+    painter.restore();
+}
+
+void BoxPainter::paint_border(QPainter& painter, const QRectF& box, const Style& style, double dpr) {
     if (!style.has_border() || style.border_color.is_transparent()) return;
-    fill_outline(painter, box, style, style.border_widths, style.border_color.to_qcolor(),
-                 [&style](const QRectF& rect) { return border_ring(rect, style); });
+    const QColor color = style.border_color.to_qcolor();
+    if (fill_blends(painter, color) && fill_outline_in_pieces(painter, box, style.radii, style.border_widths, true, color, dpr))
+        return;
+    fill_outline(painter, box, style, style.border_widths, color, [&style](const QRectF& rect) { return border_ring(rect, style); });
 }
 
 std::size_t BoxPainter::cached_shadow_count() { return ShadowCache::instance().size(); }

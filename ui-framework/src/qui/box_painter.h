@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 
@@ -18,8 +19,10 @@ class BoxPainter {
 public:
     static void paint_outer_shadows(QPainter& painter, const QRectF& box, const Style& style, double dpr);
     static void paint_inset_shadows(QPainter& painter, const QRectF& box, const Style& style, double dpr);
-    static void paint_background(QPainter& painter, const QRectF& box, const Style& style);
-    static void paint_border(QPainter& painter, const QRectF& box, const Style& style);
+    static void paint_background(QPainter& painter, const QRectF& box, const Style& style, double dpr);
+    // The background only within `part`, whole pixels of the window.
+    static void paint_background_within(QPainter& painter, const QRectF& box, const Style& style, const QRegion& part, double dpr);
+    static void paint_border(QPainter& painter, const QRectF& box, const Style& style, double dpr);
 
     static std::size_t cached_shadow_count();
     static void clear_cache();

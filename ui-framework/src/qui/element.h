@@ -112,8 +112,15 @@ public:
     std::vector<AnyElement>& child_elements() { return children_; }
     const std::vector<AnyElement>& child_elements() const { return children_; }
     void add_child(AnyElement child) {
-        if (child) children_.push_back(std::move(child));
+        if (!child) return;
+        if (children_.empty()) children_.reserve(4);  // most have a few: one allocation, not three
+        children_.push_back(std::move(child));
     }
+
+    // Every frame makes and drops thousands of elements: their memory is
+    // kept by size for the next frame's.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
 
     // Set by the layout pass.
     Element* parent() const { return parent_; }

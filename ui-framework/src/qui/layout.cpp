@@ -9,6 +9,8 @@
 #include <yoga/Yoga.h>
 
 #include <algorithm>
+#include <charconv>
+#include <span>
 #include <cmath>
 
 namespace qui {
@@ -125,15 +127,32 @@ void apply_style(YGNodeRef node, const Style& s) {
 }
 
 // What apply_style hands to flexbox: a kept node whose style fingerprint is
-// unchanged is not styled again.
+// unchanged is not styled again. Every element of every frame is digested,
+// so the enumerations and the kinds of its lengths go in packed into one
+// word, and only the numbers one by one.
 std::uint64_t layout_style_fingerprint(const Style& s) {
+    const Length* lengths[] = {&s.flex_basis, &s.width,        &s.height,       &s.min_width,   &s.min_height,
+                               &s.max_width,  &s.max_height,   &s.inset.top,    &s.inset.right, &s.inset.bottom,
+                               &s.inset.left, &s.margin.top,   &s.margin.right, &s.margin.bottom, &s.margin.left};
+    std::uint64_t kinds = 0;
+    const auto pack = [&kinds](auto value, int bits) { kinds = (kinds << bits) | static_cast<std::uint64_t>(value); };
+    pack(s.display, 1);
+    pack(s.position, 1);
+    pack(s.direction, 2);
+    pack(s.wrap, 1);
+    pack(s.align_items, 3);
+    pack(s.align_self, 3);
+    pack(s.align_content, 3);
+    pack(s.justify, 3);
+    pack(s.overflow_x, 2);
+    pack(s.overflow_y, 2);
+    pack(s.aspect_ratio.has_value(), 1);
+    for (const Length* length : lengths) pack(length->kind, 2);
     Fingerprint f;
-    f.add(s.display).add(s.position).add(s.direction).add(s.wrap).add(s.align_items).add(s.align_self);
-    f.add(s.align_content).add(s.justify).add(s.flex_grow).add(s.flex_shrink).add(s.flex_basis);
-    f.add(s.width).add(s.height).add(s.min_width).add(s.min_height).add(s.max_width).add(s.max_height);
-    for (const Edges<Length>* e : {&s.inset, &s.margin}) f.add(e->top).add(e->right).add(e->bottom).add(e->left);
+    f.add(kinds);
+    for (const Length* length : lengths) f.add(length->value);
+    f.add(s.flex_grow).add(s.flex_shrink).add(s.gap_x).add(s.gap_y).add(s.aspect_ratio.value_or(0));
     for (const Edges<double>* e : {&s.padding, &s.border_widths}) f.add(e->top).add(e->right).add(e->bottom).add(e->left);
-    f.add(s.gap_x).add(s.gap_y).add(s.aspect_ratio).add(s.overflow_x).add(s.overflow_y);
     return f.value();
 }
 
@@ -152,7 +171,9 @@ YGSize measure_leaf(YGNodeConstRef node, float width, YGMeasureMode wm, float he
 
 // The element's node, kept from the last frame where it can be: setting an
 // unchanged style leaves it clean, so flexbox reuses its last result.
-YGNodeRef sync_node(LayoutCache& cache, Element& element) {
+// `nodes` holds the children's nodes of the elements being synced, a
+// stretch for each level, taken off again once handed over.
+YGNodeRef sync_node(LayoutCache& cache, Element& element, std::vector<YGNodeRef>& nodes) {
     const bool leaf = element.measures_itself();
     const auto [node, restyle] =
         cache.node_for(element.global_id(), leaf ? LayoutCache::Kind::Leaf : LayoutCache::Kind::Container,
@@ -163,11 +184,13 @@ YGNodeRef sync_node(LayoutCache& cache, Element& element) {
         if (!YGNodeHasMeasureFunc(node)) YGNodeSetMeasureFunc(node, measure_leaf);
         return node;
     }
-    std::vector<YGNodeRef> children;
-    if (!element.keeps_children_out_of_flow()) {
-        children.reserve(element.child_elements().size());
-        for (auto& child : element.child_elements()) children.push_back(sync_node(cache, *child));
-    }
+    const std::size_t first = nodes.size();
+    if (!element.keeps_children_out_of_flow())
+        for (auto& child : element.child_elements()) {
+            YGNodeRef child_node = sync_node(cache, *child, nodes);
+            nodes.push_back(child_node);
+        }
+    const std::span<YGNodeRef> children(nodes.data() + first, nodes.size() - first);
     bool same = YGNodeGetChildCount(node) == children.size();
     for (std::size_t i = 0; same && i < children.size(); ++i) same = YGNodeGetChild(node, i) == children[i];
     if (!same) {
@@ -175,20 +198,39 @@ YGNodeRef sync_node(LayoutCache& cache, Element& element) {
             if (YGNodeRef owner = YGNodeGetOwner(child); owner && owner != node) YGNodeRemoveChild(owner, child);
         YGNodeSetChildren(node, children.data(), children.size());
     }
+    nodes.resize(first);
     return node;
 }
 
 // The root of a tree laid out on its own: a node that was a child in an
 // earlier frame leaves its old parent.
 YGNodeRef sync_root(LayoutCache& cache, Element& root) {
-    YGNodeRef node = sync_node(cache, root);
+    std::vector<YGNodeRef> nodes;
+    nodes.reserve(64);
+    YGNodeRef node = sync_node(cache, root, nodes);
     if (YGNodeRef owner = YGNodeGetOwner(node)) YGNodeRemoveChild(owner, node);
     return node;
 }
 
+// The parent's global id and the child's own id (or its place), made in
+// one allocation: every element of every frame gets one.
 std::string child_global_id(const std::string& parent, const Element& child, std::size_t index) {
-    if (!child.element_id().empty()) return parent + "/" + child.element_id();
-    return parent + "/#" + std::to_string(index);
+    char place[24];
+    std::string_view own = child.element_id();
+    if (own.empty()) {
+        place[0] = '#';
+        const auto end = std::to_chars(place + 1, place + sizeof place, index).ptr;
+        own = std::string_view(place, static_cast<std::size_t>(end - place));
+    }
+    std::string id;
+    id.reserve(parent.size() + 1 + own.size());
+    id.append(parent).append(1, '/').append(own);
+    return id;
+}
+
+bool sets_no_text_style(const TextStyle& t) {
+    return !t.color && !t.font_family && !t.font_size && !t.font_weight && !t.italic && !t.underline && !t.strikethrough &&
+           !t.background && !t.line_height && !t.white_space && !t.overflow && !t.line_clamp && !t.align;
 }
 
 ScrollState* scroll_state_for(Window& window, Element& element) {
@@ -218,16 +260,17 @@ void ScrollState::scroll_by(QPointF delta) {
     offset.setY(std::clamp(offset.y() - delta.y(), 0.0, std::max(0.0, max_offset.y())));
 }
 
-void LayoutPass::prepare_tree(Element& element, Element* parent, const std::string& global_id, const TextStyle& inherited,
+void LayoutPass::prepare_tree(Element& element, Element* parent, std::string global_id, const TextStyle& inherited,
                               const Ancestry* groups) {
     element.parent_ = parent;
-    element.global_id_ = global_id;
-    const bool hovered = window_.is_hovered(global_id);
+    element.global_id_ = std::move(global_id);
+    const std::string& own_id = element.global_id_;
+    const bool hovered = window_.is_hovered(own_id);
     if (auto* inter = element.interactivity_.get()) {
         StyleSetter setter(element.style_);
         if (hovered && !window_.is_dragging())
             for (auto& fn : inter->hover_style) fn(setter);
-        if (!inter->drag_over_style.empty() && window_.is_drag_target(global_id))
+        if (!inter->drag_over_style.empty() && window_.is_drag_target(own_id))
             for (auto& fn : inter->drag_over_style) fn(setter);
         for (auto& [group, fn] : inter->group_hover_style) {
             for (const Ancestry* a = groups; a; a = a->up) {
@@ -238,14 +281,20 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, const std::stri
                 }
             }
         }
-        if (window_.is_pressed(global_id))
+        if (window_.is_pressed(own_id))
             for (auto& fn : inter->active_style) fn(setter);
         if (inter->focus && inter->focus->is_focused(window_))
             for (auto& fn : inter->focus_style) fn(setter);
     }
     for (auto& hook : element.before_layout_) hook(element, window_);
-    element.inherited_text_ = element.style_.text.inherit_from(inherited);
-    element.text_style_ = ResolvedTextStyle::resolve(element.inherited_text_);
+    // Most elements set no text style of their own and take their parent's.
+    if (parent && sets_no_text_style(element.style_.text) && !parent->inherited_text_.background) {
+        element.inherited_text_ = parent->inherited_text_;
+        element.text_style_ = parent->text_style_;
+    } else {
+        element.inherited_text_ = element.style_.text.inherit_from(inherited);
+        element.text_style_ = ResolvedTextStyle::resolve(element.inherited_text_);
+    }
     element.prepare(*this);
 
     // Children out of flow are prepared by their element when it lays them out.
@@ -264,7 +313,7 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, const std::stri
     for (auto& child : element.children_) {
         render_slots(child);
         if (!child) continue;
-        prepare_tree(*child, &element, child_global_id(global_id, *child, index++), element.inherited_text_,
+        prepare_tree(*child, &element, child_global_id(own_id, *child, index++), element.inherited_text_,
                      is_group ? &here : groups);
         const Length& minimum = s.is_flex_column() ? child->style_.min_height : child->style_.min_width;
         if (scrolls_along && minimum.is_auto()) child->style_.flex_shrink = 0;
@@ -311,6 +360,7 @@ void LayoutPass::place_tree(Element& element, void* raw_node, QPointF parent_ori
         for (auto& child : element.children_) {
             auto child_node = YGNodeGetChild(node, index++);
             place_tree(*child, child_node, origin, child_clip);
+            if (!scroll) continue;
             content_right = std::max(content_right, YGNodeLayoutGetLeft(child_node) + YGNodeLayoutGetWidth(child_node) +
                                                         static_cast<double>(YGNodeLayoutGetMargin(child_node, YGEdgeRight)));
             content_bottom = std::max(content_bottom, YGNodeLayoutGetTop(child_node) + YGNodeLayoutGetHeight(child_node) +

@@ -40,7 +40,7 @@ public:
 
 private:
     struct Ancestry;
-    void prepare_tree(Element& element, Element* parent, const std::string& global_id, const TextStyle& inherited,
+    void prepare_tree(Element& element, Element* parent, std::string global_id, const TextStyle& inherited,
                       const Ancestry* groups);
     void place_tree(Element& element, void* node, QPointF parent_origin, QRectF clip);
 

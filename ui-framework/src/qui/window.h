@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
@@ -287,9 +289,10 @@ private:
     AnyElement drag_preview_root_;
     std::vector<Hitbox> hitboxes_;
     std::vector<Deferred> deferred_;
-    std::unordered_map<std::string, Element*> by_id_;
+    // Keyed by views of the frame's own ids: cleared before its elements go.
+    std::unordered_map<std::string_view, Element*> by_id_;
     std::unordered_map<std::uint64_t, Element*> by_focus_;
-    std::unordered_map<std::string, Element*> by_global_id_;
+    std::unordered_map<std::string_view, Element*> by_global_id_;
     std::function<AnyView(Window&)> tooltip_builder_;
     QPointF tooltip_anchor_;
 

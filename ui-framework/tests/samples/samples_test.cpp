@@ -85,6 +85,28 @@ AnyElement mixed_runs() {
         .child(div().w(200).truncate().child(text("A single line that is much too long for its box"))));
 }
 
+// Opaque boxes over opaque boxes, placed between pixels, beside what hides
+// nothing beneath it: a translucent box, a faded one, a turned one, a
+// square box in a rounded clip and rounded corners.
+AnyElement layers() {
+    const Hsla page = hsla(0.6f, 0.2f, 0.94f, 1);
+    const Hsla sand = hsla(0.1f, 0.3f, 0.88f, 1);
+    const auto tile = [](const Hsla& colour) { return div().size_full().bg(colour); };
+    auto row = div().h(70.25).flex_row().gap(5.5)
+                   .child(div().w(80.5).opacity(0.6).child(tile(kAccent)))
+                   .child(div().w(80.5).overflow_hidden().rounded(16).bg(kAccent).child(tile(white())))
+                   .child(div().w(80.5).transform({3.5, 2.25, 1, 1, 4}).child(tile(white())))
+                   .child(div().w(60).bg(white().alpha_mul(0.5f)));
+    auto panel = div().id("panel").absolute().top(10.5).left(12.25).w(330.5).h(270.75).p(9.5).flex_col().gap(7.5)
+                     .bg(sand).rounded_tl(12)
+                     .child(div().flex_col().child(div().id("sheet").h(100.5).bg(white()).rounded(14).border(1)
+                                                       .border_color(kInk.alpha_mul(0.12f))
+                                                       .hover([](StyleSetter& s) { s.bg(hsla(0.6f, 0.4f, 0.9f, 1)); })))
+                     .child(std::move(row))
+                     .child(div().flex_1().bg(page).child(div().m(4.75).flex_1().bg(white())));
+    return into_element(div().size_full().bg(page).child(std::move(panel)));
+}
+
 void render_sample(const char* name, AnyElement (*build)(), QSize size) {
     QDir().mkpath(QUI_ARTEFACT_DIR);
     TestWindow t(view_of([build](Window&) { return build(); }), size);
@@ -96,8 +118,9 @@ void render_sample(const char* name, AnyElement (*build)(), QSize size) {
     }
 }
 
-// Frames drawn from kept layouts, shapes and paths, and repainted only where
-// they changed, match frames drawn from scratch pixel for pixel: the first
+// Frames drawn from kept layouts, shapes and paths, painting backgrounds only
+// where no opaque child hides them and repainting only where they changed,
+// match frames drawn from scratch pixel for pixel, at 1x and 2x: the first
 // frame, a frame after the pointer moved onto each element with an id, and
 // a frame after it left again.
 TEST(Samples, SameWithAndWithoutFrameCaches) {
@@ -110,7 +133,8 @@ TEST(Samples, SameWithAndWithoutFrameCaches) {
     const Case cases[] = {{"card", card, QSize(420, 300), {"card", "card/primary"}},
                           {"list", long_list, QSize(320, 400), {"rows/row3", "rows/row4"}},
                           {"menu", menu_over_content, QSize(320, 320), {"panel/Archive", "panel/Delete"}},
-                          {"runs", mixed_runs, QSize(320, 160), {}}};
+                          {"runs", mixed_runs, QSize(320, 160), {}},
+                          {"layers", layers, QSize(360, 300), {"panel/sheet"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestWindow cached(view_of([&c](Window&) { return c.build(); }), c.size);
@@ -126,8 +150,10 @@ TEST(Samples, SameWithAndWithoutFrameCaches) {
             }
             set_frame_caches_enabled(false);
             const QImage expected = fresh.render();
+            const QImage expected_at_2x = fresh.render(2);
             set_frame_caches_enabled(true);
             EXPECT_EQ(cached.render(), expected);
+            EXPECT_EQ(cached.render(2), expected_at_2x);
             EXPECT_EQ(kept, expected);
         };
         compare("first frame");
@@ -148,6 +174,7 @@ TEST(Samples, RenderToPng) {
     render_sample("list-10000", long_list, QSize(320, 400));
     render_sample("menu-over-content", menu_over_content, QSize(320, 320));
     render_sample("text-runs", mixed_runs, QSize(320, 160));
+    render_sample("layers", layers, QSize(360, 300));
 }
 
 }  // namespace
