@@ -1,5 +1,6 @@
 # Helpers every library and program of the project uses.
 include(PrecompiledHeaders)
+include(UnityGroups)
 option(QUILLERY_WERROR "Treat warnings in project code as errors" OFF)
 option(QUILLERY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUILLERY_FUZZ "Instrument the whole build for libFuzzer and build the fuzz targets (clang only)" OFF)
@@ -77,6 +78,10 @@ function(quillery_library name)
   else()
     quillery_library_pch(${name})
   endif()
+  # A file that includes the desktop shell pays more for that header than for
+  # its own code: such files are compiled a few of one folder at a time.
+  # Small batches keep a change to one of them quick to rebuild.
+  quillery_unity_batches(${name} 4 HUB_ONLY BY_FOLDER)
 endfunction()
 
 # A third-party static library that a project library is built on and that
@@ -136,7 +141,7 @@ function(quillery_test name)
   # namespace is then shared with the others of its batch, which GCC's
   # subobject-linkage warning takes for a header's, and its guesses at
   # maybe-uninitialized values grow with the inlining across the batch.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  quillery_unity_batches(${name} 8)
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage -Wno-maybe-uninitialized>)
   # Without window tests the target stays defined, so the settings an area
   # adds to it still apply, but it is neither built nor registered.
@@ -158,6 +163,18 @@ function(quillery_test name)
     # Listing the tests takes seconds in a sanitizer build on a busy machine.
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# A fixture several test programs share, compiled once: its objects go into
+# each program that links it (and its folder onto their include path). LINKS
+# are what the fixture's own code uses.
+function(quillery_test_fixture name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  quillery_warnings(${name})
+  quillery_test_pch(${name})
 endfunction()
 
 # Adds every tests/<area>/ folder that has a CMakeLists.txt, so each area
