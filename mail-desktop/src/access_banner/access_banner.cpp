@@ -3,6 +3,7 @@
 #include "access/sign_in_link.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "platform/app_identity.h"
 #include "platform/tray_menu.h"
@@ -23,8 +24,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 qui::Div banner_entrance(const std::string& id, int index, qui::Div section) {
     const qui::Animation run{kBannerEntrance};

@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/ascii.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mail_html/render_mail_html.h"
 #include "qui/app.h"
@@ -15,8 +16,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Puts a theme (or an image filter) in place for one scope and the previous one back.
 class LightThemeScope {

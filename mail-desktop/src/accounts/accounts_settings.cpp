@@ -5,6 +5,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -16,9 +17,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 qui::AnyElement sync_state_line(const MailApp& app, const Account& account) {
     const Theme& theme = current_theme();

@@ -9,6 +9,7 @@
 #include "accounts/provider_table.h"
 #include "app/accessible.h"
 #include "assets/embedded_assets.h"
+#include "i18n/qt_text.h"
 #include "qui/image.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
@@ -30,9 +31,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(std::string_view source) { return q(tr(source)); }
 
 using FormInput = TextInputHandle AccountForm::*;
 
@@ -60,8 +58,6 @@ qui::Div field(qui::Window& window, const AccountForm& form, FormInput input, QS
                std::optional<QString> hint = std::nullopt) {
     return account_field(window, field_id(input), std::move(caption), std::move(hint), form.*input);
 }
-
-qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
 
 qui::AnyElement labelled(qui::AnyElement element, const QString& name) {
     return accessible(std::move(element), qui::AccessibleRole::Button, name);

@@ -6,6 +6,7 @@
 #include "app/accessible.h"
 #include "app/actions.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "qui/window.h"
@@ -22,9 +23,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 const Account* find_account(const MailApp& app, const std::optional<std::string>& id) {
     if (!id) return nullptr;

@@ -6,6 +6,7 @@
 #include "composer/local_clock.h"
 #include "core/local_zone.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -21,8 +22,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::Div state_badge(const MailApp& app, bool active) {
     if (app.agents.policy_saving) return status_badge(q(tr("Aggiornamento in corso…")), Tone::Neutral);

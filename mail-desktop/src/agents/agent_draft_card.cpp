@@ -6,6 +6,7 @@
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -19,8 +20,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement draft_button(const std::shared_ptr<MailApp>& app, const AgentDraft& draft, const char* prefix,
                              const char* label, ButtonVariant variant,

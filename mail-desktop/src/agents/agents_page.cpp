@@ -8,6 +8,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -25,8 +26,6 @@ namespace quillery {
 namespace {
 
 constexpr std::uint64_t kPageAuditLimit = 20;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // One request: its verdict, the tool, what it did and when.
 qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_color, qui::Hsla summary_color,

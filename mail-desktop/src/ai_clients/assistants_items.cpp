@@ -4,6 +4,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "assets/embedded_assets.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
@@ -29,8 +30,6 @@ constexpr std::array<ClientLook, 2> kLooks{{
     {"L’app ChatGPT per computer, tramite Codex. Non vale per ChatGPT nel browser.", "logo.openai",
      "https://chatgpt.com/download"},
 }};
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The client's logo drawing in its own colours, drawn once per run.
 const QImage& logo_picture(AiClient client) {

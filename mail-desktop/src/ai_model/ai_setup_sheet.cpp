@@ -5,6 +5,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -16,8 +17,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool downloading(const ModelInstallStatus& status) {
     return std::holds_alternative<install_status::Downloading>(status) ||

@@ -4,6 +4,7 @@
 #include "ai_model/model_install.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -17,8 +18,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct ProgressFigures {
     float fraction = 0;

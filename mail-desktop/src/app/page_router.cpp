@@ -6,6 +6,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_page.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "tasks/task_board.h"
 #include "tasks/task_sheet.h"
@@ -25,8 +26,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 const char* scope_title(const MailboxScope& scope) {
     if (scope.kind == MailboxScope::Kind::AwaitingReply) return "Da rispondere";

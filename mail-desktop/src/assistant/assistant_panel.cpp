@@ -6,6 +6,7 @@
 #include "composer/composer.h"
 #include "composer/composer_window_parts.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
 #include "qui/clipboard.h"
@@ -30,8 +31,6 @@ const RewriteChoice kRewriteChoices[5] = {
 };
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct IntentRow {
     ComposeIntent intent;

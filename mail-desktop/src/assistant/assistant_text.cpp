@@ -2,6 +2,7 @@
 
 #include "compose/compose_prompts.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/animation.h"
 #include "qui/text.h"
@@ -17,8 +18,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct DetailNoun {
     std::string_view key;
@@ -39,7 +38,6 @@ constexpr std::array<DetailNoun, 12> kDetailNouns{{
     {"slots", "le date"},
     {"place", "il luogo"},
 }};
-
 
 // White in the dark theme, ink otherwise, at the given share.
 qui::Hsla faint_tint(const Theme& theme, float share) { return (theme.dark ? qui::white() : theme.ink).alpha_mul(share); }

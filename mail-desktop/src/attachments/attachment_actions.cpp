@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "i18n/carried_errors.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "platform/user_folders.h"
 
@@ -16,8 +17,6 @@ namespace quillery {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string download_key(const MailMessage& message, const AttachmentInfo& attachment) {
     return message.id + "#" + attachment.section;

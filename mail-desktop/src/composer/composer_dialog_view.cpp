@@ -3,6 +3,7 @@
 #include "composer/local_clock.h"
 #include "composer/send_later.h"
 #include "composer/send_later_menu.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -18,15 +19,13 @@ namespace {
 
 using namespace composer_dialog;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
 
 qui::AnyElement button(std::string id, const char* label, ButtonVariant variant, ClickHandler handler) {
-    return qui::into_element(Button(std::move(id), variant, ButtonSize::Medium).with_label(qs(tr(label))).on_click(std::move(handler)));
+    return qui::into_element(Button(std::move(id), variant, ButtonSize::Medium).with_label(q(tr(label))).on_click(std::move(handler)));
 }
 
 std::vector<qui::AnyElement> dialog_buttons(const ComposerDialog& dialog, const ComposerDialogContext& context,
@@ -57,7 +56,7 @@ std::vector<qui::AnyElement> dialog_buttons(const ComposerDialog& dialog, const 
                        buttons.push_back(cancel());
                        const std::optional<UtcTime> instant = future_send_later_instant(picker, context.now);
                        Button schedule("composer-dialog-schedule", ButtonVariant::Primary, ButtonSize::Medium);
-                       std::move(schedule).with_label(qs(tr("Programma invio"))).with_icon("clock").set_disabled(!instant);
+                       std::move(schedule).with_label(q(tr("Programma invio"))).with_icon("clock").set_disabled(!instant);
                        if (instant)
                            std::move(schedule).on_click([fn = actions.schedule, at = *instant](const qui::ClickEvent&, qui::Window& w) {
                                fn(at, w);
@@ -73,7 +72,7 @@ qui::AnyElement number_dropdown(std::string id, unsigned value,
                                 std::vector<qui::AnyElement> (*options)(unsigned, const DropdownStateHandle&, qui::Window&,
                                                                         std::function<void(unsigned)>),
                                 std::function<void(unsigned)> choose, qui::Window& window) {
-    Dropdown dropdown = new_dropdown(std::move(id), qs(fmt::format("{:02}", value)), std::nullopt,
+    Dropdown dropdown = new_dropdown(std::move(id), q(fmt::format("{:02}", value)), std::nullopt,
                                      ButtonVariant::Secondary, ButtonSize::Medium, false);
     dropdown.menu_width = 120;
     dropdown.menu = [value, options, choose](const DropdownStateHandle& state, qui::Window& w) {
@@ -93,7 +92,7 @@ qui::AnyElement picker(const SendLater& values, const ComposerDialogContext& con
                         .items_center()
                         .gap(8)
                         .text_size(13)
-                        .child(qui::text(qs(tr("Alle"))))
+                        .child(qui::text(q(tr("Alle"))))
                         .child(number_dropdown("schedule-hour", values.hour, &schedule_hour_options, actions.set_hour, window))
                         .child(qui::text(":"))
                         .child(number_dropdown("schedule-minute", values.minute, &schedule_minute_options, actions.set_minute,
@@ -175,8 +174,8 @@ qui::AnyElement render_composer_dialog(const ComposerDialog& dialog, const Compo
                         .bg(theme.surface)
                         .text_color(theme.text)
                         .shadow({shadow(3, 6, 0.08f), shadow(11, 11, 0.07f), shadow(26, 15, 0.04f)})
-                        .child(qui::text(qs(composer_dialog_title(dialog))).text_size(17).font_weight(560))
-                        .child(qui::text(qs(composer_dialog_body(dialog, context))).text_size(13).text_color(theme.text_secondary));
+                        .child(qui::text(q(composer_dialog_title(dialog))).text_size(17).font_weight(560))
+                        .child(qui::text(q(composer_dialog_body(dialog, context))).text_size(13).text_color(theme.text_secondary));
     if (const auto* values = std::get_if<SendLater>(&dialog)) std::move(card).child(picker(*values, context, actions, window));
     std::move(card).child(qui::div().flex().flex_row().flex_wrap().justify_end().gap(8).pt(12).children(
         dialog_buttons(dialog, context, actions)));

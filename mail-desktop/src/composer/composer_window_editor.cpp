@@ -3,6 +3,7 @@
 #include "accounts/account_widgets.h"
 #include "composer/composer_window.h"
 #include "composer/composer_window_parts.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
 #include "qui/div.h"
@@ -13,8 +14,6 @@
 namespace quillery {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 void keep_press(const qui::MouseDownEvent&, qui::Window& window) { window.stop_propagation(); }
 
@@ -33,8 +32,8 @@ qui::AnyElement signature_block(Composer& composer, qui::Window& window, const A
             .flex_row()
             .items_center()
             .gap(6)
-            .child(qui::text(qs(tr_args("Firma · %@", {account.displayName}))).text_size(12).text_color(theme.text_muted))
-            .child(qui::text(qs(composer.include_signature ? tr("Rimuovi") : tr("Aggiungi")))
+            .child(qui::text(q(tr_args("Firma · %@", {account.displayName}))).text_size(12).text_color(theme.text_muted))
+            .child(qui::text(q(composer.include_signature ? tr("Rimuovi") : tr("Aggiungi")))
                        .id("composer-signature-toggle")
                        .text_size(12)
                        .font_weight(560)
@@ -80,7 +79,7 @@ qui::AnyElement quoted_block(Composer& composer) {
                 c.notify();
             }))
             .child(icon(composer.show_quoted ? "chevron.down" : "chevron.right", 10))
-            .child(qui::text(qs(label))));
+            .child(qui::text(q(label))));
     if (composer.show_quoted) {
         std::move(block).child(qui::div().id("composer-quoted").pt(8).pl(16).text_size(13).text_color(theme.text_secondary).child(
             qui::text(composer.quoted)));

@@ -5,6 +5,7 @@
 #include "composer/attachment_list.h"
 #include "composer/composer.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "input/text_input_element_field.h"
 #include "composer/composer_window_parts.h"
 #include "composer/format_bar.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr double kTitleBarHeight = 52;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 qui::AnyElement separator() {
     return qui::into_element(qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border));
 }
@@ -44,7 +43,7 @@ qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> conten
     const Theme& theme = current_theme();
     qui::Div line = qui::div().flex().flex_row().flex_1().min_w(0).min_h(40).items_center().gap(8);
     for (auto& element : content) {
-        if (element) caption_entry(*element, qs(tr(label)), std::nullopt);
+        if (element) caption_entry(*element, q(tr(label)), std::nullopt);
         std::move(line).child(std::move(element));
     }
     qui::Div row = qui::div()
@@ -66,7 +65,7 @@ qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> conten
                                              .flex_shrink_0()
                                              .text_size(13)
                                              .text_color(theme.text_muted)
-                                             .child(qui::text(qs(tr(label)))))
+                                             .child(qui::text(q(tr(label)))))
                                   .child(std::move(line)));
     if (with_separator) std::move(row).child(qui::div().px(24).child(separator()));
     return qui::into_element(std::move(row));
@@ -74,7 +73,7 @@ qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> conten
 
 qui::AnyElement sender_picker(Composer& composer) {
     const Account* chosen = composer.sender_account();
-    const QString label = chosen ? qs(sender_label(*chosen)) : qs(tr("Scegli la casella"));
+    const QString label = chosen ? q(sender_label(*chosen)) : q(tr("Scegli la casella"));
     Dropdown picker = new_dropdown("composer-sender", label, std::nullopt, ButtonVariant::Ghost, ButtonSize::Small, false);
     picker.menu_width = 320;
     std::weak_ptr<Composer> weak = composer.weak();
@@ -87,8 +86,8 @@ qui::AnyElement sender_picker(Composer& composer) {
             DropdownItem item;
             item.dropdown_state = state;
             item.id = "composer-sender-item-" + std::to_string(i);
-            item.label = qs(account.senderName);
-            item.description = qs(account.email);
+            item.label = q(account.senderName);
+            item.description = q(account.email);
             item.leading = qui::into_element(account_avatar(account, 40));
             item.large_icon = true;
             item.selected = account.id == alive->account_id;
@@ -111,9 +110,9 @@ qui::AnyElement sender_element(Composer& composer) {
     const auto& accounts = composer.opening.accounts;
     if (accounts.size() >= 2) return sender_picker(composer);
     if (accounts.size() == 1 && accounts.front().id == composer.account_id) {
-        return qui::into_element(qui::text(qs(sender_label(accounts.front()))).truncate().text_color(theme.text));
+        return qui::into_element(qui::text(q(sender_label(accounts.front()))).truncate().text_color(theme.text));
     }
-    return qui::into_element(qui::text(qs(tr("Nessuna casella collegata"))).text_color(theme.text_muted));
+    return qui::into_element(qui::text(q(tr("Nessuna casella collegata"))).text_color(theme.text_muted));
 }
 
 qui::AnyElement grow() { return qui::into_element(qui::div().flex_1()); }
@@ -148,7 +147,7 @@ qui::AnyElement header_block(Composer& composer, qui::Window& window) {
     qui::AnyElement show_cc;
     if (!composer.show_cc) {
         show_cc = Button("composer-show-cc", ButtonVariant::Ghost, ButtonSize::Small)
-                      .with_label(qs(tr("Cc e Ccn")))
+                      .with_label(q(tr("Cc e Ccn")))
                       .on_click(on_composer(composer, [](Composer& c, qui::Window&) {
                           c.show_cc = true;
                           c.notify();
@@ -183,8 +182,8 @@ bool can_send(const Composer& composer) {
 }
 
 qui::AnyElement later_button(Composer& composer, qui::Window& window, bool sendable) {
-    const QString label = qs(tr("Più tardi"));
-    const QString tooltip = qs(tr("Invia più tardi"));
+    const QString label = q(tr("Più tardi"));
+    const QString tooltip = q(tr("Invia più tardi"));
     if (!sendable) {
         return Button("composer-later", ButtonVariant::Secondary, ButtonSize::Medium)
             .with_label(label)
@@ -225,35 +224,35 @@ qui::AnyElement title_bar(Composer& composer, qui::Window& window, const std::st
                        .pr(148)
                        .child(title_strip())
                        .child(grow())
-                       .child(qui::text(qs(title)).id("composer-title").truncate().min_w(0).font_weight(480).text_color(theme.text))
+                       .child(qui::text(q(title)).id("composer-title").truncate().min_w(0).font_weight(480).text_color(theme.text))
                        .child(grow());
     if (composer.saved_notice) {
         std::move(bar).child(
-            qui::text(qs(tr("Bozza salvata"))).id("composer-saved").text_size(12).flex_shrink_0().text_color(theme.text_muted));
+            qui::text(q(tr("Bozza salvata"))).id("composer-saved").text_size(12).flex_shrink_0().text_color(theme.text_muted));
     }
     std::move(bar)
         .child(qui::div()
                    .on_mouse_down(qui::MouseButton::Left,
                                   [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); })
                    .child(IconButton{.on_click = on_composer(composer, [](Composer& c, qui::Window&) { delete_composer_draft_now(c); }),
-                                     .tooltip = qs(tr("Elimina bozza")),
+                                     .tooltip = q(tr("Elimina bozza")),
                                      .icon = "trash",
                                      .id = "composer-delete",
                                      .size = 30,
                                      .icon_size = 14}
                               .render(window)))
         .child(Button("composer-attach", ButtonVariant::Secondary, ButtonSize::Medium)
-                   .with_label(qs(tr("Allega")))
+                   .with_label(q(tr("Allega")))
                    .with_icon("paperclip")
-                   .with_tooltip(qs(tr("Allega file (o trascinali nella finestra)")))
+                   .with_tooltip(q(tr("Allega file (o trascinali nella finestra)")))
                    .set_disabled(composer.sending)
                    .on_click(on_composer(composer, [](Composer& c, qui::Window& w) { pick_attachments(c, w); }))
                    .render(window))
         .child(later_button(composer, window, sendable))
         .child(Button("composer-send", ButtonVariant::Primary, ButtonSize::Medium)
-                   .with_label(qs(composer.sending ? tr("Invio…") : tr("Invia")))
+                   .with_label(q(composer.sending ? tr("Invio…") : tr("Invia")))
                    .with_icon("paperplane.fill")
-                   .with_tooltip(sendable ? qs(tr("Invia") + " (Ctrl+Enter)") : qs(tr("Aggiungi almeno un destinatario")))
+                   .with_tooltip(sendable ? q(tr("Invia") + " (Ctrl+Enter)") : q(tr("Aggiungi almeno un destinatario")))
                    .set_disabled(!sendable)
                    .on_click(on_composer(composer, [](Composer& c, qui::Window&) { send_from_composer(c, false); }))
                    .render(window));
@@ -278,7 +277,7 @@ qui::AnyElement drop_overlay(const qui::Window& window) {
                                                           .font_weight(560)
                                                           .text_color(theme.accent)
                                                           .child(icon("paperclip", 15, theme.accent))
-                                                          .child(qui::text(qs(tr("Rilascia per allegare"))))));
+                                                          .child(qui::text(q(tr("Rilascia per allegare"))))));
 }
 
 }  // namespace
@@ -300,7 +299,7 @@ qui::AnyElement Composer::render(qui::Window& win) {
     const Theme& theme = current_theme();
     const std::string title = composer_window_title(*this);
     if (title != window_title) {
-        win.set_title(qs(title));
+        win.set_title(q(title));
         window_title = title;
     }
     qui::Div root = qui::div()

@@ -3,6 +3,7 @@
 #include "assistant/assistant_conversation.h"
 #include "composer/composer_window.h"
 #include "composer/composer_window_parts.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -16,8 +17,6 @@
 namespace quillery {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 qui::Hsla hover_tint(const Theme& theme) { return (theme.dark ? qui::white() : theme.ink).alpha_mul(0.06f); }
 
@@ -68,16 +67,16 @@ constexpr MarkToggle kMarkToggles[] = {
 };
 
 qui::AnyElement format_toggle(const Composer& composer, const MarkToggle& toggle, const SpanFormat& format) {
-    const QString tooltip = qs(tr(toggle.label)) + " (" + shortcut_label(toggle.keystroke) + ")";
+    const QString tooltip = q(tr(toggle.label)) + " (" + shortcut_label(toggle.keystroke) + ")";
     const MarkKind kind = toggle.kind;
     return qui::into_element(bar_square(toggle.id, toggle.icon, tooltip, format.flag(kind))
                                  .role(qui::AccessibleRole::ToggleButton)
-                                 .accessible_name(qs(tr(toggle.label)))
+                                 .accessible_name(q(tr(toggle.label)))
                                  .accessible_checked(format.flag(kind))
                                  .on_click(body_edit(composer, [kind](TextInput& body) { body.toggle_format(kind); })));
 }
 
-qui::AnyElement divider() {
+qui::AnyElement bar_divider() {
     return qui::into_element(qui::div().w(1).h(16).mx(6).bg(current_theme().border));
 }
 
@@ -100,7 +99,7 @@ qui::AnyElement assistant_button(Composer& composer) {
                           .opacity(composer.sending ? 0.5f : 1.0f)
                           .on_click(on_composer(composer, [](Composer& c, qui::Window&) { toggle_assistant(c); }))
                           .child(icon("sparkle", 13))
-                          .child(qui::text(qs(tr("Scrivi con l'AI"))));
+                          .child(qui::text(q(tr("Scrivi con l'AI"))));
     if (composer.assistant) return qui::into_element(std::move(button).bg(hover_tint(theme)).text_color(theme.text));
     return qui::into_element(std::move(button).text_color(theme.text_secondary).hover([&theme](qui::StyleSetter& s) {
         s.bg(hover_tint(theme)).text_color(theme.text);
@@ -124,15 +123,15 @@ qui::AnyElement render_format_bar(Composer& composer, qui::Window& window) {
                        .opacity(composer.sending ? 0.5f : 1.0f);
     for (const MarkToggle& toggle : kMarkToggles) std::move(bar).child(format_toggle(composer, toggle, format));
     std::move(bar)
-        .child(divider())
-        .child(bar_square("format-link", "link", qs(tr("Link")), format.link.has_value() || composer.link_editor_open)
+        .child(bar_divider())
+        .child(bar_square("format-link", "link", q(tr("Link")), format.link.has_value() || composer.link_editor_open)
                    .on_click(on_composer(composer, [](Composer& c, qui::Window& w) { toggle_link_editor(c, w); })))
-        .child(bar_square("format-bullets", "list.bullet", qs(tr("Elenco puntato")), false)
+        .child(bar_square("format-bullets", "list.bullet", q(tr("Elenco puntato")), false)
                    .on_click(body_edit(composer, [](TextInput& body) { body.toggle_list(false); })))
-        .child(bar_square("format-numbers", "list.number", qs(tr("Elenco numerato")), false)
+        .child(bar_square("format-numbers", "list.number", q(tr("Elenco numerato")), false)
                    .on_click(body_edit(composer, [](TextInput& body) { body.toggle_list(true); })))
-        .child(divider())
-        .child(bar_square("format-clear", "textformat.clear", qs(tr("Rimuovi formattazione")), false)
+        .child(bar_divider())
+        .child(bar_square("format-clear", "textformat.clear", q(tr("Rimuovi formattazione")), false)
                    .on_click(body_edit(composer, [](TextInput& body) { body.clear_formatting(); })))
         .child(qui::div().flex_1());
     const Preferences& preferences = composer.opening.preferences;
@@ -158,12 +157,12 @@ qui::AnyElement render_link_editor(Composer& composer, qui::Window& window) {
                                   .px(10)
                                   .child(stretching_input(window, composer.link)))
                        .child(Button("format-link-apply", ButtonVariant::Primary, ButtonSize::Medium)
-                                  .with_label(qs(tr("Applica")))
+                                  .with_label(q(tr("Applica")))
                                   .on_click(on_composer(composer, [](Composer& c, qui::Window& w) { apply_link_edit(c, true, w); }))
                                   .render(window));
     if (has_link) {
         std::move(row).child(Button("format-link-remove", ButtonVariant::Secondary, ButtonSize::Medium)
-                                 .with_label(qs(tr("Rimuovi link")))
+                                 .with_label(q(tr("Rimuovi link")))
                                  .on_click(on_composer(composer, [](Composer& c, qui::Window& w) { apply_link_edit(c, false, w); }))
                                  .render(window));
     }
@@ -171,7 +170,7 @@ qui::AnyElement render_link_editor(Composer& composer, qui::Window& window) {
                                                             [](Composer& c, qui::Window& w) {
                                                                 if (c.link_editor_open) toggle_link_editor(c, w);
                                                             }),
-                                    .tooltip = qs(tr("Chiudi")),
+                                    .tooltip = q(tr("Chiudi")),
                                     .icon = "xmark",
                                     .id = "format-link-close",
                                     .size = 30,

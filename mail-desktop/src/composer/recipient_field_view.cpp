@@ -1,5 +1,6 @@
 // The element tree of a recipient field: chips, the input and the list of
 // proposed contacts.
+#include "i18n/qt_text.h"
 #include "ui/anchored_popover.h"
 #include "composer/recipient_addresses.h"
 #include "composer/recipient_field.h"
@@ -20,8 +21,6 @@ namespace quillery {
 namespace {
 
 constexpr double kSuggestionWidth = 340;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Ink in the light appearance, white in the dark one.
 qui::Hsla tint(const Theme& theme, float opacity) {
@@ -44,7 +43,7 @@ qui::Div remove_button(const RecipientFieldHandle& field, std::size_t index, con
         .cursor_pointer()
         .text_color(theme.text_muted)
         .hover([text = theme.text](qui::StyleSetter& s) { s.text_color(text); })
-        .tooltip(tooltip_for(qs(tr_args("Togli %@", {address}))))
+        .tooltip(tooltip_for(q(tr_args("Togli %@", {address}))))
         .on_click([weak, address](const qui::ClickEvent&, qui::Window& window) {
             window.stop_propagation();
             if (auto alive = weak.lock()) alive->remove_recipient(address);
@@ -77,9 +76,9 @@ qui::AnyElement render_chip(const RecipientFieldHandle& field, std::size_t index
             .cursor(qui::Cursor::Default)
             .shadow({{.color = theme.ink.alpha_mul(0.08f), .offset_x = 0, .offset_y = 1, .blur = 3, .spread = 0,
                       .inset = false}})
-            .tooltip(tooltip_for(qs(format_mail_address(chip))))
+            .tooltip(tooltip_for(q(format_mail_address(chip))))
             .child(qui::div().min_w(0).flex_shrink(1).child(
-                qui::text(qs(label)).font_weight(480).truncate()))
+                qui::text(q(label)).font_weight(480).truncate()))
             .child(remove_button(field, index, chip.address)));
 }
 
@@ -117,8 +116,8 @@ qui::AnyElement render_suggestion(const RecipientFieldHandle& field, std::size_t
                                   .flex_basis(qui::px(0))
                                   .min_w(0)
                                   .gap(1)
-                                  .child(qui::text(qs(display)).font_weight(480).text_color(theme.text).truncate())
-                                  .child(qui::text(qs(contact.address))
+                                  .child(qui::text(q(display)).font_weight(480).text_color(theme.text).truncate())
+                                  .child(qui::text(q(contact.address))
                                              .text_size(12)
                                              .font_weight(380)
                                              .text_color(theme.text_muted)

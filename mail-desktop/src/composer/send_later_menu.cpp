@@ -2,6 +2,7 @@
 
 #include "composer/local_clock.h"
 #include "composer/send_later.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -15,9 +16,7 @@ namespace quillery {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString two_digits(unsigned value) { return qs(fmt::format("{:02}", value)); }
+QString two_digits(unsigned value) { return q(fmt::format("{:02}", value)); }
 
 std::vector<qui::AnyElement> number_options(std::string_view id, std::vector<unsigned> values, unsigned current,
                                             const DropdownStateHandle& state, qui::Window& window,
@@ -47,14 +46,14 @@ qui::AnyElement send_later_trigger(QString label, QString tooltip) {
 std::vector<qui::AnyElement> send_later_menu(UtcTime now, const DropdownStateHandle& state, qui::Window& window,
                                              const SendLaterChoices& choices) {
     std::vector<qui::AnyElement> entries;
-    entries.push_back(qui::into_element(menu_section_label(qs(tr("Invia più tardi")))));
+    entries.push_back(qui::into_element(menu_section_label(q(tr("Invia più tardi")))));
     const std::vector<SchedulePreset> presets = schedule_presets(now);
     for (std::size_t i = 0; i < presets.size(); ++i) {
         const LocalDateTime local = to_local(presets[i].instant);
         DropdownItem item;
         item.id = "composer-later-option-" + std::to_string(i);
-        item.label = qs(tr(presets[i].label));
-        item.trailing_text = qs(fmt::format("{:02}:{:02}", local.hour, local.minute));
+        item.label = q(tr(presets[i].label));
+        item.trailing_text = q(fmt::format("{:02}:{:02}", local.hour, local.minute));
         item.dropdown_state = state;
         item.on_click = [preset = choices.preset, instant = presets[i].instant](const qui::ClickEvent&, qui::Window& w) {
             preset(instant, w);
@@ -64,7 +63,7 @@ std::vector<qui::AnyElement> send_later_menu(UtcTime now, const DropdownStateHan
     entries.push_back(qui::into_element(menu_separator()));
     DropdownItem custom;
     custom.id = "composer-later-custom";
-    custom.label = qs(tr("Scegli data e ora…"));
+    custom.label = q(tr("Scegli data e ora…"));
     custom.icon = "calendar";
     custom.dropdown_state = state;
     custom.on_click = [open = choices.custom](const qui::ClickEvent&, qui::Window& w) { open(w); };
@@ -89,7 +88,7 @@ qui::AnyElement schedule_day_chip(unsigned day, date::year_month_day today, unsi
                             window.stop_propagation();
                             choose(day);
                         })
-                        .child(qui::text(qs(schedule_day_label(day, today, current_language()))).whitespace_nowrap());
+                        .child(qui::text(q(schedule_day_label(day, today, current_language()))).whitespace_nowrap());
     if (!selected) std::move(chip).hover([hover = theme.surface_hover](qui::StyleSetter& s) { s.bg(hover); });
     return qui::into_element(std::move(chip));
 }

@@ -5,6 +5,7 @@
 #include "home/home_dates.h"
 #include "home/home_summary.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "models/provider.h"
 #include "qui/text.h"
@@ -25,9 +26,6 @@ namespace quillery {
 namespace {
 
 constexpr const char* kHideStyleNotice = "home.hideAIBanner";
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 using Weak = std::weak_ptr<MailApp>;
 

@@ -6,6 +6,7 @@
 #include "core/utf8.h"
 #include "core/uuid.h"
 #include "i18n/carried_errors.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "qui/window.h"
@@ -22,9 +23,6 @@ namespace quillery {
 namespace {
 
 constexpr std::size_t kDescriptionLimit = 500;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 const MailLabel* find_label(const std::vector<MailLabel>& labels, const std::optional<std::string>& id) {
     if (!id) return nullptr;

@@ -1,6 +1,7 @@
 #include "labels/label_menu.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "mailbox/message_rows.h"
@@ -14,8 +15,6 @@
 namespace quillery {
 
 namespace {
-
-QString t(const char* source) { return QString::fromStdString(tr(source)); }
 
 qui::AnyElement colour_dot(const MailLabel& label) {
     const qui::Hsla colour = parse_hex_color(label.colorHex, current_theme().text_muted);

@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_menu.h"
 #include "mailbox/mailbox_commands.h"
@@ -18,8 +19,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string sender_text(const MailMessage& message) {
     const MailAddress sender = message_sender(message);

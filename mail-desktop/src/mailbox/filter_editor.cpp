@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "filter/filter_sql.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/filter_menus.h"
@@ -20,8 +21,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr std::array<std::pair<FilterPeriod, const char*>, 8> kPeriods{{
     {FilterPeriod::any, "Sempre"},

@@ -4,6 +4,7 @@
 #include "core/unicode.h"
 #include "core/uuid.h"
 #include "filter/search_terms.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "theme/theme.h"
@@ -13,8 +14,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string filter_name(const MailApp& app, const MessageFilter& f) {
     if (auto term = first_filter_term(f.from)) return tr_args("Da %@", {*term});

@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "filter/filter_sql.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/filter_editor.h"
@@ -27,8 +28,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 template <class List>
 const auto* by_id(const List& list, const std::string& id) {

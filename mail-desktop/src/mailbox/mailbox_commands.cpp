@@ -2,6 +2,7 @@
 
 #include "app/mail_app.h"
 #include "engine/server_action_removal.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "qui/window.h"
@@ -12,8 +13,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void focus_list(MailApp& app, qui::Window& window) { window.focus(app.mailbox.list_focus); }
 

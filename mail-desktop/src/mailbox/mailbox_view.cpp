@@ -1,6 +1,7 @@
 #include "mailbox/mailbox_view.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/bulk_panel.h"
 #include "mailbox/list_column.h"
@@ -18,8 +19,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement nothing_selected() {
     return qui::into_element(qui::div().id("reader-empty").flex().flex_col().size_full().justify_center().child(

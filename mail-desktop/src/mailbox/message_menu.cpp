@@ -1,6 +1,7 @@
 #include "mailbox/message_menu.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_menu.h"
 #include "mailbox/mailbox_commands.h"
@@ -11,8 +12,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement message_menu_item(const std::shared_ptr<MailApp>& app, const std::vector<std::string>& ids,
                                   std::string id, const std::string& label, MessageAction action, qui::Window& window,

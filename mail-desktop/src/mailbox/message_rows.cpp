@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_menu.h"
 #include "mailbox/date_labels.h"
@@ -23,8 +24,6 @@ namespace quillery {
 namespace {
 
 namespace motion = ui::motion;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct MessageRowText {
     std::string date_label;

@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "outbox/send_time_text.h"
 #include "qui/text.h"
@@ -16,8 +17,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 using OutboxAction = void (MailApp::*)(const std::string&);
 

@@ -2,6 +2,7 @@
 
 #include "accounts/new_account_checks.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "palette/palette_rows.h"
 #include "qui/text.h"
@@ -16,11 +17,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
-
-qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
 
 qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& window,
                              const std::vector<PaletteEntry>& rows, std::size_t selected, const std::string& query) {

@@ -1,6 +1,7 @@
 #include "palette/palette_rows.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "mailbox/date_labels.h"
 #include "i18n/translator.h"
 #include "models/provider.h"
@@ -12,13 +13,9 @@
 #include "ui/page_blocks.h"
 #include "ui/shortcut_label.h"
 
-
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 qui::AnyElement icon_box(const char* name, qui::Hsla colour) {
     return qui::into_element(

@@ -1,6 +1,7 @@
 #include "reader/message_card.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
@@ -24,8 +25,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string names_of(const std::vector<MailAddress>& list) {
     std::string out;

@@ -1,6 +1,7 @@
 #include "reader/reading_pane.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
@@ -18,8 +19,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string join(const std::vector<std::string>& parts, std::size_t count) {
     std::string out;

@@ -1,6 +1,7 @@
 #include "reader/summary_panel.h"
 
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
@@ -19,8 +20,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement sparkle(bool generating, const Theme& theme) {
     qui::Icon mark = icon("text.sparkle", 13, theme.accent);

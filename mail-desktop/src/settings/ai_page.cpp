@@ -5,6 +5,7 @@
 #include "ai_model/model_install.h"
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "settings/settings_pages.h"
@@ -17,8 +18,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // The six states the page tells apart, in the order it lists them.
 enum class PageState { NotDownloaded, Downloading, Verifying, Ready, Loading, Failed };

@@ -10,6 +10,7 @@
 #include "ai_clients/shell_quote.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "settings/settings_pages.h"
 #include "theme/theme.h"
@@ -36,8 +37,6 @@ constexpr const char* kDemoServerPath = "C:\\Program Files\\Quillery\\quillery-m
 #else
 constexpr const char* kDemoServerPath = "/opt/Quillery/quillery-mcp";
 #endif
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const AiClientsPageState& page_state(const MailApp& app) { return app.settings.ai_clients; }
 

@@ -2,6 +2,7 @@
 // with a copy of them, the data folder and the sender-icon cache.
 #include "app/mail_app.h"
 #include "i18n/language.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/image.h"
 #include "sender_icons/favicons.h"
@@ -18,8 +19,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void open_support_mail(MailApp& app, const std::string& subject, const std::string& body) {
     if (!app.accounts.empty()) {

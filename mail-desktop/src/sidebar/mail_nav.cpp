@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "qui/text.h"
@@ -20,9 +21,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 struct NavContext {
     const std::shared_ptr<MailApp>& app;

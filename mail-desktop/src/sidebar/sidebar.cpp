@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "assets/embedded_assets.h"
 #include "core/program_version.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "images/svg_rasterizing.h"
 #include "qui/image.h"
@@ -22,8 +23,6 @@
 namespace quillery {
 
 namespace {
-
-QString t(const char* source) { return QString::fromStdString(tr(source)); }
 
 struct SettingsGroup {
     const char* caption;  // nullptr: the product name, untranslated

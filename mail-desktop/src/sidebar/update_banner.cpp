@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -15,12 +16,6 @@
 #include <algorithm>
 
 namespace quillery {
-
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 std::optional<std::string> update_notice_id(const MailApp& app) {
     if (!app.available_update || app.is_demo) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "accounts/account_widgets.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
 #include "qui/text.h"
@@ -25,13 +26,7 @@ namespace quillery {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
-
 using Weak = std::weak_ptr<MailApp>;
-
-qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
-qui::Div vertical_divider() { return qui::div().w(1).h_full().flex_shrink_0().bg(current_theme().border); }
 
 qui::AnyElement caption(const char* source) {
     return qui::into_element(qui::text(t(source)).font_weight(480).text_color(current_theme().text));

@@ -4,6 +4,7 @@
 #include "accounts/accounts_settings.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "signatures/signature_editor.h"
@@ -19,11 +20,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
-
-qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
 
 qui::AnyElement preview(const std::shared_ptr<MailApp>& app, const Account& account,
                         const std::optional<std::string>& html, qui::Window& window) {

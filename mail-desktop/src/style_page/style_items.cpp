@@ -1,5 +1,6 @@
 #include "style_page/style_items.h"
 
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -13,8 +14,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QString digits(std::uint64_t value) { return QString::number(value); }
 

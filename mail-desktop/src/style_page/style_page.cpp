@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "style_page/style_analysis_run.h"
@@ -20,8 +21,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement analyze_button(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     const QString label = q(tr(app->style_profile ? "Aggiorna analisi" : "Analizza le email inviate"));

@@ -4,6 +4,7 @@
 #include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "tasks/due_time.h"
@@ -20,8 +21,6 @@ namespace quillery {
 namespace {
 
 constexpr std::size_t kMaxWeeks = 6;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     std::weak_ptr<MailApp> weak = app;

@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/ascii.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/overlay.h"
 #include "qui/text.h"
@@ -28,9 +29,6 @@ namespace quillery {
 namespace {
 
 using Weak = std::weak_ptr<MailApp>;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 int category_rank(const std::string& label) {
     const auto category = task_category(label);

@@ -3,6 +3,7 @@
 #include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "models/address.h"
 #include "qui/animation.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr double kPlaceholderHeight = 72;
 constexpr double kPreviewWidth = 260;
 constexpr auto kSoonWindow = std::chrono::hours(48);
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string card_id(const std::string& task_id) { return "task-card-" + task_id; }
 

@@ -5,6 +5,7 @@
 #include "core/unicode.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
 #include "qui/text.h"
@@ -32,9 +33,6 @@ namespace {
 using Weak = std::weak_ptr<MailApp>;
 
 constexpr std::array<std::int64_t, 7> kEstimates{5, 10, 15, 30, 60, 120, 240};
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString t(const char* source) { return q(tr(source)); }
 
 template <class Fn>
 ClickHandler on_app(const Weak& weak, Fn fn) {

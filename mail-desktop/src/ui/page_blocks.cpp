@@ -113,6 +113,10 @@ qui::Div notice_card(std::string id, std::string_view icon_name, QString title, 
     return notice;
 }
 
+qui::Div divider() { return qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border); }
+
+qui::Div vertical_divider() { return qui::div().w(1).h_full().flex_shrink_0().bg(current_theme().border); }
+
 qui::Div card(double padding, double radius) {
     const Theme& theme = current_theme();
     return qui::div()

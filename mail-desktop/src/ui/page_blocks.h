@@ -36,6 +36,9 @@ qui::Div notice_card(std::string id, std::string_view icon_name, QString title, 
                      std::function<void(qui::Window&)> on_dismiss = nullptr);
 
 qui::Div card(double padding, double radius);
+// One-pixel rules in the border colour: across the parent, and down it.
+qui::Div divider();
+qui::Div vertical_divider();
 qui::Div tile_surface();
 qui::Div metric_tile(QString value, QString caption, std::optional<QString> note = std::nullopt);
 qui::Div hover_row(std::string id);

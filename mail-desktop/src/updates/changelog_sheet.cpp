@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "assets/embedded_assets.h"
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/image.h"
 #include "qui/text.h"
@@ -20,8 +21,6 @@
 namespace quillery {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr double kMarkSize = 32;
 
