@@ -61,6 +61,7 @@ function(_quillery_test_pch_carrier name)
   set_property(TARGET ${name} PROPERTY EXCLUDE_FROM_ALL TRUE)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   quillery_warnings(${name})
+  quillery_test_code_options(${name})
 endfunction()
 
 function(quillery_test_pch target)

@@ -39,6 +39,12 @@ if(QUILLERY_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Test code is compiled without optimisation: the code under test keeps its
+# library's flags, and a test file compiles in about two thirds of the time.
+function(quillery_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-O0>)
+endfunction()
+
 # Warnings apply to project code only; third-party code is built elsewhere.
 function(quillery_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion ${QUILLERY_PCH_WARNING_OPTIONS})
@@ -135,6 +141,7 @@ function(quillery_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   quillery_warnings(${name})
+  quillery_test_code_options(${name})
   quillery_test_pch(${name})
   # A test program's files share most of their headers: compiled as one unit
   # in batches, they take about a third of the time. Each file's anonymous
@@ -174,6 +181,7 @@ function(quillery_test_fixture name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   quillery_warnings(${name})
+  quillery_test_code_options(${name})
   quillery_test_pch(${name})
 endfunction()
 
