@@ -1,10 +1,15 @@
-# Precompiled headers: most of a translation unit's time here is spent parsing
-# the standard library, Qt, nlohmann/json, {fmt}, date and GoogleTest, so each
-# library precompiles those once, and every test target reuses one of two
-# precompiled sets (with or without Qt) built by a small carrier program.
-# Only third-party headers go in: a change to a project header must not
-# rebuild every file of a target.
-option(QUILLERY_PCH "Precompile the heavy third-party headers" ON)
+# Precompiled headers: the standard library, Qt, nlohmann/json, {fmt}, date
+# and GoogleTest precompiled once per library, and one of two sets (with or
+# without Qt) for every test target, built by a small carrier program. Only
+# third-party headers go in: a change to a project header must not rebuild
+# every file of a target.
+#
+# Off by default. Each file loads the whole precompiled set (200 to 250 MB
+# with GCC), and with every core compiling, loading it costs more than the
+# parsing it saves: on an 8-core machine a clean `dev` build took 21 min with
+# it and 8 min without. Alone, or with two jobs, a large file compiles up to
+# a sixth faster with it.
+option(QUILLERY_PCH "Precompile the heavy third-party headers" OFF)
 
 # GCC 12 loses the system-header mark of code inlined from a precompiled
 # header, so its -Warray-bounds and -Wstringop-* false positives inside std::string (which the

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <cstdlib>
 #include <set>

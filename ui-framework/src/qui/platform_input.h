@@ -2,6 +2,7 @@
 
 #include "qui/window.h"
 
+#include <QEvent>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
