@@ -84,10 +84,11 @@ function(quillery_library name)
   else()
     quillery_library_pch(${name})
   endif()
-  # A file that includes the desktop shell pays more for that header than for
-  # its own code: such files are compiled a few of one folder at a time.
-  # Small batches keep a change to one of them quick to rebuild.
-  quillery_unity_batches(${name} 4 HUB_ONLY BY_FOLDER)
+  # Most of a file's compile time goes to the headers it includes (the
+  # desktop shell's more than any), so files are compiled a few of one
+  # folder at a time. Small batches keep a change to one of them quick to
+  # rebuild.
+  quillery_unity_batches(${name} 4 BY_FOLDER)
 endfunction()
 
 # A third-party static library that a project library is built on and that

@@ -73,11 +73,11 @@ function(_quillery_reaches_hub out file)
 endfunction()
 
 # Compiles TARGET's sources in unity batches of at most SIZE files, the
-# files that reach a hub batched only with each other. HUB_ONLY leaves the
-# other files to compile one by one; BY_FOLDER batches only files of one
-# folder together, so that a batch holds one view's or one service's files.
+# files that reach a hub batched only with each other. BY_FOLDER batches
+# only files of one folder together, so that a batch holds one view's or
+# one service's files.
 function(quillery_unity_batches target size)
-  cmake_parse_arguments(ARG "HUB_ONLY;BY_FOLDER" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "BY_FOLDER" "" "" ${ARGN})
   _quillery_index_headers()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -92,8 +92,6 @@ function(quillery_unity_batches target size)
     _quillery_reaches_hub(reaches "${path}")
     if(reaches)
       set(kind hub)
-    elseif(ARG_HUB_ONLY)
-      continue()
     else()
       set(kind plain)
     endif()

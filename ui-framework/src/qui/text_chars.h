@@ -7,6 +7,9 @@
 
 namespace qui::text_chars {
 
+// Marks text cut short at the end of its room.
+inline constexpr QChar kEllipsis(u'\u2026');
+
 inline char32_t code_point_at(const QString& text, int index) {
     const QChar c = text[index];
     if (c.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())

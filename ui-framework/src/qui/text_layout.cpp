@@ -1,5 +1,6 @@
 #include "qui/text_layout.h"
 
+#include "qui/text_chars.h"
 #include "qui/text_lines.h"
 
 #include <QFont>
@@ -12,8 +13,6 @@
 namespace qui {
 
 namespace {
-
-const QChar kEllipsis(0x2026);
 
 std::vector<TextRun> clip_runs(const std::vector<TextRun>& runs, int length) {
     std::vector<TextRun> out;
@@ -75,7 +74,7 @@ ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& bas
 
     const int lines = out.layout_->lineCount();
     const QFontMetricsF metrics(font);
-    const double ellipsis_width = metrics.horizontalAdvance(kEllipsis);
+    const double ellipsis_width = metrics.horizontalAdvance(text_chars::kEllipsis);
     std::optional<int> cut;
     if (options.max_lines > 0 && lines > options.max_lines) {
         const QTextLine last = out.layout_->lineAt(options.max_lines - 1);
@@ -94,7 +93,7 @@ ShapedText ShapedText::shape(const QString& source, const ResolvedTextStyle& bas
             QString shortened = full.left(length);
             while (!shortened.isEmpty() && shortened.back().isSpace()) shortened.chop(1);
             const int kept = static_cast<int>(shortened.size());
-            if (add_ellipsis) shortened += kEllipsis;
+            if (add_ellipsis) shortened += text_chars::kEllipsis;
             out.text_ = shortened;
             out.truncated_ = true;
             out.layout_ = std::make_shared<QTextLayout>(out.text_, font);
@@ -127,7 +126,7 @@ void ShapedText::cut_measured_lines(const ResolvedTextStyle& base, const Options
     const auto& lines = lines_->lines();
     std::size_t keep = 0;
     double room = 0;
-    const double ellipsis_width = QFontMetricsF(font_for(base)).horizontalAdvance(kEllipsis);
+    const double ellipsis_width = QFontMetricsF(font_for(base)).horizontalAdvance(text_chars::kEllipsis);
     if (options.max_lines > 0 && lines.size() > static_cast<std::size_t>(options.max_lines)) {
         keep = static_cast<std::size_t>(options.max_lines);
         room = options.wrap_width.value_or(lines[keep - 1].width) - ellipsis_width;
@@ -142,7 +141,7 @@ void ShapedText::cut_measured_lines(const ResolvedTextStyle& base, const Options
     while (cut > last.start && text_[cut - 1].isSpace()) --cut;
     lines_->cut(keep, cut, options.ellipsis);
     text_ = text_.left(cut);
-    if (options.ellipsis) text_ += kEllipsis;
+    if (options.ellipsis) text_ += text_chars::kEllipsis;
     truncated_ = true;
 }
 

@@ -32,8 +32,6 @@ constexpr float kTabAdvance = 80;
 // Lines above and below the visible part shaped in advance of scrolling.
 constexpr int kLinesAhead = 8;
 
-const QChar kEllipsis(0x2026);
-
 }  // namespace
 
 // ---- advances of one font ----
@@ -376,7 +374,7 @@ const LineLayout::Shaped& LineLayout::shaped(std::size_t index) const {
         at = stop;
     }
     if (ellipsis_ && index + 1 == lines_.size()) {
-        drawn += kEllipsis;
+        drawn += text_chars::kEllipsis;
         if (!runs.empty()) runs.back().length += 1;
     }
     out.layout = std::make_shared<QTextLayout>(drawn, font_for(base_));
