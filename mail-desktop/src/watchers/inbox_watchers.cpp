@@ -135,10 +135,11 @@ Result<InboxSyncResult> inbox_sync_job(const Folder& inbox, const MailArchive& s
     query.unreadOnly = true;
     query.limit = kAnnouncedInboxMessages;
     // What the store held before this sync is known, also right after a
-    // start: only mail this sync brings in is new.
+    // start: only mail this sync brings in is new. When that cannot be read
+    // the change is still fetched, and all recent unread mail counts as new
+    // (announce_new_mail still drops what it announced before).
     auto before = store.load_messages(query);
-    if (!before) return fail(before.error());
-    const auto known = message_id_set(std::move(*before));
+    const auto known = before ? message_id_set(std::move(*before)) : std::unordered_set<std::string>{};
     auto synced = transport.sync_folder(store, inbox);
     if (!synced) return fail(synced.error());
     InboxSyncResult result;

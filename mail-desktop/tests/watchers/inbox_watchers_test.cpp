@@ -1,5 +1,6 @@
 // The watchers as the shell runs them: one thread per account that follows
 // the account list, and the single-flight inbox sync behind the channel.
+#include "testing/store_probe.h"
 #include "watch_transport.h"
 #include "watchers/inbox_watch_loop.h"
 #include "watchers/inbox_watchers.h"
@@ -189,6 +190,35 @@ TEST(InboxSyncJob, KeepsOnlyWhatTheSyncBroughtOfTheAccountsUnreadInboxMailOfTheL
     ASSERT_TRUE(result);
     EXPECT_EQ(result->new_messages, 2u);
     EXPECT_TRUE(result->recent_unread.empty());
+}
+
+// The store cannot say what it held before the sync: the change is fetched
+// all the same, and what it brings is announced.
+TEST(InboxSyncJob, SyncsEvenWhenTheStoreCannotBeReadFirst) {
+    MailArchive store = memory_store();
+    ASSERT_TRUE(store.upsert_account(sample_account("a")));
+    const Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
+    ASSERT_TRUE(store.upsert_folder(inbox));
+    const auto rename = [](const char* from, const char* to) {
+        return [=](const MailArchive& s) {
+            ASSERT_TRUE(StoreProbe::with_connection(s, [&](sql::Connection& c) -> Result<void> {
+                return c.run(std::string("ALTER TABLE ") + from + " RENAME TO " + to, {});
+            }));
+        };
+    };
+    rename("message", "messageAway")(store);
+    WatchTransport transport;
+    transport.on_sync = rename("messageAway", "message");  // readable again by the time the sync stores
+    MailMessage arrived = sample_message(inbox, 1, "Nuovo");
+    arrived.date = utc_now() - std::chrono::minutes(5);
+    arrived.isSeen = false;
+    transport.arriving = {arrived};
+    auto result = inbox_sync_job(inbox, store, transport);
+    ASSERT_TRUE(result) << result.error().full();
+    EXPECT_EQ(transport.synced_folders, std::vector<std::string>{inbox.id});
+    EXPECT_EQ(result->new_messages, 1u);
+    ASSERT_EQ(result->recent_unread.size(), 1u);
+    EXPECT_EQ(result->recent_unread[0].id, arrived.id);
 }
 
 }  // namespace

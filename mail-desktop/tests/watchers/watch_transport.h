@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -47,6 +48,7 @@ public:
     Result<std::uint64_t> sync_folder(const MailArchive& store, const Folder& folder) override {
         std::lock_guard lock(mutex_);
         synced_folders.push_back(folder.id);
+        if (on_sync) on_sync(store);
         if (sync_error) return fail(*sync_error);
         if (arriving.empty()) return new_count;
         if (auto stored = store.upsert_messages(arriving); !stored) return fail(stored.error());
@@ -88,6 +90,7 @@ public:
     std::uint64_t new_count = 0;
     std::vector<MailMessage> arriving;
     std::optional<std::string> sync_error;
+    std::function<void(const MailArchive&)> on_sync;  // runs first in every folder sync
     std::map<std::string, std::string> bodies;
     std::vector<std::string> synced_folders;
     int body_fetches = 0;
