@@ -42,11 +42,11 @@ ClickHandler on_app(const Weak& weak, Fn fn) {
     };
 }
 
-qui::AnyElement label_menu_item(const Weak& weak, std::string id, QString text,
+qui::AnyElement label_menu_item(const DropdownStateHandle& menu, const Weak& weak, std::string id, QString text,
                                 bool selected, std::optional<qui::Hsla> dot, std::function<void(MailApp&)> action,
                                 qui::Window& window) {
-    // The menu stays open, so that several labels can be chosen in turn.
     DropdownItem item;
+    item.dropdown_state = menu;
     item.id = std::move(id);
     item.label = std::move(text);
     item.selected = selected;
@@ -60,15 +60,15 @@ qui::AnyElement label_menu_item(const Weak& weak, std::string id, QString text,
     return item.render(window);
 }
 
-std::vector<qui::AnyElement> render_task_label_menu(const std::vector<std::string>& labels,
+std::vector<qui::AnyElement> render_task_label_menu(const DropdownStateHandle& menu, const std::vector<std::string>& labels,
                                                     const std::set<std::string>& filter, const Weak& weak,
                                                     qui::Window& window) {
     std::vector<qui::AnyElement> items;
-    items.push_back(label_menu_item(weak, "tasks-labels-all", t("Tutte le etichette"), filter.empty(), std::nullopt,
+    items.push_back(label_menu_item(menu, weak, "tasks-labels-all", t("Tutte le etichette"), filter.empty(), std::nullopt,
                                     [](MailApp& self) { self.task_editor.label_filter.clear(); }, window));
     items.push_back(qui::into_element(menu_separator()));
     for (const std::string& label : labels)
-        items.push_back(label_menu_item(weak, "tasks-label-" + label, q(label_display_name(label)),
+        items.push_back(label_menu_item(menu, weak, "tasks-label-" + label, q(label_display_name(label)),
                                         filter.contains(label), category_color(label),
                                         [label](MailApp& self) {
                                             auto& chosen = self.task_editor.label_filter;
@@ -84,10 +84,10 @@ qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, qui::Window& window
     Dropdown labels = new_dropdown("tasks-labels", q(label_filter_title(editor.label_filter)), "tag",
                                    ButtonVariant::Secondary, ButtonSize::Small, !editor.label_filter.empty());
     labels.menu_width = 240;
-    labels.menu = [weak](const DropdownStateHandle&, qui::Window& w) {
+    labels.menu = [weak](const DropdownStateHandle& menu, qui::Window& w) {
         auto self = weak.lock();
         if (!self) return std::vector<qui::AnyElement>{};
-        return render_task_label_menu(board_labels(self->tasks), self->task_editor.label_filter, weak, w);
+        return render_task_label_menu(menu, board_labels(self->tasks), self->task_editor.label_filter, weak, w);
     };
     const std::vector<std::pair<TaskSort, QString>> options{
         {TaskSort::Priority, t("Priorità")}, {TaskSort::DueDate, t("Scadenza")}, {TaskSort::Recent, t("Recenti")}};

@@ -91,15 +91,24 @@ DueItem due_item(const TaskItem& task, UtcTime now, const date::time_zone* zone)
     return item;
 }
 
-std::string task_card_tooltip(const RankedTask& entry) {
+std::string task_card_tooltip(const RankedTask& entry, UtcTime now, const date::time_zone* zone) {
     const auto& [task, score] = entry;
-    if (score.reasons.empty()) return task.title;
-    std::string joined;
-    for (const std::string& reason : score.reasons) {
-        if (!joined.empty()) joined += ", ";
-        joined += localize_score_reason(reason, task);
+    std::string tooltip = task.title;
+    if (!score.reasons.empty()) {
+        std::string joined;
+        for (const std::string& reason : score.reasons) {
+            if (!joined.empty()) joined += ", ";
+            joined += localize_score_reason(reason, task);
+        }
+        tooltip = tr_args("Punteggio %lld/100 · %@", {score.score, joined});
     }
-    return tr_args("Punteggio %lld/100 · %@", {score.score, joined});
+    // The one-line meta row of a narrow card cuts its last items: the due day
+    // and the estimate can always be read here.
+    std::string meta;
+    if (task.dueDate) meta = tr("Scadenza") + ": " + due_item(task, now, zone).text;
+    if (task.estimatedMinutes)
+        meta += (meta.empty() ? "" : " · ") + tr("Tempo stimato") + ": " + tr_args("%lld min", {*task.estimatedMinutes});
+    return meta.empty() ? tooltip : tooltip + "\n" + meta;
 }
 
 std::uint64_t task_card_content(const RankedTask& entry, std::uint64_t language) {
@@ -192,7 +201,7 @@ qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const Rank
                         .hover([strong, hover_shadow](qui::StyleSetter& s) {
                             s.border_color(strong).shadow({{hover_shadow, 0, 1, 12, 0, false}});
                         })
-                        .tooltip(tooltip_for(q(task_card_tooltip(entry))))
+                        .tooltip(tooltip_for(q(task_card_tooltip(entry, utc_now(), local_zone()))))
                         .on_click([weak, id](const qui::ClickEvent&, qui::Window&) {
                             auto self = weak.lock();
                             if (!self) return;

@@ -42,8 +42,9 @@ struct DueItem {
 // The due item of a task that has a due date, at `now` in `zone`.
 DueItem due_item(const TaskItem& task, UtcTime now, const date::time_zone* zone);
 
-// "Punteggio 72/100 · Scaduto da 3 giorni, ...", or the title without reasons.
-std::string task_card_tooltip(const RankedTask& entry);
+// "Punteggio 72/100 · Scaduto da 3 giorni, ...", or the title without
+// reasons; then, on a line of its own, the due day and the estimate.
+std::string task_card_tooltip(const RankedTask& entry, UtcTime now, const date::time_zone* zone);
 
 // A digest of what a card's height depends on, in the language digested as `language`.
 std::uint64_t task_card_content(const RankedTask& entry, std::uint64_t language);

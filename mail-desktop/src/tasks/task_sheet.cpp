@@ -185,6 +185,9 @@ qui::AnyElement labels_block(const std::shared_ptr<MailApp>& app, const TaskItem
         for (const CategoryLook& look : kCategoryLooks) items.push_back(category_item(weak, state, look, edited, w));
         items.push_back(qui::into_element(menu_separator()));
         IconButton plus{on_app(weak, [](MailApp& s) { add_custom_label(s); }), t("Aggiungi"), "plus", "task-add-label", 32, 13};
+        // Escape in the label field is the field's own (it closes the sheet),
+        // not the menu's, which would only close itself.
+        std::weak_ptr<TextInput> field = self->task_editor.custom_label_input.shared();
         items.push_back(qui::into_element(qui::div()
                                               .flex()
                                               .flex_row()
@@ -192,7 +195,11 @@ qui::AnyElement labels_block(const std::shared_ptr<MailApp>& app, const TaskItem
                                               .gap(6)
                                               .px(4)
                                               .pb(2)
-                                              .child(input_box(w, self->task_editor.custom_label_input, 32))
+                                              .on_key("escape",
+                                                      [field](qui::Window&) {
+                                                          if (auto input = field.lock()) input->escape();
+                                                      })
+                                              .child(input_box(w, self->task_editor.custom_label_input, 32).id("task-custom-label"))
                                               .child(accessible(plus.render(w), qui::AccessibleRole::Button, t("Aggiungi")))));
         return items;
     };

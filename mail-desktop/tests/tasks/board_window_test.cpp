@@ -1,6 +1,8 @@
 #include "demo/demo_seed.h"
+#include "i18n/translator.h"
 #include "qui/platform_input.h"
 #include "qui/testing.h"
+#include "qui/text.h"
 #include "theme/theme.h"
 #include "shell_fixture.h"
 #include "tasks/task_editor.h"
@@ -13,10 +15,10 @@ namespace quillery::test {
 namespace {
 
 struct BoardWindow {
-    explicit BoardWindow(bool dark = false)
+    explicit BoardWindow(bool dark = false, QSize size = {1400, 1600})
         : harness(true, seeded_store(),
                   [dark](MailAppOptions& o) { o.preferences.appearance = dark ? Appearance::dark : Appearance::light; }),
-          window(harness.app, {1400, 1600}) {
+          window(harness.app, size) {
         app().navigate(Section::tasks());
         window.draw();
     }
@@ -46,6 +48,21 @@ struct BoardWindow {
         window.draw();
         window.mouse_up_at(to);
         window.draw();
+    }
+    // The drawn texts under the element `id`, joined by "|", in any layer of
+    // the frame: the tooltip is painted in one of its own.
+    std::string text_of(const std::string& id) {
+        window.draw();
+        std::string out;
+        std::function<void(qui::Element&, bool)> walk = [&](qui::Element& e, bool inside) {
+            inside = inside || e.element_id() == id;
+            if (auto* text = dynamic_cast<qui::Text*>(&e); text && inside) out += text->content().toStdString() + "|";
+            for (auto& child : e.child_elements())
+                if (child) walk(*child, inside);
+        };
+        for (qui::Element* layer : window.window().paint_layers())
+            if (layer) walk(*layer, false);
+        return out;
     }
     void keep_png(const std::string& name) {
         const QString dir = QDir::currentPath() + "/artefacts";
@@ -173,12 +190,36 @@ TEST(BoardWindow, SortAndLabelFilterControls) {
     w.window.click("tasks-label-fornitore");
     w.window.draw();
     EXPECT_EQ(w.app().task_editor.label_filter, std::set<std::string>{"fornitore"});
+    EXPECT_FALSE(w.window.find("tasks-labels-all")) << "a choice closes the menu";
     for (const TaskItem& t : w.app().tasks) {
         const bool tagged = std::find(t.labels.begin(), t.labels.end(), "fornitore") != t.labels.end();
         EXPECT_EQ(static_cast<bool>(w.window.find("task-card-" + t.id)), tagged) << t.title;
     }
+    w.window.click("tasks-labels-button");
+    w.window.draw();
     w.window.click("tasks-labels-all");
+    w.window.draw();
     EXPECT_TRUE(w.app().task_editor.label_filter.empty());
+    EXPECT_FALSE(w.window.find("tasks-labels-all"));
+}
+
+// At the smallest window a card's meta row cuts its last items; resting the
+// pointer on the card tells them.
+TEST(BoardWindow, ANarrowCardsTooltipTellsItsDueDayAndEstimate) {
+    BoardWindow w(false, {1080, 640});
+    const TaskItem* shown = nullptr;
+    for (const TaskItem& t : w.app().tasks)
+        if (t.estimatedMinutes && t.dueDate && t.status != TaskStatus::done && w.window.find("task-card-" + t.id)) shown = &t;
+    ASSERT_TRUE(shown);
+    const std::string minutes = tr_args("%lld min", {*shown->estimatedMinutes});
+    w.window.advance_clock(std::chrono::milliseconds(0));
+    w.window.hover("task-card-" + shown->id);
+    w.window.advance_clock(std::chrono::milliseconds(600));
+    w.window.draw();
+    const std::string tooltip = w.text_of("tooltip-label");
+    EXPECT_NE(tooltip.find(tr("Tempo stimato") + ": " + minutes), std::string::npos) << tooltip;
+    EXPECT_NE(tooltip.find(tr("Scadenza") + ": "), std::string::npos) << tooltip;
+    w.keep_png("board-narrow-card-tooltip");
 }
 
 TEST(TaskSheetWindow, ANewTaskIsTypedDatedAndCreatedFromTheSheet) {
@@ -208,6 +249,24 @@ TEST(TaskSheetWindow, ANewTaskIsTypedDatedAndCreatedFromTheSheet) {
     w.window.click("task-save");
     EXPECT_FALSE(w.app().sheet);
     EXPECT_EQ(w.app().tasks.size(), before + 1);
+}
+
+// Escape in any of the sheet's fields closes the sheet, also in the label
+// field that sits in the labels menu.
+TEST(TaskSheetWindow, EscapeInTheCustomLabelFieldClosesTheSheet) {
+    BoardWindow w;
+    w.window.click("tasks-new");
+    w.window.draw();
+    w.window.click("task-labels-add-button");
+    w.window.draw();
+    w.window.click("task-custom-label");
+    w.window.render();
+    EXPECT_TRUE(w.app().task_editor.custom_label_input->focus_handle.is_focused(w.window.window()));
+    w.window.type("progetto");
+    w.window.press("escape");
+    w.window.draw();
+    EXPECT_FALSE(w.app().sheet);
+    EXPECT_FALSE(w.window.find("task-custom-label"));
 }
 
 }  // namespace

@@ -112,12 +112,30 @@ TEST_F(Wording, DueItemsFollowTheLocalDayWhileUrgencyFollowsTheInstant) {
 }
 
 TEST_F(Wording, CardTooltipsAndSourceNames) {
+    const date::time_zone* rome = date::locate_zone("Europe/Rome");
+    const UtcTime now = UtcTime(date::sys_days(date::year{2026} / 6 / 10) + 9h);
     TaskItem t = new_task("Chiamare Luca", "Tu");
-    EXPECT_EQ(task_card_tooltip({t, TaskScore{}}), "Chiamare Luca");
+    EXPECT_EQ(task_card_tooltip({t, TaskScore{}}, now, rome), "Chiamare Luca");
     TaskScore score;
     score.score = 72;
     score.reasons = {"Scaduto da 3 giorni", "Priorità urgente"};
-    EXPECT_EQ(task_card_tooltip({t, score}), "Punteggio 72/100 · Scaduto da 3 giorni, Priorità urgente");
+    EXPECT_EQ(task_card_tooltip({t, score}, now, rome), "Punteggio 72/100 · Scaduto da 3 giorni, Priorità urgente");
+    // What a narrow card's meta row may cut is told on a line of its own.
+    struct Case {
+        std::optional<UtcTime> due;
+        std::optional<std::int64_t> minutes;
+        const char* second_line;
+    };
+    const Case cases[] = {
+        {now + 24h, 30, "Scadenza: Domani · Tempo stimato: 30 min"},
+        {std::nullopt, 240, "Tempo stimato: 240 min"},
+        {now + 72h, std::nullopt, "Scadenza: 13 giu"},
+    };
+    for (const Case& c : cases) {
+        t.dueDate = c.due;
+        t.estimatedMinutes = c.minutes;
+        EXPECT_EQ(task_card_tooltip({t, TaskScore{}}, now, rome), std::string("Chiamare Luca\n") + c.second_line);
+    }
     EXPECT_EQ(task_source_name("Marco Bellandi <marco@bellandi.it>"), "Marco Bellandi");
     EXPECT_EQ(task_source_name("non valido; luca@fontana.it"), "luca");
     EXPECT_EQ(task_source_name("nessun indirizzo"), "nessun indirizzo");
