@@ -117,14 +117,20 @@ void delete_model(MailApp& app) {
     app.notify();
 }
 
-// The confirmation waits for the removal's result: a removal that fails must
-// not have been announced as done.
-void on_model_delete_clicked(MailApp& app) { delete_model(app); }
+// Removing a model that was not yet whole (a partial, running or failed
+// download) is confirmed at once; an installed model is seen to go when its
+// card changes. A removal that fails says so in its own toast.
+void on_model_delete_clicked(MailApp& app) {
+    delete_model(app);
+    const ModelInstallStatus& status = app.local_model.install_status;
+    const bool installed = std::holds_alternative<install_status::Installed>(status) ||
+                           std::holds_alternative<install_status::Starting>(status);
+    // The demo removes nothing: its refusal stays on screen.
+    if (!app.local_model.demo && !installed) app.show_toast(tr("Modello eliminato"), ToastKind::Info);
+}
 
 void apply_delete_result(MailApp& app, const Result<void>& result) {
-    if (result)
-        app.show_toast(tr("Modello eliminato"), ToastKind::Info);
-    else
+    if (!result)
         app.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(result.error()), ToastKind::Error);
     app.local_model.install_status = refresh_install_status(app.local_model);
     app.notify();

@@ -63,12 +63,11 @@ TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     EXPECT_TRUE(w.app().reader.summary->error);
     EXPECT_TRUE(w.contains("settings-content", "Pronta"));
 
+    // An installed model goes without a toast: its card changes when the files are gone.
     w.window.click("ai-model-delete");
-    EXPECT_FALSE(w.app().toast);  // not before the files are gone
+    EXPECT_FALSE(w.app().toast);
     w.run_until([&] { return w.status_is<NotInstalled>(); });
-    ASSERT_TRUE(w.app().toast);
-    EXPECT_EQ(w.app().toast->text, "Modello eliminato");
-    EXPECT_EQ(w.app().toast->kind, ToastKind::Info);
+    EXPECT_FALSE(w.app().toast);
     EXPECT_FALSE(fs::exists(w.model_file()));
     EXPECT_EQ(w.text_of("ai-model-download"), "Scarica modello");
 }
@@ -258,7 +257,10 @@ TEST(ModelInstall, ADeletionDuringADownloadStopsItAndIgnoresItsLaterEvents) {
     download_model(w.app());
     const CancelFlag download = w.app().local_model.download_cancel;
     ASSERT_TRUE(download);
-    delete_model(w.app());
+    on_model_delete_clicked(w.app());  // a download that is not a model yet: confirmed at once
+    ASSERT_TRUE(w.app().toast);
+    EXPECT_EQ(w.app().toast->text, "Modello eliminato");
+    EXPECT_EQ(w.app().toast->kind, ToastKind::Info);
     EXPECT_TRUE(is_set(download));
     EXPECT_FALSE(w.app().local_model.download_cancel);
     apply_download_event(w.app(), download_event::Progress{download_progress::Bytes{7, 10}}, download);
@@ -267,7 +269,6 @@ TEST(ModelInstall, ADeletionDuringADownloadStopsItAndIgnoresItsLaterEvents) {
     ASSERT_EQ(threads.bodies.size(), 2u);
     threads.bodies[1]();  // the removal decides the status
     w.run_until([&] { return w.status_is<NotInstalled>(); });
-    EXPECT_EQ(w.app().toast->text, "Modello eliminato");
 
     apply_delete_result(w.app(), fail(Error("Impossibile eliminare /x", Error("Permission denied"))));
     EXPECT_EQ(w.app().toast->text, "Impossibile eliminare il modello: Impossibile eliminare /x: Permission denied");
