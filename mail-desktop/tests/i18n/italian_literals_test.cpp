@@ -138,6 +138,31 @@ std::set<std::string> italian_vocabulary() {
     return only_italian;
 }
 
+// The words of the English catalogue's texts.
+std::set<std::string> english_vocabulary() {
+    std::set<std::string> english;
+    for (const EmbeddedFile& file : embedded_catalog_files()) {
+        if (file.path != "locales/en.json") continue;
+        const Json catalog = Json::parse(file.bytes);
+        for (const auto& [key, value] : catalog.items())
+            for (std::string& word : words_of(value.get_ref<const std::string&>())) english.insert(std::move(word));
+    }
+    return english;
+}
+
+// Most of the words (two letters or more) are words no English text of the
+// program uses: wording in another language, though the Italian word lists
+// may not know it.
+bool mostly_unknown_to_english(const std::vector<std::string>& words, const std::set<std::string>& english) {
+    std::size_t counted = 0, unknown = 0;
+    for (const std::string& word : words) {
+        if (word.size() < 2) continue;
+        ++counted;
+        if (!english.contains(word)) ++unknown;
+    }
+    return 2 * unknown > counted;
+}
+
 TEST(ItalianLiterals, EveryItalianTextOfTheLibrariesIsACatalogueEntry) {
     const Catalogue catalogue(italian_source_texts());
     const std::set<std::string> vocabulary = italian_vocabulary();
@@ -159,6 +184,47 @@ TEST(ItalianLiterals, EveryItalianTextOfTheLibrariesIsACatalogueEntry) {
     // A scan that lost its way would pass by reading nothing.
     EXPECT_GT(read, 5000u);
     EXPECT_TRUE(report.empty()) << "Italian texts without a catalogue entry:" << report;
+}
+
+// The calls that build an error value: their texts travel up to the window.
+const std::set<std::string> kErrorBuilders{"fail", "Error", "unexpected"};
+
+// Errors the libraries and the program build are carried up to the window,
+// where the translator of carried errors looks up each of their pieces; an
+// Italian text that a catalogue lacks stays Italian in that language. A text
+// made only of words the Italian word lists do not know ("Operazione
+// annullata") counts as Italian when most of its words are no English text's.
+TEST(ItalianLiterals, EveryItalianErrorTextIsInAllNineCatalogues) {
+    const std::set<std::string> vocabulary = italian_vocabulary();
+    const std::set<std::string> english = english_vocabulary();
+    std::vector<std::pair<std::string, Catalogue>> catalogues;
+    for (const EmbeddedFile& file : embedded_catalog_files()) {
+        std::set<std::string> keys;
+        const Json catalog = Json::parse(file.bytes);
+        for (const auto& [key, value] : catalog.items()) keys.insert(key);
+        catalogues.emplace_back(file.path, Catalogue(std::move(keys)));
+    }
+    ASSERT_EQ(catalogues.size(), 9u);
+    const std::string root = QUILLERY_SOURCE_ROOT;
+    std::set<std::string> checked;
+    std::string report;
+    for (const char* library : {"mail-core", "mail-sync", "mail-ai", "mail-desktop"}) {
+        for (const SourceText& literal : literals_within_calls_to(read_source_tree(root + "/" + library + "/src"), kErrorBuilders)) {
+            const std::string path = literal.path.substr(root.size() + 1);
+            const std::vector<std::string> words = words_of(literal.text);
+            if (holds_no_interface_texts(path) || stays_untranslated(literal.text) || !is_wording(literal.text, words))
+                continue;
+            if (!looks_italian(literal.text, vocabulary) && !mostly_unknown_to_english(words, english)) continue;
+            checked.insert(literal.text);
+            for (const auto& [name, catalogue] : catalogues)
+                if (!catalogue.covers(literal.text))
+                    report += "\n  " + name + ": " + path + ":" + std::to_string(literal.line) + "  \"" + literal.text + "\"";
+        }
+    }
+    // A scan that lost its way would pass by finding nothing.
+    EXPECT_TRUE(checked.contains("Operazione annullata"));
+    EXPECT_GT(checked.size(), 50u);
+    EXPECT_TRUE(report.empty()) << "Italian error texts a catalogue lacks:" << report;
 }
 
 // Calls that put the text they are handed on the screen as it is.
@@ -193,6 +259,13 @@ TEST(ItalianLiterals, TellsWordingFromNamesAndKeys) {
         {"Open the inbox", false},   {"Cartella: %@", false},      {"La casella è piena", true},
     };
     for (const Case& c : cases) EXPECT_EQ(looks_italian(c.text, vocabulary), c.italian) << c.text;
+
+    const std::set<std::string> english{"the", "server", "refused", "login", "a", "string", "in", "imap", "response"};
+    const std::vector<Case> foreign{
+        {"Operazione annullata", true},     {"IMAP server refused the login", false}, {"a string", false},
+        {"Risposta IMAP vuota", true},      {"unterminated string in IMAP response", false},
+    };
+    for (const Case& c : foreign) EXPECT_EQ(mostly_unknown_to_english(words_of(c.text), english), c.italian) << c.text;
 }
 
 TEST(ItalianLiterals, CountsTemplatesAndJoinedPiecesAsCovered) {

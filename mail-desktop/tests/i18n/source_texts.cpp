@@ -669,6 +669,23 @@ std::vector<SourceText> literals_handed_to(const std::vector<SourceFile>& files,
     return Scanner(files).handed_to(sinks);
 }
 
+std::vector<SourceText> literals_within_calls_to(const std::vector<SourceFile>& files,
+                                                const std::set<std::string>& callees) {
+    std::vector<SourceText> out;
+    for (const SourceFile& file : files) {
+        const Tokens t = Lexer(file.content).run();
+        std::size_t inside_until = 0;  // a nested call's literals are its caller's already
+        for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+            if (i < inside_until) {
+                if (t[i].kind == Kind::String) out.push_back({t[i].text, file.path, t[i].line});
+                continue;
+            }
+            if (t[i].kind == Kind::Ident && callees.contains(t[i].text) && is(t, i + 1, "(")) inside_until = closing(t, i + 1);
+        }
+    }
+    return out;
+}
+
 std::vector<SourceText> string_literals(const SourceFile& file) {
     std::vector<SourceText> out;
     for (Token& token : Lexer(file.content).run())

@@ -30,6 +30,11 @@ std::vector<SourceText> translated_source_texts(const std::vector<SourceFile>& f
 // a text on the screen as it is) that is not a translating helper.
 std::vector<SourceText> literals_handed_to(const std::vector<SourceFile>& files, const std::set<std::string>& sinks);
 
+// Every literal inside the parentheses of a call to one of `callees`, at any
+// depth: what an error is made of, its causes and context included.
+std::vector<SourceText> literals_within_calls_to(const std::vector<SourceFile>& files,
+                                                const std::set<std::string>& callees);
+
 // Every string literal of a file (adjacent literals joined), comments and
 // preprocessor lines left out.
 std::vector<SourceText> string_literals(const SourceFile& file);
