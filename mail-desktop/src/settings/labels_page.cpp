@@ -23,8 +23,10 @@ qui::AnyElement row_button(const SettingsContext& context, std::string id, const
                            std::move(action));
 }
 
+// The tooltip names the action; a screen reader hears it with the label's
+// name, so the rows' buttons tell apart.
 qui::AnyElement label_icon_button(const SettingsContext& context, std::string id, const char* icon, const char* tooltip,
-                                  std::function<void(MailApp&)> action) {
+                                  const char* spoken, const std::string& label_name, std::function<void(MailApp&)> action) {
     std::weak_ptr<MailApp> weak = context.app;
     IconButton button{
         .on_click = [weak, action = std::move(action)](const qui::ClickEvent&, qui::Window&) {
@@ -36,7 +38,8 @@ qui::AnyElement label_icon_button(const SettingsContext& context, std::string id
         .size = 30,
         .icon_size = 14,
     };
-    return accessible(button.render(context.window), qui::AccessibleRole::Button, tr_q(tooltip));
+    return accessible(button.render(context.window), qui::AccessibleRole::Button,
+                      QString::fromStdString(tr_args(spoken, {label_name})));
 }
 
 qui::AnyElement label_row(const SettingsContext& context, const MailLabel& label) {
@@ -49,13 +52,13 @@ qui::AnyElement label_row(const SettingsContext& context, const MailLabel& label
         std::move(controls).child(qui::div().pr(8).text_size(13).text_color(theme.text_muted).child(QString::fromStdString(
             tr_args("%lld non lette", {static_cast<std::int64_t>(count->second)}))));
     std::move(controls)
-        .child(label_icon_button(context, "label-open-" + id, "tray", "Mostra le email",
+        .child(label_icon_button(context, "label-open-" + id, "tray", "Mostra le email", "Mostra le email di %@",
+                                 label.name,
                                  [id](MailApp& a) { a.navigate(Section::with_id(Section::Kind::Label, id)); }))
-        .child(label_icon_button(context, "label-edit-" + id, "pencil", "Modifica",
+        .child(label_icon_button(context, "label-edit-" + id, "pencil", "Modifica", "Modifica %@", label.name,
                                  [id](MailApp& a) { a.open_sheet(SheetKind::with_id(SheetKind::Kind::Label, id)); }))
-        .child(label_icon_button(context, "label-delete-" + id, "trash", "Elimina", [id](MailApp& a) {
-            a.open_sheet(SheetKind::confirmation(ConfirmKind::delete_label(id)));
-        }));
+        .child(label_icon_button(context, "label-delete-" + id, "trash", "Elimina", "Elimina %@", label.name,
+                                 [id](MailApp& a) { a.open_sheet(SheetKind::confirmation(ConfirmKind::delete_label(id))); }));
     const qui::Hsla color = parse_hex_color(label.colorHex, theme.text_muted);
     const QString description = unicode::is_blank(label.description) ? tr_q("Nessuna descrizione")
                                                                       : QString::fromStdString(label.description);

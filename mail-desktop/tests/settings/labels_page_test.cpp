@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "access/agent_policy_setting.h"
+#include "qui/accessible_traits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,23 @@ TEST(LabelsPage, RowsShowColoursDescriptionsCountsAndActions) {
     ASSERT_TRUE(w.app().sheet);
     EXPECT_EQ(*w.app().sheet, SheetKind::new_label());
     w.keep_png("settings-labels-new-label-sheet");
+}
+
+// A screen reader tells each row's buttons apart by the label they act on;
+// the tooltips name the action alone.
+TEST(LabelsPage, EachRowsButtonsAreNamedAfterItsLabel) {
+    SettingsWindow w(SettingsPage::Labels);
+    const auto name = [&](const std::string& id) {
+        return qui::accessible_name_of(*w.window.find(id), w.window.window()).toStdString();
+    };
+    struct Case {
+        const char* id;
+        const char* name;
+    };
+    for (const Case& c : {Case{"label-open-l1", "Mostra le email di Clienti"}, Case{"label-edit-l1", "Modifica Clienti"},
+                          Case{"label-delete-l1", "Elimina Clienti"}, Case{"label-edit-l2", "Modifica Fatture"},
+                          Case{"label-delete-l2", "Elimina Fatture"}})
+        EXPECT_EQ(name(c.id), c.name) << c.id;
 }
 
 TEST(LabelsPage, WithoutLabelsTheCataloguingControlsAreDisabled) {

@@ -125,7 +125,6 @@ TEST(SettingsRows, ControlsAreToldByTheirRowsTitle) {
     w.app().navigate(Section::settings(SettingsPage::General));
     w.refresh();
     const qui::Element& picker = *w.window.find("pref-sync-minutes-button");
-    for (const qui::Element* e = &picker; e; e = e->parent()) std::cerr << "DBG " << e->element_id() << " role " << int(e->interactivity_if_any() ? e->interactivity_if_any()->role : qui::AccessibleRole::None) << " desc " << (e->interactivity_if_any() ? e->interactivity_if_any()->accessible.description.toStdString() : "") << "\n";
     EXPECT_EQ(qui::accessible_name_of(picker, w.window.window()).toStdString(), w.text_of("pref-sync-minutes-button"));
     EXPECT_EQ(qui::accessible_description_of(picker, w.window.window()).toStdString(), tr("Controlla nuova posta"));
 }
