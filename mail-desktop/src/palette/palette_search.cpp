@@ -57,53 +57,6 @@ const std::array<PageInfo, kSettingsPageCount>& page_table() {
 
 const PageInfo& page_info(SettingsPage page) { return page_table()[static_cast<std::size_t>(page)]; }
 
-using P = SettingsPage;
-constexpr std::array<SettingsOption, 43> kOptions{{
-    {P::General, "Lingua dell'app"},
-    {P::General, "Apri Quillery all'accesso"},
-    {P::General, "Icona nella barra dei menu"},
-    {P::General, "All'apertura mostra"},
-    {P::General, "Controlla nuova posta"},
-    {P::General, "Sincronizza adesso"},
-    {P::General, "Scorciatoie da tastiera"},
-    {P::Notifications, "Avvisami quando arriva un messaggio"},
-    {P::Notifications, "Suono"},
-    {P::Notifications, "Mostra mittente e oggetto"},
-    {P::Notifications, "Mostra codici di verifica e link di accesso"},
-    {P::Notifications, "Numero di non lette sull'icona"},
-    {P::Notifications, "Notifica di prova"},
-    {P::Reading, "Segna come letto"},
-    {P::Reading, "Immagini da internet"},
-    {P::Reading, "Dimensione del testo"},
-    {P::Reading, "Righe di anteprima"},
-    {P::Reading, "Icone dei mittenti"},
-    {P::Reading, "Considera le email degli ultimi"},
-    {P::Composing, "Invia da"},
-    {P::Composing, "Cita il messaggio originale nelle risposte"},
-    {P::Composing, "Avvisa se manca l'allegato"},
-    {P::Composing, "Avvisa se manca l'oggetto"},
-    {P::Labels, "Le tue etichette"},
-    {P::Labels, "Cataloga adesso"},
-    {P::Labels, "Cataloga la posta nuova"},
-    {P::Labels, "Etichette messe dall'AI locale"},
-    {P::Labels, "Gestire le etichette"},
-    {P::Ai, "Usa le funzioni AI"},
-    {P::Ai, "Riassunti"},
-    {P::Ai, "Bozze e riscrittura"},
-    {P::Ai, "Domande sulla posta"},
-    {P::Ai, "To-do automatici"},
-    {P::Ai, "Imita il mio stile"},
-    {P::Ai, "Lunghezza dei testi"},
-    {P::Ai, "Lingua delle risposte"},
-    {P::Ai, "Creatività"},
-    {P::Assistants, "Preparare bozze"},
-    {P::Assistants, "Gestire i to-do"},
-    {P::Updates, "Controlla automaticamente"},
-    {P::Updates, "Canale"},
-    {P::Support, "Archivio della posta"},
-    {P::Support, "Icone dei siti"},
-}};
-
 bool contains_folded(std::string_view source, const std::string& folded_query) {
     return search_fold(tr(source)).find(folded_query) != std::string::npos;
 }
@@ -115,8 +68,8 @@ std::vector<PaletteEntry> settings_rows(const std::string& query) {
         return rows;
     }
     const std::string folded = search_fold(query);
-    for (const SettingsOption& option : kOptions)
-        if (contains_folded(option.label, folded)) rows.emplace_back(SettingResult{option.label, option.page});
+    for (const SettingsOption& option : settings_options())
+        if (settings_option_matches(option, folded)) rows.emplace_back(SettingResult{option.label, option.page});
     for (std::size_t i = 0; i < kSettingsPageCount; ++i)
         if (settings_page_matches(static_cast<SettingsPage>(i), query))
             rows.emplace_back(SettingResult{nullptr, static_cast<SettingsPage>(i)});
@@ -163,7 +116,6 @@ const char* settings_page_title(SettingsPage page) { return page_info(page).titl
 const char* settings_page_icon(SettingsPage page) { return page_info(page).icon; }
 const char* settings_page_description(SettingsPage page) { return page_info(page).description; }
 std::span<const char* const> settings_page_keywords(SettingsPage page) { return page_info(page).keywords; }
-std::span<const SettingsOption> settings_options() { return kOptions; }
 
 bool settings_page_matches(SettingsPage page, std::string_view text) {
     const std::string folded = search_fold(unicode::trim(text));

@@ -7,6 +7,7 @@
 #include "app/sections.h"
 #include "models/message.h"
 #include "qui/color.h"
+#include "settings/settings_options.h"
 
 #include <array>
 #include <optional>
@@ -54,12 +55,6 @@ const char* settings_page_title(SettingsPage page);
 const char* settings_page_icon(SettingsPage page);
 const char* settings_page_description(SettingsPage page);
 std::span<const char* const> settings_page_keywords(SettingsPage page);
-
-struct SettingsOption {
-    SettingsPage page;
-    const char* label;
-};
-std::span<const SettingsOption> settings_options();
 
 // The page's translated title, description or a keyword contains the folded text.
 bool settings_page_matches(SettingsPage page, std::string_view text);

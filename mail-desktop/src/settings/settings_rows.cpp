@@ -25,6 +25,15 @@ qui::AnyElement note_block(QString note) {
     return qui::into_element(qui::div().px(4).text_size(13).text_color(current_theme().text_muted).child(std::move(note)));
 }
 
+qui::Div caption(QString text, std::string_view id) {
+    return qui::div()
+        .pl(4)
+        .text_size(13)
+        .font_weight(480)
+        .text_color(current_theme().text_secondary)
+        .child(qui::text(std::move(text)).id(std::string(id)));
+}
+
 qui::Div settings_card_box() { return card(0, 16).flex().flex_col(); }
 
 qui::Element* first_node(qui::Element& element) {
@@ -50,16 +59,14 @@ qui::AnyElement switch_with(const SettingsContext& context, std::string id, bool
 
 QString tr_q(std::string_view source) { return QString::fromStdString(tr(source)); }
 
-qui::Div settings_hint(QString text) {
-    return qui::div().pl(4).text_size(13).font_weight(480).text_color(current_theme().text_secondary).child(std::move(text));
-}
+qui::Div settings_hint(QString text) { return caption(std::move(text), kSettingsCaptionId); }
 
 qui::AnyElement settings_card(QString title, std::optional<QString> note, qui::AnyElement content) {
     qui::Div column = qui::div()
                           .flex()
                           .flex_col()
                           .gap(8)
-                          .child(settings_hint(std::move(title)))
+                          .child(caption(std::move(title), kSettingsCardCaptionId))
                           .child(settings_card_box().child(std::move(content)));
     if (note) std::move(column).child(note_block(std::move(*note)));
     return qui::into_element(std::move(column));
@@ -96,7 +103,7 @@ qui::AnyElement settings_row_with_leading(qui::AnyElement leading, QString title
                          .flex_1()
                          .min_w(0)
                          .gap(2)
-                         .child(qui::text(std::move(title)).font_weight(480).text_color(theme.text));
+                         .child(qui::text(std::move(title)).id(std::string(kSettingsRowTitleId)).font_weight(480).text_color(theme.text));
     if (description)
         std::move(texts).child(qui::text(std::move(*description)).text_size(13).text_color(theme.text_secondary));
     qui::Div row = qui::div()

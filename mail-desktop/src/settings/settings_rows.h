@@ -33,6 +33,13 @@ using SwitchHandler = std::function<void(MailApp&, bool on, qui::Window&)>;
 using AccountSwitchHandler = std::function<void(MailApp&, const std::string& carried, bool on, qui::Window&)>;
 using LinkHandler = std::function<void(MailApp&, qui::Window&)>;
 
+// The element ids of a caption's text (of a group of rows, or of a card of
+// its own) and of a row's title: what a page shows by name, and so what the
+// settings search must know.
+inline constexpr std::string_view kSettingsCaptionId = "settings-caption";
+inline constexpr std::string_view kSettingsCardCaptionId = "settings-card-caption";
+inline constexpr std::string_view kSettingsRowTitleId = "settings-row-title";
+
 // `tr` of a source text as the framework's string.
 QString tr_q(std::string_view source);
 
