@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <system_error>
 
 namespace quillery {
 
@@ -150,15 +150,12 @@ PackageOutcome prepare_update_package(const PackageJob& job, const PackageTrust&
     return PreparedUpdate{job.version, installer, *digest};
 }
 
-void verify_update_package(PackageJob job, const Sender<PackageOutcome>& outcome) {
-    outcome.send(prepare_update_package(job, built_in_package_trust()));
-}
-
-Receiver<PackageOutcome> start_package_job(PackageJob job) {
+Receiver<PackageOutcome> start_package_job(PackageJob job, PackageTrust trust, const JobThreadStarter& start_thread) {
     auto [sender, receiver] = make_channel<PackageOutcome>();
     try {
-        std::thread([job = std::move(job), sender]() mutable { verify_update_package(std::move(job), sender); })
-            .detach();
+        start_thread([job = std::move(job), trust = std::move(trust), sender] {
+            sender.send(prepare_update_package(job, trust));
+        });
     } catch (const std::system_error& error) {
         sender.send(fail(std::string("impossibile avviare il download: ") + error.what()));
     }

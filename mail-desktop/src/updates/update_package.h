@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,11 +56,12 @@ PackageTrust built_in_package_trust();
 // the folder is gone again.
 PackageOutcome prepare_update_package(const PackageJob& job, const PackageTrust& trust);
 
-// The job thread's body: sends exactly one outcome.
-void verify_update_package(PackageJob job, const Sender<PackageOutcome>& outcome);
+// Starts a thread that runs the given body; throws std::system_error when it cannot.
+using JobThreadStarter = std::function<void(std::function<void()>)>;
 
-// Starts the job on its own thread and hands back where its outcome arrives.
-Receiver<PackageOutcome> start_package_job(PackageJob job);
+// Starts the job on its own thread and hands back where its outcome arrives
+// (exactly one; a thread that cannot start is a failure).
+Receiver<PackageOutcome> start_package_job(PackageJob job, PackageTrust trust, const JobThreadStarter& start_thread);
 
 Result<void> download_update_package(std::string_view url, std::uint64_t size, std::string_view sha256,
                                      const std::filesystem::path& destination, const UpdateDownloadProgress& progress);

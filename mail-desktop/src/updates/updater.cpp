@@ -49,7 +49,11 @@ void start_download(MailApp& app, const AvailableUpdate& offer) {
     UpdateDownloadProgress progress = new_download_progress();
     app.update_phase.state = UpdatePhase::Downloading{progress, payload.size};
     app.notify();
-    auto job = start_package_job({payload.url, payload.sha256, payload.signature, payload.size, offer.version, progress});
+    auto job = start_package_job({payload.url, payload.sha256, payload.signature, payload.size, offer.version, progress},
+                                 app.updater->package_trust(),
+                                 [thread = app.executor.thread](std::function<void()> body) {
+                                     thread(kUpdateThreadName, std::move(body));
+                                 });
     watch_package_job(std::make_shared<Receiver<PackageOutcome>>(std::move(job)), weak_of(app));
 }
 
@@ -70,7 +74,7 @@ void install_when_idle(MailApp& app) {
         start_demo_download(app, offer.version);
         return;
     }
-    const InstallLocation location = check_install_location();
+    const InstallLocation location = app.updater->install_location();
     if (location.kind == InstallLocationKind::NotInstalled || !offer.payload) {
         open_release_page(app, offer);
         return;
@@ -100,6 +104,10 @@ void relaunch_with_update(MailApp& app) {
 }
 
 }  // namespace
+
+InstallLocation Updater::install_location() const { return check_install_location(); }
+
+PackageTrust Updater::package_trust() const { return built_in_package_trust(); }
 
 std::string FeedUpdater::feed_url() const { return update_feed_url(); }
 

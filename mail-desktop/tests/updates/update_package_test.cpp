@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillery {
@@ -197,7 +198,8 @@ TEST_F(UpdatePackage, LargestSizeIsAcceptedAndUnsafeAddressesRefused) {
 
 TEST_F(UpdatePackage, JobThreadSendsOneOutcome) {
     PackageJob job = job_for("http://127.0.0.1:1/p");
-    auto outcome = start_package_job(job);
+    auto outcome = start_package_job(job, built_in_package_trust(),
+                                     [](std::function<void()> body) { std::thread(std::move(body)).detach(); });
     auto received = outcome.receive();
     ASSERT_TRUE(received);
     // The built-in key of this build is empty, so the job fails before any request.
