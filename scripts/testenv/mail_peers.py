@@ -7,6 +7,12 @@ address of its own, with a CA generated for the run. Prints one JSON line when
 ready and runs until its standard input closes, then stops everything and
 removes its folder.
 
+Dovecot logs the commands of a user's sessions under rawlog/<user> in the
+folder while that folder exists. A few recipients make the SMTP server
+misbehave: quit-drop@ closes the connection at QUIT without an answer,
+quit-silent@ never answers QUIT, slow-reply@ answers the message data a byte
+every 20 ms for 20 s before its 250.
+
 Run with Debian's /usr/bin/python3 (it has aiosmtpd).
 """
 import argparse
@@ -95,6 +101,7 @@ mailbox_idle_check_interval = 1 secs
 mail_fsync = never
 lda_mailbox_autocreate = yes
 imap_idle_notify_interval = 2 mins
+rawlog_dir = {dir}/rawlog/%u
 passdb {{
   driver = passwd-file
   args = scheme=PLAIN username_format=%u {dir}/users
@@ -223,7 +230,26 @@ def start_smtp(folder, address, cert, key, conf, ready):
                 return AuthResult(success=True)
         return AuthResult(success=False, handled=False)
 
+    def addressed(envelope, local):
+        return any(rcpt.partition("@")[0] == local for rcpt in envelope.rcpt_tos)
+
+    async def trickle(server, seconds):
+        line = b"250-still working\r\n"
+        end = time.monotonic() + seconds
+        while not server.transport.is_closing() and time.monotonic() < end:
+            for byte in line:
+                server.transport.write(bytes([byte]))
+                await asyncio.sleep(0.02)
+
     class Handler:
+        async def handle_QUIT(self, server, session, envelope):
+            fault = getattr(session, "quit_fault", None)
+            if fault == "drop":
+                server.transport.abort()
+            if fault is not None:
+                await asyncio.Event().wait()  # ends when the connection does
+            return "221 Bye"
+
         async def handle_RCPT(self, server, session, envelope, address_, rcpt_options):
             local, _, domain = address_.partition("@")
             if local.startswith("reject"):
@@ -232,6 +258,11 @@ def start_smtp(folder, address, cert, key, conf, ready):
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if addressed(envelope, "slow-reply"):
+                await trickle(server, 20)
+            for fault in ("drop", "silent"):
+                if addressed(envelope, "quit-" + fault):
+                    session.quit_fault = fault
             data = envelope.original_content or envelope.content
             if isinstance(data, str):
                 data = data.encode("utf-8")

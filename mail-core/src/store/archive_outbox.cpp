@@ -66,15 +66,7 @@ Result<OutboxItem> read_outbox_row(const sql::Statement& row) {
 }
 
 Result<std::vector<OutboxItem>> read_items(sql::Connection& c, const std::string& statement, const sql::Params& params) {
-    std::vector<OutboxItem> items;
-    auto read = sql::for_each_row(c, statement, params, [&](const sql::Statement& row) -> Result<void> {
-        auto item = read_outbox_row(row);
-        if (!item) return fail(item.error());
-        items.push_back(std::move(*item));
-        return {};
-    });
-    if (!read) return fail(read.error());
-    return items;
+    return read_rows<OutboxItem>(c, statement, params, read_outbox_row);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "models/message.h"
 #include "models/task.h"
 #include "outbox/outbox_item.h"
+#include "outbox/pending_sent_copy.h"
 #include "store/contact_table.h"
 #include "store/message_query.h"
 #include "store/sqlite_connection.h"
@@ -246,6 +247,18 @@ public:
     // Rows left sending by an earlier run become failed, with `error`, or with
     // `sent_error` when the server had accepted their mail; returns how many.
     Result<std::uint64_t> fail_interrupted_sends(const std::string& error, const std::string& sent_error) const;
+
+    // ---- Sent copies kept until filed (archive_sent_copies.cpp) ----
+    // Replaces a copy kept for the same account and Message-ID.
+    Result<void> keep_sent_copy(const PendingSentCopy& copy) const;
+    // Every kept copy without its bytes, oldest first.
+    Result<std::vector<PendingSentCopy>> load_pending_sent_copies() const;
+    // The account's kept copies with their bytes, oldest first.
+    Result<std::vector<PendingSentCopy>> pending_sent_copies_of(const std::string& account_id) const;
+    Result<void> note_sent_copy_failure(const std::string& account_id, const std::string& message_id,
+                                        const std::string& error) const;
+    // A missing copy is no error.
+    Result<void> drop_sent_copy(const std::string& account_id, const std::string& message_id) const;
 
     // ---- contacts and statistics (archive_contacts.cpp) ----
     Result<std::vector<MailMessage>> awaiting_reply_messages(std::int64_t days, std::uint64_t limit) const;

@@ -114,6 +114,13 @@ constexpr const char* v10_batch =
     "CREATE INDEX IF NOT EXISTS message_unread_date ON message(date,folderRole,subject,fromAddress,fromName) "
     "WHERE isSeen=0;";
 
+// The Sent copy of accepted mail, kept from the acceptance until it is filed;
+// it goes with its account.
+constexpr const char* v11_batch =
+    "CREATE TABLE pendingSentCopy(accountId TEXT NOT NULL REFERENCES account(id) ON DELETE CASCADE,"
+    "messageId TEXT NOT NULL,subject TEXT NOT NULL,recipients TEXT NOT NULL,sentAt DATETIME NOT NULL,"
+    "lastError TEXT,message TEXT NOT NULL,PRIMARY KEY(accountId,messageId));";
+
 constexpr const char* message_flags_id = "v6-message-flags";
 
 const std::vector<Migration> migration_list = {
@@ -127,6 +134,7 @@ const std::vector<Migration> migration_list = {
     {"v8-draft-format", "ALTER TABLE agentDraft ADD COLUMN bodyFormat TEXT;"},
     {"v9-outbox-accepted", "ALTER TABLE outbox ADD COLUMN acceptedAt DATETIME;"},
     {"v10-unread-indexes", v10_batch},
+    {"v11-pending-sent-copies", v11_batch},
 };
 
 Result<void> apply_in_open_transaction(sql::Connection& connection, const Migration& migration) {

@@ -45,6 +45,21 @@ inline Result<std::vector<AgentAuditEntry>> query_agent_audit(sql::Connection& c
     return query_table<AgentAuditEntry>(c, tables::agent_audit, sql, p);
 }
 
+// Every row of the statement as `read_row` reads it, or the first failure.
+template <class Record, class ReadRow>
+Result<std::vector<Record>> read_rows(sql::Connection& connection, const std::string& statement,
+                                      const sql::Params& params, ReadRow read_row) {
+    std::vector<Record> records;
+    auto read = sql::for_each_row(connection, statement, params, [&](const sql::Statement& row) -> Result<void> {
+        auto record = read_row(row);
+        if (!record) return fail(record.error());
+        records.push_back(std::move(*record));
+        return {};
+    });
+    if (!read) return fail(read.error());
+    return records;
+}
+
 // The first record of a reader's list, or none.
 template <class Record>
 Result<std::optional<Record>> first_of(Result<std::vector<Record>> records) {

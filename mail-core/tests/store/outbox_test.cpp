@@ -120,5 +120,39 @@ TEST(Outbox, AnAcceptedRowIsNeverSentAgain) {
     EXPECT_FALSE((**store->outbox_item("accepted")).acceptedAt);
 }
 
+PendingSentCopy sent_copy(const std::string& account_id, const std::string& message_id, const std::string& sent_at) {
+    return {account_id, message_id, "Oggetto", "Luca <luca@example.com>", testing::at(sent_at), std::nullopt,
+            "Message-ID: " + message_id + "\r\n\r\nCiao.\r\n"};
+}
+
+// A kept Sent copy stays, bytes and all, until it is dropped or its account goes.
+TEST(Outbox, SentCopiesAreKeptUntilDroppedOrTheirAccountGoes) {
+    testing::StoreWithAccount store;
+    ASSERT_TRUE(store->upsert_account(testing::make_account("a2")));
+    EXPECT_TRUE(store->load_pending_sent_copies()->empty());
+    const PendingSentCopy late = sent_copy("a1", "<late@x>", "2024-05-01 10:05:00");
+    const PendingSentCopy early = sent_copy("a1", "<early@x>", "2024-05-01 10:00:00");
+    const PendingSentCopy other = sent_copy("a2", "<other@x>", "2024-05-01 10:01:00");
+    for (const auto* copy : {&late, &early, &other}) ASSERT_TRUE(store->keep_sent_copy(*copy));
+    ASSERT_TRUE(store->keep_sent_copy(early)) << "kept again, still once";
+
+    EXPECT_EQ(*store->pending_sent_copies_of("a1"), (std::vector<PendingSentCopy>{early, late}));
+    auto listed = *store->load_pending_sent_copies();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1].messageId, "<other@x>");
+    EXPECT_TRUE(listed[0].message.empty()) << "the list leaves the bytes out";
+
+    ASSERT_TRUE(store->note_sent_copy_failure("a1", "<late@x>", "append cut"));
+    EXPECT_EQ(store->pending_sent_copies_of("a1")->at(1).lastError, "append cut");
+    ASSERT_TRUE(store->drop_sent_copy("a1", "<early@x>"));
+    ASSERT_TRUE(store->drop_sent_copy("a1", "<early@x>"));
+    EXPECT_EQ(store->pending_sent_copies_of("a1")->size(), 1u);
+
+    ASSERT_TRUE(store->delete_account("a1"));
+    PendingSentCopy listed_other = other;
+    listed_other.message.clear();
+    EXPECT_EQ(*store->load_pending_sent_copies(), std::vector<PendingSentCopy>{listed_other});
+}
+
 }  // namespace
 }  // namespace quillery

@@ -45,7 +45,7 @@ std::vector<std::string> applied(const MailArchive& store) {
 
 const std::vector<std::string> all_ids = {"v1",        "v2-account-icon",  "v3-signature", "v4-tasks",
                                           "v5-labels", "v6-message-flags", "v7-outbox",    "v8-draft-format",
-                                          "v9-outbox-accepted", "v10-unread-indexes"};
+                                          "v9-outbox-accepted", "v10-unread-indexes", "v11-pending-sent-copies"};
 
 TEST(Schema, NewDatabaseHasEveryObjectAndMigration) {
     auto store = open_memory_store();
@@ -63,6 +63,7 @@ TEST(Schema, NewDatabaseHasEveryObjectAndMigration) {
         {"table", "grdb_migrations"},        {"table", "label"},
         {"table", "message"},                {"table", "messageFts"},
         {"table", "messageLabel"},           {"table", "outbox"},
+        {"table", "pendingSentCopy"},
         {"table", "setting"},                {"table", "task"},
         {"table", "taskScan"},               {"trigger", "mail_desk_fts_delete"},
         {"trigger", "mail_desk_fts_insert"}, {"trigger", "mail_desk_fts_update"},
@@ -128,8 +129,8 @@ TEST(Schema, OldFileGainsTheLaterMigrationsAndTheReplacedTrigger) {
     auto store = open_store(dir / "mail.sqlite");
     ASSERT_TRUE(store) << store.error().full();
     auto ids = applied(*store);
-    EXPECT_EQ(ids.size(), 12u);
-    EXPECT_EQ(ids.back(), "v10-unread-indexes");
+    EXPECT_EQ(ids.size(), 13u);
+    EXPECT_EQ(ids.back(), "v11-pending-sent-copies");
     EXPECT_NE(object_sql(*store, "mail_desk_fts_update").find("AFTER UPDATE OF subject"), std::string::npos);
     EXPECT_EQ(object_sql(*store, "message_folder_uid"), "CREATE INDEX message_folder_uid ON message(folderId,uid)");
 
@@ -175,7 +176,10 @@ TEST(Schema, TheAcceptanceMarkLeavesEveryStoredObjectAsItWas) {
     EXPECT_EQ(after["outbox"], widened);
     after.erase("outbox");
     before.erase("outbox");
-    std::erase_if(after, [](const auto& object) { return object.first.starts_with("message_unread_"); });
+    // What the later migrations add: the unread indexes and the kept Sent copies.
+    std::erase_if(after, [](const auto& object) {
+        return object.first.starts_with("message_unread_") || object.first == "pendingSentCopy";
+    });
     EXPECT_EQ(after, before);
 }
 
@@ -211,7 +215,11 @@ TEST(Schema, UnreadIndexesLeaveEveryStoredObjectAsItIs) {
     auto after = *StoreProbe::with_connection(*store, [&](sql::Connection& c) -> Result<std::vector<std::string>> {
         return describe(c);
     });
-    std::erase_if(after, [](const std::string& line) { return line.starts_with("index message_unread_"); });
+    // The later migration's table of kept Sent copies goes as well.
+    std::erase_if(after, [](const std::string& line) {
+        return line.starts_with("index message_unread_") || line.find(" pendingSentCopy") != std::string::npos ||
+               line.find("_pendingSentCopy_") != std::string::npos;
+    });
     EXPECT_EQ(after, before);
     EXPECT_EQ(object_sql(*store, "message_unread_counts"),
               "CREATE INDEX message_unread_counts ON message(folderRole,accountId,messageId,id) WHERE isSeen=0");

@@ -55,6 +55,7 @@ void MailApp::apply_data_snapshot(Result<DataSnapshot> result) {
         if (failure.key == "mail.savedFilters") saved_filters_unreadable = true;
         report_setting_error(failure.key, failure.error);
     }
+    outbox.sent_copies = std::move(snap.sent_copies);
     set_outbox_items(std::move(snap.outbox));
     sender_icons::set_account_icon_domains({snap.icon_domains.begin(), snap.icon_domains.end()});
     ++data_revision;

@@ -97,6 +97,7 @@ Result<void> load_catalogues(const MailArchive& store, SnapshotReuse& reuse, Dat
         if (!domain.empty()) snap.icon_domains.insert(std::move(domain));
     }
     if (auto outbox = store.load_outbox()) snap.outbox = std::move(*outbox);
+    if (auto copies = store.load_pending_sent_copies()) snap.sent_copies = std::move(*copies);
     return {};
 }
 

@@ -51,6 +51,7 @@ struct SnapshotData {
 // One load: the data, and what goes elsewhere (outbox, icon domains, setting errors).
 struct DataSnapshot : SnapshotData {
     std::vector<OutboxItem> outbox;
+    std::vector<PendingSentCopy> sent_copies;
     std::set<std::string> icon_domains;
     // `agent.policy` or `mail.savedFilters` read as their defaults.
     std::vector<SettingReadError> setting_errors;

@@ -95,6 +95,8 @@ struct UndoSendMarker {
 struct OutboxState {
     // As last read from the store, earliest sendAt first; replaced whole.
     std::vector<OutboxItem> items;
+    // Copies of sent mail still to be filed in Sent, oldest first, without their bytes.
+    std::vector<PendingSentCopy> sent_copies;
     std::optional<UndoSendMarker> undo_send;
     // Raised by every arming of the wake-up; an older timer does nothing.
     std::uint64_t generation = 0;

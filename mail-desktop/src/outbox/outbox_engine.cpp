@@ -22,6 +22,8 @@ constexpr std::chrono::milliseconds kLongestWait = std::chrono::seconds(60);
 // reload in flight read the store before this change: its snapshot would put
 // the old list back (and drop the undo-send bar with it), so it is read again.
 void refresh_outbox(MailApp& app) {
+    auto copies = app.store.load_pending_sent_copies();
+    app.outbox.sent_copies = copies ? std::move(*copies) : std::vector<PendingSentCopy>{};
     auto items = app.store.load_outbox();
     app.set_outbox_items(items ? std::move(*items) : std::vector<OutboxItem>{});
     if (app.reload_running) app.reload_data();
@@ -125,6 +127,7 @@ void MailApp::finish_outbox_send(Result<SendJobReport> result, const std::string
     } else {
         std::string text = tr(result->scheduled ? "Messaggio programmato inviato" : "Messaggio inviato");
         for (const std::string& warning : result->outcome.warnings) text += " · " + tr_error(warning);
+        if (result->outcome.sent_copy_kept) text += " · " + tr("La copia sarà salvata in Inviata alla prossima sincronizzazione.");
         show_toast(std::move(text), ToastKind::Info);
         reload_data();
     }

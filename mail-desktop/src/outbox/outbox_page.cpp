@@ -3,6 +3,7 @@
 #include "app/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
+#include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "outbox/send_time_text.h"
@@ -47,13 +48,14 @@ qui::Div action_box(const std::shared_ptr<MailApp>& app, const OutboxItem& item,
                              &MailApp::send_outbox_now, window));
 }
 
-qui::AnyElement outbox_row(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
+// A row's icon, texts and account badge; the caller adds its actions.
+qui::Div row_frame(const std::shared_ptr<MailApp>& app, std::string id, const OutboxRowStatus& status,
+                   const std::string& stored_subject, const std::string& recipients, const std::string& account_id) {
     const Theme& theme = current_theme();
-    const OutboxRowStatus status = outbox_row_status(item, theme);
-    const std::string subject = unicode::is_blank(item.subject) ? tr("(nessun oggetto)") : item.subject;
+    const std::string subject = unicode::is_blank(stored_subject) ? tr("(nessun oggetto)") : stored_subject;
     qui::Div row =
         qui::div()
-            .id("outbox-row-" + item.id)
+            .id(std::move(id))
             .flex()
             .flex_row()
             .items_center()
@@ -67,30 +69,45 @@ qui::AnyElement outbox_row(const std::shared_ptr<MailApp>& app, const OutboxItem
                        .min_w(0)
                        .gap(2)
                        .child(qui::text(q(subject)).font_weight(480).text_color(theme.text).truncate())
-                       .child(qui::text(q(tr_args("A %@", {item.recipients})))
+                       .child(qui::text(q(tr_args("A %@", {recipients})))
                                   .text_size(13)
                                   .text_color(theme.text_secondary)
                                   .truncate())
                        .child(qui::text(q(status.text)).text_size(13).text_color(status.color)));
     for (const Account& account : app->accounts) {
-        if (account.id != item.accountId) continue;
+        if (account.id != account_id) continue;
         std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());
         break;
     }
-    return qui::into_element(std::move(row).child(action_box(app, item, window)));
+    return row;
+}
+
+qui::AnyElement outbox_row(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
+    return qui::into_element(row_frame(app, "outbox-row-" + item.id, outbox_row_status(item, current_theme()),
+                                       item.subject, item.recipients, item.accountId)
+                                 .child(action_box(app, item, window)));
+}
+
+// A sent mail whose copy waits to be filed: nothing to do but wait for the sync.
+qui::AnyElement sent_copy_row(const std::shared_ptr<MailApp>& app, const PendingSentCopy& copy) {
+    return qui::into_element(row_frame(app, "outbox-copy-" + copy.messageId, sent_copy_status(copy, current_theme()),
+                                       copy.subject, copy.recipients, copy.accountId)
+                                 .child(qui::div().flex_shrink_0()));
 }
 
 qui::AnyElement outbox_list(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     const Theme& theme = current_theme();
-    if (app->outbox.items.empty()) {
+    if (app->outbox.items.empty() && app->outbox.sent_copies.empty()) {
         return qui::into_element(card(0, 16).id("outbox-empty").flex().h(260).child(
             empty_state("tray.and.arrow.up", q(tr("Niente in uscita")),
                         q(tr("Con «Invia più tardi» un messaggio aspetta qui l'orario scelto.")))));
     }
     qui::Div list = card(0, 16).id("outbox-list").flex().flex_col();
-    const std::size_t count = app->outbox.items.size();
+    const std::size_t items = app->outbox.items.size();
+    const std::size_t count = items + app->outbox.sent_copies.size();
     for (std::size_t i = 0; i < count; ++i) {
-        qui::Div entry = qui::div().flex().flex_col().child(outbox_row(app, app->outbox.items[i], window));
+        qui::Div entry = qui::div().flex().flex_col().child(
+            i < items ? outbox_row(app, app->outbox.items[i], window) : sent_copy_row(app, app->outbox.sent_copies[i - items]));
         if (i + 1 < count) std::move(entry).child(qui::div().id("outbox-divider").h(1).w_full().flex_shrink_0().bg(theme.border));
         std::move(list).child(std::move(entry));
     }
@@ -114,6 +131,17 @@ OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme) {
     }
     if (item.acceptedAt) return {"checkmark.circle", item.error ? *item.error : sent_without_copy_text(), theme.text_secondary};
     return {"exclamationmark.triangle", item.error ? *item.error : tr("Non inviato"), theme.warning};
+}
+
+OutboxRowStatus sent_copy_status(const PendingSentCopy& copy, const Theme& theme) {
+    if (!copy.lastError) {
+        return {"checkmark.circle", tr("Inviato: la copia in Inviata sarà salvata alla prossima sincronizzazione."),
+                theme.text_secondary};
+    }
+    return {"checkmark.circle",
+            tr_args("Inviato; copia in Inviata non ancora salvata (%@): nuovo tentativo alla prossima sincronizzazione.",
+                    {tr_error(*copy.lastError)}),
+            theme.text_secondary};
 }
 
 qui::AnyElement render_outbox_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {

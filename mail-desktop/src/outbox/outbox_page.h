@@ -3,6 +3,7 @@
 #pragma once
 
 #include "outbox/outbox_item.h"
+#include "outbox/pending_sent_copy.h"
 #include "qui/element.h"
 #include "qui/color.h"
 
@@ -25,6 +26,8 @@ struct OutboxRowStatus {
     qui::Hsla color;
 };
 OutboxRowStatus outbox_row_status(const OutboxItem& item, const Theme& theme);
+// What the row of a sent mail whose Sent copy is still to be filed says.
+OutboxRowStatus sent_copy_status(const PendingSentCopy& copy, const Theme& theme);
 // What a row says when the server accepted its mail but the program ended
 // before the copy was filed in Sent.
 std::string sent_without_copy_text();

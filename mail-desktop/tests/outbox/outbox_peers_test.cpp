@@ -1,10 +1,12 @@
 // The outbox end to end against the real peers: a queued answer leaves
 // through the SMTP server into the recipient's Dovecot mailbox, is filed in
 // Sent and marks its original answered; a forward leaves the original as it
-// was; an undone mail never reaches the server.
+// was; an undone mail never reaches the server; a copy Sent refused waits on
+// the page, through a restart, until a sync files it.
 #include "engine_peers.h"
 #include "mime/header_block.h"
 #include "outbox_fixture.h"
+#include "qui/testing.h"
 
 namespace quillery::test {
 namespace {
@@ -77,6 +79,46 @@ TEST_F(OutboxPeers, AForwardLeavesTheOriginalUnanswered) {
     EXPECT_EQ(subjects("bob", "INBOX"), std::vector<std::string>{"I: Domanda"});
     EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);
     EXPECT_FALSE((*store_.message_by_id(original.id))->isAnswered);
+}
+
+TEST_F(OutboxPeers, ACopyThatCouldNotBeFiledWaitsOnThePageUntilASyncFilesIt) {
+    const MailMessage original = seed_original();
+    const auto engine = [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); };
+    {
+        quillery::testing::ReadOnlyFolder refusing(unwritable_sent("alice"));
+        ShellHarness shell(false, store_, engine);
+        shell.settle();
+        ASSERT_TRUE(shell.app->enqueue_outgoing(queued_item(*shell.app, to_bob("Re: Domanda", ComposerKind::Reply, original))));
+        shell.manual.advance(5s);
+        shell.manual.run_all();
+        ASSERT_TRUE(shell.app->toast);
+        EXPECT_TRUE(shell.app->toast->text.starts_with("Messaggio inviato · Email inviata; copia in Inviata non confermata: "));
+        EXPECT_TRUE(shell.app->toast->text.ends_with(" · La copia sarà salvata in Inviata alla prossima sincronizzazione."))
+            << shell.app->toast->text;
+        EXPECT_EQ(shell.app->outbox.sent_copies.size(), 1u);
+        EXPECT_TRUE(shell.app->outbox.items.empty());
+    }
+    EXPECT_TRUE(subjects("alice", "Sent").empty());
+
+    // After a restart the page still shows the mail, without a button to send it again.
+    ShellHarness shell(false, reopened_store(), engine);
+    shell.settle();
+    qui::testing::TestWindow window(shell.app, {1280, 820});
+    shell.app->navigate(Section::of(Section::Kind::Outbox));
+    window.draw();
+    ASSERT_EQ(shell.app->outbox.sent_copies.size(), 1u);
+    const PendingSentCopy waiting = shell.app->outbox.sent_copies[0];
+    EXPECT_EQ(waiting.subject, "Re: Domanda");
+    ASSERT_TRUE(window.find("outbox-copy-" + waiting.messageId));
+    EXPECT_FALSE(window.find("outbox-empty"));
+
+    shell.app->sync_now();
+    shell.manual.run_all();
+    window.draw();
+    EXPECT_TRUE(shell.app->outbox.sent_copies.empty());
+    EXPECT_FALSE(window.find("outbox-copy-" + waiting.messageId));
+    EXPECT_TRUE(window.find("outbox-empty"));
+    EXPECT_EQ(subjects("alice", "Sent"), std::vector<std::string>{"Re: Domanda"});
 }
 
 }  // namespace

@@ -133,6 +133,41 @@ TEST(OutboxPage, AMailTheServerAcceptedOffersOnlyItsRemoval) {
     EXPECT_FALSE(*w.app().store.outbox_item(sent.id));
 }
 
+// A sent mail whose Sent copy is still to be filed has a row that says so,
+// with the last filing error when there was one, and no button: there is
+// nothing to send again.
+TEST(OutboxPage, ASentMailWhoseCopyWaitsSaysSoWithoutButtons) {
+    const PendingSentCopy waiting{"a", "<attesa@esempio.it>", "Verbale", "Luca <luca@esempio.it>", utc_now(),
+                                  std::nullopt, "Subject: Verbale\r\n\r\n"};
+    PendingSentCopy retried = waiting;
+    retried.messageId = "<ritentata@esempio.it>";
+    retried.sentAt += 1s;
+    retried.lastError = "Tempo massimo dell'operazione scaduto";
+    for (const bool dark : {false, true}) {
+        OutboxWindow w(dark);
+        for (const PendingSentCopy& copy : {waiting, retried}) ASSERT_TRUE(w.app().store.keep_sent_copy(copy));
+        w.app().reload_data();
+        w.harness.settle();
+        w.window.draw();
+        ASSERT_EQ(w.app().outbox.sent_copies.size(), 2u);
+        EXPECT_FALSE(w.window.find("outbox-empty")) << "a waiting copy is something in the outbox";
+        ASSERT_TRUE(w.window.find("outbox-list"));
+        for (const PendingSentCopy& copy : {waiting, retried}) {
+            ASSERT_TRUE(w.window.find("outbox-copy-" + copy.messageId)) << copy.messageId;
+            for (const char* word : {"discard", "edit", "send"})
+                EXPECT_FALSE(w.window.find(std::string("outbox-") + word + "-" + copy.messageId)) << word;
+        }
+        const OutboxRowStatus plain = sent_copy_status(waiting, current_theme());
+        EXPECT_EQ(plain.icon, "checkmark.circle");
+        EXPECT_EQ(plain.text, "Inviato: la copia in Inviata sarà salvata alla prossima sincronizzazione.");
+        EXPECT_EQ(sent_copy_status(retried, current_theme()).text,
+                  "Inviato; copia in Inviata non ancora salvata (Tempo massimo dell'operazione scaduto): nuovo "
+                  "tentativo alla prossima sincronizzazione.");
+        w.window.advance_clock(1s);  // past the page's fade-in, so the picture shows the rows
+        w.keep_png(dark ? "outbox-copy-rows-dark" : "outbox-copy-rows-light");
+    }
+}
+
 TEST(OutboxPage, ButtonsActOnTheirItem) {
     const std::vector<OutboxItem> items{row("Uno", OutboxStatus::queued, true, std::nullopt, 60min),
                                         row("Due", OutboxStatus::failed, false, std::string("x"), 61min),

@@ -8,6 +8,7 @@
 
 #include "engine/folder_sync.h"
 #include "engine/operation_frame.h"
+#include "engine/sent_copy_filing.h"
 #include "imap/imap_connect.h"
 #include "imap/imap_folders.h"
 #include "models/store_time.h"
@@ -33,10 +34,10 @@ Error gathered(const std::vector<Error>& failures) {
 }
 
 // The session is closed when this returns, before the account is recorded.
-AccountSyncOutcome sync_with_server(const MailArchive& store, const Account& account) {
+AccountSyncOutcome sync_with_server(const MailArchive& store, const Account& account, const EngineTimings& timings) {
     auto session = log_in_to_account(account);
     if (!session) return {0, session.error()};
-    return sync_account_folders(store, account, **session);
+    return sync_account_folders(store, account, **session, timings);
 }
 
 // Whether storing the listed folder would change its row: the counters
@@ -75,8 +76,14 @@ Result<void> record_attempt(const MailArchive& store, const std::string& account
 
 }  // namespace
 
+Result<std::uint64_t> sync_folder_in_time(const MailArchive& store, const Folder& folder, imap::ImapSession& session,
+                                          const EngineTimings& timings) {
+    imap::ScopedDeadline limit(session, timings.folder_sync_ends());
+    return sync_folder_contents(store, folder, session);
+}
+
 AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account& account,
-                                        imap::ImapSession& session) {
+                                        imap::ImapSession& session, const EngineTimings& timings) {
     auto listed = imap::list_folders(session, account.id);
     if (!listed) return {0, listed.error()};
     auto folders = saved_folder_list(store, account, *listed);
@@ -84,27 +91,33 @@ AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account&
 
     AccountSyncOutcome outcome;
     std::vector<Error> failures;
+    bool connected = true;
     for (const Folder& folder : *folders) {
         if (folder.role == FolderRole::other) continue;
-        auto count = sync_folder_contents(store, folder, session);
+        auto count = sync_folder_in_time(store, folder, session, timings);
         if (count) {
             outcome.new_messages += *count;
             continue;
         }
         failures.push_back(folder_failure(folder, count.error()));
-        // A lost connection would fail every remaining folder the same way.
-        if (!session.command("NOOP")) break;
+        // A lost connection (or one cut at a deadline) would fail every
+        // remaining folder the same way.
+        connected = session.command("NOOP").has_value();
+        if (!connected) break;
     }
+    if (const Folder* sent = sent_folder_of(*folders); sent != nullptr && connected)
+        (void)file_kept_copies(session, store, account, *sent, timings);
     if (!failures.empty()) outcome.error = gathered(failures);
     return outcome;
 }
 
-AccountSyncOutcome sync_account(AccountLockTable& locks, const MailArchive& store, const std::string& account_id) {
+AccountSyncOutcome sync_account(AccountLockTable& locks, const MailArchive& store, const std::string& account_id,
+                                const EngineTimings& timings) {
     auto held = locks.lock_account(account_id);
     if (!held) return {0, held.error()};
     auto account = stored_account(store, account_id);
     if (!account) return {0, account.error()};
-    AccountSyncOutcome outcome = sync_with_server(store, *account);
+    AccountSyncOutcome outcome = sync_with_server(store, *account, timings);
     if (auto recorded = record_attempt(store, account_id, outcome.error); !recorded) outcome.error = recorded.error();
     return outcome;
 }

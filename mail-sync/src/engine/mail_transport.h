@@ -51,6 +51,9 @@ struct SendOutcome {
     bool accepted = true;
     AnsweredUpdate answered = AnsweredUpdate::not_applicable;
     SentCopy sent_copy = SentCopy::unconfirmed;
+    // The copy could not be filed now and is kept in the store; a later
+    // synchronisation of the account, or its next send, files it.
+    bool sent_copy_kept = false;
 };
 
 // Set by the watcher's owner to end watch_inbox.

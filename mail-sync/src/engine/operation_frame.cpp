@@ -64,12 +64,13 @@ Result<SecretString> account_password(const std::string& account_id) {
     return std::move(**password);
 }
 
-Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account) {
+Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account,
+                                                             std::optional<net::Deadline> deadline) {
     // The credential store is asked while the connection and TLS are set up;
     // its failure is told before any connection failure, as when it was asked first.
     // With both policies the lookup runs at get() when no thread can be started.
     auto lookup = std::async(std::launch::async | std::launch::deferred, account_password, account.id);
-    auto session = imap::open_imap(account);
+    auto session = imap::open_imap(account, deadline);
     auto password = lookup.get();
     if (!password) return fail(password.error());
     if (!session) return session;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,9 @@ Result<SecretString> account_password(const std::string& account_id);
 
 // Logs in with the password read from the credential store for this attempt
 // alone; the password is wiped when the attempt ends, whatever its result.
-Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account);
+// A deadline, when given, holds for the session from its TLS handshake on.
+Result<std::unique_ptr<imap::ImapSession>> log_in_to_account(const Account& account,
+                                                             std::optional<net::Deadline> deadline = std::nullopt);
 
 // Refuses to act on a folder whose UIDVALIDITY changed since the last sync.
 Result<imap::FolderStatus> open_stored_folder(imap::ImapSession& session, const Folder& folder, bool read_only);

@@ -1,5 +1,6 @@
 #include "engine/sent_copy_filing.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/operation_frame.h"
@@ -39,6 +40,40 @@ Result<SentCopy> file_sent_copy(imap::ImapSession& session, const Account& accou
         return fail(appended.error());
     }
     return SentCopy::appended;
+}
+
+PendingSentCopy copy_to_keep(const OutgoingMail& mail, const BuiltMessage& built, std::string message_id,
+                             UtcTime sent_at) {
+    std::string recipients;
+    for (const auto* list : {&mail.to, &mail.cc, &mail.bcc}) {
+        for (const MailAddress& address : *list) recipients += (recipients.empty() ? "" : ", ") + format_mail_address(address);
+    }
+    return {mail.account_id, std::move(message_id), mail.subject, std::move(recipients), sent_at, std::nullopt,
+            built.bytes};
+}
+
+const Folder* sent_folder_of(const std::vector<Folder>& folders) {
+    auto sent = std::find_if(folders.begin(), folders.end(), [](const Folder& f) { return f.role == FolderRole::sent; });
+    return sent == folders.end() ? nullptr : &*sent;
+}
+
+Result<void> file_kept_copies(imap::ImapSession& session, const MailArchive& store, const Account& account,
+                              const Folder& sent_folder, const EngineTimings& timings, std::string_view except) {
+    auto kept = store.pending_sent_copies_of(account.id);
+    if (!kept) return fail(kept.error());
+    for (const PendingSentCopy& copy : *kept) {
+        if (copy.messageId == except) continue;
+        net::Deadline ends = timings.transfer_ends(copy.message.size(), 1);
+        if (auto outer = session.deadline()) ends = std::min(ends, *outer);
+        imap::ScopedDeadline limit(session, ends);
+        auto filed = file_sent_copy(session, account, sent_folder, copy.messageId, copy.message);
+        if (!filed) {
+            (void)store.note_sent_copy_failure(account.id, copy.messageId, filed.error().full());
+            return fail(filed.error());
+        }
+        if (auto dropped = store.drop_sent_copy(account.id, copy.messageId); !dropped) return dropped;
+    }
+    return {};
 }
 
 Result<void> mark_original_answered(imap::ImapSession& session, const MailArchive& store, const Account& account,

@@ -3,14 +3,18 @@
 // step reports its own failure; the caller turns failures into warnings.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
+#include "engine/engine_timings.h"
 #include "engine/mail_transport.h"
 #include "imap/imap_session.h"
 #include "models/account.h"
 #include "models/folder.h"
 #include "models/message.h"
+#include "outbox/pending_sent_copy.h"
 #include "smtp/message_builder.h"
 
 namespace quillery {
@@ -19,6 +23,21 @@ namespace quillery {
 // Message-ID; appended or already_present on success.
 Result<SentCopy> file_sent_copy(imap::ImapSession& session, const Account& account, const Folder& sent_folder,
                                 std::string_view message_id, std::string_view bytes);
+
+// The copy of an accepted mail as the store keeps it until it is filed.
+PendingSentCopy copy_to_keep(const OutgoingMail& mail, const BuiltMessage& built, std::string message_id,
+                             UtcTime sent_at);
+
+// The first of the folders whose role is sent, if any.
+const Folder* sent_folder_of(const std::vector<Folder>& folders);
+
+// Files the account's kept copies but `except`, oldest first, in its Sent
+// folder, each within its own transfer deadline (never past the session's
+// own). A copy filed, or found there already, leaves the store; the first
+// that fails keeps its error there and ends the pass.
+Result<void> file_kept_copies(imap::ImapSession& session, const MailArchive& store, const Account& account,
+                              const Folder& sent_folder, const EngineTimings& timings,
+                              std::string_view except = {});
 
 // Sets \Answered on the original after checking that it is the message the
 // mail replies to and is still stored as the caller saw it, then writes the

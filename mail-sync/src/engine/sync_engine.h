@@ -4,12 +4,15 @@
 #pragma once
 
 #include "engine/account_locks.h"
+#include "engine/engine_timings.h"
 #include "engine/mail_transport.h"
 
 namespace quillery {
 
 class SyncEngine final : public MailTransport {
 public:
+    explicit SyncEngine(EngineTimings timings = {}) : timings_(timings) {}
+
     Result<SyncSummary> sync_all_accounts(const MailArchive& store) override;
     Result<MailMessage> fetch_message_body(const MailArchive& store, const MailMessage& message) override;
     Result<void> store_flags(const MailArchive& store, const std::vector<MailMessage>& messages, MessageFlag flag,
@@ -34,6 +37,7 @@ public:
 
 private:
     AccountLockTable account_lock_table_;
+    EngineTimings timings_;
 };
 
 }  // namespace quillery

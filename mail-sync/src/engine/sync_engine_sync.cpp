@@ -11,7 +11,7 @@ Result<SyncSummary> SyncEngine::sync_all_accounts(const MailArchive& store) {
     if (!accounts) return fail(accounts.error());
     SyncSummary summary;
     for (const Account& listed : *accounts) {
-        AccountSyncOutcome outcome = sync_account(account_lock_table_, store, listed.id);
+        AccountSyncOutcome outcome = sync_account(account_lock_table_, store, listed.id, timings_);
         summary.new_messages += outcome.new_messages;
         if (outcome.error) summary.record_failure(listed.displayName, *outcome.error);
     }
@@ -27,7 +27,7 @@ Result<std::uint64_t> SyncEngine::sync_folder(const MailArchive& store, const Fo
     if (!session) return fail(session.error());
     auto stored = stored_folder(store, account->id, folder.id);
     if (!stored) return fail(stored.error());
-    return sync_folder_contents(store, *stored, **session);
+    return sync_folder_in_time(store, *stored, **session, timings_);
 }
 
 }  // namespace quillery

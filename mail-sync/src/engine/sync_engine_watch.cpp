@@ -1,4 +1,3 @@
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,8 +10,6 @@
 
 namespace quillery {
 namespace {
-
-constexpr std::chrono::seconds kWatchWait{240};
 
 Result<std::string> watched_path(const MailArchive& store, const std::string& account_id) {
     auto folders = store.load_folders(account_id);
@@ -37,11 +34,11 @@ Result<void> SyncEngine::watch_inbox(const MailArchive& store, const std::string
     auto use_idle = imap::server_has_capability(**session, "IDLE");
     if (!use_idle) return fail(use_idle.error());
 
-    // A stop ends the current wait within a second; a change seen by that
-    // wait is not reported.
+    // A stop ends the current wait within a stop check; a change seen by
+    // that wait is not reported.
     for (;;) {
         if (is_set(stop)) return {};
-        auto changed = imap::wait_for_change(**session, *path, *use_idle, kWatchWait, stop);
+        auto changed = imap::wait_for_change(**session, *path, *use_idle, timings_.watch_wait, stop, timings_.waits);
         if (!changed) return fail(changed.error());
         if (*changed && !is_set(stop) && on_change) on_change();
     }

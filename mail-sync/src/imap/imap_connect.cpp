@@ -4,14 +4,15 @@
 
 namespace quillery::imap {
 
-Result<std::unique_ptr<ImapSession>> connect_imap(const Account& account, std::string_view password) {
+Result<std::unique_ptr<ImapSession>> connect_imap(const Account& account, std::string_view password,
+                                                  std::optional<net::Deadline> deadline) {
     if (auto valid = validate_server(account.imapHost, account.imapPort); !valid) return std::unexpected(valid.error());
-    return ImapSession::connect(account.imapHost, account.imapPort, account.username, password);
+    return ImapSession::connect(account.imapHost, account.imapPort, account.username, password, deadline);
 }
 
-Result<std::unique_ptr<ImapSession>> open_imap(const Account& account) {
+Result<std::unique_ptr<ImapSession>> open_imap(const Account& account, std::optional<net::Deadline> deadline) {
     if (auto valid = validate_server(account.imapHost, account.imapPort); !valid) return std::unexpected(valid.error());
-    return ImapSession::open(account.imapHost, account.imapPort, account.username);
+    return ImapSession::open(account.imapHost, account.imapPort, account.username, deadline);
 }
 
 }  // namespace quillery::imap

@@ -64,21 +64,24 @@ ImapSession::ImapSession(std::unique_ptr<net::Connection> connection)
     : connection_(std::move(connection)), reader_(*connection_) {}
 
 Result<std::unique_ptr<ImapSession>> ImapSession::connect(const std::string& host, unsigned short port,
-                                                          std::string_view username, std::string_view password) {
-    auto session = open(host, port, username);
+                                                          std::string_view username, std::string_view password,
+                                                          std::optional<net::Deadline> deadline) {
+    auto session = open(host, port, username, deadline);
     if (!session) return session;
     if (auto in = (*session)->log_in(username, password); !in) return fail(in.error());
     return session;
 }
 
 Result<std::unique_ptr<ImapSession>> ImapSession::open(const std::string& host, unsigned short port,
-                                                       std::string_view username) {
+                                                       std::string_view username,
+                                                       std::optional<net::Deadline> deadline) {
     auto addresses = net::resolve(host, port);
     if (!addresses) return fail(addresses.error().context("Risoluzione server IMAP fallita"));
     auto connection = net::Connection::connect_first(*addresses, kMaxAddressAttempts, kSocketTimeout);
     if (!connection) return fail("Connessione IMAP fallita");
     if (auto set = (*connection)->set_read_timeout(kSocketTimeout); !set) return std::unexpected(set.error());
     if (auto set = (*connection)->set_write_timeout(kSocketTimeout); !set) return std::unexpected(set.error());
+    (*connection)->set_deadline(deadline);
     auto tls = net::TlsContext::client();
     if (!tls) return std::unexpected(tls.error());
     auto& sessions = net::TlsSessionCache::shared();
@@ -116,6 +119,19 @@ Result<void> ImapSession::log_in(std::string_view username, std::string_view pas
 
 Result<void> ImapSession::set_read_timeout(std::chrono::milliseconds timeout) {
     return connection_->set_read_timeout(timeout);
+}
+
+net::IoResult<bool> ImapSession::wait_for_data(std::chrono::milliseconds wait) {
+    if (reader_.has_buffered()) return true;
+    if (auto set = connection_->set_read_timeout(std::max(wait, std::chrono::milliseconds(1))); !set)
+        return net::io_fail(net::IoErrorKind::other, set.error().full());
+    auto filled = reader_.fill();
+    if (auto set = connection_->set_read_timeout(kSocketTimeout); !set)
+        return net::io_fail(net::IoErrorKind::other, set.error().full());
+    if (filled) return true;
+    if (filled.error().kind == net::IoErrorKind::timed_out && filled.error().text != net::kDeadlinePassedText)
+        return false;
+    return std::unexpected(filled.error());
 }
 
 net::IoResult<std::string> ImapSession::send_tagged(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,12 +31,15 @@ class ImapSession {
 public:
     // Opens the connection, verifies TLS, reads the greeting and logs in.
     // The password is not kept.
+    // A deadline, when given, holds from the TLS handshake on (see set_deadline).
     static Result<std::unique_ptr<ImapSession>> connect(const std::string& host, unsigned short port,
-                                                        std::string_view username, std::string_view password);
+                                                        std::string_view username, std::string_view password,
+                                                        std::optional<net::Deadline> deadline = std::nullopt);
     // The first half of connect: the connection, TLS and the greeting, ready
     // for log_in (the user name picks the TLS session to resume).
     static Result<std::unique_ptr<ImapSession>> open(const std::string& host, unsigned short port,
-                                                     std::string_view username);
+                                                     std::string_view username,
+                                                     std::optional<net::Deadline> deadline = std::nullopt);
     // LOGIN; the password is not kept.
     Result<void> log_in(std::string_view username, std::string_view password);
 
@@ -57,6 +61,13 @@ public:
     // Reads until the completion tagged `tag`, collecting untagged responses.
     Result<CommandReply> read_until_tagged(const std::string& tag, CommandReply reply = {});
     Result<void> set_read_timeout(std::chrono::milliseconds timeout);
+    // Every later read and write fails as a time-out once the deadline has
+    // passed, however slowly the server keeps sending; none lifts it.
+    void set_deadline(std::optional<net::Deadline> deadline) { connection_->set_deadline(deadline); }
+    std::optional<net::Deadline> deadline() const { return connection_->deadline(); }
+    // Whether the server sends something within `wait` (at least 1 ms);
+    // nothing of it is consumed. The read time-out is kSocketTimeout after.
+    net::IoResult<bool> wait_for_data(std::chrono::milliseconds wait);
     // Whether the TLS handshake resumed a session of an earlier connection.
     bool resumed_tls() const { return connection_->resumed(); }
 
@@ -69,6 +80,23 @@ private:
     std::size_t response_limit_ = kResponseLimit;
     std::size_t received_ = 0;
     unsigned tag_counter_ = 0;
+};
+
+// Gives a session a deadline for as long as it lives, then puts back the one
+// it had.
+class ScopedDeadline {
+public:
+    ScopedDeadline(ImapSession& session, net::Deadline deadline)
+        : session_(session), previous_(session.deadline()) {
+        session.set_deadline(deadline);
+    }
+    ScopedDeadline(const ScopedDeadline&) = delete;
+    ScopedDeadline& operator=(const ScopedDeadline&) = delete;
+    ~ScopedDeadline() { session_.set_deadline(previous_); }
+
+private:
+    ImapSession& session_;
+    std::optional<net::Deadline> previous_;
 };
 
 // Commands sent ahead of the replies to earlier ones, each still a command

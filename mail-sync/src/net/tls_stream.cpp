@@ -167,11 +167,69 @@ Result<std::unique_ptr<Connection>> Connection::connect_first(const std::vector<
 }
 
 Result<void> Connection::set_read_timeout(std::chrono::milliseconds timeout) {
-    return set_socket_timeout(fd_, SO_RCVTIMEO, timeout);
+    if (auto set = set_socket_timeout(fd_, SO_RCVTIMEO, timeout); !set) return set;
+    read_timeout_ = socket_read_wait_ = timeout;
+    return {};
 }
 
 Result<void> Connection::set_write_timeout(std::chrono::milliseconds timeout) {
-    return set_socket_timeout(fd_, SO_SNDTIMEO, timeout);
+    if (auto set = set_socket_timeout(fd_, SO_SNDTIMEO, timeout); !set) return set;
+    write_timeout_ = socket_write_wait_ = timeout;
+    return {};
+}
+
+void Connection::set_deadline(std::optional<Deadline> deadline) {
+    deadline_ = deadline;
+    // Waits cut short near an earlier deadline go back to their own length.
+    if (socket_read_wait_ != read_timeout_ && set_socket_timeout(fd_, SO_RCVTIMEO, read_timeout_))
+        socket_read_wait_ = read_timeout_;
+    if (socket_write_wait_ != write_timeout_ && set_socket_timeout(fd_, SO_SNDTIMEO, write_timeout_))
+        socket_write_wait_ = write_timeout_;
+}
+
+// A connection cut at its deadline stays cut: an answer may be half read or
+// a command half sent, so nothing after it would be in step.
+std::unexpected<IoError> Connection::deadline_failure() {
+    cut_ = true;
+    return io_fail(IoErrorKind::timed_out, std::string(kDeadlinePassedText));
+}
+
+// A socket wait that ended at the deadline rather than at its own time-out.
+std::unexpected<IoError> Connection::timed_out(std::string_view text) {
+    return deadline_passed() ? deadline_failure() : io_fail(IoErrorKind::timed_out, std::string(text));
+}
+
+bool Connection::deadline_passed() const { return deadline_ && std::chrono::steady_clock::now() >= *deadline_; }
+
+bool Connection::within_deadline(bool reading) {
+    if (cut_) return false;
+    if (!deadline_) return true;
+    const auto left = *deadline_ - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    const auto own = reading ? read_timeout_ : write_timeout_;
+    auto wanted = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (own.count() > 0 && own < wanted) wanted = own;
+    auto& applied = reading ? socket_read_wait_ : socket_write_wait_;
+    if (wanted != applied && set_socket_timeout(fd_, reading ? SO_RCVTIMEO : SO_SNDTIMEO, wanted)) applied = wanted;
+    return true;
+}
+
+bool Connection::watch_deadline(SSL* ssl) {
+    BIO* socket = SSL_get_rbio(ssl);  // SSL_set_fd made one BIO for both ways
+    if (socket == nullptr) return false;
+    BIO_set_callback_ex(socket, &Connection::on_socket_io);
+    BIO_set_callback_arg(socket, reinterpret_cast<char*>(this));
+    return true;
+}
+
+// Called by OpenSSL around each read and write of the socket under TLS; a
+// negative answer before the call refuses it.
+long Connection::on_socket_io(BIO* bio, int operation, const char*, std::size_t, int, long, int result,
+                              std::size_t*) {
+    if ((operation & BIO_CB_RETURN) != 0 || (operation != BIO_CB_READ && operation != BIO_CB_WRITE)) return result;
+    auto* self = reinterpret_cast<Connection*>(BIO_get_callback_arg(bio));
+    if (self == nullptr || self->within_deadline(operation == BIO_CB_READ)) return result;
+    return -1;
 }
 
 Result<TlsContext> TlsContext::client() {
@@ -192,7 +250,7 @@ Result<void> Connection::start_tls(const TlsContext& context, const std::string&
     SSL* ssl = SSL_new(context.native());
     if (ssl == nullptr) return fail(openssl_error_text("cannot create the TLS session"));
     bool ip = is_ip_literal(host);
-    bool configured = SSL_set_fd(ssl, fd_) == 1 &&
+    bool configured = SSL_set_fd(ssl, fd_) == 1 && watch_deadline(ssl) &&
                       (ip ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1
                           : SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1);
     if (configured && sessions_ != nullptr) {
@@ -210,6 +268,7 @@ Result<void> Connection::start_tls(const TlsContext& context, const std::string&
         long verify = SSL_get_verify_result(ssl);
         std::string text = verify != X509_V_OK ? std::string("certificate verify failed: ") +
                                                      X509_verify_cert_error_string(verify)
+                           : deadline_passed() ? std::string(kDeadlinePassedText)
                                                : openssl_error_text("TLS handshake failed");
         SSL_free(ssl);
         return fail(text);
@@ -239,14 +298,16 @@ int Connection::on_new_session(SSL* ssl, SSL_SESSION* session) {
 bool Connection::resumed() const { return ssl_ != nullptr && SSL_session_reused(ssl_) == 1; }
 
 IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) {
+    if (cut_) return deadline_failure();
     if (capacity == 0) return std::size_t{0};
     if (ssl_ == nullptr) {
         for (;;) {
+            if (!within_deadline(true)) return deadline_failure();
             ssize_t got = ::recv(fd_, buffer, capacity, 0);
             if (got > 0) return static_cast<std::size_t>(got);
             if (got == 0) return io_fail(IoErrorKind::closed, "connection closed by the server");
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return io_fail(IoErrorKind::timed_out, "read timed out");
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out("read timed out");
             return io_fail(IoErrorKind::other, system_error_text(errno));
         }
     }
@@ -261,7 +322,8 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
         if (code == SSL_ERROR_ZERO_RETURN) return io_fail(IoErrorKind::closed, "connection closed by the server");
         if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
         if ((code == SSL_ERROR_SYSCALL || code == SSL_ERROR_WANT_READ) && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return io_fail(IoErrorKind::timed_out, "read timed out");
+            return timed_out("read timed out");
+        if (deadline_passed()) return deadline_failure();
         bool unexpected_eof = code == SSL_ERROR_SSL &&
                               ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
         if ((code == SSL_ERROR_SYSCALL && errno == 0) || unexpected_eof) {
@@ -273,14 +335,16 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
 }
 
 IoResult<void> Connection::write_all(std::string_view bytes) {
+    if (cut_) return deadline_failure();
     SigpipeGuard guard;
     while (!bytes.empty()) {
         std::size_t chunk = bytes.size() > 1 << 20 ? 1 << 20 : bytes.size();
         if (ssl_ == nullptr) {
+            if (!within_deadline(false)) return deadline_failure();
             ssize_t sent = ::send(fd_, bytes.data(), chunk, MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EINTR) continue;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) return io_fail(IoErrorKind::timed_out, "write timed out");
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out("write timed out");
                 return io_fail(IoErrorKind::other, system_error_text(errno));
             }
             bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -292,7 +356,8 @@ IoResult<void> Connection::write_all(std::string_view bytes) {
         if (sent <= 0) {
             int code = SSL_get_error(ssl_, sent);
             if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return io_fail(IoErrorKind::timed_out, "write timed out");
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out("write timed out");
+            if (deadline_passed()) return deadline_failure();
             return io_fail(IoErrorKind::other, openssl_error_text(errno != 0 ? system_error_text(errno) : "TLS write failed"));
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));

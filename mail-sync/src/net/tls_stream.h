@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <openssl/types.h>
@@ -19,6 +20,11 @@ struct ssl_session_st;  // SSL_SESSION, which <openssl/types.h> does not name
 namespace quillery::net {
 
 enum class IoErrorKind { timed_out, closed, invalid_data, invalid_input, other };
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// What a read or write reports once the deadline of its operation has passed.
+inline constexpr std::string_view kDeadlinePassedText = "Tempo massimo dell'operazione scaduto";
 
 // A failed read or write. Time-outs are told apart so that a wait can end
 // quietly when its deadline passes.
@@ -66,6 +72,12 @@ public:
 
     Result<void> set_read_timeout(std::chrono::milliseconds timeout);
     Result<void> set_write_timeout(std::chrono::milliseconds timeout);
+    // From now on every read and write, inside TLS too, ends by the deadline:
+    // a peer that trickles bytes keeps each read alive but not the operation.
+    // None lifts it; a connection the deadline cut fails every later read
+    // and write.
+    void set_deadline(std::optional<Deadline> deadline);
+    std::optional<Deadline> deadline() const { return deadline_; }
 
     // Runs the TLS handshake over the connection, verifying the peer for `host`.
     Result<void> start_tls(const TlsContext& context, const std::string& host);
@@ -85,8 +97,24 @@ public:
 private:
     explicit Connection(int fd) : fd_(fd) {}
     static int on_new_session(SSL* ssl, ::ssl_session_st* session);
+    static long on_socket_io(BIO* bio, int operation, const char* data, std::size_t length, int argi, long argl,
+                             int result, std::size_t* processed);
+    // Before each socket read or write: false once the deadline has passed,
+    // else the socket's wait is cut to what is left of it.
+    bool within_deadline(bool reading);
+    bool watch_deadline(SSL* ssl);
+    bool deadline_passed() const;
+    std::unexpected<IoError> deadline_failure();
+    std::unexpected<IoError> timed_out(std::string_view text);
 
     int fd_ = -1;
+    std::chrono::milliseconds read_timeout_{0};
+    std::chrono::milliseconds write_timeout_{0};
+    // The waits the socket holds now, shortened near the deadline.
+    std::chrono::milliseconds socket_read_wait_{0};
+    std::chrono::milliseconds socket_write_wait_{0};
+    std::optional<Deadline> deadline_;
+    bool cut_ = false;
     SSL* ssl_ = nullptr;
     TlsSessionCache* sessions_ = nullptr;
     std::string session_key_;
@@ -114,9 +142,11 @@ public:
     // Reads exactly `count` bytes.
     IoResult<std::string> read_exact(std::size_t count);
     bool has_buffered() const { return start_ < end_; }
+    // Adds what arrives next to the buffer, waiting up to the read time-out;
+    // bytes of a line or a TLS record still in transit are kept, never lost.
+    IoResult<void> fill();
 
 private:
-    IoResult<void> fill();
 
     Connection& connection_;
     char buffer_[8192];

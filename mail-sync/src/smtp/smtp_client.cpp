@@ -33,11 +33,13 @@ bool parse_reply_line(std::string_view line, int& code, bool& last, std::string&
 
 class SmtpConnection {
 public:
-    static Result<std::unique_ptr<SmtpConnection>> open(const SmtpSettings& settings) {
+    static Result<std::unique_ptr<SmtpConnection>> open(const SmtpSettings& settings,
+                                                        std::optional<net::Deadline> deadline = std::nullopt) {
         auto addresses = net::resolve(settings.host, settings.port);
         if (!addresses) return std::unexpected(addresses.error().context("cannot resolve the SMTP server"));
         auto connection = net::Connection::connect_first(*addresses, addresses->size(), kTimeout);
         if (!connection) return std::unexpected(connection.error().context("cannot connect to the SMTP server"));
+        (*connection)->set_deadline(deadline);
         if (auto set = (*connection)->set_read_timeout(kTimeout); !set) return std::unexpected(set.error());
         if (auto set = (*connection)->set_write_timeout(kTimeout); !set) return std::unexpected(set.error());
         std::unique_ptr<SmtpConnection> smtp(new SmtpConnection(std::move(*connection)));
@@ -93,6 +95,14 @@ public:
         connection_->shutdown();
         if (!reply) return std::unexpected(reply.error());
         return {};
+    }
+
+    // After accepted data: QUIT, its answer awaited for `wait` at most and
+    // not examined.
+    void quit_within(std::chrono::milliseconds wait) {
+        if (broken_ || !connection_->set_read_timeout(wait)) return;
+        (void)command("QUIT");
+        connection_->shutdown();
     }
 
 private:
@@ -190,8 +200,8 @@ private:
     bool broken_ = false;
 };
 
-Result<void> submit(const SmtpSettings& settings, const BuiltMessage& message) {
-    auto connection = SmtpConnection::open(settings);
+Result<void> submit(const SmtpSettings& settings, const BuiltMessage& message, const SubmissionLimits& limits) {
+    auto connection = SmtpConnection::open(settings, limits.deadline);
     if (!connection) return std::unexpected(connection.error());
     auto& smtp = **connection;
     if (auto started = smtp.start(settings); !started) return started;
@@ -202,7 +212,11 @@ Result<void> submit(const SmtpSettings& settings, const BuiltMessage& message) {
             return std::unexpected(reply.error());
     if (auto reply = smtp.command("DATA"); !reply) return std::unexpected(reply.error());
     if (auto sent = smtp.send_data(message.bytes); !sent) return sent;
-    return smtp.quit();
+    // The server's 250 to the data: the mail has left. A QUIT that breaks or
+    // goes unanswered must not turn that into a failure, which would invite
+    // sending it again.
+    smtp.quit_within(limits.quit_wait);
+    return {};
 }
 
 }  // namespace
@@ -224,10 +238,11 @@ Result<SmtpSettings> smtp_transport(const Account& account, std::string_view pas
     return settings;
 }
 
-Result<void> send_message(const Account& account, std::string_view password, const BuiltMessage& message) {
+Result<void> send_message(const Account& account, std::string_view password, const BuiltMessage& message,
+                          const SubmissionLimits& limits) {
     auto settings = smtp_transport(account, password);
     if (!settings) return std::unexpected(settings.error());
-    if (auto sent = submit(*settings, message); !sent)
+    if (auto sent = submit(*settings, message, limits); !sent)
         return fail(sent.error().context("Invio SMTP non confermato; verificare prima di riprovare"));
     return {};
 }

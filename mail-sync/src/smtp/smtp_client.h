@@ -2,6 +2,7 @@
 // AUTH PLAIN else LOGIN, and a reply reader with hard caps.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,8 +45,19 @@ private:
     explicit SmtpSettings(net::TlsContext context) : tls(std::move(context)) {}
 };
 
+// How long a submission may take: all of it, by its deadline; the QUIT
+// after the accepted data, by a short wait of its own, since the mail has
+// left by then and QUIT's answer changes nothing.
+struct SubmissionLimits {
+    std::optional<net::Deadline> deadline;
+    std::chrono::milliseconds quit_wait{2'000};
+};
+
 Result<SmtpSettings> smtp_transport(const Account& account, std::string_view password);
-Result<void> send_message(const Account& account, std::string_view password, const BuiltMessage& message);
+// Succeeds once the server accepted the message data; what QUIT meets after
+// that is no failure.
+Result<void> send_message(const Account& account, std::string_view password, const BuiltMessage& message,
+                          const SubmissionLimits& limits = {});
 Result<void> test_smtp_connection(const Account& account, std::string_view password);
 
 }  // namespace quillery::smtp

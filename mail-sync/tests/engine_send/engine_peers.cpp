@@ -9,6 +9,7 @@
 #include "credentials/account_passwords.h"
 #include "imap/imap_connect.h"
 #include "imap/imap_folders.h"
+#include "mime/header_block.h"
 #include "mime/message_parser.h"
 #include "store/sqlite_connection.h"
 
@@ -105,6 +106,20 @@ std::vector<imap::FetchedHeader> EngineTest::server_messages(const std::string& 
     auto status = checked(imap::open_folder(*session, path, true));
     if (status.exists == 0) return {};
     return checked(imap::fetch_last_headers(*session, status.exists, status.exists));
+}
+
+MailArchive EngineTest::reopened_store() const { return open_file_store(folder_); }
+
+std::filesystem::path EngineTest::unwritable_sent(const std::string& user) const {
+    return std::filesystem::path(mime::trim_blanks(peers_.doveadm({"mailbox", "path", "-u", user, "Sent"}))) / "tmp";
+}
+
+ReadOnlyFolder::ReadOnlyFolder(std::filesystem::path path) : path_(std::move(path)) {
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 void EngineTest::execute_sql(const std::string& sql) {

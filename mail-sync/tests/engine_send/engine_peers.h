@@ -36,6 +36,11 @@ protected:
     // Runs SQL on the store file through a second connection; the store's own
     // connection, open all along, must see the changed schema.
     void execute_sql(const std::string& sql);
+    // The store file opened again, as by the program after a restart.
+    MailArchive reopened_store() const;
+    // The folder whose write permission makes an APPEND to the user's Sent
+    // folder fail: Dovecot writes an appended message into its tmp/ first.
+    std::filesystem::path unwritable_sent(const std::string& user) const;
 
     // Started before the mail peers, so that their processes hold none of its pipes.
     bool keyring_started_ = start_keyring_once();
@@ -65,6 +70,18 @@ public:
 private:
     std::filesystem::path bundle_;
     std::string peers_ca_;
+};
+
+// Takes the write permission from a folder for as long as it lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path path);
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    ~ReadOnlyFolder();
+
+private:
+    std::filesystem::path path_;
 };
 
 // A small plain-text message as a client would deliver it.

@@ -1,7 +1,9 @@
 // The inbox watch against Dovecot's IDLE: it wakes on a delivery and ends
-// when its stop flag is set, without a callback for the wait that saw the stop.
+// when its stop flag is set, without a callback for the wait that saw the
+// stop; a quiet inbox holds one IDLE, renewed and ended on its schedule.
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,9 +28,15 @@ protected:
     }
 
     // Runs the watch on its own thread, as the desktop program does.
-    void start(const std::string& account_id, bool stop_on_first_change) {
-        thread_ = std::thread([this, account_id, stop_on_first_change] {
-            result_ = engine_.watch_inbox(store_, account_id, stop_, [this, stop_on_first_change] {
+    void start(const std::string& account_id, bool stop_on_first_change) { start(engine_, account_id, stop_on_first_change); }
+    // The same with an engine timed for the test.
+    void start(const EngineTimings& timings, const std::string& account_id, bool stop_on_first_change) {
+        timed_engine_.emplace(timings);
+        start(*timed_engine_, account_id, stop_on_first_change);
+    }
+    void start(SyncEngine& engine, const std::string& account_id, bool stop_on_first_change) {
+        thread_ = std::thread([this, &engine, account_id, stop_on_first_change] {
+            result_ = engine.watch_inbox(store_, account_id, stop_, [this, stop_on_first_change] {
                 std::lock_guard lock(mutex_);
                 ++changes_;
                 if (stop_on_first_change) stop_->store(true);
@@ -60,6 +68,15 @@ protected:
         }
     }
 
+    // Polls the server's log until it holds `count` commands `name`.
+    static bool logged(const MailPeers::CommandLog& log, const std::string& name, std::size_t count) {
+        for (int check = 0; check < 1000; ++check) {
+            if (log.count(name) >= count) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
     Result<void> stop_and_join(const std::string& user) {
         stop_->store(true);
         // Ends the wait in progress, if the watch is already waiting again.
@@ -74,6 +91,7 @@ protected:
     int changes_ = 0;
     std::thread thread_;
     Result<void> result_;
+    std::optional<SyncEngine> timed_engine_;
 };
 
 TEST_F(InboxWatch, WakesOnDeliveryAndStopsWithoutAnotherCallback) {
@@ -121,6 +139,52 @@ TEST_F(InboxWatch, FlagChangesAndExpungesWakeItAndADroppedConnectionEndsIt) {
     peers_.doveadm({"kick", "alice"});
     thread_.join();
     EXPECT_FALSE(result_);
+}
+
+// With a stop flag to look at every 20 ms, one IDLE stays open through a
+// quiet second: DONE goes only with the stop.
+TEST_F(InboxWatch, AQuietInboxHoldsOneIdleUntilTheStop) {
+    const Account account = seed_account("alice");
+    const auto log = peers_.log_commands("alice");
+    EngineTimings timings;
+    timings.waits.stop_check = 20ms;
+    start(timings, account.id, false);
+    ASSERT_TRUE(logged(log, "IDLE", 1));
+    std::this_thread::sleep_for(1s);  // the quiet period whose commands are counted
+    stop_->store(true);
+    thread_.join();
+    EXPECT_TRUE(result_) << result_.error().full();
+    EXPECT_EQ(log.count("IDLE"), 1u);
+    EXPECT_EQ(log.count("DONE"), 1u);
+    EXPECT_EQ(changes_, 0);
+}
+
+// An IDLE is renewed when it has been open for the renewal time, and ended
+// with each wait; through both the session stays in step, so a delivery
+// still wakes the watch.
+TEST_F(InboxWatch, IdleIsRenewedAndEndedWithEachWait) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds wait;
+        std::chrono::milliseconds renewal;
+    };
+    const Account account = seed_account("alice");
+    for (const Case& c : {Case{"renewed", 30s, 200ms}, Case{"wait ended", 200ms, 30min}}) {
+        SCOPED_TRACE(c.name);
+        const auto log = peers_.log_commands("alice");
+        EngineTimings timings;
+        timings.watch_wait = c.wait;
+        timings.waits.idle_renewal = c.renewal;
+        stop_->store(false);
+        changes_ = 0;
+        start(timings, account.id, true);
+        ASSERT_TRUE(logged(log, "IDLE", 3));
+        EXPECT_GE(log.count("DONE"), 2u);
+        ASSERT_EQ(deliver_until_woken("alice"), 1);
+        thread_.join();
+        EXPECT_TRUE(result_) << result_.error().full();
+        wait_until_listed("alice", false);
+    }
 }
 
 TEST_F(InboxWatch, UnknownAccountFailsAtOnce) {

@@ -1,6 +1,8 @@
 // Sending through the SMTP server that delivers into Dovecot, then filing
 // the copy in Sent and flagging the original, with every failure after the
 // acceptance turned into a warning.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,22 +18,9 @@
 namespace quillery::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* kOriginalId = "<original-1@example.test>";
-
-// Takes the write permission from a folder for as long as it lives.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(std::filesystem::path path) : path_(std::move(path)) {
-        std::filesystem::permissions(path_, kWrite, std::filesystem::perm_options::remove);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    ~ReadOnlyFolder() { std::filesystem::permissions(path_, kWrite, std::filesystem::perm_options::add); }
-
-private:
-    static constexpr auto kWrite = std::filesystem::perms::owner_write;
-    std::filesystem::path path_;
-};
 
 class SendMail : public EngineTest {
 protected:
@@ -152,8 +141,7 @@ TEST_F(SendMail, LoginFailureAfterAcceptanceIsTheOnlyWarning) {
 
 TEST_F(SendMail, FailingAppendIsAWarningAndTheAnsweredUpdateStillRuns) {
     MailMessage original = seed_original();
-    // Dovecot writes an appended message into tmp/ first; without it the APPEND fails.
-    ReadOnlyFolder tmp(std::filesystem::path(mime::trim_blanks(peers_.doveadm({"mailbox", "path", "-u", "alice", "Sent"}))) / "tmp");
+    ReadOnlyFolder tmp(unwritable_sent("alice"));
 
     auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
     ASSERT_TRUE(outcome) << outcome.error().full();
@@ -278,6 +266,98 @@ TEST_F(SendMail, CopyAlreadyInSentIsNotAppendedAgain) {
     sent.role = FolderRole::archive;
     EXPECT_EQ(file_sent_copy(**session, account, sent, "<filed@example.test>", copy).error().full(),
               "Cartella Inviata non appartenente all'account mittente");
+}
+
+// The server's 250 to the data means the mail has left: a QUIT that breaks
+// or goes unanswered changes nothing, and an unanswered one is waited for
+// only briefly.
+TEST_F(SendMail, AMailAcceptedBeforeQuitFailsIsSentFiledAndAnswered) {
+    const MailMessage original = seed_original();
+    EngineTimings timings;
+    timings.quit_wait = 200ms;
+    SyncEngine engine(timings);
+    for (const char* recipient : {"quit-drop@example.test", "quit-silent@example.test"}) {
+        SCOPED_TRACE(recipient);
+        OutgoingMail mail = reply_to_bob(recipient);
+        int told = 0;
+        mail.on_accepted = [&] { ++told; };
+        const auto started = std::chrono::steady_clock::now();
+        auto outcome = engine.send_mail(store_, mail, original);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(outcome) << outcome.error().full();
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(outcome->warnings.empty()) << outcome->warnings.front();
+        EXPECT_EQ(outcome->sent_copy, SentCopy::appended);
+        EXPECT_EQ(outcome->answered, AnsweredUpdate::updated);
+        EXPECT_FALSE(outcome->sent_copy_kept);
+        EXPECT_TRUE(holds_message_id(server_messages("alice", "Sent"), outcome->message_id));
+        // Far from the 30 s read time-out that an unanswered QUIT used to wait out.
+        EXPECT_LT(took, 10s);
+    }
+    EXPECT_TRUE(server_messages("alice", "INBOX").at(0).flags.answered);
+    EXPECT_TRUE(store_.load_pending_sent_copies()->empty());
+}
+
+// A copy that could not be filed is kept in the store, bytes and all; after
+// a restart the account's next send files it with its own, and a sync then
+// finds nothing left to file.
+TEST_F(SendMail, ACopyThatCouldNotBeFiledIsKeptAndFiledOnceAfterARestart) {
+    const MailMessage original = seed_original();
+    std::string first_id;
+    {
+        ReadOnlyFolder tmp(unwritable_sent("alice"));
+        auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+        ASSERT_TRUE(outcome) << outcome.error().full();
+        EXPECT_EQ(outcome->sent_copy, SentCopy::unconfirmed);
+        EXPECT_TRUE(outcome->sent_copy_kept);
+        first_id = outcome->message_id;
+    }
+    ASSERT_TRUE(server_messages("alice", "Sent").empty());
+
+    MailArchive restarted = reopened_store();
+    auto kept = restarted.load_pending_sent_copies();
+    ASSERT_TRUE(kept && kept->size() == 1u);
+    EXPECT_EQ(kept->at(0).messageId, first_id);
+    EXPECT_EQ(kept->at(0).subject, "Re: Domanda");
+    EXPECT_EQ(kept->at(0).recipients, "bob@example.test");
+    ASSERT_TRUE(kept->at(0).lastError);
+    EXPECT_NE(kept->at(0).lastError->find("Copia in Inviata non confermata"), std::string::npos) << *kept->at(0).lastError;
+
+    SyncEngine engine;
+    OutgoingMail next = reply_to_bob();
+    next.subject = "Altro";
+    next.in_reply_to.reset();
+    next.references.clear();
+    auto outcome = engine.send_mail(restarted, next, std::nullopt);
+    ASSERT_TRUE(outcome) << outcome.error().full();
+    EXPECT_TRUE(outcome->warnings.empty()) << outcome->warnings.front();
+    EXPECT_TRUE(restarted.load_pending_sent_copies()->empty());
+    auto summary = engine.sync_all_accounts(restarted);
+    ASSERT_TRUE(summary && summary->errors.empty());
+    auto sent = server_messages("alice", "Sent");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(holds_message_id(sent, first_id));
+    EXPECT_TRUE(holds_message_id(sent, outcome->message_id));
+}
+
+// The sync files the kept copies: one whose earlier APPEND landed without the
+// client learning it is found in Sent and not appended again.
+TEST_F(SendMail, ASyncFilesKeptCopiesAndNeverOneTwice) {
+    const Account account = seed_account("alice");
+    const std::string landed = raw_message("alice@example.test", "bob@example.test", "Arrivata", "<landed@example.test>");
+    const std::string lost = raw_message("alice@example.test", "bob@example.test", "Persa", "<lost@example.test>");
+    peers_.deliver("alice", landed, "Sent");
+    for (const auto& [id, raw] : {std::pair{"<landed@example.test>", landed}, std::pair{"<lost@example.test>", lost}}) {
+        ASSERT_TRUE(store_.keep_sent_copy({account.id, id, "Oggetto", "bob@example.test", utc_now(), std::nullopt, raw}));
+    }
+    auto summary = engine_.sync_all_accounts(store_);
+    ASSERT_TRUE(summary && summary->errors.empty());
+    EXPECT_TRUE(store_.load_pending_sent_copies()->empty());
+    std::vector<std::string> ids;
+    for (const auto& header : server_messages("alice", "Sent"))
+        ids.push_back(std::string(**mime::first_header_value(header.header, "Message-ID")));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"<landed@example.test>", "<lost@example.test>"}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "mail_peers.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -114,7 +118,8 @@ MailPeers::MailPeers(bool with_smtp) {
     }
     address_ = info["address"].get<std::string>();
     ca_file_ = info["ca_file"].get<std::string>();
-    config_file_ = info["folder"].get<std::string>() + "/dovecot.conf";
+    folder_ = info["folder"].get<std::string>();
+    config_file_ = folder_ + "/dovecot.conf";
     imap_port_ = info["imap_port"].get<std::uint16_t>();
     if (with_smtp) {
         smtps_port_ = info["smtps_port"].get<std::uint16_t>();
@@ -139,6 +144,49 @@ void MailPeers::deliver(const std::string& user, const std::string& raw_message,
     run_program({"/usr/lib/dovecot/dovecot-lda", "-c", config_file_, "-d", user, "-m", mailbox, "-f",
                  "sender@example.test"},
                 raw_message);
+}
+
+MailPeers::CommandLog MailPeers::log_commands(const std::string& user) const {
+    // Dovecot writes the logs as the mail user, who owns the mail folder.
+    struct stat owner {};
+    if (stat((folder_ + "/mail").c_str(), &owner) != 0) throw std::runtime_error("no mail folder");
+    std::string folder = folder_ + "/rawlog";
+    for (const std::string& made : {folder, folder + "/" + user}) {
+        if (mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("cannot create " + made);
+        if (chown(made.c_str(), owner.st_uid, owner.st_gid) != 0) throw std::runtime_error("cannot hand over " + made);
+    }
+    return CommandLog(folder + "/" + user);
+}
+
+MailPeers::CommandLog::~CommandLog() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::vector<std::string> MailPeers::CommandLog::commands() const {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        if (entry.path().extension() != ".in") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        // Each line: the time it came, a blank, the line as received.
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::size_t blank = line.find(' ');
+            if (blank != std::string::npos) lines.push_back(line.substr(blank + 1));
+        }
+    }
+    return lines;
+}
+
+std::size_t MailPeers::CommandLog::count(const std::string& name) const {
+    std::size_t found = 0;
+    for (const std::string& line : commands()) {
+        const std::size_t blank = line.find(' ');
+        const std::string command = line == name ? line : blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (command == name || command.starts_with(name + " ")) ++found;
+    }
+    return found;
 }
 
 Account MailPeers::account(const std::string& user) const {

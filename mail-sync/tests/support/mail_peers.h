@@ -37,11 +37,31 @@ public:
     void deliver(const std::string& user, const std::string& raw_message,
                  const std::string& mailbox = "INBOX") const;
 
+    // Dovecot logs the commands of the user's sessions that log in while
+    // this lives (their own lines, without tags or literals' bytes).
+    class CommandLog {
+    public:
+        CommandLog(const CommandLog&) = delete;
+        CommandLog& operator=(const CommandLog&) = delete;
+        ~CommandLog();
+        // Every command line received so far, tag included, session by session.
+        std::vector<std::string> commands() const;
+        // How many of them are `name` (after the tag; DONE has none).
+        std::size_t count(const std::string& name) const;
+
+    private:
+        friend class MailPeers;
+        explicit CommandLog(std::string folder) : folder_(std::move(folder)) {}
+        std::string folder_;
+    };
+    CommandLog log_commands(const std::string& user) const;
+
 private:
     pid_t pid_ = -1;
     int stdin_fd_ = -1;
     std::string address_;
     std::string ca_file_;
+    std::string folder_;
     std::string config_file_;
     std::uint16_t imap_port_ = 0;
     std::uint16_t smtps_port_ = 0;
