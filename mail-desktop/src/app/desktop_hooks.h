@@ -52,7 +52,7 @@ public:
 struct ComposerRequest {
     ComposerKind kind = ComposerKind::New;
     std::optional<std::string> message_id, account_id, draft_id;
-    std::optional<std::string> to, cc, bcc, subject, body;
+    std::optional<std::string> to, subject, body;
     // A body with emphasis marks (the local model's writing); replaces `body`.
     std::optional<std::string> body_markdown;
     bool open_assistant = false;

@@ -43,6 +43,17 @@ Result<std::vector<MailMessage>> messages_by_ids(const MailArchive& store, const
     return found;
 }
 
+std::set<std::string> folder_ids_of(const MailArchive& store, const std::vector<std::string>& message_ids) {
+    std::set<std::string> folders;
+    if (auto messages = messages_by_ids(store, message_ids))
+        for (const MailMessage& message : *messages) folders.insert(message.folderId);
+    return folders;
+}
+
+void recount_folders(const MailArchive& store, const std::set<std::string>& folder_ids) {
+    for (const std::string& id : folder_ids) (void)store.recount_folder(id);
+}
+
 Result<void> flags_job(const MailArchive& store, MailTransport& transport, const std::vector<std::string>& ids,
                        FlagColumn kind, bool value) {
     auto messages = messages_by_ids(store, ids);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ void wipe_secret(std::string& secret);
 
 // The messages of the ids the store still holds, in order; the first store error ends it.
 Result<std::vector<MailMessage>> messages_by_ids(const MailArchive& store, const std::vector<std::string>& ids);
+
+// Demo mode writes the user's changes into the store itself; the folders they
+// touched are then recounted, as the sync engine does after the server's.
+std::set<std::string> folder_ids_of(const MailArchive& store, const std::vector<std::string>& message_ids);
+void recount_folders(const MailArchive& store, const std::set<std::string>& folder_ids);
 
 Result<void> flags_job(const MailArchive& store, MailTransport& transport, const std::vector<std::string>& ids,
                        FlagColumn kind, bool value);

@@ -58,6 +58,7 @@ void MailApp::set_message_flag(std::vector<std::string> requested, FlagColumn ki
     if (is_demo) {
         if (auto written = store.set_flag_on_messages(kind, value, ids); !written)
             show_toast(tr_error(written.error()), ToastKind::Error);
+        recount_folders(store, folder_ids_of(store, ids));
         reload_data();
         return;
     }

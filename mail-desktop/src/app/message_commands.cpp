@@ -45,6 +45,7 @@ void unhide_messages(MailApp& app, const std::vector<std::string>& ids) {
 
 // Demo mode: refile each message in its account's folder of the role, or drop it.
 void move_in_store(MailApp& app, const std::vector<std::string>& ids, FolderRole role) {
+    std::set<std::string> touched = folder_ids_of(app.store, ids);
     for (const std::string& id : ids) {
         auto message = app.store.message_by_id(id);
         if (!message || !*message) continue;
@@ -57,8 +58,10 @@ void move_in_store(MailApp& app, const std::vector<std::string>& ids, FolderRole
         copy.folderId = (*folder)->id;
         copy.folderRole = role;
         copy.id = copy.folderId + "|" + std::to_string(copy.uid);
+        touched.insert(copy.folderId);
         (void)app.store.move_messages({id}, {copy});
     }
+    recount_folders(app.store, touched);
 }
 
 }  // namespace
@@ -179,7 +182,9 @@ void MailApp::perform_confirmation(ConfirmKind kind) {
             forget_selected_messages(mailbox, ids);
             close_reader_for(*this, ids);
             if (is_demo) {
+                const std::set<std::string> touched = folder_ids_of(store, ids);
                 (void)store.delete_messages(ids);
+                recount_folders(store, touched);
                 reload_data();
                 break;
             }

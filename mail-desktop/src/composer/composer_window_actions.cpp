@@ -86,6 +86,12 @@ void send_from_composer(Composer& composer, bool confirmed) {
     composer.notify();
 }
 
+void send_now_from_composer(Composer& composer) {
+    // A time chosen earlier (a preset whose check dialog was cancelled) does not carry over.
+    composer.send_at.reset();
+    send_from_composer(composer, false);
+}
+
 void close_composer_window(Composer& composer) {
     if (request_close_composer(composer) && composer.window) composer.window->close();
     composer.notify();
@@ -118,7 +124,7 @@ qui::AnyElement render_pending_dialog(Composer& composer, qui::Window& window) {
 
 void add_composer_actions(Composer& composer, qui::Div& root) {
     std::move(root)
-        .on_action(std::string(actions::SendMail), action_on(composer, [](Composer& c, qui::Window&) { send_from_composer(c, false); }))
+        .on_action(std::string(actions::SendMail), action_on(composer, [](Composer& c, qui::Window&) { send_now_from_composer(c); }))
         .on_action(std::string(actions::SaveDraft), action_on(composer, [](Composer& c, qui::Window&) {
                        save_draft_now(c);
                        c.notify();

@@ -58,7 +58,6 @@ ComposerRequest parse_mailto(std::string_view link) {
         const std::string name = ascii_lowered(form_decoded(pair.substr(0, eq)));
         const std::string value = eq == std::string_view::npos ? "" : form_decoded(pair.substr(eq + 1));
         if (name == "to") request.to = request.to ? *request.to + ", " + value : value;
-        else if (name == "cc") request.cc = request.cc ? *request.cc + ", " + value : value;
         else if (name == "subject") request.subject = value;
         else if (name == "body") request.body = value;
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);

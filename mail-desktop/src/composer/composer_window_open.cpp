@@ -104,7 +104,6 @@ void fill_new(Composer& composer, const ComposerRequest& request) {
         set_body_content(composer, request.body.value_or(""), std::nullopt);
     }
     composer.to->set_recipients_text(request.to.value_or(""));
-    if (request.cc) composer.cc->set_recipients_text(*request.cc);
     composer.subject->set_input_text(request.subject.value_or(""));
 }
 

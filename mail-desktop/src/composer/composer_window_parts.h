@@ -22,8 +22,11 @@ std::string composer_window_title(const Composer& composer);
 // The root's actions (send, save, close, Tab moves), Escape and file drops.
 void add_composer_actions(Composer& composer, qui::Div& root);
 
-// "Invia" and its kin; the window closes once the mail is in the outbox.
+// The sends of the dialogs and the send-later choices, which keep `send_at`;
+// the window closes once the mail is in the outbox.
 void send_from_composer(Composer& composer, bool confirmed);
+// "Invia" and Ctrl+Enter: at once (after the undo delay), whatever time was chosen before.
+void send_now_from_composer(Composer& composer);
 // Closes the window when the drafts allow it.
 void close_composer_window(Composer& composer);
 // "Elimina bozza".

@@ -33,11 +33,8 @@ qui::AnyElement separator() {
     return qui::into_element(qui::div().h(1).w_full().flex_shrink_0().bg(current_theme().border));
 }
 
-// An account without a sender name shows its address alone.
-std::string sender_label(const Account& account) {
-    if (account.senderName.empty()) return account.email;
-    return account.senderName + " · " + account.email;
-}
+// The separator stays without a sender name, so every account reads alike.
+std::string sender_label(const Account& account) { return account.senderName + " · " + account.email; }
 
 qui::AnyElement field_row(const char* label, std::vector<qui::AnyElement> content, bool with_separator) {
     const Theme& theme = current_theme();
@@ -88,6 +85,7 @@ qui::AnyElement sender_picker(Composer& composer) {
             item.id = "composer-sender-item-" + std::to_string(i);
             item.label = q(account.senderName);
             item.description = q(account.email);
+            item.one_line_description = true;
             item.leading = qui::into_element(account_avatar(account, 40));
             item.large_icon = true;
             item.selected = account.id == alive->account_id;
@@ -110,7 +108,8 @@ qui::AnyElement sender_element(Composer& composer) {
     const auto& accounts = composer.opening.accounts;
     if (accounts.size() >= 2) return sender_picker(composer);
     if (accounts.size() == 1 && accounts.front().id == composer.account_id) {
-        return qui::into_element(qui::text(q(sender_label(accounts.front()))).truncate().text_color(theme.text));
+        return qui::into_element(
+            qui::text(q(sender_label(accounts.front()))).id("composer-sender-label").truncate().text_color(theme.text));
     }
     return qui::into_element(qui::text(q(tr("Nessuna casella collegata"))).text_color(theme.text_muted));
 }
@@ -254,7 +253,7 @@ qui::AnyElement title_bar(Composer& composer, qui::Window& window, const std::st
                    .with_icon("paperplane.fill")
                    .with_tooltip(sendable ? q(tr("Invia") + " (Ctrl+Enter)") : q(tr("Aggiungi almeno un destinatario")))
                    .set_disabled(!sendable)
-                   .on_click(on_composer(composer, [](Composer& c, qui::Window&) { send_from_composer(c, false); }))
+                   .on_click(on_composer(composer, [](Composer& c, qui::Window&) { send_now_from_composer(c); }))
                    .render(window));
     return qui::into_element(std::move(bar));
 }

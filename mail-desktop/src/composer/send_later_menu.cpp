@@ -37,7 +37,7 @@ std::vector<qui::AnyElement> number_options(std::string_view id, std::vector<uns
 }  // namespace
 
 qui::AnyElement send_later_trigger(QString label, QString tooltip) {
-    return qui::into_element(Button("composer-later-trigger", ButtonVariant::Secondary, ButtonSize::Small)
+    return qui::into_element(Button("composer-later-trigger", ButtonVariant::Secondary, ButtonSize::Medium)
                                  .with_label(std::move(label))
                                  .with_icon("clock")
                                  .with_tooltip(std::move(tooltip)));

@@ -119,6 +119,12 @@ const TextInputElement::Shaped& TextInputElement::shaped_for(double width) {
     base.line_height = input.line_height;
     qui::ShapedText::Options options;
     if (input.multiline) options.wrap_width = width;
+    // A one-line placeholder longer than its field says it goes on.
+    const bool elided_placeholder = display_.is_placeholder && !input.multiline && width > 0;
+    if (elided_placeholder) {
+        options.ellipsis = true;
+        options.clip_width = width;
+    }
 
     Shaped shaped;
     shaped.width = width;
@@ -128,12 +134,14 @@ const TextInputElement::Shaped& TextInputElement::shaped_for(double width) {
         line.text = display_.text.substr(range.start, range.length());
         const std::vector<qui::TextRun> runs = text_input_line_runs(input, display_, range);
         const std::uint64_t key = ShapedLineCache::key(line.text, base, runs, options.wrap_width);
-        if (const qui::ShapedText* known = input.shaped_lines.find(key, line.text)) {
+        // A placeholder cut to this width is not a shape to find again at another.
+        const qui::ShapedText* known = elided_placeholder ? nullptr : input.shaped_lines.find(key, line.text);
+        if (known) {
             line.shaped = *known;
         } else {
             line.shaped = qui::ShapedText::shape(
                 QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size())), base, runs, options);
-            input.shaped_lines.keep(key, line.text, line.shaped);
+            if (!elided_placeholder) input.shaped_lines.keep(key, line.text, line.shaped);
         }
         line.rows = static_cast<std::size_t>(std::max(1, line.shaped.row_count()));
         line.width = line.shaped.size().width();

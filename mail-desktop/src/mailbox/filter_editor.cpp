@@ -11,12 +11,17 @@
 #include "mailbox/list_query.h"
 #include "mailbox/mailbox_commands.h"
 #include "qui/text.h"
+#include "qui/text_layout.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/chips.h"
 #include "ui/menu.h"
 #include "ui/segmented_control.h"
 #include "ui/text_field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace quillery {
 
@@ -37,7 +42,28 @@ constexpr std::array<const char*, 8> kPeriodNames{"Any",  "Today",          "Wee
 
 const char* period_label(FilterPeriod period) { return kPeriods[static_cast<std::size_t>(period)].second; }
 
-qui::AnyElement filter_row(const char* label, qui::AnyElement control) {
+constexpr std::array<const char*, 11> kRowLabels{"Nome",    "Da",        "A",        "Oggetto", "Con le parole", "Senza le parole",
+                                                 "Periodo", "Etichetta", "Cerca in", "Stato",   "Solo"};
+constexpr double kLabelSize = 13;
+
+// The labels' column: 92 px, widened to the longest label of the language in
+// use (the Italian "Senza le parole" itself needs more), so that no label
+// wraps and the controls stay in line.
+double label_column_width() {
+    static std::map<std::string, double> by_language;
+    const std::string language = current_language();
+    if (auto known = by_language.find(language); known != by_language.end()) return known->second;
+    qui::ResolvedTextStyle style;
+    style.font_family = QStringLiteral("Google Sans Flex");  // the window's
+    style.font_size = kLabelSize;
+    style.font_weight = 380;
+    double widest = 92;
+    for (const char* label : kRowLabels)
+        widest = std::max(widest, std::ceil(qui::ShapedText::shape(q(tr(label)), style, {}, {}).size().width()));
+    return by_language[language] = widest;
+}
+
+qui::AnyElement filter_row(double label_width, const char* label, qui::AnyElement control) {
     const Theme& theme = current_theme();
     return qui::into_element(qui::div()
                                  .flex()
@@ -45,7 +71,13 @@ qui::AnyElement filter_row(const char* label, qui::AnyElement control) {
                                  .items_center()
                                  .gap(8)
                                  .min_h(32)
-                                 .child(qui::text(q(tr(label))).w(92).flex_shrink_0().text_size(13).text_color(theme.text_secondary))
+                                 .flex_shrink_0()
+                                 .child(qui::text(q(tr(label)))
+                                            .w(label_width)
+                                            .flex_shrink_0()
+                                            .whitespace_nowrap()
+                                            .text_size(kLabelSize)
+                                            .text_color(theme.text_secondary))
                                  .child(qui::div().flex().flex_1().min_w(0).child(std::move(control))));
 }
 
@@ -114,6 +146,7 @@ qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, const ListSource
     qui::Div row = qui::div()
                        .flex()
                        .flex_row()
+                       .flex_shrink_0()
                        .items_center()
                        .gap(6)
                        .child(accessible(reset.render(window), qui::AccessibleRole::Button, q(tr("Azzera"))))
@@ -151,19 +184,14 @@ qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const L
     const MessageFilter& f = shown.filter;
     const auto& inputs = app->mailbox.filter_inputs;
     std::weak_ptr<MailApp> weak = app;
-    auto input_row = [&](const char* label, FilterField field) {
-        return filter_row(label, qui::into_element(input_box(window, inputs[static_cast<std::size_t>(field)], 32)));
+    const double label_width = label_column_width();
+    auto row = [label_width](const char* label, qui::AnyElement control) {
+        return filter_row(label_width, label, std::move(control));
     };
-    qui::Div panel = qui::div()
-                         .id("filter-panel")
-                         .flex()
-                         .flex_col()
-                         .gap(10)
-                         .p(12)
-                         .rounded(16)
-                         .border(1)
-                         .border_color(theme.border)
-                         .bg(theme.surface_subtle);
+    auto input_row = [&](const char* label, FilterField field) {
+        return row(label, qui::into_element(input_box(window, inputs[static_cast<std::size_t>(field)], 32)));
+    };
+    qui::Div panel = qui::div().flex().flex_col().flex_shrink_0().gap(10).p(12);
     if (saved) std::move(panel).child(input_row("Nome", FilterField::Name));
     std::move(panel)
         .child(input_row("Da", FilterField::From))
@@ -177,7 +205,7 @@ qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const L
     period.menu = [weak, shown_period = f.period](const DropdownStateHandle& state, qui::Window& w) {
         return period_filter_menu(weak, shown_period, state, w);
     };
-    std::move(panel).child(filter_row("Periodo", dropdown_control(std::move(period), window)));
+    std::move(panel).child(row("Periodo", dropdown_control(std::move(period), window)));
 
     if (source.kind != ListSource::Kind::Label && !app->labels.empty()) {
         const MailLabel* label = nullptr;
@@ -188,7 +216,7 @@ qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const L
         labels.menu = [weak, list = app->labels, chosen = f.label](const DropdownStateHandle& state, qui::Window& w) {
             return label_filter_menu(list, chosen, weak, state, w);
         };
-        std::move(panel).child(filter_row("Etichetta", dropdown_control(std::move(labels), window)));
+        std::move(panel).child(row("Etichetta", dropdown_control(std::move(labels), window)));
     }
     if (saved) {
         Dropdown folder = new_dropdown("filter-folder", q(tr(folder_role_label(saved->folder))),
@@ -197,20 +225,31 @@ qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const L
             auto self = weak.lock();
             return self ? folder_role_menu(self, current, state, w) : std::vector<qui::AnyElement>{};
         };
-        std::move(panel).child(filter_row("Cerca in", dropdown_control(std::move(folder), window)));
+        std::move(panel).child(row("Cerca in", dropdown_control(std::move(folder), window)));
     }
     const std::vector<std::pair<FilterReadState, QString>> read_options{{FilterReadState::any, q(tr("Tutte"))},
                                                                         {FilterReadState::unread, q(tr("Non lette"))},
                                                                         {FilterReadState::read, q(tr("Lette"))}};
     std::move(panel)
-        .child(filter_row("Stato", qui::into_element(segmented_control<FilterReadState>(
+        .child(row("Stato", qui::into_element(segmented_control<FilterReadState>(
                                        "filter-read", f.read, read_options,
                                        [weak](const FilterReadState& value, qui::Window&) {
                                            if (auto self = weak.lock()) set_filter_read(*self, value);
                                        }))))
-        .child(filter_row("Solo", solo_pills(app, f, window)))
+        .child(row("Solo", solo_pills(app, f, window)))
         .child(button_row(app, source, shown, window));
-    return qui::into_element(std::move(panel));
+    // In a short window the list column gives the panel a bounded height, and it scrolls.
+    return qui::into_element(qui::div()
+                                 .id("filter-panel")
+                                 .flex()
+                                 .flex_col()
+                                 .min_h(0)
+                                 .overflow_y_scroll()
+                                 .rounded(16)
+                                 .border(1)
+                                 .border_color(theme.border)
+                                 .bg(theme.surface_subtle)
+                                 .child(std::move(panel)));
 }
 
 }  // namespace quillery

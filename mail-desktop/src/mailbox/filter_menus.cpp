@@ -131,6 +131,7 @@ std::vector<qui::AnyElement> account_filter_menu(const std::vector<Account>& acc
         item.id = "filter-" + account.id;
         item.label = q(account.displayName);
         item.description = q(account.email);
+        item.one_line_description = true;
         item.leading = qui::into_element(account_avatar(account, 40));
         item.selected = chosen.contains(account.id);
         item.on_click = [app, id = account.id](const qui::ClickEvent&, qui::Window&) {

@@ -29,6 +29,9 @@ namespace quillery {
 
 namespace {
 
+// What the list keeps beside an open filter panel: a few rows to see and click.
+constexpr double kListRoomBesidePanel = 200;
+
 template <class List>
 const auto* by_id(const List& list, const std::string& id) {
     for (const auto& item : list)
@@ -97,6 +100,7 @@ qui::AnyElement title_row(const std::shared_ptr<MailApp>& app, const ListSource&
     qui::Div row = qui::div()
                        .flex()
                        .flex_row()
+                       .flex_shrink_0()
                        .items_baseline()
                        .gap(8)
                        .child(qui::text(list_title(*app, source))
@@ -172,8 +176,10 @@ qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCri
 qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
                         qui::Window& window) {
     std::weak_ptr<MailApp> weak = app;
-    // One line: in a narrow column the account choice gives way, cutting its label.
-    qui::Div bar = qui::div().flex().flex_row().items_center().gap(6);
+    // One line while everything fits. In a narrower column the pills and the
+    // panel toggle move to a second line, so the account choice (the only
+    // place the chosen accounts are named) keeps its whole label.
+    qui::Div bar = qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(6);
     if (app->accounts.size() >= 2 && source.kind != ListSource::Kind::Account && source.kind != ListSource::Kind::Folder) {
         Dropdown accounts = new_dropdown("mailbox-accounts", accounts_label(*app, shown.accounts), std::nullopt,
                                          ButtonVariant::Secondary, ButtonSize::Small, !shown.accounts.empty());
@@ -194,11 +200,17 @@ qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& s
     attachments.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
         if (auto self = weak.lock()) toggle_filter_attachments(*self);
     };
-    std::move(bar)
-        .child(unread.render(window))
-        .child(attachments.render(window))
-        .child(qui::div().flex_1())
-        .child(panel_toggle(app, shown));
+    std::move(bar).child(qui::div()
+                             .flex()
+                             .flex_row()
+                             .flex_grow()
+                             .flex_shrink_0()
+                             .items_center()
+                             .gap(6)
+                             .child(unread.render(window))
+                             .child(attachments.render(window))
+                             .child(qui::div().flex_1())
+                             .child(panel_toggle(app, shown)));
     return qui::into_element(std::move(bar));
 }
 
@@ -347,19 +359,24 @@ qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const Li
     const Theme& theme = current_theme();
     const ShownCriteria shown = shown_criteria(*app, source);
     std::weak_ptr<MailApp> weak = app;
+    const bool panel_open = app->mailbox.filter_editor_open;
     qui::Div header = qui::div()
                           .flex()
                           .flex_col()
-                          .flex_shrink_0()
                           .gap(12)
                           .pt(56)
                           .px(16)
                           .pb(12)
                           .child(title_row(app, source, model->rows.size(), window))
                           .child(toolbar(app, source, shown, window));
-    if (app->mailbox.filter_editor_open) std::move(header).child(render_filter_panel(app, source, window));
-    else std::move(header).child(chip_row(app, shown, window));
     qui::AnyElement body = model->rows.empty() ? empty_body(app, source, shown, window) : message_list(app, model);
+    if (panel_open) {
+        // Short of height, the open panel gives way (and scrolls) before the list does.
+        std::move(header).min_h(0).child(render_filter_panel(app, source, window));
+        body = qui::into_element(qui::div().flex().flex_col().flex_1().min_h(kListRoomBesidePanel).child(std::move(body)));
+    } else {
+        std::move(header).flex_shrink_0().child(chip_row(app, shown, window));
+    }
     return qui::into_element(qui::div()
                                  .id("mailbox-list")
                                  .flex()

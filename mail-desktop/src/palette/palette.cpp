@@ -34,10 +34,9 @@ qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& w
     column.interactivity().role = qui::AccessibleRole::List;
     column.interactivity().accessible_name = t("Risultati");
     if (rows.empty()) {
-        std::move(column).child(qui::text(q(tr_args("Nessuna impostazione per «%@»", {query})))
-                                    .p(12)
-                                    .text_size(13)
-                                    .text_color(theme.text_muted));
+        // The padding sits on a box: a text element lays out its glyphs edge to edge.
+        std::move(column).child(qui::div().id("palette-no-results").p(12).text_size(13).text_color(theme.text_muted).child(
+            qui::text(q(tr_args("Nessuna impostazione per «%@»", {query})))));
     }
     const char* previous = nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -14,10 +14,18 @@ namespace quillery {
 
 namespace {
 
-// The first code point of a non-empty part.
-QString first_character(const QString& part) {
-    const int length = part.size() > 1 && part[0].isHighSurrogate() && part[1].isLowSurrogate() ? 2 : 1;
-    return part.left(length);
+// Letters, digits and pictures (emoji) can stand for a word; punctuation and
+// the other symbols cannot ("Gmail · Personale" is G and P, not G and ·).
+bool can_be_initial(char32_t c) {
+    if (QChar::isLetterOrNumber(c)) return true;
+    return QChar::category(c) == QChar::Symbol_Other;
+}
+
+// The first character of the part that can be an initial; empty when none can.
+QString initial_of(const QString& part) {
+    for (const char32_t c : part.toUcs4())
+        if (can_be_initial(c)) return QString::fromUcs4(&c, 1);
+    return {};
 }
 
 qui::Hsla account_hex_color(const Account& account) {
@@ -46,8 +54,9 @@ QString avatar_initials(std::string_view name) {
     int taken = 0;
     QString part;
     auto take = [&] {
-        if (!part.isEmpty() && taken < 2) {
-            out += first_character(part).toUpper();
+        const QString initial = initial_of(part);
+        if (!initial.isEmpty() && taken < 2) {
+            out += initial.toUpper();
             ++taken;
         }
         part.clear();

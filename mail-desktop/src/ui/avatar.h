@@ -12,8 +12,9 @@
 
 namespace quillery {
 
-// The first character, upper-cased, of the first two parts of the name split
-// at " ", "." and "@" (double quotes removed); "?" when there are none.
+// The first letter, digit or emoji, upper-cased, of the first two parts of
+// the name split at " ", "." and "@" that hold one (double quotes removed);
+// "?" when there are none.
 QString avatar_initials(std::string_view name);
 
 qui::Div initials_avatar(std::string_view name, std::optional<qui::Hsla> color, double size);

@@ -133,12 +133,25 @@ qui::AnyElement DropdownItem::render(qui::Window&) {
         if (large_icon) std::move(row).child(icon_tile(*icon, 40));
         else std::move(row).child(qui::div().flex().w(18).flex_shrink_0().justify_center().child(quillery::icon(*icon, 14)));
     }
-    qui::Div column = qui::div().flex().flex_col().flex_1().min_w(0).gap(1).child(
-        qui::text(std::move(label)).font_weight(480).truncate());
-    if (description) std::move(column).child(qui::text(std::move(*description)).text_size(12).font_weight(380).text_color(theme.text_muted));
+    // Under a second line the mark sits at the end of the label's, so that
+    // the second line keeps the row's whole width.
+    const bool mark_by_label = selected && description;
+    qui::Div column = qui::div().flex().flex_col().flex_1().min_w(0).gap(1);
+    if (mark_by_label) {
+        std::move(column).child(qui::div().flex().flex_row().items_center().gap(12).child(
+            qui::text(std::move(label)).font_weight(480).truncate().flex_1().min_w(0)).child(
+            quillery::icon("checkmark", 12, theme.accent)));
+    } else {
+        std::move(column).child(qui::text(std::move(label)).font_weight(480).truncate());
+    }
+    if (description) {
+        qui::Text line = qui::text(std::move(*description)).text_size(12).font_weight(380).text_color(theme.text_muted);
+        if (one_line_description) std::move(line).truncate();
+        std::move(column).child(std::move(line));
+    }
     std::move(row).child(std::move(column));
     if (trailing_text) std::move(row).child(qui::text(std::move(*trailing_text)).text_size(12).text_color(theme.text_muted));
-    if (selected) std::move(row).child(quillery::icon("checkmark", 12, theme.accent));
+    if (selected && !mark_by_label) std::move(row).child(quillery::icon("checkmark", 12, theme.accent));
     return qui::into_element(std::move(row));
 }
 

@@ -53,6 +53,8 @@ struct DropdownItem {
     QString label{};
     std::string id{};
     bool large_icon = false;
+    // The description is one token (an address) that is cut with "…" rather than wrapped mid-word.
+    bool one_line_description = false;
     bool selected = false;
     bool destructive = false;
     bool disabled = false;

@@ -308,7 +308,6 @@ TEST(ProgramStartWindow, AMailtoLinkOpensAComposerAfterTheClickAndOtherLinksGoTo
     QCoreApplication::processEvents();
     ASSERT_EQ(start.composers.size(), 1u);
     EXPECT_EQ(start.composers[0].to, std::optional<std::string>("giulia@esempio.it"));
-    EXPECT_EQ(start.composers[0].cc, std::optional<std::string>("marco@esempio.it"));
     EXPECT_EQ(start.composers[0].subject, std::optional<std::string>("Ciao a te"));
     EXPECT_EQ(start.composers[0].body, std::optional<std::string>("Riga"));
 

@@ -48,17 +48,17 @@ TEST(ComposerOpen, EachKindFillsTheWindow) {
 }
 
 TEST(ComposerOpen, MailtoRequestAndFocusOnBody) {
-    const ComposerRequest request = parse_mailto("mailto:anna@esempio.it?subject=Ciao%20a+te&body=Uno+due&cc=x@y.it&TO=b@esempio.it");
+    const ComposerRequest request = parse_mailto("mailto:anna@esempio.it?subject=Ciao%20a+te&body=Uno+due&cc=x@y.it&bcc=z@y.it&TO=b@esempio.it");
     EXPECT_EQ(request.to, "anna@esempio.it, b@esempio.it");
     EXPECT_EQ(request.subject, "Ciao a te");
     EXPECT_EQ(request.body, "Uno due");
-    EXPECT_EQ(request.cc, "x@y.it");  // the link's copy recipients are kept, not dropped
-    EXPECT_FALSE(request.bcc);
     OpenShell s;
     Composer& composer = s.open(request);
     EXPECT_TRUE(composer.body->focus_handle.is_focused(s.window->window()));
-    EXPECT_TRUE(composer.show_cc);
-    EXPECT_EQ(composer.cc->recipient_list_text(), "x@y.it");
+    // A link's cc and bcc pairs are not taken: the copy rows stay empty and hidden.
+    EXPECT_EQ(composer.cc->recipient_list_text(), "");
+    EXPECT_FALSE(composer.show_cc);
+    EXPECT_TRUE(s.window->find("composer-show-cc"));
 }
 
 TEST(ComposerOpen, WindowsCascadeFromTheDisplayCentreInEightSteps) {

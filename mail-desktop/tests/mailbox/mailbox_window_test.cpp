@@ -1,9 +1,11 @@
 #include "app/key_bindings.h"
+#include "app/main_window.h"
 #include "demo/demo_seed.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/mailbox_commands.h"
 #include "mailbox/panes.h"
 #include "qui/app.h"
+#include "qui/layout_check.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "i18n/translator.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace quillery::test {
@@ -26,11 +29,13 @@ MailArchive seeded_store() {
 }
 
 struct MailboxWindow {
-    explicit MailboxWindow(bool dark = false, QSize size = {1280, 800})
-        : harness(true, seeded_store(), [dark](MailAppOptions& o) {
+    explicit MailboxWindow(bool dark = false, QSize size = {1280, 800}, std::string language = "it")
+        : harness(true, seeded_store(), [dark, language](MailAppOptions& o) {
               o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
+              o.preferences.language = language;
           }),
           window(harness.app, size) {
+        load_fonts();  // measured in the program's own font, as the user sees it
         install_app_menus(qui::App::get().keymap());
         app().navigate(Section::inbox());
         window.draw();
@@ -145,21 +150,55 @@ std::string texts_in(qui::Element& element) {
     return out;
 }
 
-TEST(MailboxWindow, TheToolbarKeepsThePanelToggleOnItsLineAndNamesItInATooltip) {
+// The texts inside an element that are cut short or broken onto a second line.
+std::vector<std::string> cut_texts(qui::Element& element) {
+    std::vector<std::string> out;
+    if (auto* text = dynamic_cast<qui::Text*>(&element)) {
+        text->painted_area();  // shaped as painted in its box
+        if (text->shaped() && (text->shaped()->truncated() || text->shaped()->row_count() > 1))
+            out.push_back(text->content().toStdString());
+    }
+    for (auto& child : element.child_elements())
+        if (child)
+            for (std::string& cut : cut_texts(*child)) out.push_back(std::move(cut));
+    return out;
+}
+
+// At the default list width the account choice reads whole whatever is
+// chosen (the pills and the toggle take a second line when short of room),
+// and its menu shows each address on one line, check mark or not.
+TEST(MailboxWindow, TheToolbarNamesTheChosenAccountsWholeAndKeepsThePanelToggleBesideThePills) {
+    const std::string personal(kDemoPersonalAccountId), family(kDemoFamilyAccountId);
     for (const char* language : {"en", "it"}) {
         SCOPED_TRACE(language);
-        install_catalog(load_catalog(language));
-        MailboxWindow w(false, {1080, 640});
+        MailboxWindow w(false, {1080, 640}, language);
         ASSERT_TRUE(w.window.find("mailbox-accounts"));
         w.app().mailbox.filter.period = FilterPeriod::month;  // the toggle shows a count
         w.app().notify();
         w.window.draw();
-        const auto toggle = w.window.bounds("filter-panel-toggle"), unread = w.window.bounds("filter-unread");
-        const auto accounts = w.window.bounds("mailbox-accounts"), column = w.window.bounds("mailbox-list");
-        ASSERT_TRUE(toggle && unread && accounts && column);
-        EXPECT_NEAR(toggle->center().y(), unread->center().y(), 0.5);
-        EXPECT_LE(toggle->right(), column->right() - 16 + 0.5);
-        EXPECT_LE(accounts->right(), unread->left());
+        const std::vector<std::pair<std::string, std::string>> choices{
+            {"", tr("Tutte le caselle")}, {personal, "Gmail · Personale"}, {family, tr_args("%lld caselle", {2})}};
+        for (const auto& [pick, label] : choices) {
+            SCOPED_TRACE(label);
+            if (!pick.empty()) {
+                w.window.click("mailbox-accounts-button");
+                ASSERT_TRUE(w.window.find("filter-" + pick));
+                EXPECT_EQ(texts_in(*w.window.find("filter-" + personal)), "GP|Gmail · Personale|chiara.ferri.lucciola@gmail.com");
+                w.window.click("filter-" + pick);
+                w.window.draw();
+                EXPECT_EQ(cut_texts(*w.window.find("dropdown-panel")), std::vector<std::string>{}) << "addresses whole";
+                w.window.press("escape");
+            }
+            w.window.draw();
+            EXPECT_EQ(texts_in(*w.window.find("mailbox-accounts-button")), label);
+            EXPECT_EQ(cut_texts(*w.window.find("mailbox-accounts-button")), std::vector<std::string>{});
+            const auto toggle = w.window.bounds("filter-panel-toggle"), unread = w.window.bounds("filter-unread");
+            const auto accounts = w.window.bounds("mailbox-accounts"), column = w.window.bounds("mailbox-list");
+            ASSERT_TRUE(toggle && unread && accounts && column);
+            EXPECT_NEAR(toggle->center().y(), unread->center().y(), 0.5);
+            EXPECT_LE(toggle->right(), column->right() - 16 + 0.5);
+            EXPECT_FALSE(accounts->intersects(*unread));
+        }
         qui::Element* element = w.window.find("filter-panel-toggle");
         ASSERT_TRUE(element->interactivity().tooltip);
         qui::testing::TestWindow tip(element->interactivity().tooltip(w.window.window()), QSize(300, 80));
@@ -259,6 +298,121 @@ TEST(MailboxWindow, RowsTakeTheirOwnHeightAndALabelledRowGrowsInPlace) {
     EXPECT_DOUBLE_EQ(row(*first).top(), first_top);
     EXPECT_LE(row(*selected).bottom(), w.window.bounds("mailbox-rows")->bottom());
     w.keep_png("mailbox-labelled-row-light");
+}
+
+// Reading and trashing mail of an expanded account moves its inbox row's
+// count together with the account's.
+TEST(MailboxWindow, AnInboxFolderCountFollowsReadsAndMovesAsItsAccountDoes) {
+    MailboxWindow w(false, {1280, 1000});
+    const std::string account(kDemoPersonalAccountId);
+    const auto inbox = w.harness.store->folder_for_role(account, FolderRole::inbox).value();
+    ASSERT_TRUE(inbox);
+    const std::string folder_row = "nav-folder-" + inbox->id;
+    w.window.click("account-chevron-" + account);
+    w.window.draw();
+    w.window.click(folder_row);
+    w.window.draw();
+    // The count a row ends with; none drawn is 0.
+    auto count_of = [&](const std::string& id) {
+        const std::string drawn = texts_in(*w.window.find(id));
+        const std::string last = drawn.substr(drawn.rfind('|') + 1);
+        return std::all_of(last.begin(), last.end(), ::isdigit) ? last : std::string("0");
+    };
+    auto counts = [&] { return std::pair{count_of("account-" + account), count_of(folder_row)}; };
+    const auto [before, shown] = counts();
+    ASSERT_EQ(shown, before) << "both count the same unread inbox mail";
+    const int unread = std::stoi(before);
+    ASSERT_GE(unread, 2);
+    auto open_unread = [&] {
+        std::size_t row = 0;
+        while (w.harness.store->message_by_id(w.ids().at(row)).value()->isSeen) ++row;
+        w.window.click("message-row-" + std::to_string(row));
+        w.window.draw();
+    };
+    open_unread();  // opening marks it read
+    EXPECT_EQ(counts(), std::pair(std::to_string(unread - 1), std::to_string(unread - 1)));
+    w.app().preferences.mark_read_delay = -1;
+    open_unread();
+    w.window.click("reader-trash");
+    w.window.draw();
+    EXPECT_EQ(counts(), std::pair(std::to_string(unread - 2), std::to_string(unread - 2)));
+}
+
+// At the smallest window the open panel of a saved filter scrolls inside the
+// room the list leaves it: its last buttons come into view under the wheel,
+// and the list below keeps rows to see and click.
+TEST(MailboxWindow, AtTheSmallestWindowTheFilterPanelScrollsAndTheListStaysInReach) {
+    MailboxWindow w(false, {1080, 640});
+    show_demo_filter(w.app(), true);
+    w.window.draw();
+    w.window.click("filter-panel-toggle");
+    ASSERT_TRUE(w.window.find("filter-panel"));
+    const QRectF panel = *w.window.bounds("filter-panel");
+    EXPECT_LE(panel.bottom(), 640);
+    const auto row = w.window.bounds("message-row-0");
+    ASSERT_TRUE(row) << "the list is still drawn under the panel";
+    EXPECT_LE(row->bottom(), 640);
+    auto in_view = [&](const std::string& id) {
+        const auto at = w.window.bounds(id);
+        return at && panel.contains(*at);
+    };
+    EXPECT_FALSE(in_view("filter-delete")) << "the panel's end is below its visible part";
+    for (int notch = 0; notch < 10 && !in_view("filter-delete"); ++notch) w.window.scroll("filter-panel", QPointF(0, -120));
+    ASSERT_TRUE(in_view("filter-delete"));
+    EXPECT_TRUE(in_view("filter-reset"));
+    const auto faults = qui::testing::check_layout(w.window.window());
+    EXPECT_TRUE(faults.empty()) << qui::testing::describe(faults);
+    w.keep_png("mailbox-filter-panel-1080x640");
+    w.window.click("message-row-0");
+    EXPECT_EQ(w.selected().size(), 1u);
+    w.window.click("filter-delete");
+    ASSERT_TRUE(w.app().sheet);
+    EXPECT_EQ(w.app().sheet->confirm.tag, ConfirmKindTag::DeleteFilter);
+}
+
+// In every language the panel's row labels keep to one line of their column,
+// and a placeholder longer than its field ends in an ellipsis inside it.
+TEST(MailboxWindow, FilterPanelLabelsKeepToOneLineAndLongPlaceholdersEndInAnEllipsis) {
+    for (const char* language : {"it", "en", "de", "fr", "es", "pt-BR", "nl", "ja", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        MailboxWindow w(false, {1080, 1000}, language);
+        show_demo_filter(w.app(), true);
+        w.window.draw();
+        w.window.click("filter-panel-toggle");
+        std::set<QString> names;
+        for (const char* name : {"Nome", "Da", "A", "Oggetto", "Con le parole", "Senza le parole", "Periodo", "Etichetta",
+                                 "Cerca in", "Stato", "Solo"})
+            names.insert(QString::fromStdString(tr(name)));
+        std::vector<qui::Text*> labels;
+        std::function<void(qui::Element&)> collect = [&](qui::Element& element) {
+            if (auto* text = dynamic_cast<qui::Text*>(&element); text && names.erase(text->content())) labels.push_back(text);
+            for (auto& child : element.child_elements())
+                if (child) collect(*child);
+        };
+        collect(*w.window.find("filter-panel"));
+        for (qui::Text* label : labels) {
+            label->painted_area();  // shaped as painted in its box
+            ASSERT_TRUE(label->shaped());
+            EXPECT_EQ(label->shaped()->row_count(), 1) << label->content().toStdString();
+            EXPECT_GE(label->bounds().width(), 92);
+            EXPECT_EQ(label->bounds().width(), labels[0]->bounds().width()) << "one column for all";
+        }
+        EXPECT_EQ(labels.size(), 11u) << "name, the five texts, period, label, folder, state and only";
+        bool any_cut = false;
+        for (const auto& input : w.app().mailbox.filter_inputs) {
+            ASSERT_EQ(input->last_layout.size(), 1u);
+            const qui::ShapedText& shown = input->last_layout[0].shaped;
+            EXPECT_LE(shown.size().width(), input->last_bounds->width() + 0.5) << input->placeholder;
+            if (shown.truncated()) {
+                EXPECT_TRUE(shown.display_text().endsWith(QChar(0x2026))) << input->placeholder;
+            }
+            any_cut |= shown.truncated();
+        }
+        if (std::string_view(language) == "it" || std::string_view(language) == "en") {
+            EXPECT_TRUE(any_cut) << "the longest placeholders do not fit at this width";
+        }
+    }
+    install_catalog(load_catalog("it"));
 }
 
 TEST(MailboxWindow, ViewsRenderInLightAndDark) {

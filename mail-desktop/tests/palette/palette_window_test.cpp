@@ -88,6 +88,12 @@ TEST(PaletteWindow, EnterOpensEachKindOfRow) {
     w.open();
     w.type("xyzzy");
     EXPECT_EQ(w.text_of("palette-results"), "Nessuna impostazione per «xyzzy»");
+    // The line keeps 20 px from the card's edge: the list's 8 and its own 12.
+    const qui::Element* line = w.window.find("palette-no-results");
+    ASSERT_TRUE(line && !line->child_elements().empty());
+    const QRectF glyphs = line->child_elements().front()->bounds();
+    EXPECT_NEAR(glyphs.left() - w.window.bounds("palette")->left(), 20, 1.5);
+    EXPECT_NEAR(glyphs.top() - w.window.bounds("palette-results")->top(), 20, 0.5);
     w.window.press("enter");
     EXPECT_TRUE(w.app().palette.open);  // nothing to open
 }

@@ -22,6 +22,13 @@ TEST(AvatarInitials, TableOfNames) {
         {"\xc3\x9f" "ara", "SS"},
         {"Mario\tRossi", "M"},
         {"\xf0\x9f\x98\x80 bob", "\xf0\x9f\x98\x80" "B"},
+        // Punctuation never stands for a word: a part made of it is skipped.
+        {"Gmail \xc2\xb7 Personale", "GP"},
+        {"iCloud \xc2\xb7 Famiglia e amici", "IF"},
+        {"Studio Lucciola \xe2\x80\x93 Lavoro", "SL"},
+        {"(Lavoro) - Ufficio", "LU"},
+        {"\xc2\xab" "3M\xc2\xbb Italia", "3I"},
+        {"- \xc2\xb7 -", "?"},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(avatar_initials(name), QString::fromUtf8(expected)) << name;
 }
