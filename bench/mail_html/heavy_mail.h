@@ -2,8 +2,11 @@
 // without a single break opportunity, elements nested thousands deep, base
 // characters under thousands of combining marks, and tag soup that never
 // closes a tag. `eighths` scales each from 1/8 to 8/8 of its full size, and
-// the full size keeps within the parser's limits (2 MiB, 20,000 nodes).
+// the full size keeps within the parser's limits (2 MiB, 20,000 nodes). And
+// a plain mail exactly at those limits.
 #pragma once
+
+#include "mail_html/parse_mail_html.h"
 
 #include <array>
 #include <cstddef>
@@ -106,6 +109,22 @@ inline std::string tag_soup(std::size_t bytes) {
 }
 
 }  // namespace heavy_detail
+
+// Exactly the size limit, just under the node limit: long paragraphs.
+inline std::string limit_document() {
+    std::string html = "<html><body>";
+    const std::string sentence = "Plain words of a very long message that goes on and on, ";
+    const std::size_t paragraphs = (kMaxMailHtmlNodes - 200) / 4;  // p, text, b, text
+    const std::size_t per_paragraph = (kMaxMailHtmlBytes - 64) / paragraphs;
+    for (std::size_t p = 0; p < paragraphs; ++p) {
+        std::string text;
+        while (text.size() + sentence.size() + 60 < per_paragraph) text += sentence;
+        html += "<p style=\"margin:0 0 8px\">" + text + "<b>end</b></p>";
+    }
+    html += "</body></html>";
+    html.resize(kMaxMailHtmlBytes, ' ');
+    return html;
+}
 
 // 1 to 8 eighths of the full size.
 inline std::string heavy_mail(HeavyMail kind, int eighths) {

@@ -25,44 +25,9 @@
 namespace {
 
 using namespace quillery;
-using bench::kHead;
-using bench::kTail;
+using bench::limit_document;
 using bench::newsletter;
-
-// Rows of three product cells with inline styles, directly in the card:
-// what shop newsletters send.
-std::string table_heavy(std::size_t target_bytes) {
-    std::string html = kHead;
-    for (int row = 0; html.size() + 900 < target_bytes; ++row) {
-        html += "<tr>";
-        for (int cell = 0; cell < 3; ++cell) {
-            const std::string n = std::to_string(row * 3 + cell);
-            html += "<td width=\"33%\" align=\"center\" valign=\"top\" style=\"font-family:Arial,sans-serif;font-size:13px;"
-                    "color:#333333;padding:12px 6px;border:1px solid #e5e5e5;background-color:#ffffff\">"
-                    "<img src=\"https://shop.example/p/" + n + ".jpg\" width=\"150\" height=\"150\" alt=\"Product " + n +
-                    "\"><br><b>Product " + n + "</b><br><span style=\"color:#c00;font-size:15px\">&euro; " + n +
-                    ".99</span></td>";
-        }
-        html += "</tr>";
-    }
-    return html + kTail;
-}
-
-// Exactly the size limit, just under the node limit: long paragraphs.
-std::string limit_document() {
-    std::string html = "<html><body>";
-    const std::string sentence = "Plain words of a very long message that goes on and on, ";
-    const std::size_t paragraphs = (kMaxMailHtmlNodes - 200) / 4;  // p, text, b, text
-    const std::size_t per_paragraph = (kMaxMailHtmlBytes - 64) / paragraphs;
-    for (std::size_t p = 0; p < paragraphs; ++p) {
-        std::string text;
-        while (text.size() + sentence.size() + 60 < per_paragraph) text += sentence;
-        html += "<p style=\"margin:0 0 8px\">" + text + "<b>end</b></p>";
-    }
-    html += "</body></html>";
-    html.resize(kMaxMailHtmlBytes, ' ');
-    return html;
-}
+using bench::table_heavy;
 
 void gumbo_parse(const std::string& html) {
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());

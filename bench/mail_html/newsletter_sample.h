@@ -1,5 +1,6 @@
 // The typical newsletter the benchmarks render: a centred card of articles,
-// each a picture beside its text, about 1.6 KB of markup an article.
+// each a picture beside its text, about 1.6 KB of markup an article; and a
+// shop's table of product cells.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,25 @@ lines in a reading pane of ordinary width, the way editors write them.</p>
 inline std::string newsletter(std::size_t target_bytes) {
     std::string html = kHead;
     for (int i = 0; html.size() + 200 < target_bytes; ++i) html += article(i);
+    return html + kTail;
+}
+
+// Rows of three product cells with inline styles, directly in the card:
+// what shop newsletters send.
+inline std::string table_heavy(std::size_t target_bytes) {
+    std::string html = kHead;
+    for (int row = 0; html.size() + 900 < target_bytes; ++row) {
+        html += "<tr>";
+        for (int cell = 0; cell < 3; ++cell) {
+            const std::string n = std::to_string(row * 3 + cell);
+            html += "<td width=\"33%\" align=\"center\" valign=\"top\" style=\"font-family:Arial,sans-serif;font-size:13px;"
+                    "color:#333333;padding:12px 6px;border:1px solid #e5e5e5;background-color:#ffffff\">"
+                    "<img src=\"https://shop.example/p/" + n + ".jpg\" width=\"150\" height=\"150\" alt=\"Product " + n +
+                    "\"><br><b>Product " + n + "</b><br><span style=\"color:#c00;font-size:15px\">&euro; " + n +
+                    ".99</span></td>";
+        }
+        html += "</tr>";
+    }
     return html + kTail;
 }
 

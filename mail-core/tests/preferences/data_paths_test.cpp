@@ -1,8 +1,13 @@
 #include "store/data_paths.h"
+#include "store/private_data_folder.h"
+
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +78,45 @@ TEST(DataPaths, DefaultIsQuilleryDeskInTheUsersDataFolder) {
 TEST(DataPaths, ModelsFolderLiesInTheDataFolder) {
     Environment env({{"QUILLERY_DB_PATH", std::optional<std::string>("/data/other.db")}});
     EXPECT_EQ(models_dir(resolve_data_paths()->data_dir), fs::path("/data/Models"));
+}
+
+// A folder the user made (0755 from mkdir) becomes owner-only; one that is
+// a link, a file, or another user's is refused and left as it is.
+TEST(DataPaths, AnOrdinaryFolderOfTheUsersOwnIsMadePrivateAndAnythingElseRefused) {
+    using Reason = RefusedDataFolder::Reason;
+    testing::TempDir dir;
+    const fs::path own = dir.path() / "own", link = dir.path() / "link", file = dir.path() / "file",
+                   others = dir.path() / "others";
+    fs::create_directory(own);
+    fs::create_directory(others);
+    fs::create_directory_symlink(own, link);
+    std::ofstream(file) << "x";
+    // Another user's folder: made so when the tests run as root.
+    const bool other_owner_made = ::geteuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0;
+    struct Case {
+        fs::path path;
+        unsigned mode;
+        std::optional<Reason> refused;
+    };
+    std::vector<Case> cases = {{own, 0755, std::nullopt}, {own, 0750, std::nullopt}, {own, 0700, std::nullopt},
+                               {dir.path() / "missing", 0, std::nullopt}, {link, 0755, Reason::Link},
+                               {file, 0644, Reason::NotAFolder}};
+    if (other_owner_made) cases.push_back({others, 0755, Reason::OtherOwner});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        if (c.mode) fs::permissions(c.path == link ? own : c.path, static_cast<fs::perms>(c.mode));
+        const auto made = make_data_folder_private(c.path);
+        if (!c.refused) {
+            EXPECT_TRUE(made);
+            if (c.mode) {
+                EXPECT_EQ(testing::mode_of(c.path), 0700u);
+            }
+            continue;
+        }
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error().reason, *c.refused);
+        EXPECT_EQ(testing::mode_of(c.path == link ? own : c.path), c.mode);
+    }
 }
 
 }  // namespace

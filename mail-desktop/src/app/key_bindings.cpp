@@ -80,23 +80,28 @@ std::vector<std::string> unknown_menu_actions(const std::vector<qui::Menu>& menu
     return unknown;
 }
 
-std::vector<qui::Menu> app_menus() {
+std::vector<qui::Menu> app_menus(UpdateCheckAvailable can_check) {
     using namespace actions;
     auto item = [](std::string_view label, std::string_view action, qui::MenuRole role = qui::MenuRole::None) {
         return qui::menu_item(QString::fromStdString(tr(label)), std::string(action), role);
     };
+    qui::MenuItem check_updates = item("Controlla aggiornamenti…", CheckForUpdates);
+    if (can_check) check_updates = qui::enabled_when(std::move(check_updates), [can_check](const qui::Window&) { return can_check(); });
+    // Undo, not the Cancel of the buttons that share its Italian word.
+    qui::MenuItem undo = qui::menu_item(QString::fromStdString(tr_in("Modifica", "Annulla")), std::string(text_input::Undo),
+                                        qui::MenuRole::Undo);
     auto title = [](std::string_view label) { return QString::fromStdString(tr(label)); };
     const qui::MenuItem separator = qui::menu_separator();
     return {
         {QStringLiteral("Quillery"),
-         {item("Informazioni su Quillery", ShowSupport), item("Controlla aggiornamenti…", CheckForUpdates), separator,
+         {item("Informazioni su Quillery", ShowSupport), check_updates, separator,
           item("Impostazioni…", OpenSettings), separator, qui::mac_only(item("Nascondi Quillery", HideApp)),
           qui::mac_only(item("Nascondi altre", HideOthers)), qui::mac_only(item("Mostra tutte", ShowAll)), separator,
           item("Esci da Quillery", Quit)}},
-        {title("File"), {item("Nuovo messaggio", ComposeMail), item("Salva bozza", SaveDraft), separator,
+        {title("File"), {item("Nuovo messaggio", ComposeMail), qui::needs_handler(item("Salva bozza", SaveDraft)), separator,
                          item("Chiudi finestra", CloseWindow)}},
         {title("Modifica"),
-         {item("Annulla", text_input::Undo, qui::MenuRole::Undo), item("Ripeti", text_input::Redo, qui::MenuRole::Redo),
+         {undo, item("Ripeti", text_input::Redo, qui::MenuRole::Redo),
           separator, item("Taglia", text_input::Cut, qui::MenuRole::Cut), item("Copia", text_input::Copy, qui::MenuRole::Copy),
           item("Incolla", text_input::Paste, qui::MenuRole::Paste),
           item("Seleziona tutto", text_input::SelectAll, qui::MenuRole::SelectAll), separator,
@@ -113,12 +118,12 @@ std::vector<qui::Menu> app_menus() {
     };
 }
 
-void install_app_menus(qui::Keymap& keymap) {
+void install_app_menus(qui::Keymap& keymap, UpdateCheckAvailable can_check) {
     keymap.clear();
     bind_text_input_keys(keymap);
     bind_key_rows(keymap, {{"ctrl-c", text_input::Copy, "SelectableText"}, {"ctrl-a", text_input::SelectAll, "SelectableText"}});
     bind_app_keys(keymap);
-    std::vector<qui::Menu> menus = app_menus();
+    std::vector<qui::Menu> menus = app_menus(std::move(can_check));
     for (const std::string& name : unknown_menu_actions(menus)) std::fprintf(stderr, "Menu: no action named %s\n", name.c_str());
     qui::set_app_menus(std::move(menus));
 }

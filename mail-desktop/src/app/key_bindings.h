@@ -36,11 +36,16 @@ void bind_app_keys(qui::Keymap& keymap);
 // The menu items' actions that are not registered (none in a sound build).
 std::vector<std::string> unknown_menu_actions(const std::vector<qui::Menu>& menus);
 
+// Whether a check for updates can run (a feed is configured); unset: always.
+using UpdateCheckAvailable = std::function<bool()>;
+
 // The six menus in the current language; the macOS-only items are marked so.
-std::vector<qui::Menu> app_menus();
+// "Salva bozza" is offered only in a window with a composer to save, and
+// "Controlla aggiornamenti…" only when a check can run.
+std::vector<qui::Menu> app_menus(UpdateCheckAvailable can_check = {});
 
 // Empties the keymap, binds the text-input keys, the selectable text's two
 // keys and the program's table, and hands the translated menus to the window layer.
-void install_app_menus(qui::Keymap& keymap);
+void install_app_menus(qui::Keymap& keymap, UpdateCheckAvailable can_check = {});
 
 }  // namespace quillery

@@ -178,11 +178,12 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         if (!self) return;
         on_palette_input_event(*self, event);
     }));
-    // 11. Outbox recovery: sends interrupted by an earlier run become failed.
-    a.recover_outbox();
-    start_registration_refresh(a);
-    // 12. The updater: clean-up, scheduled checks, install at quit.
+    // 11. The updater (clean-up, scheduled checks, install at quit), then
+    // outbox recovery: sends interrupted by an earlier run become failed.
     start_updater(a);
+    a.recover_outbox();
+    // 12. Outside demo mode, the refresh of the AI clients' server entries.
+    start_registration_refresh(a);
     // 13. The first load: at once in demo mode, otherwise in the background.
     a.reload_data();
     return app;

@@ -202,19 +202,4 @@ void MailApp::add_new_saved_filter() {
     add_saved_filter(std::move(filter));
 }
 
-void MailApp::switch_launch_at_login(bool on) {
-    if (!is_demo) {
-        Result<void> written = hooks.register_autostart ? hooks.register_autostart(on)
-                                                        : Result<void>(fail("avvio automatico non disponibile"));
-        if (!written) {
-            settings.launch_status =
-                tr_args("Non è stato possibile cambiare l'avvio automatico: %@.", {tr_error(written.error())});
-            notify();
-            return;
-        }
-    }
-    settings.launch_status.reset();
-    set_launch_at_login(on);
-}
-
 }  // namespace quillery

@@ -7,6 +7,7 @@
 #include "assets/embedded_assets.h"
 #include "core/unicode.h"
 #include "core/uuid.h"
+#include "demo/demo_seed.h"
 #include "i18n/translator.h"
 #include "palette/palette.h"
 #include "mailbox/filter_criteria.h"
@@ -20,6 +21,7 @@
 #include "platform/status_notifier.h"
 #include "remote_images/remote_image_cache.h"
 #include "sender_icons/favicons.h"
+#include "updates/updater.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -84,12 +86,8 @@ void open_demo_task(MailApp& app, const std::string& title) {
 ComposerRequest demo_composer_request(const StartupOptions& options) {
     ComposerRequest request;
     if (options.compose_rich) {
-        request.to = "Giulia Conti <giulia.conti@esempio.it>";
-        request.subject = "Preventivo nuovo sito e logo";
-        request.body_markdown =
-            "Buongiorno Giulia,\n\ngrazie per la richiesta: ecco la **proposta** per il nuovo sito.\n\n"
-            "- Logo e immagine coordinata, con *tre bozze* iniziali\n- Sito di cinque pagine, responsive\n\n"
-            "Totale: **€ 2.400 + IVA**.\nTrovi i lavori recenti su https://studio-esempio.it\n\nA presto,\nMarco";
+        request.subject = std::string(kDemoRichSubject);
+        request.body_markdown = std::string(kDemoRichBody);
     }
     request.open_assistant = options.compose_assistant;
     request.assistant_request = options.assistant_request;
@@ -201,7 +199,13 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     load_fonts();
     const bool system_dark = qui::detect_appearance() == qui::Appearance::Dark;
     apply_appearance(options.preferences, system_dark);
-    install_app_menus(qui::App::get().keymap());
+    // The menus ask the root view, once it exists, whether a feed is configured.
+    auto root = std::make_shared<std::weak_ptr<MailApp>>();
+    const UpdateCheckAvailable can_check = [root] {
+        const auto app = root->lock();
+        return app && updates_configured(*app);
+    };
+    install_app_menus(qui::App::get().keymap(), can_check);
 
     MailAppOptions app_options;
     app_options.paths = options.paths;
@@ -211,7 +215,8 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     app_options.executor = options.executor;
     app_options.system_dark = system_dark;
     std::shared_ptr<MailApp> app = new_mail_app(options.store, std::move(app_options));
-    app->on_language_change = [] { install_app_menus(qui::App::get().keymap()); };
+    *root = app;
+    app->on_language_change = [can_check] { install_app_menus(qui::App::get().keymap(), can_check); };
 
     const QSize size(static_cast<int>(options.window_width), static_cast<int>(options.window_height));
     qui::WindowOptions window_options;

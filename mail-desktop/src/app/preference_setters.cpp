@@ -23,11 +23,41 @@ E pick(std::size_t index, std::size_t count) {
     return static_cast<E>(std::min(index, count - 1));
 }
 
+constexpr std::string_view kSaveFailed = "Impossibile salvare le preferenze";
+
+// The toast of a failed save: its lead text once, also when the store's
+// error already says it (a failed rename does).
+std::string save_failure_text(const Error& error) {
+    if (error.message() == kSaveFailed) return tr_error(error);
+    return tr(kSaveFailed) + ": " + tr_error(error);
+}
+
+// The note under the launch-at-login switch, in the current language.
+std::string launch_failure_text(const Error& error) {
+    return tr_args("Non è stato possibile cambiare l'avvio automatico: %@.", {tr_error(error)});
+}
+
 }  // namespace
 
 void MailApp::save_preferences_with_toast() {
     if (auto saved = save_preferences(preferences, paths.preferences_path); !saved)
-        show_toast(tr("Impossibile salvare le preferenze") + ": " + tr_error(saved.error()), ToastKind::Error);
+        show_toast(save_failure_text(saved.error()), ToastKind::Error);
+}
+
+void MailApp::switch_launch_at_login(bool on) {
+    if (!is_demo) {
+        Result<void> written = hooks.register_autostart ? hooks.register_autostart(on)
+                                                        : Result<void>(fail("avvio automatico non disponibile"));
+        if (!written) {
+            settings.launch_error = written.error();
+            settings.launch_status = launch_failure_text(written.error());
+            notify();
+            return;
+        }
+    }
+    settings.launch_error.reset();
+    settings.launch_status.reset();
+    set_launch_at_login(on);
 }
 
 void MailApp::update_preferences(const std::function<void(Preferences&)>& change) {
@@ -54,6 +84,7 @@ void MailApp::retranslate_after_language_change() {
     label_editor.description->set_placeholder(tr(kLabelDescriptionPlaceholder));
     palette_input->set_placeholder(tr("Cerca nella posta"));
     retranslate_filter_placeholders(*this);
+    if (settings.launch_error) settings.launch_status = launch_failure_text(*settings.launch_error);
     if (on_language_change) on_language_change();
 }
 

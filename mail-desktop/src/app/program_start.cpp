@@ -6,7 +6,9 @@
 #include "app/program_end.h"
 #include "reader/ai_source.h"
 #include "qui/app.h"
+#include "i18n/translator.h"
 #include "store/data_paths.h"
+#include "store/private_data_folder.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -34,6 +36,30 @@ Result<MailArchive> open_demo_store(const DemoOptions& demo, const ProgramServic
         if (auto installed = install_html_fixture(*store, *html); !installed) return fail(installed.error());
     }
     return store;
+}
+
+// Why the data folder cannot be used and what to do, in the user's language:
+// no window is open yet to say it, so the catalogue is installed here.
+Error refused_data_folder(const std::filesystem::path& folder, const RefusedDataFolder& refusal,
+                          const std::string& language) {
+    install_catalog(load_catalog(resolve_language(language)));
+    using Reason = RefusedDataFolder::Reason;
+    const std::string shown = folder.string();
+    switch (refusal.reason) {
+    case Reason::Link:
+        return Error(tr_args("La cartella dati «%@» è un collegamento. Indica la cartella vera con QUILLERY_DATA_DIR.",
+                             {shown}));
+    case Reason::NotAFolder:
+        return Error(tr_args("«%@» non è una cartella. Indica con QUILLERY_DATA_DIR la cartella in cui tenere la posta.",
+                             {shown}));
+    case Reason::OtherOwner:
+        return Error(tr_args(
+            "La cartella dati «%@» appartiene a un altro utente. Indica con QUILLERY_DATA_DIR una cartella tua.", {shown}));
+    case Reason::Unchangeable: break;
+    }
+    return Error(tr_args("Impossibile rendere privata la cartella dati «%@» (%@). Controllane i permessi o indica "
+                         "un'altra cartella con QUILLERY_DATA_DIR.",
+                         {shown, refusal.system_error}));
 }
 
 }  // namespace
@@ -79,6 +105,15 @@ Result<StartupOptions> prepare_startup(const DemoOptions& demo, const ProgramSer
         if (!resolved) return fail(resolved.error());
         paths = std::move(*resolved);
     }
+    // The store's open refuses a folder others can read: a folder of the
+    // user's own is made private first. The refusal speaks the language of
+    // the preferences when they can be read, else the system's.
+    if (!demo.demo)
+        if (auto made = make_data_folder_private(paths.data_dir); !made) {
+            const auto readable = load_preferences(paths.preferences_path);
+            return fail(refused_data_folder(paths.data_dir, made.error(),
+                                            readable ? readable->language : default_preferences().language));
+        }
     auto preferences = load_preferences(paths.preferences_path);
     if (!preferences) return fail(preferences.error());
     if (demo.theme_override) preferences->appearance = static_cast<Appearance>(*demo.theme_override);

@@ -142,6 +142,7 @@ qui::AnyElement MailApp::render(qui::Window& win) {
                         .bg(list_page ? theme.surface : theme.background);
     register_root_actions(root, self);
 
+    if (menu_bar) menu_bar->colors = menu_bar_colors(theme);
     qui::Div page = qui::div().flex().flex_1().min_w(0).h_full().child(render_page(self, win));
     const std::string key = "section-" + page_animation_key(section);
     std::move(root).child(sidebar_column(self, sidebar_width, win))

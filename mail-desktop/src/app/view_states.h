@@ -55,8 +55,10 @@ struct LabelEditor {
 
 struct SettingsState {
     TextInputHandle style_instructions;
-    // The launch-at-login message shown with its switch (translated).
+    // The launch-at-login message shown with its switch (translated), and
+    // the failure it tells of, to tell it again in another language.
     std::optional<std::string> launch_status;
+    std::optional<Error> launch_error;
     // The key of the value whose copy button shows its check mark.
     std::optional<std::string> copied_key;
     // The style instructions were filled from the preference on the first drawing.

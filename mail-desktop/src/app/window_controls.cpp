@@ -4,6 +4,7 @@
 #include "app/actions.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
+#include "ui/icon_tile.h"
 #include "ui/icons.h"
 
 namespace quillery {
@@ -101,6 +102,17 @@ qui::AnyElement title_strip(qui::AnyElement content) {
                          .on_mouse_down(qui::MouseButton::Left, on_title_press);
     strip.add_child(std::move(content));
     return qui::into_element(std::move(strip));
+}
+
+qui::MenuBarColors menu_bar_colors(const Theme& theme) {
+    qui::MenuBarColors colors;
+    colors.text = theme.text;
+    colors.disabled_text = theme.text_muted;
+    colors.highlight_background = theme.accent_soft;
+    colors.panel_background = theme.surface;
+    colors.border = raised_border(0.14);
+    colors.separator = raised_border(0.2);
+    return colors;
 }
 
 qui::AnyElement sidebar_title_strip(double width) {

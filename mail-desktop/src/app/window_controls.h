@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qui/div.h"
+#include "qui/menu_bar.h"
 #include "theme/theme.h"
 
 #include <string>
@@ -24,5 +25,8 @@ qui::AnyElement window_controls(qui::Window& window, double top = 8);
 qui::AnyElement title_strip(qui::AnyElement content = nullptr);
 // The sidebar's strip: `width` wide, 40 px high.
 qui::AnyElement sidebar_title_strip(double width);
+
+// The menu bar in the theme's colours, its menus drawn like the program's own.
+qui::MenuBarColors menu_bar_colors(const Theme& theme);
 
 }  // namespace quillery

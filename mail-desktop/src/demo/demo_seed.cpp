@@ -3,7 +3,6 @@
 #include "access/agent_policy_setting.h"
 #include "core/uuid.h"
 #include "demo/demo_mail.h"
-#include "demo/demo_outbox.h"
 #include "models/provider.h"
 #include "style/style_analysis.h"
 #include "style/style_profile_setting.h"
@@ -157,8 +156,7 @@ public:
     Result<void> run() {
         for (auto step : {&DemoSeeder::save_accounts, &DemoSeeder::save_folders, &DemoSeeder::save_received,
                           &DemoSeeder::save_sent, &DemoSeeder::recount, &DemoSeeder::save_style_profile,
-                          &DemoSeeder::save_tasks, &DemoSeeder::save_labels, &DemoSeeder::save_agent_traces,
-                          &DemoSeeder::save_outbox})
+                          &DemoSeeder::save_tasks, &DemoSeeder::save_labels, &DemoSeeder::save_agent_traces})
             if (auto done = (this->*step)(); !done) return done;
         return {};
     }
@@ -319,14 +317,12 @@ private:
         return {};
     }
 
-    Result<void> save_outbox() { return seed_demo_outbox(store_, now_); }
-
     Result<void> save_agent_traces() {
         AgentAccessPolicy policy;
         policy.mode = AgentAccessMode::timed;
         policy.until = now_ + 2700min;
-        // The apps see the work mailbox only, so the card shows a grant in use.
-        policy.allowedAccountIds = std::set<std::string>{std::string(kDemoWorkAccountId)};
+        // An empty list: the agents see no account until the user picks some.
+        policy.allowedAccountIds = std::set<std::string>{};
         if (auto saved = save_agent_policy(store_, agent_policy_setting_key, policy); !saved) return saved;
 
         const MailMessage& request = received_.front();

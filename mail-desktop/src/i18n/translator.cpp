@@ -103,13 +103,24 @@ std::string current_language() {
     return catalog ? catalog->language : "it";
 }
 
-std::string tr(std::string_view source) {
-    if (const TranslationCatalog* catalog = installed_catalog()) {
-        if (auto it = catalog->entries.find(std::string(source)); it != catalog->entries.end()) return it->second;
-        const MissingTextObserver& observer = missing_text_observer();
-        if (observer && !source.empty()) observer(source);
-    }
-    return std::string(source);
+namespace {
+
+// The catalogue's entry for a key, heard as missing when there is none.
+std::optional<std::string> entry_for(std::string_view key) {
+    const TranslationCatalog* catalog = installed_catalog();
+    if (!catalog) return std::nullopt;
+    if (auto it = catalog->entries.find(std::string(key)); it != catalog->entries.end()) return it->second;
+    const MissingTextObserver& observer = missing_text_observer();
+    if (observer && !key.empty()) observer(key);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string tr(std::string_view source) { return entry_for(source).value_or(std::string(source)); }
+
+std::string tr_in(std::string_view context, std::string_view source) {
+    return entry_for(std::string(context) + "|" + std::string(source)).value_or(std::string(source));
 }
 
 std::string tr_args(std::string_view source, const std::vector<DisplayArg>& args) {

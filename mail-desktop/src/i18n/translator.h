@@ -46,6 +46,11 @@ std::string current_language();
 // The translation of a source text, or the text itself; "%" is left alone.
 std::string tr(std::string_view source);
 
+// The translation of a source text that means two things, in one of its
+// contexts ("Annulla" is Undo in the Edit menu and Cancel on a button): the
+// entry "<context>|<source>", else the source text itself.
+std::string tr_in(std::string_view context, std::string_view source);
+
 // The translation (or the source text) with its placeholders filled.
 std::string tr_args(std::string_view source, const std::vector<DisplayArg>& args);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace quillery::css {
 
@@ -86,8 +87,9 @@ std::optional<CssColor> named_color(std::string_view name) {
 std::optional<double> colour_component(std::string_view piece, double scale) {
     const bool percent = piece.ends_with('%');
     const auto number = parse_float(percent ? piece.substr(0, piece.size() - 1) : piece);
-    // A component that is not finite gives no colour at all.
-    if (!number || !std::isfinite(*number)) return std::nullopt;
+    // An infinite component is clamped like any other; one that is not a
+    // number at all gives no colour.
+    if (!number || std::isnan(*number)) return std::nullopt;
     return percent ? *number / 100.0 : *number / scale;
 }
 
@@ -142,7 +144,17 @@ std::optional<double> parse_float(std::string_view text) {
     if (text.empty()) return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the range of a double, as the usual readers take it: an
+        // exponent far below zero gives zero, anything else infinity.
+        const bool negative = text.starts_with('-');
+        const std::size_t exponent = text.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+        const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return negative ? -magnitude : magnitude;
+    }
+    if (error != std::errc{}) return std::nullopt;
     return value;
 }
 

@@ -152,12 +152,12 @@ bool apply_box_property(ElementStyle& style, std::string_view property, std::str
         const auto sides = css::expand_box_sides(value);
         for (std::size_t i = 0; i < 4; ++i)
             if (const auto px = px_of(sides[i], em)) style.padding[i] = std::max(*px, 0.0f);
-    } else if (property.starts_with("padding-")) {
+    } else if (one_of(property, {"padding-top", "padding-right", "padding-bottom", "padding-left"})) {
         if (const auto px = px_of(value, em)) style.padding[side_of(property)] = std::max(*px, 0.0f);
     } else if (property == "margin") {
         const auto sides = css::expand_box_sides(value);
         for (std::size_t i = 0; i < 4; ++i) apply_margin(style.margin[i], sides[i], em);
-    } else if (property.starts_with("margin-")) {
+    } else if (one_of(property, {"margin-top", "margin-right", "margin-bottom", "margin-left"})) {
         apply_margin(style.margin[side_of(property)], value, em);
     } else if (property == "border") {
         style.border.fill(css::parse_border_shorthand(value, em));

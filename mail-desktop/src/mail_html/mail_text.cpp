@@ -100,6 +100,8 @@ public:
         record(shaped_for_box());
     }
 
+    const qui::ShapedText* shaped() const override { return layout_->shaped ? &*layout_->shaped : nullptr; }
+
     void paint_content(qui::PaintContext& context) override {
         const qui::ResolvedTextStyle& style = text_style();
         const qui::ShapedText& lines = shaped_for_box();

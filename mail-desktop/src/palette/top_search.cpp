@@ -16,9 +16,12 @@ namespace quillery {
 
 namespace {
 
-constexpr double kFieldTop = 10, kFieldHeight = 32;
+constexpr double kFieldTop = 10, kFieldHeight = 32, kFieldWidth = 300;
 // Between the message list and the field.
 constexpr double kListGap = 16;
+// The window's top right corner, where the caption buttons sit (the title
+// strip leaves it to them too): the field ends before it.
+constexpr double kCaptionArea = 140;
 
 bool over_reading_pane(const MailApp& app) { return app.section.is_mail_list() || !app.search_text().empty(); }
 
@@ -48,7 +51,7 @@ qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Wind
                          .absolute()
                          .top(kFieldTop)
                          .left(left - backdrop_left)
-                         .w(300)
+                         .w(std::min(kFieldWidth, window.size().width() - kCaptionArea - left))
                          .h(kFieldHeight)
                          .flex()
                          .flex_row()

@@ -1,6 +1,10 @@
 #include "app/command_line.h"
 #include "app/program_start.h"
+#include "i18n/translator.h"
 #include "shell_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,57 @@ TEST(ProgramStart, AnUnopenableStoreIsReportedWithItsCause) {
     ASSERT_FALSE(startup);
     EXPECT_EQ(startup.error().message(), "Impossibile aprire l’archivio Desk");
     EXPECT_TRUE(startup.error().cause());
+}
+
+// A data folder of the user's own, as mkdir leaves it, is made private and
+// the start goes on; a link, a file or another user's folder is refused in
+// the language of its preferences, naming the folder and what to do.
+TEST(ProgramStart, AnOrdinaryDataFolderIsMadePrivateAndAnythingElseRefusedInTheUsersLanguage) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    const auto folder_in = [&](const std::string& name, const std::string& language) {
+        const fs::path made = root.path() / name;
+        fs::create_directory(made);
+        fs::permissions(made, static_cast<fs::perms>(0755));
+        std::ofstream(made / "preferences.json") << R"({"language":")" << language << R"("})";
+        return made;
+    };
+    const fs::path own = folder_in("own", "en"), target = folder_in("target", "en"), others = folder_in("others", "en");
+    fs::create_directory_symlink(target, root.path() / "link");
+    std::ofstream(root.path() / "file") << "x";
+    struct Case {
+        fs::path folder;
+        std::string says;  // empty: the start goes on
+    };
+    std::vector<Case> cases{{own, ""},
+                            {root.path() / "link", "is a link. Point QUILLERY_DATA_DIR to the real folder."},
+                            {root.path() / "file", "non è una cartella. Indica con QUILLERY_DATA_DIR"}};
+    // Another user's folder can be made only by root.
+    if (::geteuid() == 0 && ::chown(others.c_str(), 65534, 65534) == 0)
+        cases.push_back({others, "belongs to another user. Point QUILLERY_DATA_DIR to a folder of your own."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        setenv("QUILLERY_DATA_DIR", c.folder.c_str(), 1);
+        auto startup = prepare_startup(DemoOptions{}, ProgramServices{});
+        unsetenv("QUILLERY_DATA_DIR");
+        install_catalog({});
+        if (c.says.empty()) {
+            ASSERT_TRUE(startup) << startup.error().full();
+            struct stat info {};
+            ASSERT_EQ(::stat(c.folder.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+            EXPECT_TRUE(fs::exists(c.folder / "mail.sqlite"));
+            continue;
+        }
+        ASSERT_FALSE(startup);
+        const std::string report = error_report(startup.error());
+        EXPECT_NE(report.find(c.folder.string()), std::string::npos) << report;
+        EXPECT_NE(report.find(c.says), std::string::npos) << report;
+        EXPECT_EQ(report.find("Caused by"), std::string::npos) << report;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << "a refused folder is left as it was";
 }
 
 }  // namespace

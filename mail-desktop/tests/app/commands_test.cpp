@@ -238,6 +238,30 @@ TEST(RootHandlers, LaunchAtLoginFailureKeepsThePreference) {
               std::optional<std::string>("Non è stato possibile cambiare l'avvio automatico: permesso negato."));
 }
 
+// The note under the switch is in the language the user switches to, and
+// a later success clears it for good.
+TEST(RootHandlers, TheLaunchAtLoginNoteFollowsALanguageSwitch) {
+    bool fails = true;
+    ShellHarness h(false, std::nullopt, [&](MailAppOptions& o) {
+        o.hooks.register_autostart = [&](bool) -> Result<void> {
+            if (fails) return fail("avvio automatico non disponibile");
+            return {};
+        };
+    });
+    h.app->switch_launch_at_login(true);
+    EXPECT_EQ(h.app->settings.launch_status,
+              std::optional<std::string>(
+                  "Non è stato possibile cambiare l'avvio automatico: avvio automatico non disponibile."));
+    h.app->set_language("en");
+    EXPECT_EQ(h.app->settings.launch_status,
+              std::optional<std::string>("Couldn't change the automatic start: launch at login not available."));
+    fails = false;
+    h.app->switch_launch_at_login(true);
+    EXPECT_TRUE(h.app->preferences.launch_at_login);
+    h.app->set_language("it");
+    EXPECT_FALSE(h.app->settings.launch_status);
+}
+
 TEST(RootHandlers, DemoLaunchAtLoginNeverTouchesTheEntry) {
     bool touched = false;
     ShellHarness h(true, std::nullopt, [&](MailAppOptions& o) {

@@ -45,7 +45,11 @@ TEST(Setters, AFailedSaveKeepsTheChangeAndShowsTheErrorToast) {
     EXPECT_FALSE(h.app->preferences.notify_sound);
     ASSERT_TRUE(h.app->toast);
     EXPECT_EQ(h.app->toast->kind, ToastKind::Error);
-    EXPECT_EQ(h.app->toast->text.rfind("Impossibile salvare le preferenze: ", 0), 0u);
+    const std::string& text = h.app->toast->text;
+    const std::string lead = "Impossibile salvare le preferenze: ";
+    EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
+    EXPECT_EQ(text.find(lead, 1), std::string::npos) << "the lead text once: " << text;
+    EXPECT_GT(text.size(), lead.size()) << "and why";
 }
 
 TEST(Setters, OnlyALanguageChangeRetranslatesPlaceholdersAndMenus) {

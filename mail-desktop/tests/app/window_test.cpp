@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QDir>
 #include <QEvent>
 #include <QTimer>
@@ -268,7 +269,22 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
         }
         if (view == "compose-rich") {
             ASSERT_EQ(composers.size(), 1u);
-            EXPECT_EQ(composers[0].subject, std::optional<std::string>("Preventivo nuovo sito e logo"));
+            const ComposerRequest& rich = composers[0];
+            EXPECT_EQ(rich.subject, std::optional<std::string>("Preventivo nuovo sito e logo"));
+            EXPECT_FALSE(rich.to || rich.cc || rich.bcc || rich.account_id || rich.message_id);
+            ASSERT_TRUE(rich.body_markdown);
+            EXPECT_EQ(rich.body_markdown->size(), 321u);
+            // Greeting, blank line, a sentence with one bold word, two list
+            // items (one with an italic phrase), the price in bold, a link, a close.
+            const QStringList lines = QString::fromStdString(*rich.body_markdown).split('\n');
+            ASSERT_EQ(lines.size(), 8);
+            EXPECT_TRUE(lines[1].isEmpty());
+            EXPECT_EQ(lines[2].count("**"), 2);
+            EXPECT_FALSE(lines[2].section("**", 1, 1).contains(' '));
+            EXPECT_TRUE(lines[3].startsWith("- ") && lines[4].startsWith("- "));
+            EXPECT_EQ(QString(lines[3] + lines[4]).remove("**").count(QLatin1Char('*')), 2);
+            EXPECT_TRUE(lines[5].contains(QRegularExpression("\\*\\*€ [0-9.]+")));
+            EXPECT_TRUE(lines[6].contains(QRegularExpression("https://\\S+$")));
         }
         if (view == "filter-saved") {
             EXPECT_EQ(app->section.kind, Section::Kind::Filter);
@@ -283,12 +299,15 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
 
 // The demo program's start with composers recorded instead of opened.
 struct DemoStart {
-    explicit DemoStart(const std::string& view = "inbox") {
+    // `more`: further demo options ("--demo-theme", "dark").
+    explicit DemoStart(const std::string& view = "inbox", const std::vector<std::string>& more = {}) {
         qui::testing::ensure_app();
         services.make_demo_folder = [this]() -> Result<std::filesystem::path> { return folder.path(); };
         services.seed_demo_data = seed_demo_data;
         services.hooks.open_composer = [this](MailApp&, const ComposerRequest& r) { composers.push_back(r); };
-        auto startup = prepare_startup(*parse_command_line({"quillery", "--demo", "--demo-view", view}), services);
+        std::vector<std::string> args{"quillery", "--demo", "--demo-view", view};
+        args.insert(args.end(), more.begin(), more.end());
+        auto startup = prepare_startup(*parse_command_line(args), services);
         EXPECT_TRUE(startup);
         app = open_main_window(std::move(*startup));
     }
@@ -382,6 +401,129 @@ TEST(ProgramStartWindow, LinksOpenOnlyWebAndMailAddresses) {
     EXPECT_EQ(h.composers[0].to, std::optional<std::string>("giulia@esempio.it"));
     EXPECT_EQ(h.composers[0].subject, std::optional<std::string>("Ciao a te"));
     EXPECT_EQ(h.composers[0].body, std::optional<std::string>("Riga"));
+}
+
+// Events as the platform would send them to the main window.
+void press(qui::Window& window, const std::string& keystroke) {
+    window.dispatch_key_down({*qui::Keystroke::parse(keystroke), false});
+    window.draw();
+}
+void hover(qui::Window& window, const std::string& id) {
+    window.draw();
+    const auto bounds = window.bounds_of(id);
+    ASSERT_TRUE(bounds) << id;
+    window.dispatch_mouse_move({bounds->center(), std::nullopt, {}});
+    window.draw();
+}
+void click(qui::Window& window, const std::string& id) {
+    window.draw();
+    const auto bounds = window.bounds_of(id);
+    ASSERT_TRUE(bounds) << id;
+    const QPointF at = bounds->center();
+    window.dispatch_mouse_move({at, std::nullopt, {}});
+    window.dispatch_mouse_down({at, qui::MouseButton::Left, {}, 1});
+    window.dispatch_mouse_up({at, qui::MouseButton::Left, {}, 1});
+    window.draw();
+}
+double lightness(QRgb c) { return (0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c)) / 255.0; }
+// The lightest and the darkest pixel of a part of the picture.
+std::pair<double, double> lightness_range(const QImage& image, QRectF area) {
+    double light = 0, dark = 1;
+    const QRect r = area.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const double l = lightness(image.pixel(x, y));
+            light = std::max(light, l);
+            dark = std::min(dark, l);
+        }
+    return {light, dark};
+}
+
+// The bar and its menus take the theme's colours; an item that cannot act
+// in the main window (no composer to save, no update feed to ask) is shown
+// disabled and a click on it does nothing.
+TEST(ProgramStartWindow, TheMenuBarWearsTheThemeAndOffersOnlyWhatCanRun) {
+    ::unsetenv("QUILLERY_UPDATE_FEED");
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DemoStart start("inbox", {"--demo-theme", dark ? "dark" : "light", "--demo-language", "en"});
+        qui::Window& window = *main_window();
+        window.draw();
+        press(window, "f10");
+        ASSERT_TRUE(start.app->menu_bar->is_shown());
+        click(window, "menu-bar-title-2");
+        ASSERT_TRUE(window.find_element("menu-panel"));
+        const auto name = [&](const std::string& id) {
+            const auto* element = window.find_element(id);
+            return element ? element->interactivity_if_any()->accessible_name.toStdString() : std::string("(none)");
+        };
+        EXPECT_EQ(name("menu-bar-title-2"), "Edit");
+        EXPECT_EQ(name("menu-item-2-0"), "Undo");
+
+        const QImage picture = window.render_image();
+        const QRectF panel = *window.bounds_of("menu-panel");
+        const auto [panel_light, panel_dark] = lightness_range(picture, QRectF(panel.left() + 2, panel.center().y(), 1, 1));
+        const auto [title_light, title_dark] = lightness_range(picture, *window.bounds_of("menu-bar-title-1"));
+        if (dark) {
+            EXPECT_LT(panel_light, 0.3) << "the open menu is dark";
+            EXPECT_GT(title_light, 0.6) << "the titles are light on the dark bar";
+        } else {
+            EXPECT_GT(panel_dark, 0.85);
+            EXPECT_LT(title_dark, 0.4);
+        }
+
+        hover(window, "menu-bar-title-1");  // an open bar follows the pointer
+        const auto disabled = [&](const std::string& id) {
+            const auto* element = window.find_element(id);
+            return element && element->interactivity_if_any()->accessible.disabled;
+        };
+        EXPECT_EQ(name("menu-item-1-1"), "Save draft");
+        EXPECT_TRUE(disabled("menu-item-1-1")) << "no composer has the focus";
+        EXPECT_FALSE(disabled("menu-item-1-0"));
+        hover(window, "menu-bar-title-0");
+        EXPECT_EQ(name("menu-item-0-1"), "Check for updates…");
+        EXPECT_TRUE(disabled("menu-item-0-1")) << "no update feed is configured";
+        click(window, "menu-item-0-1");
+        EXPECT_TRUE(start.app->menu_bar->is_shown()) << "a disabled item does not run";
+        EXPECT_FALSE(start.app->update_status) << "nothing was asked";
+
+        // With a feed, the check is offered.
+        ::setenv("QUILLERY_UPDATE_FEED", "https://updates.esempio.it/feed.json", 1);
+        window.notify();
+        window.draw();
+        EXPECT_FALSE(disabled("menu-item-0-1"));
+        ::unsetenv("QUILLERY_UPDATE_FEED");
+        window.close();
+    }
+}
+
+// The field ends before the caption buttons at every width: a press near
+// its right end opens the search, it never minimises the window.
+TEST(ProgramStartWindow, TheTopSearchFieldEndsBeforeTheCaptionButtons) {
+    for (const char* size : {"1080x640", "1180x700", "1280x800", "1600x1000", "2400x1200"}) {
+        DemoStart start("inbox", {"--demo-size", size});
+        qui::Window& window = *main_window();
+        for (const Section& section : {Section::inbox(), Section::home(), Section::settings(SettingsPage::General)}) {
+            SCOPED_TRACE(std::string(size) + " " + std::to_string(static_cast<int>(section.kind)));
+            start.app->navigate(section);
+            window.draw();
+            const auto field = window.bounds_of("top-search");
+            const auto minimise = window.bounds_of("win-min");
+            ASSERT_TRUE(field && minimise);
+            EXPECT_LE(field->right(), minimise->left() - 4);
+            EXPECT_GE(field->width(), 160);
+            const QPointF near_end(field->right() - 3, field->center().y());
+            window.dispatch_mouse_move({near_end, std::nullopt, {}});
+            window.dispatch_mouse_down({near_end, qui::MouseButton::Left, {}, 1});
+            window.dispatch_mouse_up({near_end, qui::MouseButton::Left, {}, 1});
+            window.draw();
+            EXPECT_TRUE(start.app->palette.open);
+            EXPECT_FALSE(window.native_window()->windowStates() & Qt::WindowMinimized);
+            press(window, "escape");
+            EXPECT_FALSE(start.app->palette.open);
+        }
+        window.close();
+    }
 }
 
 }  // namespace

@@ -174,7 +174,8 @@ TEST_F(DemoSeed, TasksLabelsAndAgentTraces) {
 
     const auto policy = agent_policy_from_json_text(*store_->get_setting(agent_policy_setting_key).value()).value();
     EXPECT_EQ(policy.mode, AgentAccessMode::timed);
-    EXPECT_EQ(policy.allowedAccountIds, std::set<std::string>{std::string(kDemoWorkAccountId)});
+    // An empty list, not an absent one: no account until the user picks some.
+    EXPECT_EQ(policy.allowedAccountIds, std::optional<std::set<std::string>>(std::set<std::string>{}));
     EXPECT_NEAR(std::chrono::duration<double>(*policy.until - before_).count(), 2700 * 60, 5);
 
     const auto drafts = store_->load_agent_drafts(DraftStatus::pending).value();
@@ -193,22 +194,7 @@ TEST_F(DemoSeed, TasksLabelsAndAgentTraces) {
     EXPECT_TRUE(audit[4].allowed);
 }
 
-TEST_F(DemoSeed, TheOutboxHoldsAScheduledAndAFailedMail) {
-    const auto items = store_->load_outbox().value();
-    ASSERT_EQ(items.size(), 2u);
-    const OutboxItem& failed = items[0];
-    const OutboxItem& scheduled = items[1];
-    EXPECT_EQ(failed.status, OutboxStatus::failed);
-    EXPECT_TRUE(failed.error);
-    EXPECT_LT(failed.sendAt, before_);
-    EXPECT_EQ(scheduled.status, OutboxStatus::queued);
-    EXPECT_TRUE(scheduled.scheduled);
-    EXPECT_GT(scheduled.sendAt, before_ + 12h);
-    for (const OutboxItem& item : items) {
-        EXPECT_TRUE(queued_mail_from_json(item.mail)) << item.mail;
-        EXPECT_TRUE(composer_state_from_json(item.composer)) << item.composer;
-    }
-}
+TEST_F(DemoSeed, TheOutboxStartsEmpty) { EXPECT_TRUE(store_->load_outbox().value().empty()); }
 
 TEST_F(DemoSeed, SeedingAgainChangesNothing) {
     ASSERT_TRUE(seed_demo_data(*store_));
@@ -216,7 +202,7 @@ TEST_F(DemoSeed, SeedingAgainChangesNothing) {
     EXPECT_EQ(unified_inbox().size(), 18u);
     EXPECT_EQ(store_->load_tasks(true).value().size(), 9u);
     EXPECT_EQ(store_->load_agent_audit(10).value().size(), 5u);
-    EXPECT_EQ(store_->load_outbox().value().size(), 2u);
+    EXPECT_TRUE(store_->load_outbox().value().empty());
 }
 
 }  // namespace

@@ -48,11 +48,7 @@ constexpr std::string_view kTexts[] = {
     "cartella demo non disponibile",
     "Impossibile aprire l’archivio Desk",
     // The demo's own sample data.
-    "Giulia Conti <giulia.conti@esempio.it>",
     "Preventivo nuovo sito e logo",
-    "Buongiorno Giulia,\n\ngrazie per la richiesta: ecco la **proposta** per il nuovo sito.\n\n"
-    "- Logo e immagine coordinata, con *tre bozze* iniziali\n- Sito di cinque pagine, responsive\n\n"
-    "Totale: **€ 2.400 + IVA**.\nTrovi i lavori recenti su https://studio-esempio.it\n\nA presto,\nMarco",
     "Selezione multipla, firme con logo e nuove lingue.",  // the demo's update notes, which a feed would write
     "Banca Aurora",
     // What the MCP server writes after an agent's name in the stored audit log.

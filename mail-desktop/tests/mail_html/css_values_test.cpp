@@ -78,10 +78,16 @@ TEST(CssValues, Colours) {
     EXPECT_FALSE(parse_css_color("fff"));
     expect_color(parse_css_color("silver"), 192.0f / 255, 192.0f / 255, 192.0f / 255, 1);
     EXPECT_FALSE(parse_css_color("hsl(0, 100%, 50%)"));
-    // Non-finite components give no colour rather than a clamped one.
+    // Infinite components are clamped like any other; a component that is
+    // not a number gives no colour.
+    expect_color(parse_css_color("rgb(inf, 0, 0)"), 1, 0, 0, 1);
+    expect_color(parse_css_color("rgb(-INF, 255, 0)"), 0, 1, 0, 1);
+    expect_color(parse_css_color("rgba(0, 0, 0, infinity)"), 0, 0, 0, 1);
+    expect_color(parse_css_color("rgba(0, 0, 255, -infinity%)"), 0, 0, 1, 0);
+    // Numbers beyond a double's range: infinite, or zero below it.
+    expect_color(parse_css_color("rgb(1e999, -1e999, 0)"), 1, 0, 0, 1);
+    expect_color(parse_css_color("rgba(0, 0, 1e-999, 1e400%)"), 0, 0, 0, 1);
     EXPECT_FALSE(parse_css_color("rgb(nan, 0, 0)"));
-    EXPECT_FALSE(parse_css_color("rgb(inf, 0, 0)"));
-    EXPECT_FALSE(parse_css_color("rgba(0, 0, 0, infinity)"));
 }
 
 TEST(CssValues, FontSizesWeightsAndShorthand) {

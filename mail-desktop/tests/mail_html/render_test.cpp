@@ -10,6 +10,7 @@
 #include "qui/app.h"
 #include "qui/div.h"
 #include "qui/testing.h"
+#include "qui/text.h"
 #include "theme/theme.h"
 
 #include <QBuffer>
@@ -347,6 +348,27 @@ TEST_F(MailRenderTest, ALineBreakAfterABoxOrImageStartsTheNextLineOfTheRow) {
 void each_element(const qui::Element& element, const std::function<void(const qui::Element&)>& visit) {
     visit(element);
     for (const qui::AnyElement& child : element.child_elements()) each_element(*child, visit);
+}
+
+const qui::Element* first_text(const qui::Element& element) {
+    if (dynamic_cast<const qui::Text*>(&element)) return &element;
+    for (const qui::AnyElement& child : element.child_elements())
+        if (const qui::Element* found = first_text(*child)) return found;
+    return nullptr;
+}
+
+// Names outside the box properties the renderer reads (the logical ones of
+// mail written in browsers) change nothing: the text starts where it would.
+TEST_F(MailRenderTest, LogicalBoxPropertiesLeaveTheTextWhereItIs) {
+    show("<div style='width:200px'>Text of the block</div>");
+    const QRectF plain = first_text(stack())->bounds();
+    for (const char* css : {"padding-block-end:40px", "padding-inline-start:30px", "padding-inline:30px",
+                            "margin-inline-start:60px", "margin-inline-end:auto", "margin-block-start:auto",
+                            "padding-x:5px", "margin-start:20px"}) {
+        SCOPED_TRACE(css);
+        show(std::string("<div style='width:200px;") + css + "'>Text of the block</div>");
+        EXPECT_EQ(first_text(stack())->bounds(), plain);
+    }
 }
 
 TEST_F(MailRenderTest, NewsletterCorpusRendersAtTheSpecifiedWidth) {

@@ -137,6 +137,9 @@ void FrameWalk::look_at_text(Text& text, const Clip& clip) {
     const QRectF box = text.bounds();
     const double align = style.align == TextAlign::Center ? 0.5 : style.align == TextAlign::Right ? 1.0 : 0.0;
     const bool ellipsised = style.overflow == TextOverflow::Ellipsis;
+    if (!shaped->truncated() && !draws_all_of(text.content(), shaped->drawn_text()))
+        fault(LayoutFault::Kind::LostText, text, box,
+              " (draws «" + shaped->drawn_text().left(48).toStdString() + "»)");
     bool short_reported = false, clip_reported = false;
     for (int row = 0; row < shaped->row_count(); ++row) {
         const QRectF line = shaped->row_glyph_box(row);
@@ -204,11 +207,34 @@ const char* kind_name(LayoutFault::Kind kind) {
     case LayoutFault::Kind::ShortLineBox: return "line box shorter than its font";
     case LayoutFault::Kind::ClippedText: return "text cut without an ellipsis";
     case LayoutFault::Kind::UnreachableScrollEnd: return "scroll container does not reach its end";
+    case LayoutFault::Kind::LostText: return "text its lines do not draw";
     }
     return "";
 }
 
 }  // namespace
+
+QString visible_characters(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) continue;
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: continue;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool draws_all_of(QStringView text, QStringView drawn) { return visible_characters(text) == visible_characters(drawn); }
 
 std::vector<LayoutFault> check_layout(Window& window) {
     if (window.is_dirty() || !window.root_element()) window.draw();

@@ -3,6 +3,7 @@
 #include "qui/window.h"
 
 #include <QRectF>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct LayoutFault {
         ClippedText,
         // A scroll container cannot scroll far enough to show the end of its content.
         UnreachableScrollEnd,
+        // A text whose laid-out lines do not draw all of it, though it is
+        // neither clamped nor cut with an ellipsis.
+        LostText,
     };
     Kind kind;
     std::string where;  // the element's id (or that of its nearest ancestor with one) and its text
@@ -32,6 +36,14 @@ struct LayoutFault {
 std::vector<LayoutFault> check_layout(Window& window);
 
 std::string describe(const std::vector<LayoutFault>& faults);
+
+// The characters of a text that must reach the screen: all but white space,
+// line separators, format and control characters and combining marks (a
+// pile of marks is drawn only up to its limit).
+QString visible_characters(QStringView text);
+
+// Whether `drawn` shows every visible character of `text`, in order.
+bool draws_all_of(QStringView text, QStringView drawn);
 
 // Scrolls every scroll container of the window's last frame as far as it
 // goes, and draws until the frame settles (a list builds the rows it reaches).

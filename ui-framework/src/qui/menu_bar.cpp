@@ -34,13 +34,25 @@ bool is_plain(const Keystroke& key) {
     return !key.modifiers.control && !key.modifiers.alt && !key.modifiers.shift && !key.modifiers.platform;
 }
 
-// The next item in direction step from `from` that is not a separator, wrapping.
-std::size_t next_selectable(const std::vector<MenuItem>& items, std::size_t from, int step) {
+// `handled`: the actions that find a handler from the element that had the
+// keyboard before the bar, as found when the bar opened.
+bool is_enabled(const MenuItem& item, const Window& window, const std::set<std::string>& handled) {
+    if (item.enabled && !item.enabled(window)) return false;
+    return !item.only_when_handled || handled.contains(item.action);
+}
+
+bool is_selectable(const MenuItem& item, const Window& window, const std::set<std::string>& handled) {
+    return !item.separator && is_enabled(item, window, handled);
+}
+
+// The next item in direction step from `from` that can be run, wrapping.
+std::size_t next_selectable(const std::vector<MenuItem>& items, const Window& window,
+                            const std::set<std::string>& handled, std::size_t from, int step) {
     const auto count = static_cast<long>(items.size());
     long at = static_cast<long>(from);
     for (long tries = 0; tries < count; ++tries) {
         at = ((at + step) % count + count) % count;
-        if (!items[static_cast<std::size_t>(at)].separator) return static_cast<std::size_t>(at);
+        if (is_selectable(items[static_cast<std::size_t>(at)], window, handled)) return static_cast<std::size_t>(at);
     }
     return from;
 }
@@ -48,13 +60,23 @@ std::size_t next_selectable(const std::vector<MenuItem>& items, std::size_t from
 }  // namespace
 
 MenuItem menu_item(QString label, std::string action, MenuRole role) {
-    return MenuItem{std::move(label), std::move(action), role, false, false};
+    return MenuItem{std::move(label), std::move(action), role, false, false, {}, false};
 }
 
-MenuItem menu_separator() { return MenuItem{{}, {}, MenuRole::None, true, false}; }
+MenuItem menu_separator() { return MenuItem{{}, {}, MenuRole::None, true, false, {}, false}; }
 
 MenuItem mac_only(MenuItem item) {
     item.mac_only = true;
+    return item;
+}
+
+MenuItem enabled_when(MenuItem item, std::function<bool(const Window&)> enabled) {
+    item.enabled = std::move(enabled);
+    return item;
+}
+
+MenuItem needs_handler(MenuItem item) {
+    item.only_when_handled = true;
     return item;
 }
 
@@ -112,6 +134,16 @@ bool MenuBar::observe_key(Window& window, const Keystroke& key, bool pressed) {
     return false;
 }
 
+// Read from the last frame, while the events that open the bar run: the
+// frame being drawn has not collected its focusable elements yet.
+void MenuBar::find_handlers(const Window& window) {
+    handled_.clear();
+    for (const Menu& menu : app_menus())
+        for (const MenuItem& item : menu.items)
+            if (item.only_when_handled && window.is_action_available_at(item.action, focus_before_))
+                handled_.insert(item.action);
+}
+
 void MenuBar::show(Window& window) {
     if (app_menus().empty()) return;
     shown_ = true;
@@ -119,6 +151,7 @@ void MenuBar::show(Window& window) {
     menu_ = 0;
     item_ = 0;
     focus_before_ = window.focused();
+    find_handlers(window);
     focus_.focus(window);
     notify();
     window.notify();
@@ -138,12 +171,14 @@ void MenuBar::close(Window& window) {
 }
 
 void MenuBar::open_menu(Window& window, std::size_t menu, bool highlight_last) {
+    find_handlers(window);
     const auto& menus = app_menus();
     if (menu >= menus.size()) return;
     menu_ = menu;
     open_ = true;
     const auto items = shown_items(menus[menu]);
-    item_ = items.empty() ? 0 : next_selectable(items, highlight_last ? 0 : items.size() - 1, highlight_last ? -1 : 1);
+    item_ = items.empty() ? 0
+                          : next_selectable(items, window, handled_, highlight_last ? 0 : items.size() - 1, highlight_last ? -1 : 1);
     if (!focus_.is_focused(window)) focus_.focus(window);
     notify();
 }
@@ -157,10 +192,10 @@ void MenuBar::move_menu(Window& window, int step) {
     notify();
 }
 
-void MenuBar::move_item(int step) {
+void MenuBar::move_item(Window& window, int step) {
     const auto items = shown_items(app_menus()[menu_]);
     if (items.empty()) return;
-    item_ = next_selectable(items, item_, step);
+    item_ = next_selectable(items, window, handled_, item_, step);
     notify();
 }
 
@@ -168,7 +203,7 @@ void MenuBar::activate(Window& window, std::size_t menu, std::size_t item) {
     const auto& menus = app_menus();
     if (menu >= menus.size()) return;
     const auto items = shown_items(menus[menu]);
-    if (item >= items.size() || items[item].separator) return;
+    if (item >= items.size() || !is_selectable(items[item], window, handled_)) return;
     const Action action{items[item].action, {}};
     // Back to the element that had the keyboard first, so edit actions reach it.
     close(window);
@@ -182,8 +217,8 @@ void MenuBar::handle_key(const KeyDownEvent& event, Window& window) {
     if (key.key == "escape") close(window);
     else if (key.key == "left") move_menu(window, -1);
     else if (key.key == "right") move_menu(window, 1);
-    else if (key.key == "down") open_ ? move_item(1) : open_menu(window, menu_);
-    else if (key.key == "up") open_ ? move_item(-1) : open_menu(window, menu_, true);
+    else if (key.key == "down") open_ ? move_item(window, 1) : open_menu(window, menu_);
+    else if (key.key == "up") open_ ? move_item(window, -1) : open_menu(window, menu_, true);
     else if (key.key == "enter" || key.key == "space") open_ ? activate(window, menu_, item_) : open_menu(window, menu_);
 }
 
@@ -193,7 +228,7 @@ void MenuBar::close_on_outside_press(QPointF position, Window& window) {
     close(window);
 }
 
-AnyElement MenuBar::render(Window&) {
+AnyElement MenuBar::render(Window& window) {
     const auto& menus = app_menus();
     if (!shown_ || menus.empty()) return into_element(div().id("menu-bar").hidden());
     if (menu_ >= menus.size()) menu_ = 0;
@@ -201,11 +236,11 @@ AnyElement MenuBar::render(Window&) {
                    .text_size(colors.text_size).key_context("MenuBar").track_focus(focus_).role(AccessibleRole::MenuBar)
                    .on_key_down([this](const KeyDownEvent& e, Window& w) { handle_key(e, w); })
                    .capture_any_mouse_down([this](const MouseDownEvent& e, Window& w) { close_on_outside_press(e.position, w); });
-    for (std::size_t i = 0; i < menus.size(); ++i) bar.add_child(render_title(i, menus[i]));
+    for (std::size_t i = 0; i < menus.size(); ++i) bar.add_child(render_title(window, i, menus[i]));
     return into_element(std::move(bar));
 }
 
-AnyElement MenuBar::render_title(std::size_t index, const Menu& menu) {
+AnyElement MenuBar::render_title(Window& window, std::size_t index, const Menu& menu) {
     const bool current = index == menu_;
     auto title = div().id(menu_id("menu-bar-title-", index)).relative().flex_row().items_center().px(8).h(24)
                      .rounded(6).whitespace_nowrap().bg(current ? colors.highlight_background : transparent())
@@ -220,12 +255,12 @@ AnyElement MenuBar::render_title(std::size_t index, const Menu& menu) {
                      .child(text(menu.title));
     if (current && open_)
         title.add_child(into_element(div().absolute().top(pct(100)).mt(2).left(0).w(0).h(0).child(
-            deferred(anchored().anchor(Corner::TopLeft).snap_to_window_with_margin(8).child(render_panel(index)))
+            deferred(anchored().anchor(Corner::TopLeft).snap_to_window_with_margin(8).child(render_panel(window, index)))
                 .with_priority(kPanelPriority))));
     return into_element(std::move(title));
 }
 
-AnyElement MenuBar::render_panel(std::size_t menu) {
+AnyElement MenuBar::render_panel(Window& window, std::size_t menu) {
     const Menu& source = app_menus()[menu];
     const auto items = shown_items(source);
     auto panel = div().id("menu-panel").flex_col().min_w(220).p(4).rounded(8).bg(colors.panel_background)
@@ -237,14 +272,18 @@ AnyElement MenuBar::render_panel(std::size_t menu) {
             panel.add_child(into_element(div().h(1).my(4).mx(6).bg(colors.separator)));
             continue;
         }
+        const bool enabled = is_enabled(items[i], window, handled_);
         auto row = div().id(item_id(menu, i)).flex_row().items_center().h(26).px(10).rounded(5).whitespace_nowrap()
-                       .bg(i == item_ ? colors.highlight_background : transparent())
-                       .role(AccessibleRole::MenuItem).accessible_name(items[i].label)
-                       .on_hover([this, i](bool inside, Window&) {
-                           if (inside && item_ != i) item_ = i, notify();
-                       })
-                       .on_click([this, menu, i](const ClickEvent&, Window& w) { activate(w, menu, i); })
+                       .bg(enabled && i == item_ ? colors.highlight_background : transparent())
+                       .text_color(enabled ? colors.text : colors.disabled_text)
+                       .role(AccessibleRole::MenuItem).accessible_name(items[i].label).accessible_disabled(!enabled)
                        .child(text(items[i].label));
+        if (enabled)
+            std::move(row)
+                .on_hover([this, i](bool inside, Window&) {
+                    if (inside && item_ != i) item_ = i, notify();
+                })
+                .on_click([this, menu, i](const ClickEvent&, Window& w) { activate(w, menu, i); });
         panel.add_child(into_element(std::move(row)));
     }
     return into_element(std::move(panel));

@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,22 @@ struct MenuItem {
     bool separator = false;
     // A notion of macOS only (hiding the program or the others): left out elsewhere.
     bool mac_only = false;
+    // Whether the item can act in the window whose bar shows it; unset: always.
+    // A disabled item is drawn muted and cannot be highlighted or run.
+    std::function<bool(const Window&)> enabled;
+    // Enabled only where its action finds a handler from the element that
+    // had the keyboard before the bar took it (or in the application).
+    bool only_when_handled = false;
 };
 
 MenuItem menu_item(QString label, std::string action, MenuRole role = MenuRole::None);
 MenuItem menu_separator();
 MenuItem mac_only(MenuItem item);
+MenuItem enabled_when(MenuItem item, std::function<bool(const Window&)> enabled);
+// Enabled only where the window has a handler for the item's action along
+// its focus path (or the application has one): "Save draft" in a window
+// without a composer does nothing, so it is not offered.
+MenuItem needs_handler(MenuItem item);
 
 struct Menu {
     QString title;
@@ -60,6 +73,7 @@ struct MenuBarColors {
     Hsla panel_background = white();
     Hsla border = rgba(0x1f232826);
     Hsla separator = rgba(0x1f23281f);
+    Hsla disabled_text = rgba(0x1f232866);
     double text_size = 13;
 };
 
@@ -90,16 +104,18 @@ public:
 private:
     bool observe_key(Window& window, const Keystroke& key, bool pressed);
     void handle_key(const KeyDownEvent& event, Window& window);
+    void find_handlers(const Window& window);
     void open_menu(Window& window, std::size_t menu, bool highlight_last = false);
     void move_menu(Window& window, int step);
-    void move_item(int step);
+    void move_item(Window& window, int step);
     void activate(Window& window, std::size_t menu, std::size_t item);
     void close_on_outside_press(QPointF position, Window& window);
-    AnyElement render_title(std::size_t index, const Menu& menu);
-    AnyElement render_panel(std::size_t menu);
+    AnyElement render_title(Window& window, std::size_t index, const Menu& menu);
+    AnyElement render_panel(Window& window, std::size_t menu);
 
     FocusHandle focus_;
     std::optional<FocusHandle> focus_before_;
+    std::set<std::string> handled_;
     bool shown_ = false;
     bool open_ = false;
     bool alt_alone_ = false;

@@ -17,8 +17,9 @@ public:
     void paint_content(PaintContext& context) override;
     std::optional<std::uint64_t> content_fingerprint() const override;
     QRectF painted_area() override;
-    // The layout of the last measure or paint.
-    const ShapedText* shaped() const { return cached_ ? &*cached_ : nullptr; }
+    // The layout of the last measure or paint (a text that lays itself out
+    // gives its own).
+    virtual const ShapedText* shaped() const { return cached_ ? &*cached_ : nullptr; }
     // Shaped texts kept for the frames to come.
     static std::size_t cached_shape_count();
 

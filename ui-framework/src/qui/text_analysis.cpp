@@ -69,15 +69,27 @@ std::shared_ptr<const TextAnalysis> TextAnalysis::of(QString text) {
         }
         out->pieces_.push_back({end, kind, shaped});
     };
+    // Every line separator ends a piece, whether or not the finder reports
+    // the break after it: Qt's finder misses it after a number ("Total 12",
+    // "30-118274", "12 "), and a line drawn with a separator inside it stops
+    // there, losing the rest of its text.
+    const auto add_pieces = [&](int start, int end) {
+        for (int i = start; i < end - 1; ++i) {
+            if (!is_separator(t[i])) continue;
+            add_piece(start, i + 1, End::Hard);
+            start = i + 1;
+        }
+        add_piece(start, end, is_separator(t[end - 1]) ? End::Hard : End::Soft);
+    };
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, t);
     int previous = 0;
     for (auto found = finder.toNextBoundary(); found != -1; found = finder.toNextBoundary()) {
         const auto boundary = static_cast<int>(found);
         if (boundary <= previous) continue;
-        add_piece(previous, boundary, is_separator(t[boundary - 1]) ? End::Hard : End::Soft);
+        add_pieces(previous, boundary);
         previous = boundary;
     }
-    if (previous < size) add_piece(previous, size, End::Soft);
+    if (previous < size) add_pieces(previous, size);
     return out;
 }
 

@@ -145,6 +145,19 @@ void ShapedText::cut_measured_lines(const ResolvedTextStyle& base, const Options
     truncated_ = true;
 }
 
+QString ShapedText::drawn_text() const {
+    QString out;
+    for (int row = 0; row < row_count(); ++row) {
+        if (lines_) {
+            out += lines_->drawn_text(static_cast<std::size_t>(row));
+        } else {
+            const QTextLine line = layout_->lineAt(row);
+            out += QStringView(text_).mid(line.textStart(), line.textLength());
+        }
+    }
+    return out;
+}
+
 int ShapedText::row_count() const {
     if (lines_) return static_cast<int>(lines_->lines().size());
     return layout_ ? layout_->lineCount() : 0;

@@ -55,6 +55,9 @@ public:
     // The text actually drawn (it ends with "…" when it was cut).
     const QString& display_text() const { return text_; }
     bool truncated() const { return truncated_; }
+    // What the rows draw, row after row, as Qt shapes them: beside the text
+    // laid out, it shows whether any of it fails to reach the screen.
+    QString drawn_text() const;
     // Where row `row` draws its glyphs, from their ascent to their descent and
     // as wide as its text, relative to the origin of a left-aligned paint.
     QRectF row_glyph_box(int row) const;

@@ -390,6 +390,12 @@ const LineLayout::Shaped& LineLayout::shaped(std::size_t index) const {
 
 QTextLine LineLayout::shaped_line(std::size_t line) const { return shaped(line).layout->lineAt(0); }
 
+QString LineLayout::drawn_text(std::size_t line) const {
+    const Shaped& shape = shaped(line);
+    const QTextLine drawn = shape.layout->lineAt(0);
+    return shape.layout->text().mid(drawn.textStart(), drawn.textLength());
+}
+
 int LineLayout::to_source(const Shaped& shape, std::size_t line, int drawn) const {
     int left_out = 0;
     for (const auto& [at, units] : shape.gaps) {

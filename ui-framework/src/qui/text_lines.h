@@ -81,6 +81,8 @@ public:
     std::size_t line_of(int index) const;
     // The line as Qt shapes it, for measuring a cut exactly.
     QTextLine shaped_line(std::size_t line) const;
+    // The characters the shaped line draws (hidden marks left out).
+    QString drawn_text(std::size_t line) const;
     // Lines shaped so far and kept.
     std::size_t shaped_line_count() const { return shaped_.size(); }
 

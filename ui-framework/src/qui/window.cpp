@@ -165,6 +165,7 @@ std::uint64_t Window::build_frame(Clock::duration& render_time) {
     pass.layout_root(*frame_root_, nullptr, "", QPointF(0, 0), size_.width(), size_.height(), window_rect);
     layout_overlay_layers(pass);
     collect_frame();
+    drop_tooltip_under_overlays();
     return pass.number();
 }
 
@@ -178,7 +179,7 @@ void Window::layout_overlay_layers(LayoutPass& pass) {
             tooltip_builder_ = inter ? inter->tooltip : nullptr;
         }
     }
-    if (tooltip_builder_) {
+    if (tooltip_builder_ && !tooltip_dismissed_) {
         const auto elapsed = App::get().clock().now() - tooltip_since_;
         if (elapsed >= kTooltipDelay) {
             AnyView view = tooltip_builder_(*this);
@@ -229,6 +230,29 @@ void Window::collect_frame() {
         collect_element(*next);
     }
     if (drag_preview_root_) collect_element(*drag_preview_root_);
+}
+
+namespace {
+
+// Where an overlay draws: its wrapper may be a point with the panel placed
+// off it, so the bounds of everything inside count.
+QRectF extent_of(const Element& element) {
+    QRectF extent = element.bounds();
+    for (const auto& child : element.child_elements()) extent |= extent_of(*child);
+    return extent;
+}
+
+}  // namespace
+
+void Window::drop_tooltip_under_overlays() {
+    if (!tooltip_root_) return;
+    const QRectF tooltip = tooltip_root_->bounds();
+    for (const Deferred& overlay : deferred_) {
+        if (!extent_of(*overlay.element).intersects(tooltip)) continue;
+        if (find_by_global_id(overlay.element, tooltip_source_)) continue;
+        tooltip_root_.reset();
+        return;
+    }
 }
 
 void Window::collect_element(Element& element) {

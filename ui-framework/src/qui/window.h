@@ -144,6 +144,8 @@ public:
     void dispatch_text(const QString& text);
     bool dispatch_action(const Action& action);
     bool is_action_available(const std::string& name) const;
+    // Whether an action would find a handler from that focus (none: the root).
+    bool is_action_available_at(const std::string& name, const std::optional<FocusHandle>& focus) const;
     void dispatch_file_drop(QPointF position, const QStringList& paths);
     // From the platform window.
     void handle_platform_resize(QSizeF size);
@@ -246,6 +248,7 @@ private:
     // The global ids of the elements under the pointer in the last frame.
     std::unordered_set<std::string> hovered_at(QPointF position) const;
     std::vector<Element*> focus_path() const;
+    std::vector<Element*> focus_path_of(const std::optional<FocusHandle>& focus) const;
     void run_key_listeners(const std::vector<Element*>& elements, DispatchPhase phase, const KeyDownEvent& event);
     struct PressTime {
         std::chrono::milliseconds time;
@@ -261,6 +264,9 @@ private:
     // Has the input method read the hints again when the focused input's changed.
     void refresh_input_method_hints();
     AnyElement build_tooltip_layer();
+    // A menu or popover opened over the tooltip hides it (unless the
+    // tooltip's element lies inside that overlay).
+    void drop_tooltip_under_overlays();
     void sweep_element_state();
 
     AnyView root_;
@@ -315,6 +321,9 @@ private:
     std::string tooltip_source_;
     Clock::time_point tooltip_since_{};
     bool tooltip_timer_armed_ = false;
+    // A press while the pointer rests on the element hides its tooltip until
+    // the pointer moves to another element.
+    bool tooltip_dismissed_ = false;
 };
 
 }  // namespace qui

@@ -48,11 +48,13 @@ std::vector<Element*> Window::hit_path(QPointF position) const {
     return path;
 }
 
-std::vector<Element*> Window::focus_path() const {
+std::vector<Element*> Window::focus_path() const { return focus_path_of(focused_); }
+
+std::vector<Element*> Window::focus_path_of(const std::optional<FocusHandle>& focus) const {
     std::vector<Element*> path;
     Element* start = nullptr;
-    if (focused_) {
-        auto it = by_focus_.find(focused_->id());
+    if (focus) {
+        auto it = by_focus_.find(focus->id());
         if (it != by_focus_.end()) start = it->second;
     }
     // Without focus, keys go to the root view's own element.
@@ -97,6 +99,7 @@ void Window::update_hover(QPointF position) {
     }
     if (tooltip_source != tooltip_source_) {
         tooltip_source_ = tooltip_source;
+        tooltip_dismissed_ = false;
         tooltip_builder_ = tooltip;
         tooltip_since_ = App::get().clock().now();
         tooltip_anchor_ = position;
@@ -134,6 +137,7 @@ void Window::dispatch_mouse_down(const MouseDownEvent& input, std::optional<std:
     mouse_position_ = input.position;
     mouse_inside_ = true;
     update_hover(input.position);
+    if (!tooltip_source_.empty()) tooltip_dismissed_ = true;
     const PressTime at = platform_time ? PressTime{*platform_time, true}
                                        : PressTime{std::chrono::duration_cast<std::chrono::milliseconds>(
                                                        Clock::now().time_since_epoch()),
@@ -402,8 +406,10 @@ bool Window::dispatch_action(const Action& action) {
     return App::get().handle_global_action(action, *this);
 }
 
-bool Window::is_action_available(const std::string& name) const {
-    for (Element* e : focus_path())
+bool Window::is_action_available(const std::string& name) const { return is_action_available_at(name, focused_); }
+
+bool Window::is_action_available_at(const std::string& name, const std::optional<FocusHandle>& focus) const {
+    for (Element* e : focus_path_of(focus))
         if (const auto* inter = e->interactivity_if_any())
             for (const auto& [n, fn] : inter->actions)
                 if (n == name) return true;

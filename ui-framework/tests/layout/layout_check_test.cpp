@@ -26,6 +26,25 @@ std::vector<Kind> kinds_in(const std::function<AnyElement()>& frame, QSize size 
     return kinds;
 }
 
+// A text that lays out only the first half of what it holds.
+class HalfLaidOutText final : public Text {
+public:
+    explicit HalfLaidOutText(QString text) : Text(text), half_(text.left(text.size() / 2)) {}
+    const ShapedText* shaped() const override { return shape_ ? &*shape_ : nullptr; }
+    void after_layout(LayoutPass& pass) override {
+        Text::after_layout(pass);
+        shape_ = ShapedText::shape(half_, text_style(), {}, {});
+    }
+
+private:
+    QString half_;
+    std::optional<ShapedText> shape_;
+};
+
+// Lines ending in numbers, then a stretch long enough without a break
+// opportunity that the text is laid out in measured lines.
+QString lines_ending_in_numbers() { return "Total 12\nOrder 30-118274\nThe rest " + QString(210, 'i'); }
+
 TEST(LayoutCheck, FindsEachFaultAndNothingInItsMendedFrame) {
     struct Case {
         const char* name;
@@ -69,6 +88,14 @@ TEST(LayoutCheck, FindsEachFaultAndNothingInItsMendedFrame) {
         {"the same text ellipsised", [] { return into_element(div().w(60).flex_col().child(text("A sentence that does not fit").truncate())); }, {}},
         {"a scroll container whose content was squeezed", [&] { return rows(false); }, {Kind::UnreachableScrollEnd}},
         {"a scroll container that keeps its content", [&] { return rows(true); }, {}},
+        {"a text that lays out half of itself",
+         [] { return AnyElement(std::make_unique<HalfLaidOutText>("Ordered items arrive on Thursday")); },
+         {Kind::LostText}},
+        {"a long text of lines ending in numbers",
+         [] { return into_element(div().w(260).flex_col().child(text(lines_ending_in_numbers()))); }, {}},
+        {"the same clamped to two lines on purpose",
+         [] { return into_element(div().w(260).flex_col().child(text(lines_ending_in_numbers()).line_clamp(2))); },
+         {}},
     };
     for (const Case& c : cases) EXPECT_EQ(kinds_in(c.frame), c.expected) << c.name;
 }

@@ -92,6 +92,35 @@ TEST(MeasuredLines, HardBreaksGiveTheRowsQtGives) {
     }
 }
 
+TEST(MeasuredLines, EveryLineDrawsItsTextWhateverEndsTheLineBeforeABreak) {
+    // Line breaks after a number, a number and a space, a currency sign and a word.
+    const QString cases[] = {
+        QString::fromUtf8("Ordine n. 30-118274\nConsegna prevista giovedì"),
+        "Product 1\nx 1.99",
+        "Total 12\nmore text\nand more",
+        "Cell 5\nnext line",
+        "12 \nafter a space",
+        QString::fromUtf8("45,00 €\nIVA inclusa"),
+        "Alpha\nbeta",
+    };
+    const ResolvedTextStyle style = bundled_style();
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        for (const std::optional<double> width : {std::optional<double>(), std::optional<double>(400)}) {
+            ShapedText::Options options;
+            options.measured_lines = true;
+            options.wrap_width = width;
+            const ShapedText shaped = ShapedText::shape(text, style, {}, options);
+            EXPECT_EQ(shaped.row_count(), static_cast<int>(text.count('\n')) + 1);
+            QString expected = text;
+            expected.remove('\n');
+            QString drawn = shaped.drawn_text();
+            drawn.remove(QChar::LineSeparator);
+            EXPECT_EQ(drawn, expected);
+        }
+    }
+}
+
 TEST(MeasuredLines, MeasuredWidthsStayCloseToShapedOnes) {
     const ResolvedTextStyle style = bundled_style();
     const QString text = "The quick brown fox jumps over the lazy dog, while Wavy AVATAR types office effects.";

@@ -149,6 +149,42 @@ TEST_F(MenuFixture, PointerOpensMenusAndRunsItems) {
     EXPECT_FALSE(bar->is_shown());
 }
 
+// An item that cannot act is shown muted, skipped by the keyboard walk and
+// does nothing on a click; one that needs a handler is enabled only where
+// the focus path (or the application) has one.
+TEST_F(MenuFixture, DisabledItemsAreShownButCannotBeRun) {
+    bool can_check = false;
+    App::get().on_action("test::Check", [this](const Action& a, Window&) { global.push_back(a.name); });
+    set_app_menus({Menu{"File",
+                        {menu_item("New", "test::New"), needs_handler(menu_item("Save draft", "test::SaveDraft")),
+                         enabled_when(menu_item("Check", "test::Check"), [&](const Window&) { return can_check; }),
+                         needs_handler(menu_item("Copy", "test::Copy", MenuRole::Copy))}}});
+    window->press("f10");
+    window->press("down");
+    ASSERT_TRUE(window->find("menu-panel"));
+    const auto disabled = [&](const char* id) {
+        return window->find(id)->interactivity_if_any()->accessible.disabled;
+    };
+    EXPECT_FALSE(disabled("menu-item-0-0"));
+    EXPECT_TRUE(disabled("menu-item-0-1"));
+    EXPECT_TRUE(disabled("menu-item-0-2"));
+    EXPECT_FALSE(disabled("menu-item-0-3"));  // the focused field handles copy
+    window->press("down");                    // over both disabled items to "Copy"
+    EXPECT_EQ(bar->open_item(), 3u);
+    window->hover("menu-item-0-1");
+    EXPECT_EQ(bar->open_item(), 3u);
+    window->click("menu-item-0-2");
+    EXPECT_TRUE(bar->is_shown());
+    EXPECT_TRUE(global.empty());
+
+    can_check = true;
+    window->window().notify();
+    window->draw();
+    EXPECT_FALSE(disabled("menu-item-0-2"));
+    window->click("menu-item-0-2");
+    EXPECT_EQ(global, std::vector<std::string>{"test::Check"});
+}
+
 TEST_F(MenuFixture, NewMenusShowAtOnce) {
     window->press("f10");
     set_app_menus(sample_menus("Archivio"));

@@ -119,14 +119,16 @@ std::function<AnyView(Window&)> coloured_tip(Hsla colour) {
     return [colour](Window&) -> AnyView { return std::make_shared<Tinted>(colour); };
 }
 
-// A click that changes what a button stands for changes its shown tooltip at
-// once, while the pointer stays where it is.
-TEST(Overlays, AShownTooltipFollowsTheStateOfItsElement) {
+// A press on the element hides its tooltip, which stays away while the
+// pointer rests there; shown again after the pointer comes back, it says what
+// the element stands for now.
+TEST(Overlays, APressHidesTheTooltipAndItComesBackWithTheElementsNewState) {
     bool open = false;
     TestWindow t(view_of([&](Window&) {
-        return into_element(div().size_full().child(
-            div().id("toggle").w(40).h(40).tooltip(coloured_tip(open ? rgb(0x00ff00) : rgb(0xff0000)))
-                .on_click([&](const ClickEvent&, Window& w) { open = !open; w.notify(); })));
+        return into_element(div().size_full().flex_row()
+                                .child(div().id("toggle").w(40).h(40).tooltip(coloured_tip(open ? rgb(0x00ff00) : rgb(0xff0000)))
+                                           .on_click([&](const ClickEvent&, Window& w) { open = !open; w.notify(); }))
+                                .child(div().id("away").w(40).h(40)));
     }), QSize(300, 200));
     t.advance_clock(std::chrono::milliseconds(0));
     t.hover("toggle");
@@ -134,9 +136,39 @@ TEST(Overlays, AShownTooltipFollowsTheStateOfItsElement) {
     const QPoint inside_tip = (t.centre_of("toggle") + QPointF(10, 10)).toPoint();
     EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(255, 0, 0));
     t.click("toggle");
+    t.advance_clock(std::chrono::milliseconds(600));
+    EXPECT_EQ(t.render().pixelColor(inside_tip).alpha(), 0);
+    t.hover("away");
+    t.hover("toggle");
+    t.advance_clock(std::chrono::milliseconds(600));
     EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(0, 255, 0));
-    t.click("toggle");
+}
+
+// A menu opened over a tooltip hides it; a tooltip of an element inside the
+// menu is the menu's own and shows over it.
+TEST(Overlays, AMenuOpenedOverATooltipHidesIt) {
+    bool menu = false;
+    TestWindow t(view_of([&](Window&) {
+        auto root = div().size_full().relative().child(
+            div().id("labels").w(40).h(40).tooltip(coloured_tip(rgb(0xff0000))));
+        if (menu)
+            std::move(root).child(deferred(anchored().position(QPointF(0, 24)).child(
+                div().w(200).h(120).bg(rgb(0x0000ff)).child(
+                    div().id("item").w(40).h(30).tooltip(coloured_tip(rgb(0x00ff00)))))));
+        return into_element(std::move(root));
+    }), QSize(300, 200));
+    t.advance_clock(std::chrono::milliseconds(0));
+    t.hover("labels");
+    t.advance_clock(std::chrono::milliseconds(600));
+    const QPoint inside_tip = (t.centre_of("labels") + QPointF(10, 10)).toPoint();
     EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(255, 0, 0));
+    // Opened from the keyboard (no press), below the pointer and over the tooltip.
+    menu = true;
+    t.window().notify();
+    EXPECT_EQ(t.render().pixelColor(inside_tip), QColor(0, 0, 255));
+    t.hover("item");
+    t.advance_clock(std::chrono::milliseconds(600));
+    EXPECT_EQ(t.render().pixelColor((t.centre_of("item") + QPointF(10, 10)).toPoint()), QColor(0, 255, 0));
 }
 
 }  // namespace
