@@ -1,12 +1,13 @@
 #include "store/newest_matches.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "filter/filter_sql.h"
+#include "store/match_plan.h"
 #include "store/message_rows.h"
 
 namespace quillery {
@@ -27,78 +28,11 @@ constexpr std::size_t most_ranges = 8;
 // whole, once the walk shows that the matches are few.
 constexpr std::uint64_t few_matches = 1000;
 
+// A walk that checks short prefixes on the rows gives them back to the
+// index once this many rows, and sixteen times as many as passed, failed.
+constexpr std::uint64_t most_failed_checks = 256;
+
 constexpr std::string_view match_order = " ORDER BY date DESC,rowid DESC";
-
-// A prefix term with at most this many words in the index is asked for as
-// those words: the index answers a prefix by merging the lists of all its
-// words whole, however few rows are wanted, and a word's list it seeks.
-constexpr std::size_t most_completions = 32;
-
-bool is_ascii_alphanumeric(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-}
-
-// The index's words that begin with `prefix` (already as the tokenizer folds
-// it), at most `most` + 1 of them. The word list seeks to the first word at
-// or after a text, so each next word is asked for as the first at or after
-// the last one with a byte 1 added, the least text above it (a word holds
-// no byte 0). Asked for as greater than the last, or below a bound, the list
-// would step through every occurrence of the words on its way.
-Result<std::vector<std::string>> completions(sql::Connection& connection, const std::string& prefix, std::size_t most) {
-    std::vector<std::string> words;
-    while (words.size() <= most) {
-        std::optional<std::string> next;
-        auto read = sql::for_each_row(
-            connection, "SELECT term FROM temp.messageFtsWords WHERE term>=? LIMIT 1",
-            {sql::text(words.empty() ? prefix : words.back() + '\x01')}, [&](const sql::Statement& row) -> Result<void> {
-                next = std::string(row.column_text(0));
-                return {};
-            });
-        if (!read) return fail(read.error());
-        if (!next || !next->starts_with(prefix)) break;
-        words.push_back(std::move(*next));
-    }
-    return words;
-}
-
-// The expression with each prefix term of ASCII letters and digits (which
-// the tokenizer takes as one word, lower-cased) that completes to few words
-// written as those words: ("fattura" OR "fatture") for "fatt"*. It matches
-// the same rows.
-Result<std::string> with_prefixes_completed(sql::Connection& connection, std::string_view expression) {
-    std::string out;
-    for (std::size_t at = 0; at < expression.size();) {
-        if (expression[at] != '"') {
-            out += expression[at++];
-            continue;
-        }
-        std::size_t end = at + 1;  // past the closing quote; "" stands for a quote inside
-        while (end < expression.size() && !(expression[end] == '"' && (end + 1 >= expression.size() || expression[end + 1] != '"')))
-            end += expression[end] == '"' ? 2 : 1;
-        const std::string_view word = expression.substr(at + 1, end - at - 1);
-        const bool prefix = end + 1 < expression.size() && expression[end + 1] == '*';
-        if (!prefix || !is_ascii_alphanumeric(word)) {
-            out += expression.substr(at, end + 1 - at);
-            at = end + 1;
-            continue;
-        }
-        std::string folded(word);
-        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        auto words = completions(connection, folded, most_completions);
-        if (!words) return fail(words.error());
-        if (words->empty() || words->size() > most_completions) {
-            out += expression.substr(at, end + 2 - at);
-        } else {
-            out += '(';
-            for (const std::string& complete : *words) out += (complete == words->front() ? "\"" : " OR \"") + complete + '"';
-            out += ')';
-        }
-        at = end + 2;
-    }
-    return out;
-}
 
 // One row's place in the date order: (date, rowid), as the indexes hold it.
 struct Position {
@@ -241,22 +175,45 @@ void push_position(sql::Params& params, const Position& at) {
     params.push_back(sql::integer(at.rowid));
 }
 
+// One way of asking for a search's rows: what the index is asked (nothing:
+// every row is a candidate) and the short prefixes checked on its rows.
+struct Source {
+    std::string expression;
+    std::string checked;
+};
+
+void append_check(const Source& source, std::string& text, sql::Params& params) {
+    if (source.checked.empty()) return;
+    text += fmt::format(" AND {}(?,subject,fromName,fromAddress,snippet,textBody)", token_prefixes_function);
+    params.push_back(sql::text(source.checked));
+}
+
 // The block's rows that match: the index is asked for the block's rowid
-// ranges only, and the rows are held to the block's dates.
-Result<void> read_block(sql::Connection& connection, const MatchQuery& query, const Block& block,
+// ranges only (without an expression the block's own rows are the
+// candidates), and the rows are held to the block's dates.
+Result<void> read_block(sql::Connection& connection, const MatchQuery& query, const Source& source, const Block& block,
                         const std::vector<RowidRange>& ranges, std::uint64_t wanted, std::vector<MailMessage>& rows) {
-    std::string text = query.select + " AND rowid IN (";
+    std::string text = query.select;
     sql::Params params = query.params;
-    for (const RowidRange& range : ranges) {
-        if (&range != &ranges.front()) text += " UNION ALL ";
-        text += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
-        params.push_back(sql::text(query.expression));
-        params.push_back(sql::integer(range.low));
-        params.push_back(sql::integer(range.high));
+    if (source.expression.empty()) {
+        text += " AND rowid IN (SELECT value FROM json_each(?))";
+        params.push_back(sql::text(fmt::format("[{}]", fmt::join(block.rowids, ","))));
+    } else {
+        text += " AND rowid IN (";
+        for (const RowidRange& range : ranges) {
+            if (&range != &ranges.front()) text += " UNION ALL ";
+            text += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
+            params.push_back(sql::text(source.expression));
+            params.push_back(sql::integer(range.low));
+            params.push_back(sql::integer(range.high));
+        }
+        text += ")";
     }
-    text += ") AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)" + std::string(match_order) + " LIMIT ?";
+    text += " AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)";
     push_position(params, block.first);
     push_position(params, block.last);
+    append_check(source, text, params);
+    text += std::string(match_order) + " LIMIT ?";
     params.push_back(sql::capped(wanted));
     auto read = read_message_rows(connection, text, params);
     if (!read) return fail(read.error());
@@ -264,16 +221,18 @@ Result<void> read_block(sql::Connection& connection, const MatchQuery& query, co
     return {};
 }
 
-// Every match older than `below` (all of them without it), ordered whole.
-Result<void> read_rest(sql::Connection& connection, const MatchQuery& query, const std::optional<Position>& below,
-                       std::uint64_t wanted, std::vector<MailMessage>& rows) {
+// Every match older than `below` (all of them without it), ordered whole;
+// the source asks the index something.
+Result<void> read_rest(sql::Connection& connection, const MatchQuery& query, const Source& source,
+                       const std::optional<Position>& below, std::uint64_t wanted, std::vector<MailMessage>& rows) {
     std::string text = query.select + " AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?)";
     sql::Params params = query.params;
-    params.push_back(sql::text(query.expression));
+    params.push_back(sql::text(source.expression));
     if (below) {
         text += " AND (date,rowid)<(?,?)";
         push_position(params, *below);
     }
+    append_check(source, text, params);
     text += std::string(match_order) + " LIMIT ?";
     params.push_back(sql::capped(wanted));
     auto read = read_message_rows(connection, text, params);
@@ -291,13 +250,25 @@ Result<bool> matches_at_most(sql::Connection& connection, const std::string& exp
     return static_cast<std::uint64_t>(*count) <= most;
 }
 
-Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query) {
+// Whether the short prefixes are rare among the rows they were checked on:
+// then their lists in the index are short, and asking it is cheaper.
+bool checks_mostly_failed(const TokenCheckCounts& counts) {
+    const std::uint64_t failed = counts.rows - counts.held;
+    return failed >= most_failed_checks && failed > counts.held * 16;
+}
+
+Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query,
+                                                    const MatchPlan& plan, IndexTokens& tokens) {
     std::vector<MailMessage> rows;
+    const Source whole{plan.whole, {}};
+    Source source{plan.indexed, plan.checked};
+    tokens.counts = {};
     auto walk = DateWalk::open(connection, query.place);
     if (!walk) return fail(walk.error());
     std::optional<Position> read_down_to;  // every match newer than it is in `rows`
     if (walk->untyped_role()) {
-        if (auto rest = read_rest(connection, query, std::nullopt, query.limit, rows); !rest) return fail(rest.error());
+        if (auto rest = read_rest(connection, query, whole, std::nullopt, query.limit, rows); !rest)
+            return fail(rest.error());
         return rows;
     }
     std::uint64_t block_size =
@@ -308,16 +279,24 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
         const std::uint64_t wanted = query.limit - rows.size();
         auto block = walk->gather(block_size);
         if (!block) return fail(block.error());
-        const std::vector<RowidRange> ranges = rowid_ranges(block->rowids);
+        const std::vector<RowidRange> ranges =
+            source.expression.empty() ? std::vector<RowidRange>{} : rowid_ranges(block->rowids);
+        // Ordering whole asks the index for every match at once, short prefixes included.
         if (block->untyped || ranges.size() > most_ranges) {
-            if (auto rest = read_rest(connection, query, read_down_to, wanted, rows); !rest) return fail(rest.error());
+            if (auto rest = read_rest(connection, query, whole, read_down_to, wanted, rows); !rest)
+                return fail(rest.error());
             return rows;
         }
         if (block->count == 0) return rows;
-        if (auto read = read_block(connection, query, *block, ranges, wanted, rows); !read) return fail(read.error());
+        if (auto read = read_block(connection, query, source, *block, ranges, wanted, rows); !read)
+            return fail(read.error());
         if (rows.size() >= query.limit) return rows;
         read_down_to = block->last;
         walked += block->count;
+        if (!source.checked.empty() && checks_mostly_failed(tokens.counts)) {
+            source = whole;
+            counted = false;
+        }
 
         // How far the walk would still go at the density found so far; when
         // that is far and the matches are few, ordering them is cheaper.
@@ -325,13 +304,15 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
         const double projected = rows.empty() ? static_cast<double>(largest_block) * 1024
                                               : static_cast<double>(still) * static_cast<double>(walked) /
                                                     static_cast<double>(rows.size());
-        if (!counted && projected > static_cast<double>(std::max(walked * 4, largest_block / 8))) {
+        if (!counted && !source.expression.empty() &&
+            projected > static_cast<double>(std::max(walked * 4, largest_block / 8))) {
             counted = true;
             const std::uint64_t most = std::max(few_matches, std::min(still, largest_block) * 4);
-            auto few = matches_at_most(connection, query.expression, most);
+            auto few = matches_at_most(connection, source.expression, most);
             if (!few) return fail(few.error());
             if (*few) {
-                if (auto rest = read_rest(connection, query, read_down_to, still, rows); !rest) return fail(rest.error());
+                if (auto rest = read_rest(connection, query, source, read_down_to, still, rows); !rest)
+                    return fail(rest.error());
                 return rows;
             }
         }
@@ -351,13 +332,13 @@ Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection
             "CREATE VIRTUAL TABLE IF NOT EXISTS temp.messageFtsWords USING fts5vocab(main,messageFts,instance)");
         !words)
         return fail(words.error());
+    auto tokens = IndexTokens::of(connection);
+    if (!tokens) return fail(tokens.error());
     // One read transaction: the words and the rows come from one state of the file.
     return sql::in_transaction(connection, [&]() -> Result<std::vector<MailMessage>> {
-        auto expression = with_prefixes_completed(connection, given.expression);
-        if (!expression) return fail(expression.error());
-        MatchQuery query = given;
-        query.expression = std::move(*expression);
-        return read_in_date_order(connection, query);
+        auto plan = plan_match(connection, **tokens, given.expression);
+        if (!plan) return fail(plan.error());
+        return read_in_date_order(connection, given, *plan, **tokens);
     });
 }
 

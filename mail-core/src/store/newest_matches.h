@@ -2,6 +2,8 @@
 // messages are walked in date order through the date indexes, a block at a
 // time, and each block asks the full-text index only for the rowids inside
 // it; a search whose matches turn out to be few orders those few instead.
+// Short prefixes are checked on the block's candidate rows rather than asked
+// of the index (match_plan.h), until they prove rare among them.
 // Internal to the store's sources.
 #pragma once
 
