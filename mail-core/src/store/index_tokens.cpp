@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <type_traits>
 
 namespace quillery {
 
@@ -14,6 +13,16 @@ constexpr const char* client_data_key = "quillery.indexTokens";
 constexpr int longest_word = 32768;
 // What a callback answers to end a walk early; the walk then succeeded.
 constexpr int walk_ended = SQLITE_DONE;
+// The check gives up past these.
+constexpr std::uint64_t most_failed_rows = 256;
+constexpr std::uint64_t most_failed_bytes = 1 << 20;
+constexpr std::uint64_t failed_per_held = 16;
+
+bool spent(const TokenCheckCounts& counts) {
+    const std::uint64_t failed = counts.rows - counts.held;
+    return failed > counts.held * failed_per_held &&
+           (failed >= most_failed_rows || counts.failed_bytes >= most_failed_bytes);
+}
 
 Result<fts5_api*> fts5_of(sql::Connection& connection) {
     fts5_api* api = nullptr;
@@ -81,6 +90,7 @@ void has_token_prefixes(sqlite3_context* context, int count, sqlite3_value** val
     }
     std::vector<bool> seen(prefixes->size(), false);
     std::size_t missing = prefixes->size();
+    std::uint64_t bytes = 0;
     auto each = [&](std::string_view word) {
         for (std::size_t i = 0; i < prefixes->size(); ++i) {
             if (!seen[i] && word.starts_with((*prefixes)[i])) {
@@ -98,13 +108,21 @@ void has_token_prefixes(sqlite3_context* context, int count, sqlite3_value** val
             return;
         }
         const std::string_view whole(text, static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
+        bytes += whole.size();
         if (const int walked = tokens.tokenizer().walk(FTS5_TOKENIZE_DOCUMENT, whole, each); walked != SQLITE_OK) {
             sqlite3_result_error_code(context, walked);
             return;
         }
     }
-    ++tokens.counts.rows;
-    if (missing == 0) ++tokens.counts.held;
+    TokenCheckCounts& counts = tokens.counts;
+    ++counts.rows;
+    if (missing == 0) ++counts.held;
+    if (missing > 0) counts.failed_bytes += bytes;
+    if (spent(counts)) {
+        counts.gave_up = true;
+        sqlite3_result_error(context, "Prefix check budget spent", -1);
+        return;
+    }
     sqlite3_result_int(context, missing == 0 ? 1 : 0);
     if (parsed) {
         sqlite3_set_auxdata(context, 0, parsed.release(),

@@ -21,14 +21,18 @@ namespace quillery {
 
 // hasTokenPrefixes(prefixes, text...) is 1 when each of the prefixes (words
 // as the tokenizer makes them, separated by spaces) begins a word of one of
-// the texts, else 0. A NULL text holds no word.
+// the texts, else 0. A NULL text holds no word. It gives up, failing its
+// statement, once the rows that failed the check since the counts were last
+// reset are many (256, or 1 MiB of text walked) and sixteen times those that
+// passed: the prefixes are rare among the rows, and asking the index for
+// them is then cheaper than walking the rows' texts.
 inline constexpr std::string_view token_prefixes_function = "hasTokenPrefixes";
 
-// Rows the function was asked about on the connection since the counts were
-// last reset, and how many of them held every prefix.
 struct TokenCheckCounts {
     std::uint64_t rows = 0;
     std::uint64_t held = 0;
+    std::uint64_t failed_bytes = 0;  // of text walked in the rows that failed
+    bool gave_up = false;
 };
 
 class IndexTokens {

@@ -28,10 +28,6 @@ constexpr std::size_t most_ranges = 8;
 // whole, once the walk shows that the matches are few.
 constexpr std::uint64_t few_matches = 1000;
 
-// A walk that checks short prefixes on the rows gives them back to the
-// index once this many rows, and sixteen times as many as passed, failed.
-constexpr std::uint64_t most_failed_checks = 256;
-
 constexpr std::string_view match_order = " ORDER BY date DESC,rowid DESC";
 
 // One row's place in the date order: (date, rowid), as the indexes hold it.
@@ -175,11 +171,14 @@ void push_position(sql::Params& params, const Position& at) {
     params.push_back(sql::integer(at.rowid));
 }
 
-// One way of asking for a search's rows: what the index is asked (nothing:
-// every row is a candidate) and the short prefixes checked on its rows.
+// One way of asking for a search's rows: what the index is asked and the
+// short prefixes checked on its rows. With prefixes to check and nothing to
+// ask, every row is a candidate.
 struct Source {
     std::string expression;
     std::string checked;
+
+    bool asks_index() const { return !expression.empty() || checked.empty(); }
 };
 
 void append_check(const Source& source, std::string& text, sql::Params& params) {
@@ -195,7 +194,7 @@ Result<void> read_block(sql::Connection& connection, const MatchQuery& query, co
                         const std::vector<RowidRange>& ranges, std::uint64_t wanted, std::vector<MailMessage>& rows) {
     std::string text = query.select;
     sql::Params params = query.params;
-    if (source.expression.empty()) {
+    if (!source.asks_index()) {
         text += " AND rowid IN (SELECT value FROM json_each(?))";
         params.push_back(sql::text(fmt::format("[{}]", fmt::join(block.rowids, ","))));
     } else {
@@ -250,11 +249,10 @@ Result<bool> matches_at_most(sql::Connection& connection, const std::string& exp
     return static_cast<std::uint64_t>(*count) <= most;
 }
 
-// Whether the short prefixes are rare among the rows they were checked on:
-// then their lists in the index are short, and asking it is cheaper.
-bool checks_mostly_failed(const TokenCheckCounts& counts) {
-    const std::uint64_t failed = counts.rows - counts.held;
-    return failed >= most_failed_checks && failed > counts.held * 16;
+// Whether a read failed because the source's check gave up (its prefixes
+// are rare among the rows); the walk then asks the index for the whole query.
+bool gave_up(const Result<void>& read, const Source& source, const IndexTokens& tokens) {
+    return !read && !source.checked.empty() && tokens.counts.gave_up;
 }
 
 Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query,
@@ -275,12 +273,14 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
         std::clamp<std::uint64_t>(std::min(query.limit, first_block_most) * 4, smallest_block, first_block_most);
     std::uint64_t walked = 0;
     bool counted = false;
+    std::optional<Block> again;  // read again with the whole query
     for (;;) {
         const std::uint64_t wanted = query.limit - rows.size();
-        auto block = walk->gather(block_size);
+        auto block = again ? Result<Block>(std::move(*again)) : walk->gather(block_size);
+        again.reset();
         if (!block) return fail(block.error());
         const std::vector<RowidRange> ranges =
-            source.expression.empty() ? std::vector<RowidRange>{} : rowid_ranges(block->rowids);
+            source.asks_index() ? rowid_ranges(block->rowids) : std::vector<RowidRange>{};
         // Ordering whole asks the index for every match at once, short prefixes included.
         if (block->untyped || ranges.size() > most_ranges) {
             if (auto rest = read_rest(connection, query, whole, read_down_to, wanted, rows); !rest)
@@ -288,15 +288,17 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
             return rows;
         }
         if (block->count == 0) return rows;
-        if (auto read = read_block(connection, query, source, *block, ranges, wanted, rows); !read)
-            return fail(read.error());
+        auto read = read_block(connection, query, source, *block, ranges, wanted, rows);
+        if (gave_up(read, source, tokens)) {
+            source = whole;
+            counted = false;
+            again = std::move(*block);
+            continue;
+        }
+        if (!read) return fail(read.error());
         if (rows.size() >= query.limit) return rows;
         read_down_to = block->last;
         walked += block->count;
-        if (!source.checked.empty() && checks_mostly_failed(tokens.counts)) {
-            source = whole;
-            counted = false;
-        }
 
         // How far the walk would still go at the density found so far; when
         // that is far and the matches are few, ordering them is cheaper.
@@ -304,15 +306,16 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
         const double projected = rows.empty() ? static_cast<double>(largest_block) * 1024
                                               : static_cast<double>(still) * static_cast<double>(walked) /
                                                     static_cast<double>(rows.size());
-        if (!counted && !source.expression.empty() &&
+        if (!counted && source.asks_index() &&
             projected > static_cast<double>(std::max(walked * 4, largest_block / 8))) {
             counted = true;
             const std::uint64_t most = std::max(few_matches, std::min(still, largest_block) * 4);
             auto few = matches_at_most(connection, source.expression, most);
             if (!few) return fail(few.error());
             if (*few) {
-                if (auto rest = read_rest(connection, query, source, read_down_to, still, rows); !rest)
-                    return fail(rest.error());
+                auto rest = read_rest(connection, query, source, read_down_to, still, rows);
+                if (gave_up(rest, source, tokens)) rest = read_rest(connection, query, whole, read_down_to, still, rows);
+                if (!rest) return fail(rest.error());
                 return rows;
             }
         }

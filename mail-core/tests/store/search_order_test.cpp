@@ -288,6 +288,24 @@ TEST(ShortWordSearch, ElisionsAndInitialsKeepTheirMeaning) {
     EXPECT_GT(rows_checked(*store), 0u);
 }
 
+// Checking a word that few rows begin on long texts costs more than asking
+// the index; the search gives up the check and asks for the whole query.
+TEST(ShortWordSearch, ARareShortWordAmongLongTextsIsAskedOfTheIndex) {
+    testing::StoreWithAccount store;
+    std::vector<MailMessage> messages;
+    for (int uid = 0; uid < 40; ++uid) {
+        auto m = make_message(store.inbox, uid, fmt::format("fattura {}", uid));
+        m.date = testing::at("2024-01-01 00:00:00.000") + std::chrono::minutes(uid);
+        m.textBody = std::string(100'000, 'x') + (uid == 3 ? " qui" : "");
+        messages.push_back(std::move(m));
+    }
+    ASSERT_TRUE(store->upsert_messages(messages));
+    EXPECT_EQ(ids(store->find_messages("fattura q", std::nullopt, 7)), std::vector<std::string>{"a1-inbox|3"});
+    auto tokens = StoreProbe::with_connection(*store, [](sql::Connection& c) { return IndexTokens::of(c); });
+    ASSERT_TRUE(tokens);
+    EXPECT_TRUE((*tokens)->counts.gave_up);
+}
+
 // Words of letters that the tokenizer folds in every way it has (case,
 // accents, ligatures, other scripts, accents written apart, numerals),
 // between the separators texts hold. No letter is a c, m or q: "comune" is
