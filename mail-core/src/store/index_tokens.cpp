@@ -13,16 +13,6 @@ constexpr const char* client_data_key = "quillery.indexTokens";
 constexpr int longest_word = 32768;
 // What a callback answers to end a walk early; the walk then succeeded.
 constexpr int walk_ended = SQLITE_DONE;
-// The check gives up past these.
-constexpr std::uint64_t most_failed_rows = 256;
-constexpr std::uint64_t most_failed_bytes = 1 << 20;
-constexpr std::uint64_t failed_per_held = 16;
-
-bool spent(const TokenCheckCounts& counts) {
-    const std::uint64_t failed = counts.rows - counts.held;
-    return failed > counts.held * failed_per_held &&
-           (failed >= most_failed_rows || counts.failed_bytes >= most_failed_bytes);
-}
 
 Result<fts5_api*> fts5_of(sql::Connection& connection) {
     fts5_api* api = nullptr;
@@ -34,16 +24,6 @@ Result<fts5_api*> fts5_of(sql::Connection& connection) {
     sqlite3_finalize(statement);
     if (stepped != SQLITE_ROW || api == nullptr) return fail("Full-text tokenizer unavailable");
     return api;
-}
-
-std::vector<std::string> split_at_spaces(std::string_view text) {
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        if (end > at) words.emplace_back(text.substr(at, std::min<std::size_t>(end - at, longest_word)));
-        at = end + 1;
-    }
-    return words;
 }
 
 }  // namespace
@@ -73,65 +53,6 @@ struct IndexTokens::Tokenizer {
     }
 };
 
-namespace {
-
-// hasTokenPrefixes: the prefixes are parsed once per statement (they are its
-// bound parameter) and the texts walked until every prefix has been seen.
-void has_token_prefixes(sqlite3_context* context, int count, sqlite3_value** values) {
-    auto& tokens = *static_cast<IndexTokens*>(sqlite3_user_data(context));
-    std::unique_ptr<std::vector<std::string>> parsed;
-    auto* prefixes = static_cast<const std::vector<std::string>*>(sqlite3_get_auxdata(context, 0));
-    if (prefixes == nullptr) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-        parsed = std::make_unique<std::vector<std::string>>(
-            split_at_spaces(text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(values[0])))
-                                 : std::string_view()));
-        prefixes = parsed.get();
-    }
-    std::vector<bool> seen(prefixes->size(), false);
-    std::size_t missing = prefixes->size();
-    std::uint64_t bytes = 0;
-    auto each = [&](std::string_view word) {
-        for (std::size_t i = 0; i < prefixes->size(); ++i) {
-            if (!seen[i] && word.starts_with((*prefixes)[i])) {
-                seen[i] = true;
-                --missing;
-            }
-        }
-        return missing > 0;
-    };
-    for (int i = 1; i < count && missing > 0; ++i) {
-        if (sqlite3_value_type(values[i]) == SQLITE_NULL) continue;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
-        if (text == nullptr) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-        const std::string_view whole(text, static_cast<std::size_t>(sqlite3_value_bytes(values[i])));
-        bytes += whole.size();
-        if (const int walked = tokens.tokenizer().walk(FTS5_TOKENIZE_DOCUMENT, whole, each); walked != SQLITE_OK) {
-            sqlite3_result_error_code(context, walked);
-            return;
-        }
-    }
-    TokenCheckCounts& counts = tokens.counts;
-    ++counts.rows;
-    if (missing == 0) ++counts.held;
-    if (missing > 0) counts.failed_bytes += bytes;
-    if (spent(counts)) {
-        counts.gave_up = true;
-        sqlite3_result_error(context, "Prefix check budget spent", -1);
-        return;
-    }
-    sqlite3_result_int(context, missing == 0 ? 1 : 0);
-    if (parsed) {
-        sqlite3_set_auxdata(context, 0, parsed.release(),
-                            [](void* kept) { delete static_cast<std::vector<std::string>*>(kept); });
-    }
-}
-
-}  // namespace
-
 IndexTokens::IndexTokens(std::unique_ptr<Tokenizer> tokenizer) : tokenizer_(std::move(tokenizer)) {}
 
 IndexTokens::~IndexTokens() = default;
@@ -151,13 +72,6 @@ Result<IndexTokens*> IndexTokens::of(sql::Connection& connection) {
     // The connection owns the instance from here on, also when this fails.
     const auto release = [](void* kept) { delete static_cast<IndexTokens*>(kept); };
     if (sqlite3_set_clientdata(db, client_data_key, tokens, release) != SQLITE_OK) return fail(connection.last_error());
-    if (sqlite3_create_function_v2(db, token_prefixes_function.data(), -1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, tokens, has_token_prefixes,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Error error = connection.last_error();
-        sqlite3_set_clientdata(db, client_data_key, nullptr, nullptr);
-        return fail(std::move(error));
-    }
     return tokens;
 }
 
@@ -170,6 +84,26 @@ Result<std::vector<std::string>> IndexTokens::query_words(std::string_view text)
     if (tokenizer_->walk(FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX, text, each) != SQLITE_OK)
         return fail("Full-text tokenizer failed");
     return words;
+}
+
+Result<bool> IndexTokens::begin_words(const std::vector<std::string>& prefixes,
+                                      std::span<const std::string_view> texts) const {
+    std::vector<bool> seen(prefixes.size(), false);
+    std::size_t missing = prefixes.size();
+    auto each = [&](std::string_view word) {
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            if (!seen[i] && word.starts_with(prefixes[i])) {
+                seen[i] = true;
+                --missing;
+            }
+        }
+        return missing > 0;
+    };
+    for (std::size_t i = 0; i < texts.size() && missing > 0; ++i) {
+        if (!texts[i].empty() && tokenizer_->walk(FTS5_TOKENIZE_DOCUMENT, texts[i], each) != SQLITE_OK)
+            return fail("Full-text tokenizer failed");
+    }
+    return missing == 0;
 }
 
 }  // namespace quillery

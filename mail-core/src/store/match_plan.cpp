@@ -238,9 +238,7 @@ Result<MatchPlan> plan_match(sql::Connection& connection, const IndexTokens& tok
             checked.push_back(std::move(*planned->checked));
         }
     }
-    std::string checked_words;
-    for (const std::string& word : checked) checked_words += (checked_words.empty() ? "" : " ") + word;
-    return MatchPlan{joined(whole), joined(indexed), std::move(checked_words)};
+    return MatchPlan{joined(whole), joined(indexed), std::move(checked)};
 }
 
 }  // namespace quillery

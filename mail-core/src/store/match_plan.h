@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "store/index_tokens.h"
@@ -23,10 +24,9 @@ struct MatchPlan {
     // What the index is asked when the short prefixes are checked on the
     // rows it gives; empty when every row is a candidate.
     std::string indexed;
-    // The short prefixes, as the index's words separated by spaces (for
-    // hasTokenPrefixes); empty when none is left out, `indexed` then being
-    // `whole`.
-    std::string checked;
+    // The short prefixes, as the index's words; none when none is left out,
+    // `indexed` then being `whole`.
+    std::vector<std::string> checked;
 };
 
 // Reads the index's word list through temp.messageFtsWords, which the

@@ -7,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include "filter/filter_sql.h"
+#include "store/checked_rows.h"
 #include "store/match_plan.h"
 #include "store/message_rows.h"
 
@@ -176,68 +177,85 @@ void push_position(sql::Params& params, const Position& at) {
 // ask, every row is a candidate.
 struct Source {
     std::string expression;
-    std::string checked;
+    std::vector<std::string> checked;
 
     bool asks_index() const { return !expression.empty() || checked.empty(); }
 };
 
-void append_check(const Source& source, std::string& text, sql::Params& params) {
-    if (source.checked.empty()) return;
-    text += fmt::format(" AND {}(?,subject,fromName,fromAddress,snippet,textBody)", token_prefixes_function);
-    params.push_back(sql::text(source.checked));
-}
+// The rows a read considers: conditions added to the query's, each as
+// " AND <condition>", and their parameters.
+struct Candidates {
+    std::string conditions;
+    sql::Params params;
+};
 
-// The block's rows that match: the index is asked for the block's rowid
-// ranges only (without an expression the block's own rows are the
-// candidates), and the rows are held to the block's dates.
-Result<void> read_block(sql::Connection& connection, const MatchQuery& query, const Source& source, const Block& block,
-                        const std::vector<RowidRange>& ranges, std::uint64_t wanted, std::vector<MailMessage>& rows) {
-    std::string text = query.select;
-    sql::Params params = query.params;
+// The block's candidates: the rows the index gives for the block's rowid
+// ranges only (without an expression, the block's own rows), held to the
+// block's dates.
+Candidates block_candidates(const Source& source, const Block& block, const std::vector<RowidRange>& ranges) {
+    Candidates candidates;
     if (!source.asks_index()) {
-        text += " AND rowid IN (SELECT value FROM json_each(?))";
-        params.push_back(sql::text(fmt::format("[{}]", fmt::join(block.rowids, ","))));
+        candidates.conditions = " AND rowid IN (SELECT value FROM json_each(?))";
+        candidates.params.push_back(sql::text(fmt::format("[{}]", fmt::join(block.rowids, ","))));
     } else {
-        text += " AND rowid IN (";
+        candidates.conditions = " AND rowid IN (";
         for (const RowidRange& range : ranges) {
-            if (&range != &ranges.front()) text += " UNION ALL ";
-            text += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
-            params.push_back(sql::text(source.expression));
-            params.push_back(sql::integer(range.low));
-            params.push_back(sql::integer(range.high));
+            if (&range != &ranges.front()) candidates.conditions += " UNION ALL ";
+            candidates.conditions += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
+            candidates.params.push_back(sql::text(source.expression));
+            candidates.params.push_back(sql::integer(range.low));
+            candidates.params.push_back(sql::integer(range.high));
         }
-        text += ")";
+        candidates.conditions += ")";
     }
-    text += " AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)";
-    push_position(params, block.first);
-    push_position(params, block.last);
-    append_check(source, text, params);
-    text += std::string(match_order) + " LIMIT ?";
-    params.push_back(sql::capped(wanted));
-    auto read = read_message_rows(connection, text, params);
-    if (!read) return fail(read.error());
-    std::move(read->begin(), read->end(), std::back_inserter(rows));
-    return {};
+    candidates.conditions += " AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)";
+    push_position(candidates.params, block.first);
+    push_position(candidates.params, block.last);
+    return candidates;
 }
 
-// Every match older than `below` (all of them without it), ordered whole;
-// the source asks the index something.
-Result<void> read_rest(sql::Connection& connection, const MatchQuery& query, const Source& source,
-                       const std::optional<Position>& below, std::uint64_t wanted, std::vector<MailMessage>& rows) {
-    std::string text = query.select + " AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?)";
-    sql::Params params = query.params;
-    params.push_back(sql::text(source.expression));
+// Every match older than `below` (all of them without it); the source asks
+// the index something.
+Candidates rest_candidates(const Source& source, const std::optional<Position>& below) {
+    Candidates candidates{" AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?)",
+                          {sql::text(source.expression)}};
     if (below) {
-        text += " AND (date,rowid)<(?,?)";
-        push_position(params, *below);
+        candidates.conditions += " AND (date,rowid)<(?,?)";
+        push_position(candidates.params, *below);
     }
-    append_check(source, text, params);
-    text += std::string(match_order) + " LIMIT ?";
-    params.push_back(sql::capped(wanted));
+    return candidates;
+}
+
+// The query's candidate rows that hold the source's short prefixes, newest
+// first, at most `wanted`, added to `rows`. False when the check gave up
+// (the prefixes are rare among the rows: the walk then asks the index for
+// the whole query), nothing being added.
+Result<bool> read_candidates(sql::Connection& connection, const MatchQuery& query, const Source& source,
+                             IndexTokens& tokens, const Candidates& candidates, std::uint64_t wanted,
+                             std::vector<MailMessage>& rows) {
+    const std::string from =
+        fmt::format(" FROM message WHERE 1{}{}{}", query.conditions, candidates.conditions, match_order);
+    sql::Params params = query.params;
+    params.insert(params.end(), candidates.params.begin(), candidates.params.end());
+    std::string text;
+    if (source.checked.empty()) {
+        text = fmt::format("SELECT {}{} LIMIT ?", query.columns, from);
+        params.push_back(sql::capped(wanted));
+    } else {
+        const std::string checked = fmt::format("SELECT {}{}", checked_columns, from);
+        auto held = held_rowids(connection, tokens, source.checked, checked, params, wanted);
+        if (!held) return fail(held.error());
+        if (!*held) return false;
+        if ((*held)->empty()) return true;
+        // The rows that held, read whole.
+        text = fmt::format("SELECT {} FROM message WHERE rowid IN (SELECT value FROM json_each(?)){}", query.columns,
+                           match_order);
+        params = {sql::text(fmt::format("[{}]", fmt::join(**held, ",")))};
+    }
     auto read = read_message_rows(connection, text, params);
     if (!read) return fail(read.error());
     std::move(read->begin(), read->end(), std::back_inserter(rows));
-    return {};
+    return true;
 }
 
 // Whether the expression matches at most `most` messages.
@@ -249,24 +267,20 @@ Result<bool> matches_at_most(sql::Connection& connection, const std::string& exp
     return static_cast<std::uint64_t>(*count) <= most;
 }
 
-// Whether a read failed because the source's check gave up (its prefixes
-// are rare among the rows); the walk then asks the index for the whole query.
-bool gave_up(const Result<void>& read, const Source& source, const IndexTokens& tokens) {
-    return !read && !source.checked.empty() && tokens.counts.gave_up;
-}
-
 Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query,
                                                     const MatchPlan& plan, IndexTokens& tokens) {
     std::vector<MailMessage> rows;
     const Source whole{plan.whole, {}};
     Source source{plan.indexed, plan.checked};
     tokens.counts = {};
+    const auto read = [&](const Source& from, const Candidates& candidates, std::uint64_t wanted) {
+        return read_candidates(connection, query, from, tokens, candidates, wanted, rows);
+    };
     auto walk = DateWalk::open(connection, query.place);
     if (!walk) return fail(walk.error());
     std::optional<Position> read_down_to;  // every match newer than it is in `rows`
     if (walk->untyped_role()) {
-        if (auto rest = read_rest(connection, query, whole, std::nullopt, query.limit, rows); !rest)
-            return fail(rest.error());
+        if (auto rest = read(whole, rest_candidates(whole, std::nullopt), query.limit); !rest) return fail(rest.error());
         return rows;
     }
     std::uint64_t block_size =
@@ -283,19 +297,18 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
             source.asks_index() ? rowid_ranges(block->rowids) : std::vector<RowidRange>{};
         // Ordering whole asks the index for every match at once, short prefixes included.
         if (block->untyped || ranges.size() > most_ranges) {
-            if (auto rest = read_rest(connection, query, whole, read_down_to, wanted, rows); !rest)
-                return fail(rest.error());
+            if (auto rest = read(whole, rest_candidates(whole, read_down_to), wanted); !rest) return fail(rest.error());
             return rows;
         }
         if (block->count == 0) return rows;
-        auto read = read_block(connection, query, source, *block, ranges, wanted, rows);
-        if (gave_up(read, source, tokens)) {
+        auto held = read(source, block_candidates(source, *block, ranges), wanted);
+        if (!held) return fail(held.error());
+        if (!*held) {
             source = whole;
             counted = false;
             again = std::move(*block);
             continue;
         }
-        if (!read) return fail(read.error());
         if (rows.size() >= query.limit) return rows;
         read_down_to = block->last;
         walked += block->count;
@@ -313,8 +326,8 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
             auto few = matches_at_most(connection, source.expression, most);
             if (!few) return fail(few.error());
             if (*few) {
-                auto rest = read_rest(connection, query, source, read_down_to, still, rows);
-                if (gave_up(rest, source, tokens)) rest = read_rest(connection, query, whole, read_down_to, still, rows);
+                auto rest = read(source, rest_candidates(source, read_down_to), still);
+                if (rest && !*rest) rest = read(whole, rest_candidates(whole, read_down_to), still);
                 if (!rest) return fail(rest.error());
                 return rows;
             }

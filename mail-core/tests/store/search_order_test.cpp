@@ -306,6 +306,40 @@ TEST(ShortWordSearch, ARareShortWordAmongLongTextsIsAskedOfTheIndex) {
     EXPECT_TRUE((*tokens)->counts.gave_up);
 }
 
+// Other programs share the database and must be able to run any statement
+// on it: searching adds no SQL function, collation or module of its own.
+TEST(ShortWordSearch, LeavesTheConnectionAsSQLiteMadeIt) {
+    const auto names = [](sql::Connection& c) -> Result<std::vector<std::string>> {
+        std::vector<std::string> out;
+        for (const char* list : {"function_list", "collation_list", "module_list"}) {
+            auto read = sql::for_each_row(c, fmt::format("SELECT '{}',name FROM pragma_{} ORDER BY 2", list, list), {},
+                                          [&](const sql::Statement& row) -> Result<void> {
+                                              out.push_back(fmt::format("{} {}", row.column_text(0), row.column_text(1)));
+                                              return {};
+                                          });
+            if (!read) return fail(read.error());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto plain = sql::Connection::open(":memory:", 0x6);
+    ASSERT_TRUE(plain) << plain.error().full();
+    // SQLite adds its JSON tables to a connection on their first use.
+    ASSERT_TRUE(plain->run("SELECT count(*) FROM json_each('[]'),json_tree('[]')"));
+    const auto own = names(*plain);
+    ASSERT_TRUE(own) << own.error().full();
+
+    testing::StoreWithAccount store;
+    ASSERT_TRUE(store->upsert_messages({make_message(store.inbox, 1, "Lettera da D'Angelo")}));
+    EXPECT_EQ(ids(store->find_messages("D'Angelo", std::nullopt, 7)), std::vector<std::string>{"a1-inbox|1"});
+    EXPECT_GT(rows_checked(*store), 0u);
+    const auto after = StoreProbe::with_connection(*store, names);
+    ASSERT_TRUE(after) << after.error().full();
+    std::vector<std::string> added;
+    std::set_difference(after->begin(), after->end(), own->begin(), own->end(), std::back_inserter(added));
+    EXPECT_EQ(added, std::vector<std::string>{});
+}
+
 // Words of letters that the tokenizer folds in every way it has (case,
 // accents, ligatures, other scripts, accents written apart, numerals),
 // between the separators texts hold. No letter is a c, m or q: "comune" is
