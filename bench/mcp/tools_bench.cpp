@@ -2,7 +2,9 @@
 // store of 100,000 messages: list_messages, search_messages (many hits and
 // one hit) and read_message with its thread; beside them the floor every
 // call carries, the audit row written before it and completed after it
-// (two commits).
+// (two commits). Searches with a one-letter word run beside their twins
+// without it on a second store of 100,000, the store benchmark's generated
+// messages with their bodies, whose words are those of a mailbox.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,7 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "core/json.h"
+#include "message_generator.h"
 #include "store/mail_archive.h"
 #include "testing/store_probe.h"
 
@@ -22,14 +27,20 @@ namespace {
 
 constexpr int kMessages = 100000;
 
-std::filesystem::path seed_store() {
-    auto dir = std::filesystem::temp_directory_path() / ("quillery-mcp-bench-" + std::to_string(getpid()));
+// A new store in a private folder of its own.
+std::pair<std::filesystem::path, quillery::MailArchive> new_store(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     auto path = dir / "mail.sqlite";
     auto store = quillery::open_store(path);
     if (!store) throw std::runtime_error(store.error().full());
-    auto seeded = quillery::StoreProbe::with_connection(*store, [](quillery::sql::Connection& db) -> quillery::Result<void> {
+    return {path, std::move(*store)};
+}
+
+std::filesystem::path seed_store() {
+    auto [path, store] = new_store("quillery-mcp-bench");
+    auto seeded = quillery::StoreProbe::with_connection(store, [](quillery::sql::Connection& db) -> quillery::Result<void> {
         if (auto done = db.execute_batch(
                 "BEGIN;"
                 "INSERT INTO account(id,displayName,email,senderName,provider,imapHost,imapPort,smtpHost,smtpPort,"
@@ -57,6 +68,32 @@ std::filesystem::path seed_store() {
         return db.execute_batch("COMMIT");
     });
     if (!seeded) throw std::runtime_error(seeded.error().full());
+    return path;
+}
+
+std::filesystem::path seed_search_store() {
+    auto [path, store] = new_store("quillery-mcp-search-bench");
+    quillery::Account account;
+    account.id = "a";
+    account.displayName = account.email = account.senderName = account.username = "me@a.example";
+    account.colorHex = "#4C6FFF";
+    quillery::Folder inbox;
+    inbox.id = inbox.path = inbox.name = "a/INBOX";
+    inbox.accountId = "a";
+    inbox.role = quillery::FolderRole::inbox;
+    if (!store.upsert_account(account) || !store.upsert_folders({inbox}) ||
+        !store.set_setting("agent.policy", R"({"mode":"always"})"))
+        throw std::runtime_error("seeding the search store failed");
+    std::mt19937 random(42);
+    for (int start = 0; start < kMessages; start += 1000) {
+        std::vector<quillery::MailMessage> batch;
+        for (int uid = start; uid < start + 1000; ++uid) {
+            batch.push_back(quillery::bench::generated(inbox, uid, random));
+            batch.back().textBody = quillery::bench::generated_body(uid);
+            batch.back().bodyFetched = true;
+        }
+        if (auto stored = store.upsert_messages(batch); !stored) throw std::runtime_error(stored.error().full());
+    }
     return path;
 }
 
@@ -104,7 +141,7 @@ private:
 
 // Seeded once per run and removed when the run ends.
 struct SeededStore {
-    std::filesystem::path path = seed_store();
+    std::filesystem::path path;
     ~SeededStore() {
         std::error_code ignored;
         std::filesystem::remove_all(path.parent_path(), ignored);
@@ -112,14 +149,22 @@ struct SeededStore {
 };
 
 const std::filesystem::path& store_path() {
-    static const SeededStore store;
+    static const SeededStore store{seed_store()};
     return store.path;
 }
 
-void run_calls(benchmark::State& state, const std::string& tool, const std::string& arguments) {
-    Connection connection(store_path());
+const std::filesystem::path& search_store_path() {
+    static const SeededStore store{seed_search_store()};
+    return store.path;
+}
+
+void run_calls(benchmark::State& state, const std::string& tool, const std::string& arguments,
+               const std::filesystem::path& store = store_path()) {
+    Connection connection(store);
     const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
                                 R"(","arguments":)" + arguments + "}}";
+    // The first call also waits for the server to start and open the store.
+    connection.call(request);
     std::size_t bytes = 0;
     for (auto _ : state) bytes += connection.call(request);
     state.SetItemsProcessed(state.iterations());
@@ -134,6 +179,23 @@ void BM_SearchOneHit(benchmark::State& state) { run_calls(state, "search_message
 void BM_ReadMessageThread(benchmark::State& state) {
     run_calls(state, "read_message", R"({"message_id":"a/INBOX|5000","include_thread":true})");
 }
+
+// Each query beside its twin, registered in this order, with the tool's
+// default limit (20).
+const bool short_word_searches = [] {
+    for (const char* query :
+         {"l'università", "università", "D'Angelo", "Angelo", "Fattura n. 843", "Fattura 843", "l a d"}) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_SearchShortWords/") + query).c_str(),
+            [](benchmark::State& state, std::string arguments) {
+                run_calls(state, "search_messages", arguments, search_store_path());
+            },
+            quillery::Json{{"query", query}}.dump())
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
 
 void BM_AuditCommitsFloor(benchmark::State& state) {
     auto store = quillery::open_store(store_path());

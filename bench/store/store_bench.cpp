@@ -59,13 +59,17 @@ struct BenchStore {
 };
 
 // The messages of a store of message_count, in batches as a sync writes them.
-std::vector<std::vector<MailMessage>> message_batches(const BenchStore& bench) {
+std::vector<std::vector<MailMessage>> message_batches(const BenchStore& bench, bool with_bodies = false) {
     std::mt19937 random(42);
     std::vector<std::vector<MailMessage>> batches;
     for (int start = 0; start < message_count; start += batch_size) {
         std::vector<MailMessage> batch;
         for (int uid = start; uid < start + batch_size; ++uid) {
             batch.push_back(bench::generated(bench.folders[uid % 10 == 0 ? 1 : 0], uid, random));
+            if (with_bodies) {
+                batch.back().textBody = bench::generated_body(uid);
+                batch.back().bodyFetched = true;
+            }
         }
         batches.push_back(std::move(batch));
     }
@@ -78,6 +82,18 @@ BenchStore& read_store() {
     static BenchStore& bench = [] -> BenchStore& {
         static BenchStore filled("read");
         for (const auto& batch : message_batches(filled)) {
+            if (auto stored = filled.store->upsert_messages(batch); !stored) std::abort();
+        }
+        return filled;
+    }();
+    return bench;
+}
+
+// The search benchmarks' store: the same messages, each with its body.
+BenchStore& search_store() {
+    static BenchStore& bench = [] -> BenchStore& {
+        static BenchStore filled("search");
+        for (const auto& batch : message_batches(filled, true)) {
             if (auto stored = filled.store->upsert_messages(batch); !stored) std::abort();
         }
         return filled;
@@ -183,6 +199,42 @@ void BM_FindMessages(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindMessages)->Unit(benchmark::kMillisecond);
+
+// Searches with a one-letter word (l', d', n.), which begins thousands of
+// the index's words, each beside its twin without it, and one made of short
+// words only: the palette's search (7 messages), and what search_messages
+// asks of the store (20 within the agents' budget, every account allowed).
+void BM_PaletteSearch(benchmark::State& state, const char* query) {
+    BenchStore& bench = search_store();
+    for (auto _ : state) {
+        auto found = bench.store->find_messages(query, std::nullopt, 7);
+        if (!found) state.SkipWithError(found.error().full().c_str());
+        benchmark::DoNotOptimize(found);
+        state.counters["rows"] = found ? static_cast<double>(found->size()) : -1;
+    }
+}
+
+void BM_AgentSearch(benchmark::State& state, const char* query) {
+    BenchStore& bench = search_store();
+    for (auto _ : state) {
+        auto found = bench.store->agent_search_messages(query, IdSet{"a1"}, 20);
+        if (!found) state.SkipWithError(found.error().full().c_str());
+        benchmark::DoNotOptimize(found);
+        state.counters["rows"] = found ? static_cast<double>(found->size()) : -1;
+    }
+}
+
+// Each query beside its twin, registered in this order.
+const bool short_word_searches = [] {
+    for (const char* query :
+         {"l'università", "università", "D'Angelo", "Angelo", "Fattura n. 843", "Fattura 843", "l a d"}) {
+        benchmark::RegisterBenchmark(fmt::format("BM_PaletteSearch/{}", query).c_str(), BM_PaletteSearch, query)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(fmt::format("BM_AgentSearch/{}", query).c_str(), BM_AgentSearch, query)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 void BM_SuggestContacts(benchmark::State& state) {
     BenchStore& bench = read_store();

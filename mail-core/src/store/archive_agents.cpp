@@ -145,10 +145,10 @@ Result<std::vector<MailMessage>> MailArchive::agent_search_messages(std::string_
     std::vector<std::string> words = word_terms(query);
     if (words.empty()) return std::vector<MailMessage>{};
     if (words.size() > max_search_words) return fail("Too many search terms");
-    MatchQuery match{fmt::format("SELECT {} FROM message WHERE 1{}", message_columns_no_bodies, within_budget()), {},
-                     fts_expression(words, "*", " AND "), {}, std::min(limit, list_cap)};
+    MatchQuery match{std::string(message_columns_no_bodies), within_budget(), {}, fts_expression(words, "*", " AND "),
+                     {}, std::min(limit, list_cap)};
     // "+" keeps the account index out of the plan: the full-text match drives.
-    append_in_condition(match.select, match.params, "+accountId", accountIds);
+    append_in_condition(match.conditions, match.params, "+accountId", accountIds);
     return with_connection([&](sql::Connection& c) { return read_newest_matches(c, match); });
 }
 

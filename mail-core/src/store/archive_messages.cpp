@@ -31,15 +31,15 @@ std::optional<MatchQuery> narrowed_by_match(const MessageQuery& query, std::stri
     if (!expression) return std::nullopt;
     MessageQuery rest = query;
     rest.filter.words.clear();
-    BuiltQuery built = message_query_sql(rest, columns);
-    return MatchQuery{std::move(built.sql), std::move(built.params), std::move(*expression), place_of(query),
-                      query.limit};
+    BuiltQuery built = message_query_conditions(rest);
+    return MatchQuery{std::string(columns), std::move(built.sql), std::move(built.params), std::move(*expression),
+                      place_of(query), query.limit};
 }
 
 }  // namespace
 
-BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns) {
-    BuiltQuery built{fmt::format("SELECT {} FROM message WHERE 1", columns), {}};
+BuiltQuery message_query_conditions(const MessageQuery& query) {
+    BuiltQuery built;
     append_in_condition(built.sql, built.params, "accountId", query.accountIds);
     if (query.folderId) {
         built.sql += " AND folderId=?";
@@ -55,6 +55,11 @@ BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns
     if (query.flaggedOnly) built.sql += " AND isFlagged=1";
     if (query.withAttachments) built.sql += " AND hasAttachments=1";
     return built;
+}
+
+BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns) {
+    BuiltQuery conditions = message_query_conditions(query);
+    return {fmt::format("SELECT {} FROM message WHERE 1{}", columns, conditions.sql), std::move(conditions.params)};
 }
 
 Result<std::vector<MailMessage>> MailArchive::load_messages(const MessageQuery& query) const {
@@ -113,9 +118,9 @@ Result<std::vector<MailMessage>> MailArchive::find_messages(std::string_view tex
 Result<std::vector<MailMessage>> MailArchive::match_messages(const std::string& expression,
                                                              const std::optional<IdSet>& accountIds,
                                                              std::uint64_t limit) const {
-    MatchQuery match{"SELECT * FROM message WHERE 1", {}, expression, {}, limit};
+    MatchQuery match{"*", {}, {}, expression, {}, limit};
     // "+" keeps the account index out of the plan: the match drives.
-    append_in_condition(match.select, match.params, "+accountId", accountIds);
+    append_in_condition(match.conditions, match.params, "+accountId", accountIds);
     return with_connection([&](sql::Connection& c) { return read_newest_matches(c, match); });
 }
 

@@ -33,6 +33,9 @@ struct BuiltQuery {
     sql::Params params;
 };
 
+// The query's conditions, each as " AND <condition>".
+BuiltQuery message_query_conditions(const MessageQuery& query);
+
 // "SELECT <columns> FROM message WHERE 1" and the query's conditions; no
 // order, no limit. The columns are the store's own SQL, never outside text.
 BuiltQuery message_query_sql(const MessageQuery& query, std::string_view columns = "*");

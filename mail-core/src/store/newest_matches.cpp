@@ -1,12 +1,14 @@
 #include "store/newest_matches.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "filter/filter_sql.h"
+#include "store/checked_rows.h"
+#include "store/match_plan.h"
 #include "store/message_rows.h"
 
 namespace quillery {
@@ -28,77 +30,6 @@ constexpr std::size_t most_ranges = 8;
 constexpr std::uint64_t few_matches = 1000;
 
 constexpr std::string_view match_order = " ORDER BY date DESC,rowid DESC";
-
-// A prefix term with at most this many words in the index is asked for as
-// those words: the index answers a prefix by merging the lists of all its
-// words whole, however few rows are wanted, and a word's list it seeks.
-constexpr std::size_t most_completions = 32;
-
-bool is_ascii_alphanumeric(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-}
-
-// The index's words that begin with `prefix` (already as the tokenizer folds
-// it), at most `most` + 1 of them. The word list seeks to the first word at
-// or after a text, so each next word is asked for as the first at or after
-// the last one with a byte 1 added, the least text above it (a word holds
-// no byte 0). Asked for as greater than the last, or below a bound, the list
-// would step through every occurrence of the words on its way.
-Result<std::vector<std::string>> completions(sql::Connection& connection, const std::string& prefix, std::size_t most) {
-    std::vector<std::string> words;
-    while (words.size() <= most) {
-        std::optional<std::string> next;
-        auto read = sql::for_each_row(
-            connection, "SELECT term FROM temp.messageFtsWords WHERE term>=? LIMIT 1",
-            {sql::text(words.empty() ? prefix : words.back() + '\x01')}, [&](const sql::Statement& row) -> Result<void> {
-                next = std::string(row.column_text(0));
-                return {};
-            });
-        if (!read) return fail(read.error());
-        if (!next || !next->starts_with(prefix)) break;
-        words.push_back(std::move(*next));
-    }
-    return words;
-}
-
-// The expression with each prefix term of ASCII letters and digits (which
-// the tokenizer takes as one word, lower-cased) that completes to few words
-// written as those words: ("fattura" OR "fatture") for "fatt"*. It matches
-// the same rows.
-Result<std::string> with_prefixes_completed(sql::Connection& connection, std::string_view expression) {
-    std::string out;
-    for (std::size_t at = 0; at < expression.size();) {
-        if (expression[at] != '"') {
-            out += expression[at++];
-            continue;
-        }
-        std::size_t end = at + 1;  // past the closing quote; "" stands for a quote inside
-        while (end < expression.size() && !(expression[end] == '"' && (end + 1 >= expression.size() || expression[end + 1] != '"')))
-            end += expression[end] == '"' ? 2 : 1;
-        const std::string_view word = expression.substr(at + 1, end - at - 1);
-        const bool prefix = end + 1 < expression.size() && expression[end + 1] == '*';
-        if (!prefix || !is_ascii_alphanumeric(word)) {
-            out += expression.substr(at, end + 1 - at);
-            at = end + 1;
-            continue;
-        }
-        std::string folded(word);
-        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        auto words = completions(connection, folded, most_completions);
-        if (!words) return fail(words.error());
-        if (words->empty() || words->size() > most_completions) {
-            out += expression.substr(at, end + 2 - at);
-        } else {
-            out += '(';
-            for (const std::string& complete : *words) out += (complete == words->front() ? "\"" : " OR \"") + complete + '"';
-            out += ')';
-        }
-        at = end + 2;
-    }
-    return out;
-}
 
 // One row's place in the date order: (date, rowid), as the indexes hold it.
 struct Position {
@@ -241,45 +172,90 @@ void push_position(sql::Params& params, const Position& at) {
     params.push_back(sql::integer(at.rowid));
 }
 
-// The block's rows that match: the index is asked for the block's rowid
-// ranges only, and the rows are held to the block's dates.
-Result<void> read_block(sql::Connection& connection, const MatchQuery& query, const Block& block,
-                        const std::vector<RowidRange>& ranges, std::uint64_t wanted, std::vector<MailMessage>& rows) {
-    std::string text = query.select + " AND rowid IN (";
-    sql::Params params = query.params;
-    for (const RowidRange& range : ranges) {
-        if (&range != &ranges.front()) text += " UNION ALL ";
-        text += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
-        params.push_back(sql::text(query.expression));
-        params.push_back(sql::integer(range.low));
-        params.push_back(sql::integer(range.high));
+// One way of asking for a search's rows: what the index is asked and the
+// short prefixes checked on its rows. With prefixes to check and nothing to
+// ask, every row is a candidate.
+struct Source {
+    std::string expression;
+    std::vector<std::string> checked;
+
+    bool asks_index() const { return !expression.empty() || checked.empty(); }
+};
+
+// The rows a read considers: conditions added to the query's, each as
+// " AND <condition>", and their parameters.
+struct Candidates {
+    std::string conditions;
+    sql::Params params;
+};
+
+// The block's candidates: the rows the index gives for the block's rowid
+// ranges only (without an expression, the block's own rows), held to the
+// block's dates.
+Candidates block_candidates(const Source& source, const Block& block, const std::vector<RowidRange>& ranges) {
+    Candidates candidates;
+    if (!source.asks_index()) {
+        candidates.conditions = " AND rowid IN (SELECT value FROM json_each(?))";
+        candidates.params.push_back(sql::text(fmt::format("[{}]", fmt::join(block.rowids, ","))));
+    } else {
+        candidates.conditions = " AND rowid IN (";
+        for (const RowidRange& range : ranges) {
+            if (&range != &ranges.front()) candidates.conditions += " UNION ALL ";
+            candidates.conditions += "SELECT rowid FROM messageFts WHERE messageFts MATCH ? AND rowid BETWEEN ? AND ?";
+            candidates.params.push_back(sql::text(source.expression));
+            candidates.params.push_back(sql::integer(range.low));
+            candidates.params.push_back(sql::integer(range.high));
+        }
+        candidates.conditions += ")";
     }
-    text += ") AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)" + std::string(match_order) + " LIMIT ?";
-    push_position(params, block.first);
-    push_position(params, block.last);
-    params.push_back(sql::capped(wanted));
-    auto read = read_message_rows(connection, text, params);
-    if (!read) return fail(read.error());
-    std::move(read->begin(), read->end(), std::back_inserter(rows));
-    return {};
+    candidates.conditions += " AND (date,rowid)<=(?,?) AND (date,rowid)>=(?,?)";
+    push_position(candidates.params, block.first);
+    push_position(candidates.params, block.last);
+    return candidates;
 }
 
-// Every match older than `below` (all of them without it), ordered whole.
-Result<void> read_rest(sql::Connection& connection, const MatchQuery& query, const std::optional<Position>& below,
-                       std::uint64_t wanted, std::vector<MailMessage>& rows) {
-    std::string text = query.select + " AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?)";
-    sql::Params params = query.params;
-    params.push_back(sql::text(query.expression));
+// Every match older than `below` (all of them without it); the source asks
+// the index something.
+Candidates rest_candidates(const Source& source, const std::optional<Position>& below) {
+    Candidates candidates{" AND rowid IN (SELECT rowid FROM messageFts WHERE messageFts MATCH ?)",
+                          {sql::text(source.expression)}};
     if (below) {
-        text += " AND (date,rowid)<(?,?)";
-        push_position(params, *below);
+        candidates.conditions += " AND (date,rowid)<(?,?)";
+        push_position(candidates.params, *below);
     }
-    text += std::string(match_order) + " LIMIT ?";
-    params.push_back(sql::capped(wanted));
+    return candidates;
+}
+
+// The query's candidate rows that hold the source's short prefixes, newest
+// first, at most `wanted`, added to `rows`. False when the check gave up
+// (the prefixes are rare among the rows: the walk then asks the index for
+// the whole query), nothing being added.
+Result<bool> read_candidates(sql::Connection& connection, const MatchQuery& query, const Source& source,
+                             IndexTokens& tokens, const Candidates& candidates, std::uint64_t wanted,
+                             std::vector<MailMessage>& rows) {
+    const std::string from =
+        fmt::format(" FROM message WHERE 1{}{}{}", query.conditions, candidates.conditions, match_order);
+    sql::Params params = query.params;
+    params.insert(params.end(), candidates.params.begin(), candidates.params.end());
+    std::string text;
+    if (source.checked.empty()) {
+        text = fmt::format("SELECT {}{} LIMIT ?", query.columns, from);
+        params.push_back(sql::capped(wanted));
+    } else {
+        const std::string checked = fmt::format("SELECT {}{}", checked_columns, from);
+        auto held = held_rowids(connection, tokens, source.checked, checked, params, wanted);
+        if (!held) return fail(held.error());
+        if (!*held) return false;
+        if ((*held)->empty()) return true;
+        // The rows that held, read whole.
+        text = fmt::format("SELECT {} FROM message WHERE rowid IN (SELECT value FROM json_each(?)){}", query.columns,
+                           match_order);
+        params = {sql::text(fmt::format("[{}]", fmt::join(**held, ",")))};
+    }
     auto read = read_message_rows(connection, text, params);
     if (!read) return fail(read.error());
     std::move(read->begin(), read->end(), std::back_inserter(rows));
-    return {};
+    return true;
 }
 
 // Whether the expression matches at most `most` messages.
@@ -291,30 +267,48 @@ Result<bool> matches_at_most(sql::Connection& connection, const std::string& exp
     return static_cast<std::uint64_t>(*count) <= most;
 }
 
-Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query) {
+Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection, const MatchQuery& query,
+                                                    const MatchPlan& plan, IndexTokens& tokens) {
     std::vector<MailMessage> rows;
+    const Source whole{plan.whole, {}};
+    Source source{plan.indexed, plan.checked};
+    tokens.counts = {};
+    const auto read = [&](const Source& from, const Candidates& candidates, std::uint64_t wanted) {
+        return read_candidates(connection, query, from, tokens, candidates, wanted, rows);
+    };
     auto walk = DateWalk::open(connection, query.place);
     if (!walk) return fail(walk.error());
     std::optional<Position> read_down_to;  // every match newer than it is in `rows`
     if (walk->untyped_role()) {
-        if (auto rest = read_rest(connection, query, std::nullopt, query.limit, rows); !rest) return fail(rest.error());
+        if (auto rest = read(whole, rest_candidates(whole, std::nullopt), query.limit); !rest) return fail(rest.error());
         return rows;
     }
     std::uint64_t block_size =
         std::clamp<std::uint64_t>(std::min(query.limit, first_block_most) * 4, smallest_block, first_block_most);
     std::uint64_t walked = 0;
     bool counted = false;
+    std::optional<Block> again;  // read again with the whole query
     for (;;) {
         const std::uint64_t wanted = query.limit - rows.size();
-        auto block = walk->gather(block_size);
+        auto block = again ? Result<Block>(std::move(*again)) : walk->gather(block_size);
+        again.reset();
         if (!block) return fail(block.error());
-        const std::vector<RowidRange> ranges = rowid_ranges(block->rowids);
+        const std::vector<RowidRange> ranges =
+            source.asks_index() ? rowid_ranges(block->rowids) : std::vector<RowidRange>{};
+        // Ordering whole asks the index for every match at once, short prefixes included.
         if (block->untyped || ranges.size() > most_ranges) {
-            if (auto rest = read_rest(connection, query, read_down_to, wanted, rows); !rest) return fail(rest.error());
+            if (auto rest = read(whole, rest_candidates(whole, read_down_to), wanted); !rest) return fail(rest.error());
             return rows;
         }
         if (block->count == 0) return rows;
-        if (auto read = read_block(connection, query, *block, ranges, wanted, rows); !read) return fail(read.error());
+        auto held = read(source, block_candidates(source, *block, ranges), wanted);
+        if (!held) return fail(held.error());
+        if (!*held) {
+            source = whole;
+            counted = false;
+            again = std::move(*block);
+            continue;
+        }
         if (rows.size() >= query.limit) return rows;
         read_down_to = block->last;
         walked += block->count;
@@ -325,13 +319,16 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
         const double projected = rows.empty() ? static_cast<double>(largest_block) * 1024
                                               : static_cast<double>(still) * static_cast<double>(walked) /
                                                     static_cast<double>(rows.size());
-        if (!counted && projected > static_cast<double>(std::max(walked * 4, largest_block / 8))) {
+        if (!counted && source.asks_index() &&
+            projected > static_cast<double>(std::max(walked * 4, largest_block / 8))) {
             counted = true;
             const std::uint64_t most = std::max(few_matches, std::min(still, largest_block) * 4);
-            auto few = matches_at_most(connection, query.expression, most);
+            auto few = matches_at_most(connection, source.expression, most);
             if (!few) return fail(few.error());
             if (*few) {
-                if (auto rest = read_rest(connection, query, read_down_to, still, rows); !rest) return fail(rest.error());
+                auto rest = read(source, rest_candidates(source, read_down_to), still);
+                if (rest && !*rest) rest = read(whole, rest_candidates(whole, read_down_to), still);
+                if (!rest) return fail(rest.error());
                 return rows;
             }
         }
@@ -351,13 +348,13 @@ Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection
             "CREATE VIRTUAL TABLE IF NOT EXISTS temp.messageFtsWords USING fts5vocab(main,messageFts,instance)");
         !words)
         return fail(words.error());
+    auto tokens = IndexTokens::of(connection);
+    if (!tokens) return fail(tokens.error());
     // One read transaction: the words and the rows come from one state of the file.
     return sql::in_transaction(connection, [&]() -> Result<std::vector<MailMessage>> {
-        auto expression = with_prefixes_completed(connection, given.expression);
-        if (!expression) return fail(expression.error());
-        MatchQuery query = given;
-        query.expression = std::move(*expression);
-        return read_in_date_order(connection, query);
+        auto plan = plan_match(connection, **tokens, given.expression);
+        if (!plan) return fail(plan.error());
+        return read_in_date_order(connection, given, *plan, **tokens);
     });
 }
 

@@ -2,6 +2,8 @@
 // messages are walked in date order through the date indexes, a block at a
 // time, and each block asks the full-text index only for the rowids inside
 // it; a search whose matches turn out to be few orders those few instead.
+// Short prefixes are checked on the block's candidate rows rather than asked
+// of the index (match_plan.h), until they prove rare among them.
 // Internal to the store's sources.
 #pragma once
 
@@ -27,9 +29,11 @@ struct SearchPlace {
 };
 
 struct MatchQuery {
-    // "SELECT <columns> FROM message WHERE 1" with every condition but the
-    // match, the place's among them.
-    std::string select;
+    // The columns of the rows read: the store's own SQL, without parameters.
+    std::string columns;
+    // Every condition but the match, the place's among them, each as
+    // " AND <condition>"; the parameters are theirs.
+    std::string conditions;
     sql::Params params;
     // The FTS5 expression the rows must match.
     std::string expression;
@@ -38,8 +42,9 @@ struct MatchQuery {
 };
 
 // The rows of the query that match, newest first (rows of one date by rowid,
-// highest first), at most `limit`: the rows and the order of
-// "<select> AND rowid IN (<the match>) ORDER BY date DESC,rowid DESC LIMIT ?".
+// highest first), at most `limit`: the rows and the order of "SELECT <columns>
+// FROM message WHERE 1<conditions> AND rowid IN (<the match>) ORDER BY date
+// DESC,rowid DESC LIMIT ?".
 Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection, const MatchQuery& query);
 
 }  // namespace quillery
