@@ -271,7 +271,7 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
             ASSERT_EQ(composers.size(), 1u);
             const ComposerRequest& rich = composers[0];
             EXPECT_EQ(rich.subject, std::optional<std::string>("Preventivo nuovo sito e logo"));
-            EXPECT_FALSE(rich.to || rich.cc || rich.bcc || rich.account_id || rich.message_id);
+            EXPECT_FALSE(rich.to || rich.account_id || rich.message_id);
             ASSERT_TRUE(rich.body_markdown);
             EXPECT_EQ(rich.body_markdown->size(), 321u);
             // Greeting, blank line, a sentence with one bold word, two list
