@@ -36,8 +36,6 @@ constexpr std::string_view kTexts[] = {
     "Database directory has no private DACL",
     "Database directory grants access to other users; choose a private profile directory",
     "Unsupported database directory access rule; choose a private profile directory",
-    // The sending library's English, carried up as the server's answer is.
-    "the server offers neither AUTH PLAIN nor AUTH LOGIN",
     // Diagnostics on standard error.
     "quillery-ai: ",
     "quillery-ai: {} tokens, {:.1f} tok/s\n",

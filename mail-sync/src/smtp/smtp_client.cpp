@@ -192,7 +192,7 @@ private:
             if (auto reply = command(secret.text); !reply) return std::unexpected(reply.error());
             return {};
         }
-        return fail("the server offers neither AUTH PLAIN nor AUTH LOGIN");
+        return fail("Il server non offre né AUTH PLAIN né AUTH LOGIN");
     }
 
     std::unique_ptr<net::Connection> connection_;
