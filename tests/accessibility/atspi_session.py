@@ -83,8 +83,9 @@ class Display:
 class Program:
     """The desktop program in demo mode, with its accessibility always on."""
 
-    def __init__(self, binary, display, view):
-        self.binary, self.display, self.view = binary, display, view
+    def __init__(self, binary, display, view, *arguments):
+        """`view` names the start (a --demo-view value, or what the arguments open)."""
+        self.binary, self.display, self.view, self.arguments = binary, display, view, arguments
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="quillery-a11y-")
@@ -92,7 +93,7 @@ class Program:
                    XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QUILLERY_NO_ACTIVATE="1")
         self.process = subprocess.Popen(
-            [self.binary, "--demo", "--demo-view", self.view, "--demo-language", "en"],
+            [self.binary, "--demo", *(self.arguments or ("--demo-view", self.view)), "--demo-language", "en"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
         self.app = wait_for(f"the program's accessible for {self.view}", self._application)
         self.app.set_cache_mask(Atspi.Cache.NONE)
