@@ -329,4 +329,27 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
     EXPECT_EQ(seen(QAccessible::Alert, "Archived"), 1);
 }
 
+TEST(Accessibility, WhatChangesOnceAScreenReaderConnectsIsTold) {
+    std::vector<QString> focused;
+    set_accessible_event_sink([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus) focused.push_back(event.accessibleInterface()->text(QAccessible::Name));
+    });
+    FocusHandle first, second;
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div()
+                                .child(div().role(AccessibleRole::TextInput).accessible_name("first").track_focus(first))
+                                .child(div().role(AccessibleRole::TextInput).accessible_name("second").track_focus(second)));
+    }));
+    // Drawn before the bridge comes up, as a window opening with the program is.
+    first.focus(t.window());
+    t.draw();
+    QAccessible::setActive(true);
+    second.focus(t.window());
+    t.draw();
+    announce_accessibility_changes(t.window());
+    QAccessible::setActive(false);
+    set_accessible_event_sink(nullptr);
+    EXPECT_EQ(focused, std::vector<QString>{"second"});
+}
+
 }  // namespace
