@@ -123,6 +123,7 @@ def composer(program, walk):
 def link_in_paragraph(program, walk):
     window = program.window("Quillery")
     link = wait_for("the link inside the paragraph", lambda: find(window, pyatspi.ROLE_LINK, "Giulia Rossi"))
+    walk.check_names(window, "a mail with links")
     paragraph = link.parent
     assert paragraph.getRole() == pyatspi.ROLE_LABEL and paragraph.name.startswith("For the quote, write to Giulia"), \
         f"the link is a part of its paragraph, not {describe(paragraph)}"
