@@ -5,6 +5,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -13,6 +14,8 @@ from gi.repository import Atspi, GLib
 
 # How long the program may take to show its tree or to answer an action.
 DEADLINE_SECONDS = 60
+# What Qt writes when its accessibility bridge stops for good.
+BRIDGE_GAVE_UP = "Accessibility encountered a DBus error"
 
 
 def wait_for(what, probe, deadline=DEADLINE_SECONDS):
@@ -83,22 +86,41 @@ class Display:
 class Program:
     """The desktop program in demo mode, with its accessibility always on."""
 
-    def __init__(self, binary, display, view):
-        self.binary, self.display, self.view = binary, display, view
+    def __init__(self, binary, display, view, *arguments):
+        """`view` names the start (a --demo-view value, or what the arguments open)."""
+        self.binary, self.display, self.view, self.arguments = binary, display, view, arguments
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="quillery-a11y-")
-        env = dict(os.environ, DISPLAY=self.display.name, QT_QPA_PLATFORM="xcb", HOME=self.home,
-                   XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QUILLERY_NO_ACTIVATE="1")
-        self.process = subprocess.Popen(
-            [self.binary, "--demo", "--demo-view", self.view, "--demo-language", "en"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
-        self.app = wait_for(f"the program's accessible for {self.view}", self._application)
+        try:
+            self.app = self._started_application()
+        except BaseException:
+            self.__exit__()
+            raise
         self.app.set_cache_mask(Atspi.Cache.NONE)
         return self
 
     def __exit__(self, *_):
+        self._stop()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def messages(self):
+        """What the program wrote on its standard error so far."""
+        with open(self.log_path, "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def _start(self):
+        env = dict(os.environ, DISPLAY=self.display.name, QT_QPA_PLATFORM="xcb", HOME=self.home,
+                   XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QUILLERY_NO_ACTIVATE="1")
+        # Into a file: a pipe that nobody reads fills up and stops the program mid-write.
+        self.log_path = os.path.join(self.home, "stderr.txt")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                [self.binary, "--demo", *(self.arguments or ("--demo-view", self.view)), "--demo-language", "en"],
+                env=env, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+
+    def _stop(self):
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGTERM)
             try:
@@ -106,11 +128,31 @@ class Program:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
-        shutil.rmtree(self.home, ignore_errors=True)
+
+    def _started_application(self):
+        for _ in range(2):
+            self._start()
+            found = self._wait_for_application()
+            if found is not BRIDGE_GAVE_UP:
+                return found
+            print(f"{self.view}: Qt's accessibility bridge gave up at start, starting again:\n{self.messages()}",
+                  file=sys.stderr)
+            self._stop()
+        raise AssertionError(f"Qt's accessibility bridge gave up twice for {self.view}")
+
+    def _wait_for_application(self):
+        try:
+            return wait_for(f"the program's accessible for {self.view}", self._application)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; the program wrote:\n{self.messages()}") from None
 
     def _application(self):
         if self.process.poll() is not None:
-            raise SystemExit(f"the program ended early:\n{self.process.stderr.read().decode(errors='replace')}")
+            raise SystemExit(f"the program ended early:\n{self.messages()}")
+        # Qt's bridge does not try again once a call of its start on the
+        # accessibility bus went unanswered (the bus starved for D-Bus's 25 s).
+        if BRIDGE_GAVE_UP in self.messages():
+            return BRIDGE_GAVE_UP
         for app in pyatspi.Registry.getDesktop(0):
             try:
                 if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:

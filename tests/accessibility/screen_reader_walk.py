@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""A screen reader's walk through the inbox, the composer, every page of the
-settings and the access banner: every window is listed under the program by
-its title, every interactive node must be named, and buttons, switches, list
-rows, dialogs and entries must work through AT-SPI alone. Run inside its own
-D-Bus session (dbus-run-session), with the path of the program as its
-argument."""
+"""A screen reader's walk through the inbox, the composer, a mail with links
+among its words, every page of the settings and the access banner: every
+window is listed under the program by its title, every interactive node must
+be named, and buttons, switches, list rows, links, dialogs and entries must
+work through AT-SPI alone. Run inside its own D-Bus session
+(dbus-run-session), with the path of the program as its argument."""
 
 import os
 import sys
@@ -120,6 +120,23 @@ def composer(program, walk):
     toggle(find(window, pyatspi.ROLE_PUSH_BUTTON, "Bold"), "bold", walk)
 
 
+def link_in_paragraph(program, walk):
+    window = program.window("Quillery")
+    link = wait_for("the link inside the paragraph", lambda: find(window, pyatspi.ROLE_LINK, "Giulia Rossi"))
+    walk.check_names(window, "a mail with links")
+    paragraph = link.parent
+    assert paragraph.getRole() == pyatspi.ROLE_LABEL and paragraph.name.startswith("For the quote, write to Giulia"), \
+        f"the link is a part of its paragraph, not {describe(paragraph)}"
+    names = [paragraph[i].name for i in range(paragraph.childCount)]
+    assert names == ["Giulia Rossi", "the price list"], f"each link of the paragraph is a node: {names}"
+    inside, around = (n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) for n in (link, paragraph))
+    assert around.x <= inside.x and inside.x + inside.width <= around.x + around.width and inside.width > 0, \
+        f"the link lies inside its paragraph: {inside} in {around}"
+    do_action(link, "press")
+    check_windows_named(program, "Quillery", "New message")
+    walk.did("pressed the mail link inside a paragraph and the composer opened")
+
+
 def settings(program, walk):
     window = program.window("Quillery")
     pages = wait_for("the settings pages", lambda: find(window, pyatspi.ROLE_LIST, "Settings"))
@@ -154,10 +171,12 @@ def main():
         os.environ["DISPLAY"] = display.name
         # Starts the accessibility bus before the program looks for it.
         pyatspi.Registry.getDesktop(0).childCount
-        for view, steps in (("inbox", inbox), ("compose-rich", composer), ("settings", settings),
-                            ("access-code", access_banner)):
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "link_in_paragraph.html")
+        for view, steps, arguments in (("inbox", inbox, ()), ("compose-rich", composer, ()),
+                                       ("html", link_in_paragraph, ("--demo-html", fixture)),
+                                       ("settings", settings, ()), ("access-code", access_banner, ())):
             walk = Walk(Events())
-            with Program(binary, display, view) as program:
+            with Program(binary, display, view, *arguments) as program:
                 try:
                     steps(program, walk)
                     results.append((view, walk, None))

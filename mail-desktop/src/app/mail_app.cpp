@@ -7,6 +7,7 @@
 #include "engine/offline_transport.h"
 #include "engine/sync_engine.h"
 #include "i18n/language.h"
+#include "i18n/qt_translations.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
 #include "palette/palette.h"
@@ -59,6 +60,7 @@ void apply_appearance(const Preferences& preferences, bool system_dark) {
     const std::string language = resolve_language(preferences.language);
     const TranslationCatalog* catalog = installed_catalog();
     if (!catalog || catalog->language != language) install_catalog(load_catalog(language));
+    install_qt_translations(language);
 }
 
 MailApp::MailApp(MailArchive store_handle, MailAppOptions options)

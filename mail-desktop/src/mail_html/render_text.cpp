@@ -94,6 +94,26 @@ bool is_one_link(const StyledText& text) {
            text.link_ranges.front().end >= text.text->size();
 }
 
+// Each link of a text as a part of its own, named by its words (or, when it
+// has none, by where it leads).
+qui::InlineParts link_parts_of(const StyledText& text, const SharedMailDocument& document) {
+    auto parts = std::make_shared<std::vector<qui::InlinePart>>();
+    const std::string_view content = *text.text;
+    Utf16Counter utf16(content);
+    for (const LinkRange& range : text.link_ranges) {
+        if (range.link >= document->links.size() || range.end > content.size() || range.start >= range.end) continue;
+        const SharedText target = document->links[range.link];
+        qui::InlinePart part;
+        part.name = QString::fromUtf8(content.substr(range.start, range.end - range.start)).simplified();
+        if (part.name.isEmpty()) part.name = QString::fromStdString(*target);
+        part.begin = utf16.length_to(range.start);
+        part.end = utf16.length_to(range.end);
+        part.press = [target](qui::Window& window) { open_mail_link(*target, window); };
+        parts->push_back(std::move(part));
+    }
+    return parts;
+}
+
 }  // namespace
 
 qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText& text, const void* identity) {
@@ -105,8 +125,16 @@ qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText&
         runs);
     register_selection_block(context.selection, start, text.text, !context.continuation, layout);
     if (!text.link_ranges.empty()) add_link_handlers(context, element, text, layout);
-    // Read as a paragraph; a paragraph that is one link is that link.
-    element.interactivity().role = is_one_link(text) ? qui::AccessibleRole::Link : qui::AccessibleRole::StaticText;
+    // Read as a paragraph, with its links as parts of their own; a paragraph
+    // that is one link is that link.
+    const bool one_link = is_one_link(text);
+    element.interactivity().role = one_link ? qui::AccessibleRole::Link : qui::AccessibleRole::StaticText;
+    if (!one_link && !text.link_ranges.empty()) {
+        qui::InlineParts made;
+        qui::InlineParts& parts = context.memory ? context.memory->link_parts(identity ? identity : text.text.get()) : made;
+        if (!parts) parts = link_parts_of(text, context.document);
+        element.interactivity().inline_parts = parts;
+    }
     return mail_text_element(std::move(element), std::move(runs), identity ? identity : text.text.get(), text.display,
                              std::move(layout), context.shapes);
 }

@@ -99,6 +99,7 @@ void RenderMemory::serve(const SharedMailDocument& document) {
     if (document_ == document) return;
     document_ = document;
     columns_.clear();
+    link_parts_.clear();
 }
 
 qui::AnyElement windowed_column(MailRenderContext& context, const void* identity, std::size_t count, double gap,

@@ -10,6 +10,7 @@
 
 #include "mail_html/mail_document.h"
 #include "qui/element.h"
+#include "qui/inline_part.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,15 +32,19 @@ struct ColumnMemory {
     std::optional<std::pair<double, double>> visible;
 };
 
-// The columns of one document, by the address of what they show.
+// What the renders of one document keep across frames, by the address of
+// what they show: the columns, and the links inside texts (whose focus must
+// outlive the frame).
 class RenderMemory {
 public:
     void serve(const SharedMailDocument& document);
     ColumnMemory& column(const void* identity) { return columns_[identity]; }
+    qui::InlineParts& link_parts(const void* identity) { return link_parts_[identity]; }
 
 private:
     SharedMailDocument document_;
     std::unordered_map<const void*, ColumnMemory> columns_;
+    std::unordered_map<const void*, qui::InlineParts> link_parts_;
 };
 
 // Columns with fewer slots are built whole.

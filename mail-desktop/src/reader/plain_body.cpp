@@ -122,6 +122,21 @@ void open_links_on_click(qui::Text& element, std::shared_ptr<const PlainBody> bo
     });
 }
 
+qui::InlineParts link_parts_of(const std::vector<PlainLink>& links, std::string_view text) {
+    auto parts = std::make_shared<std::vector<qui::InlinePart>>();
+    parts->reserve(links.size());
+    Utf16Counter utf16(text);
+    for (const PlainLink& link : links) {
+        qui::InlinePart part;
+        part.name = QString::fromStdString(link.url);
+        part.begin = utf16.length_to(link.start);
+        part.end = utf16.length_to(link.end);
+        part.press = [url = link.url](qui::Window& window) { open_mail_link(url, window); };
+        parts->push_back(std::move(part));
+    }
+    return parts;
+}
+
 }  // namespace
 
 PlainBody build_plain_body(std::string_view source) {
@@ -139,6 +154,7 @@ PlainBody build_plain_body(std::string_view source) {
         body.links.insert(body.links.end(), std::make_move_iterator(links.begin()), std::make_move_iterator(links.end()));
         line_start = line_end;
     }
+    body.link_parts = link_parts_of(body.links, all);
     body.text = std::move(text);
     return body;
 }
@@ -161,7 +177,10 @@ qui::AnyElement render_body_text(MailApp& app, const MailMessage& message, qui::
                                       text_runs(*body->text, ranges));
     text.set_element_id("plain-" + message.id);
     text.interactivity().role = qui::AccessibleRole::StaticText;
-    if (!body->links.empty()) open_links_on_click(text, body, layout);
+    if (!body->links.empty()) {
+        text.interactivity().inline_parts = body->link_parts;
+        open_links_on_click(text, body, layout);
+    }
     register_selection_block(pass, start, body->text, true, layout);
 
     qui::Div block = qui::div()

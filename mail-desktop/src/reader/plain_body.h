@@ -6,6 +6,7 @@
 #include "input/text_input.h"
 #include "models/message.h"
 #include "qui/element.h"
+#include "qui/inline_part.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,9 @@ struct PlainBody {
     std::vector<ByteRange> quote_ranges;
     std::vector<PlainLink> links;
     std::shared_ptr<const std::string> text;  // CR LF made LF
+    // The links as parts of the text for screen readers and the keyboard,
+    // made with the body so each keeps its focus while the body is shown.
+    qui::InlineParts link_parts;
 };
 
 PlainBody build_plain_body(std::string_view source);

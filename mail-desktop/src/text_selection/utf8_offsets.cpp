@@ -55,6 +55,13 @@ int utf16_length(std::string_view text, std::size_t at) {
     return units;
 }
 
+int Utf16Counter::length_to(std::size_t at) {
+    at = std::clamp(at, counted_, text_.size());
+    units_ += utf16_length(text_.substr(counted_), at - counted_);
+    counted_ = at;
+    return units_;
+}
+
 std::size_t utf8_offset_of_utf16(std::string_view text, int index) { return utf8_offset_at_utf16(text, index, false); }
 
 std::size_t utf8_offset_after_utf16(std::string_view text, int index) { return utf8_offset_at_utf16(text, index, true); }

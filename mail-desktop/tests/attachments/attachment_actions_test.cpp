@@ -3,11 +3,14 @@
 #include "attachments/attachment_actions.h"
 #include "attachments/attachment_file_name.h"
 #include "attachments/attachment_preview.h"
+#include "i18n/qt_translations.h"
 #include "platform/save_dialog.h"
 #include "private_file/temp_dir.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,55 @@ TEST_F(DemoAttachmentActions, NeverContactAServer) {
         EXPECT_FALSE(app().reader.downloading_attachment);
         shell.manual.run_all();
         EXPECT_EQ(server->fetches, 0);
+    }
+}
+
+QFileDialog* open_file_dialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+TEST_F(AttachmentActions, TheSaveDialogSpeaksTheProgramsLanguageAndFollowsItsChanges) {
+    TempDir folder;
+    std::optional<SavePathAnswer> answer;
+    ask_save_path(folder.path(), "fattura.pdf", [&](SavePathAnswer value) { answer = std::move(value); });
+    QFileDialog* dialog = open_file_dialog();
+    ASSERT_TRUE(dialog);
+    const struct {
+        const char* language;
+        const char* look_in;
+        const char* save;
+        const char* cancel;
+    } cases[] = {{"de", "Suchen in:", "Speichern", "Abbrechen"},
+                 {"it", "Cerca in:", "Salva", "Annulla"},
+                 {"en", "Look in:", "&Save", "Cancel"}};
+    for (const auto& c : cases) {
+        app().set_language(c.language);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), c.look_in) << c.language;
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept).remove('&'), QString(c.save).remove('&')) << c.language;
+        EXPECT_EQ(dialog->labelText(QFileDialog::Reject).remove('&'), c.cancel) << c.language;
+    }
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(answer && std::holds_alternative<SaveDialogCancelled>(*answer));
+}
+
+TEST(QtTranslations, EveryLanguageOfTheProgramHasQtsOwn) {
+    const struct {
+        const char* language;
+        const char* file;
+    } cases[] = {{"en", ""},        {"it", "qtbase_it"}, {"de", "qtbase_de"},       {"es", "qtbase_es"},
+                 {"fr", "qtbase_fr"}, {"ja", "qtbase_ja"}, {"nl", "qtbase_nl"},     {"pt-BR", "qtbase_pt_BR"},
+                 {"zh-Hans", "qtbase_zh_CN"}, {"xx", "qtbase_it"}};
+    for (const auto& c : cases) {
+        const std::string file = qt_translation_name(c.language);
+        EXPECT_EQ(file, c.file) << c.language;
+        if (file.empty()) continue;
+        QTranslator translator;
+        EXPECT_TRUE(translator.load(QString::fromStdString(file), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            << file << " (scripts/bootstrap installs qt6-translations-l10n)";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "mail_html/remote_images.h"
 #include "qui/app.h"
 #include "qui/div.h"
+#include "qui/inline_part.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -133,6 +134,37 @@ TEST_F(MailRenderTest, LinksOpenOnlyWhenPressedAndReleasedInside) {
     EXPECT_TRUE(is_mailto_link("mailto:"));
     EXPECT_FALSE(is_mailto_link("mailto"));
     EXPECT_FALSE(is_mailto_link("mailto "));
+}
+
+TEST_F(MailRenderTest, EachLinkAmongTheWordsIsAPartOfItsParagraph) {
+    show("<p>Leggi <a href='https://example.org/terms'>i termini</a> oppure "
+         "<a href='https://example.org/help'><b>chiedi</b> aiuto</a>.</p><p><a href='https://example.org/all'>tutto</a></p>");
+    const auto& parts = qui::inline_parts_of(*window->find("html-text-0"));
+    ASSERT_EQ(parts.size(), 2u);
+    const struct {
+        QString name;
+        std::string link;
+    } expected[] = {{"i termini", "https://example.org/terms"}, {"chiedi aiuto", "https://example.org/help"}};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].name, expected[i].name);
+        // Where the part is drawn, a click opens its link; its press opens the same.
+        window->render();
+        const qui::Element& paragraph = *window->find("html-text-0");
+        const auto rects = qui::inline_part_rects(paragraph, parts[i]);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_TRUE(paragraph.bounds().contains(rects[0]));
+        qui::press_inline_part(paragraph, parts[i], window->window());
+        window->click_at(rects[0].center());
+        EXPECT_EQ(opened, (std::vector<std::string>{expected[i].link, expected[i].link}));
+        opened.clear();
+    }
+    // The parts outlive the frame, focus and all.
+    window->window().notify();
+    window->draw();
+    EXPECT_EQ(&qui::inline_parts_of(*window->find("html-text-0")).front().focus, &parts.front().focus);
+    // A paragraph that is one link is that link, not a text with a part.
+    EXPECT_TRUE(qui::inline_parts_of(*window->find("html-text-1")).empty());
+    EXPECT_EQ(window->find("html-text-1")->interactivity_if_any()->role, qui::AccessibleRole::Link);
 }
 
 TEST_F(MailRenderTest, HoverMarksTheLinkUntilThePointerLeaves) {

@@ -1,5 +1,5 @@
-// The plain body's analysis: links (where they start and end), quote ranges
-// around links, and CR LF line ends.
+// The plain body's analysis: links (where they start and end, and as parts
+// of the text), quote ranges around links, and CR LF line ends.
 #include "reader/plain_body.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,20 @@ TEST(PlainBody, CrLfTextGivesTheOffsetsOfTheLfText) {
     EXPECT_EQ(crlf.links, lf.links);
     EXPECT_EQ(crlf.quote_ranges, lf.quote_ranges);
     EXPECT_TRUE(build_plain_body("").links.empty());
+}
+
+TEST(PlainBody, EachLinkIsAPartOfTheTextAtItsUtf16Place) {
+    const PlainBody body = build_plain_body("\xF0\x9F\x93\x8E vedi https://uno.it/\xC3\xA8 e\nhttp://due.it/x fine");
+    const QString shown = QString::fromStdString(*body.text);
+    ASSERT_TRUE(body.link_parts);
+    ASSERT_EQ(body.link_parts->size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const qui::InlinePart& part = (*body.link_parts)[i];
+        EXPECT_EQ(part.name.toStdString(), body.links[i].url);
+        EXPECT_EQ(shown.mid(part.begin, part.end - part.begin), part.name);
+        EXPECT_EQ(part.role, qui::AccessibleRole::Link);
+        EXPECT_TRUE(part.press);
+    }
 }
 
 }  // namespace

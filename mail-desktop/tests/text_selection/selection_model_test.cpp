@@ -140,6 +140,12 @@ TEST(Utf8Offsets, Utf16IndicesMapToCharacterStarts) {
     EXPECT_EQ(utf8_offset_after_utf16(text, 9), text.size());
     EXPECT_EQ(floor_char_boundary(text, 3), 1u);
     EXPECT_EQ(previous_char_start(text, 5), 1u);
+    // Counted on from offset to offset, as the links of a long text are.
+    Utf16Counter counter(text);
+    EXPECT_EQ(counter.length_to(1), 1);
+    EXPECT_EQ(counter.length_to(5), 3);
+    EXPECT_EQ(counter.length_to(5), 3);
+    EXPECT_EQ(counter.length_to(99), 4);
     // A stray continuation byte is a character of its own.
     const std::string broken = "a\x80" "b";
     EXPECT_EQ(floor_char_boundary(broken, 1), 1u);

@@ -2,6 +2,7 @@
 
 #include "qui/accessible_announcer.h"
 #include "qui/accessible_window.h"
+#include "qui/app.h"
 #include "qui/window.h"
 
 #include <QAccessible>
@@ -32,6 +33,18 @@ void collect(Element& element, std::vector<Element*>& out) {
     if (const auto* inter = element.interactivity_if_any(); inter && inter->role != AccessibleRole::None) out.push_back(&element);
     for (auto& child : element.child_elements()) collect(*child, out);
 }
+
+// A screen reader that connects after a window's last frame (the bridge
+// comes up while the windows are being drawn) would take the next frame as
+// where it started and not hear what that frame changed: what the windows
+// show when it connects is where it starts.
+class ActivationWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (!active) return;
+        for (Window* window : App::get().windows()) announce_accessibility_changes(*window);
+    }
+};
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* w = qobject_cast<QWindow*>(object);
@@ -69,6 +82,8 @@ void carry_accessibility(const Element& slot, Element& rendered) {
 void install_accessibility(Window& window) {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        static ActivationWatch watch;
+        QAccessible::installActivationObserver(&watch);
         return true;
     }();
     (void)installed;

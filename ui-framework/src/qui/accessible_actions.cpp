@@ -42,20 +42,10 @@ Element* press_target(Element& element) {
     return nullptr;
 }
 
-// Whether a click at the middle of the element's visible part would reach it,
-// not something drawn over it (a sheet's backdrop, a blocking overlay).
+// Whether a click at the middle of the element's visible part would reach it.
 bool reachable(const Element& target, const Window& window) {
     const QRectF visible = target.geometry().clip;
-    if (visible.isEmpty()) return false;
-    const QPointF at = visible.center();
-    const auto& boxes = window.hitboxes();
-    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-        if (!it->clip.contains(at)) continue;
-        for (const Element* e = it->element; e; e = e->parent())
-            if (e == &target) return true;
-        return false;
-    }
-    return false;
+    return !visible.isEmpty() && click_reaches(target, visible.center(), window);
 }
 
 template <class E>
@@ -80,6 +70,17 @@ void collect_presses(Element& element, std::unordered_set<const Element*>& offer
 }
 
 }  // namespace
+
+bool click_reaches(const Element& target, QPointF at, const Window& window) {
+    const auto& boxes = window.hitboxes();
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        if (!it->clip.contains(at)) continue;
+        for (const Element* e = it->element; e; e = e->parent())
+            if (e == &target) return true;
+        return false;
+    }
+    return false;
+}
 
 std::vector<Element*> pressables_without_node(const Window& window) {
     std::unordered_set<const Element*> offered;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <vector>
 
 namespace qui {
@@ -16,6 +17,10 @@ bool accessible_can_press(const Element& element);
 // handlers. Nothing is done for a node nothing listens on, nor for one a
 // click cannot reach (scrolled away, or covered by something on top).
 void accessible_press(Element& element, Window& window);
+
+// Whether a click at a window point would reach the element, not something
+// drawn over it there (a sheet's backdrop, a blocking overlay).
+bool click_reaches(const Element& target, QPointF at, const Window& window);
 
 // What a pointer user is shown as clickable in the window's last frame (the
 // pointing hand over an element that handles a click or a left press) that

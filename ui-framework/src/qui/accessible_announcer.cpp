@@ -3,6 +3,7 @@
 #include "qui/accessibility.h"
 #include "qui/accessible_traits.h"
 #include "qui/accessible_window.h"
+#include "qui/inline_part.h"
 #include "qui/window.h"
 
 #include <bit>
@@ -48,9 +49,11 @@ void AccessibleAnnouncer::frame_drawn(const WindowAccessible& window) {
     std::string focused;
     for (int i = 1; i < tree.size(); ++i) {
         const auto& node = tree.node(i);
-        Seen now{accessible_name_of(*node.element, owner), accessible_description_of(*node.element, owner), {},
-                 accessible_state_of(*node.element, owner), 0};
-        if (const auto& text = node.element->interactivity_if_any()->accessible.text) {
+        const InlinePart* part = tree.part_of(i);
+        Seen now = part ? Seen{part->name, {}, {}, inline_part_state(*node.element, *part, owner), 0}
+                        : Seen{accessible_name_of(*node.element, owner), accessible_description_of(*node.element, owner),
+                               {}, accessible_state_of(*node.element, owner), 0};
+        if (const auto& text = node.element->interactivity_if_any()->accessible.text; text && !part) {
             now.text = text->text();
             now.caret = text->caret();
         }
@@ -59,7 +62,7 @@ void AccessibleAnnouncer::frame_drawn(const WindowAccessible& window) {
         if (it != seen_.end()) compare(window, i, it->second, now);
         // A toast that replaces another in the same place is new all the same, and so is
         // one a window opens with (the access banner is a window of its own).
-        if (is_announced_on_arrival(*node.element) && (it == seen_.end() || it->second.name != now.name)) {
+        if (!part && is_announced_on_arrival(*node.element) && (it == seen_.end() || it->second.name != now.name)) {
             announce(window.node_interface(i), QAccessible::ObjectShow);
             announce(window.node_interface(i), QAccessible::Alert);
         }

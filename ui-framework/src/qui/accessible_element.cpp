@@ -4,6 +4,7 @@
 #include "qui/accessible_rows.h"
 #include "qui/accessible_traits.h"
 #include "qui/accessible_window.h"
+#include "qui/inline_part.h"
 #include "qui/window.h"
 
 #include <QWindow>
@@ -17,6 +18,11 @@ bool is_checkable(const Element& element) { return element.interactivity_if_any(
 
 AccessibleText* text_of(const Element* element) {
     return element ? element->interactivity_if_any()->accessible.text.get() : nullptr;
+}
+
+QRect on_screen(const QRectF& local, QWindow* window) {
+    const QRect aligned = local.toAlignedRect();
+    return window ? QRect(window->mapToGlobal(aligned.topLeft()), aligned.size()) : QRect();
 }
 
 // A range from two offsets in either order, kept inside the text.
@@ -40,6 +46,11 @@ int ElementAccessible::node() const { return owner_.tree().find(key_); }
 Element* ElementAccessible::element() const {
     const int index = node();
     return index < 0 ? nullptr : owner_.tree().node(index).element;
+}
+
+const InlinePart* ElementAccessible::part() const {
+    const int index = node();
+    return index < 0 ? nullptr : owner_.tree().part_of(index);
 }
 
 QWindow* ElementAccessible::window() const { return owner_.owner().native_window(); }
@@ -78,6 +89,7 @@ int ElementAccessible::indexOfChild(const QAccessibleInterface* child) const {
 QString ElementAccessible::text(QAccessible::Text t) const {
     Element* e = element();
     if (!e) return {};
+    if (const InlinePart* p = part()) return t == QAccessible::Name ? p->name : QString();
     switch (t) {
     case QAccessible::Name: return accessible_name_of(*e, owner_.owner());
     case QAccessible::Description: return accessible_description_of(*e, owner_.owner());
@@ -88,14 +100,18 @@ QString ElementAccessible::text(QAccessible::Text t) const {
 
 QRect ElementAccessible::rect() const {
     const Element* e = element();
-    QWindow* w = window();
-    if (!e || !w) return {};
-    const QRect local = e->bounds().toAlignedRect();
-    return QRect(w->mapToGlobal(local.topLeft()), local.size());
+    if (!e) return {};
+    if (const InlinePart* p = part()) {
+        QRectF all;
+        for (const QRectF& line : inline_part_rects(*e, *p)) all |= line;
+        return on_screen(all, window());
+    }
+    return on_screen(e->bounds(), window());
 }
 
 QAccessible::Role ElementAccessible::role() const {
     const Element* e = element();
+    if (const InlinePart* p = part()) return accessible_qt_role(p->role);
     return e ? accessible_qt_role(*e) : QAccessible::NoRole;
 }
 
@@ -106,10 +122,12 @@ QAccessible::State ElementAccessible::state() const {
         gone.invalid = true;
         return gone;
     }
+    if (const InlinePart* p = part()) return inline_part_state(*e, *p, owner_.owner());
     return accessible_state_of(*e, owner_.owner());
 }
 
 void* ElementAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (part()) return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     switch (type) {
     case QAccessible::ActionInterface: return static_cast<QAccessibleActionInterface*>(this);
     case QAccessible::TextInterface: return text_of(element()) ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
@@ -125,6 +143,7 @@ void* ElementAccessible::interface_cast(QAccessible::InterfaceType type) {
 QStringList ElementAccessible::actionNames() const {
     const Element* e = element();
     if (!e || e->interactivity_if_any()->accessible.disabled) return {};
+    if (part()) return {pressAction(), setFocusAction()};
     QStringList names;
     if (accessible_can_press(*e)) names << (is_checkable(*e) ? toggleAction() : pressAction());
     if (e->interactivity_if_any()->focus) names << setFocusAction();
@@ -135,6 +154,11 @@ void ElementAccessible::doAction(const QString& action_name) {
     Element* e = element();
     if (!e || !actionNames().contains(action_name)) return;
     Window& window = owner_.owner();
+    if (const InlinePart* p = part()) {
+        if (action_name == setFocusAction()) window.focus(p->focus);
+        else press_inline_part(*e, *p, window);
+        return;
+    }
     if (action_name == setFocusAction()) window.focus(*e->interactivity_if_any()->focus);
     else accessible_press(*e, window);
 }

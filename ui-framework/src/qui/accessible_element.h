@@ -9,11 +9,14 @@ namespace qui {
 class AccessibleRows;
 class Element;
 class WindowAccessible;
+struct InlinePart;
 
 // One node of a window's accessible tree, found again by its element key in
 // whichever frame is current. Buttons, rows and other pressable nodes offer
 // the press (and checkable ones the toggle) a click gives them; editable text
-// offers its text, caret and selection, and takes edits.
+// offers its text, caret and selection, and takes edits. A link inside a text
+// is a node of its own, found by its text's key and its place among the
+// text's parts.
 class ElementAccessible : public QAccessibleInterface,
                           public QAccessibleActionInterface,
                           public QAccessibleTextInterface,
@@ -66,6 +69,8 @@ public:
 
 private:
     int node() const;
+    // The inline part this node stands for, or none.
+    const InlinePart* part() const;
 
     const WindowAccessible& owner_;
     std::string key_;

@@ -1,6 +1,7 @@
 #include "qui/accessible_traits.h"
 
 #include "qui/accessible_tree.h"
+#include "qui/inline_part.h"
 #include "qui/text.h"
 #include "qui/window.h"
 
@@ -82,6 +83,8 @@ QAccessible::Role accessible_qt_role(const Element& element) {
     return to_qt(inter ? inter->role : AccessibleRole::None);
 }
 
+QAccessible::Role accessible_qt_role(AccessibleRole role) { return to_qt(role); }
+
 QString accessible_name_of(const Element& element, Window& window) {
     const auto* inter = element.interactivity_if_any();
     if (inter && !inter->accessible_name.isEmpty()) return inter->accessible_name;
@@ -128,6 +131,14 @@ QAccessible::State accessible_state_of(const Element& element, const Window& win
         s.passwordEdit = text->masked();
         s.selectableText = !s.passwordEdit;
     }
+    return s;
+}
+
+QAccessible::State inline_part_state(const Element& text, const InlinePart& part, const Window& window) {
+    QAccessible::State s;
+    s.focusable = true;
+    s.focused = part.focus.is_focused(window);
+    s.offscreen = inline_part_visible_rect(text, part).isEmpty();
     return s;
 }
 

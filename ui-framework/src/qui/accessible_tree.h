@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@ namespace qui {
 
 class Element;
 class Window;
+struct InlinePart;
 
 // Whether a screen reader sees the element as a node of its own: it has a
 // role or a name. Plain layout boxes are left out.
@@ -18,7 +20,8 @@ bool is_static_text(const Element& element);
 
 // The nodes a screen reader walks in a window's last frame. Each node hangs
 // under its nearest ancestor that is a node too, so the children of left-out
-// boxes are lifted to the box's place. Node 0 is the window itself.
+// boxes are lifted to the box's place. The inline parts of a text (its links)
+// are nodes of their own below the text's. Node 0 is the window itself.
 class AccessibleTree {
 public:
     struct Node {
@@ -26,6 +29,7 @@ public:
         std::string key;             // the element's global id, stable across frames
         int parent = -1;
         std::vector<int> children;
+        int part = -1;  // the index of the element's inline part the node stands for
     };
 
     explicit AccessibleTree(const Window& window) : window_(window) { rebuild(); }
@@ -36,10 +40,15 @@ public:
     int size() const { return static_cast<int>(nodes_.size()); }
     // The node of an element key in the current frame, or -1.
     int find(const std::string& key) const;
+    // The inline part a node stands for, or none.
+    const InlinePart* part_of(int index) const;
+    // Where a node is on screen, in window coordinates.
+    QRectF visible_rect(int index) const;
 
 private:
     void rebuild();
     void add(Element& element, int parent);
+    void add_parts(Element& element, int parent);
 
     const Window& window_;
     std::uint64_t frame_ = 0;

@@ -64,10 +64,8 @@ QAccessibleInterface* WindowAccessible::child_at(int node, QPoint global) const 
     if (node < 0 || node >= nodes.size()) return nullptr;
     const auto& children = nodes.node(node).children;
     // Later children paint over earlier ones.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        const Element* e = nodes.node(*it).element;
-        if (e->geometry().clip.contains(local)) return node_interface(*it);
-    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (nodes.visible_rect(*it).contains(local)) return node_interface(*it);
     return nullptr;
 }
 

@@ -29,6 +29,7 @@ class StyleSetter;
 class PaintContext;
 class LayoutPass;
 struct ScrollState;
+struct InlinePart;
 using AnyElement = std::unique_ptr<Element>;
 using AnyView = std::shared_ptr<View>;
 using StyleRefinement = std::function<void(StyleSetter&)>;
@@ -87,6 +88,8 @@ struct Interactivity {
     AccessibleRole role = AccessibleRole::None;
     QString accessible_name;
     AccessibleProps accessible;
+    // Stretches of a text that are controls of their own (inline_part.h).
+    std::shared_ptr<const std::vector<InlinePart>> inline_parts;
 };
 
 // Where an element sits in the last frame.

@@ -168,6 +168,12 @@ public:
     D&& accessible_expanded(bool open) && { self().interactivity().accessible.expanded = open; return me(); }
     D&& accessible_disabled(bool off) && { self().interactivity().accessible.disabled = off; return me(); }
     D&& accessible_text(std::shared_ptr<AccessibleText> text) && { self().interactivity().accessible.text = std::move(text); return me(); }
+    // Links among the words of a text (inline_part.h); shared, so that each
+    // keeps its focus from frame to frame.
+    D&& inline_parts(std::shared_ptr<const std::vector<InlinePart>> parts) && {
+        self().interactivity().inline_parts = std::move(parts);
+        return me();
+    }
 
 private:
     D& self() { return static_cast<D&>(*this); }

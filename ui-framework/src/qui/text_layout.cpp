@@ -199,6 +199,47 @@ QPointF ShapedText::position_for_index(int index) const {
     return {line.cursorToX(index), line.lineNumber() * line_height_};
 }
 
+std::pair<int, int> ShapedText::row_range(int row) const {
+    if (lines_) {
+        const LineLayout::Line& line = lines_->lines()[static_cast<std::size_t>(row)];
+        return {line.start, line.end};
+    }
+    const QTextLine line = layout_->lineAt(row);
+    return {line.textStart(), line.textStart() + line.textLength()};
+}
+
+double ShapedText::x_in_row(int row, int index) const {
+    return lines_ ? lines_->cursor_x(static_cast<std::size_t>(row), index) : layout_->lineAt(row).cursorToX(index);
+}
+
+double ShapedText::row_width(int row) const {
+    return lines_ ? lines_->shaped_line(static_cast<std::size_t>(row)).naturalTextWidth()
+                  : layout_->lineAt(row).naturalTextWidth();
+}
+
+std::vector<QRectF> ShapedText::range_rects(int begin, int end, double box_width, TextAlign align) const {
+    std::vector<QRectF> rects;
+    const int rows = row_count();
+    if (begin >= end || rows == 0) return rects;
+    const double factor = align == TextAlign::Center ? 0.5 : align == TextAlign::Right ? 1.0 : 0.0;
+    int row = lines_ ? static_cast<int>(lines_->line_of(begin)) : 0;
+    for (; row < rows; ++row) {
+        const auto [start, stop] = row_range(row);
+        if (start >= end) break;
+        const int from = std::max(begin, start);
+        int to = std::min(end, stop);
+        // The space where a row breaks is not drawn.
+        if (end > stop)
+            while (to > from && to <= text_.size() && text_.at(to - 1).isSpace()) --to;
+        if (from >= to) continue;
+        const double dx = factor > 0 ? std::max(0.0, box_width - row_width(row)) * factor : 0;
+        const double x0 = x_in_row(row, from), x1 = x_in_row(row, to);
+        rects.emplace_back(QPointF(dx + std::min(x0, x1), row * line_height_),
+                           QPointF(dx + std::max(x0, x1), (row + 1) * line_height_));
+    }
+    return rects;
+}
+
 int ShapedText::index_for_position(QPointF point) const {
     if (lines_) {
         const auto last = static_cast<int>(lines_->lines().size()) - 1;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -67,8 +68,16 @@ public:
     // Position of the caret before UTF-16 index `index`, relative to the origin.
     QPointF position_for_index(int index) const;
     int index_for_position(QPointF point) const;
+    // Where the UTF-16 range [begin, end) is drawn: one box per row it
+    // reaches, the row's full height, relative to the origin of a paint in a
+    // box `box_width` wide with that alignment.
+    std::vector<QRectF> range_rects(int begin, int end, double box_width, TextAlign align) const;
 
 private:
+    // The UTF-16 range row `row` shows, and the caret's x before `index` in it.
+    std::pair<int, int> row_range(int row) const;
+    double x_in_row(int row, int index) const;
+    double row_width(int row) const;
     void lay_out(double wrap_width, bool wrap);
     void cut_measured_lines(const ResolvedTextStyle& base, const Options& options);
 

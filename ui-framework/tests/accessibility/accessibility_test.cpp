@@ -1,6 +1,7 @@
 #include "qui/accessibility.h"
 #include "qui/accessible_actions.h"
 #include "qui/div.h"
+#include "qui/inline_part.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 
@@ -222,6 +223,62 @@ TEST(Accessibility, TextIsReadNotPressedAndEveryClickableThingIsInTheTree) {
     EXPECT_EQ(left_out, std::vector<std::string>{"forgotten"});
 }
 
+TEST(Accessibility, LinksAmongTheWordsOfATextAreNodesOfTheirOwn) {
+    const QString words = "Read the terms before you write\nto our office";
+    std::vector<std::string> pressed;
+    auto parts = std::make_shared<std::vector<InlinePart>>();
+    const auto part = [&](const char* name, const char* first_word, const char* who) {
+        const int begin = static_cast<int>(words.indexOf(first_word));
+        parts->push_back({name, AccessibleRole::Link, begin, begin + static_cast<int>(strlen(name)),
+                          [&pressed, who](Window&) { pressed.push_back(who); }, {}});
+    };
+    part("the terms", "the", "terms");
+    part("write to our office", "write", "office");  // on two lines
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().p(10).child(div().w(200).child(
+            text(words).id("paragraph").role(AccessibleRole::StaticText).cursor_pointer().inline_parts(parts))));
+    }));
+    t.render();
+    QAccessibleInterface* window = window_interface(t);
+    QAccessibleInterface* paragraph = named(window, QString(words).replace('\n', ' '));
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->role(), QAccessible::StaticText);
+    ASSERT_EQ(paragraph->childCount(), 2);
+    const QRect text_rect = paragraph->rect();
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* link = paragraph->child(i);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(link->text(QAccessible::Name), (*parts)[static_cast<std::size_t>(i)].name);
+        EXPECT_EQ(link->parent(), paragraph);
+        EXPECT_EQ(paragraph->indexOfChild(link), i);
+        EXPECT_TRUE(text_rect.contains(link->rect())) << i;
+        EXPECT_FALSE(link->rect().isEmpty()) << i;
+        EXPECT_TRUE(link->state().focusable);
+        EXPECT_EQ(paragraph->childAt(link->rect().center().x(), link->rect().center().y()), link);
+        EXPECT_EQ(link->actionInterface()->actionNames(),
+                  (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()}));
+    }
+    EXPECT_EQ(inline_part_rects(*t.find("paragraph"), (*parts)[1]).size(), 2u);
+
+    paragraph->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    paragraph->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, (std::vector<std::string>{"office", "terms"}));
+
+    std::vector<QString> focused;
+    set_accessible_event_sink([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus) focused.push_back(event.accessibleInterface()->text(QAccessible::Name));
+    });
+    announce_accessibility_changes(t.window());
+    paragraph->child(1)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE((*parts)[1].focus.is_focused(t.window()));
+    t.draw();
+    announce_accessibility_changes(t.window());
+    set_accessible_event_sink(nullptr);
+    EXPECT_TRUE(paragraph->child(1)->state().focused);
+    EXPECT_FALSE(paragraph->child(0)->state().focused);
+    EXPECT_EQ(focused, std::vector<QString>{"write to our office"});
+}
+
 // What assistive technology is told, recorded in place of the platform bridge
 // (which an offscreen application does not have).
 std::vector<std::pair<QAccessible::Event, QString>>& announced() {
@@ -270,6 +327,29 @@ TEST(Accessibility, ChangesBetweenFramesAreAnnounced) {
     EXPECT_EQ(seen(QAccessible::Focus, "search"), 1);
     EXPECT_EQ(seen(QAccessible::Alert, "Sent"), 1);
     EXPECT_EQ(seen(QAccessible::Alert, "Archived"), 1);
+}
+
+TEST(Accessibility, WhatChangesOnceAScreenReaderConnectsIsTold) {
+    std::vector<QString> focused;
+    set_accessible_event_sink([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus) focused.push_back(event.accessibleInterface()->text(QAccessible::Name));
+    });
+    FocusHandle first, second;
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div()
+                                .child(div().role(AccessibleRole::TextInput).accessible_name("first").track_focus(first))
+                                .child(div().role(AccessibleRole::TextInput).accessible_name("second").track_focus(second)));
+    }));
+    // Drawn before the bridge comes up, as a window opening with the program is.
+    first.focus(t.window());
+    t.draw();
+    QAccessible::setActive(true);
+    second.focus(t.window());
+    t.draw();
+    announce_accessibility_changes(t.window());
+    QAccessible::setActive(false);
+    set_accessible_event_sink(nullptr);
+    EXPECT_EQ(focused, std::vector<QString>{"second"});
 }
 
 }  // namespace

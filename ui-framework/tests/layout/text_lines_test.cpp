@@ -186,3 +186,35 @@ TEST(MeasuredLines, ClampsEllipsesAndHitsInALongText) {
 }
 
 }  // namespace
+
+TEST(MeasuredLines, ARangeHasABoxOnEachRowItReachesWhereTheRowIsDrawn) {
+    const ResolvedTextStyle style = bundled_style();
+    const QString text = "one two three four five six seven eight nine ten";
+    for (const bool measured : {false, true}) {
+        SCOPED_TRACE(measured ? "measured lines" : "shaped by Qt");
+        ShapedText::Options options;
+        options.wrap_width = 120;
+        options.measured_lines = measured;
+        const ShapedText shaped = ShapedText::shape(text, style, {}, options);
+        ASSERT_GE(shaped.row_count(), 2);
+        int second_row = 0;
+        while (shaped.position_for_index(second_row).y() == 0) ++second_row;
+        const auto x = [&](int index) { return shaped.position_for_index(index).x(); };
+
+        const auto one_row = shaped.range_rects(4, 7, 120, TextAlign::Left);
+        ASSERT_EQ(one_row.size(), 1u);
+        EXPECT_EQ(one_row[0], QRectF(QPointF(x(4), 0), QPointF(x(7), 20)));
+
+        const auto two_rows = shaped.range_rects(4, second_row + 3, 120, TextAlign::Left);
+        ASSERT_EQ(two_rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(two_rows[0].left(), x(4));
+        EXPECT_GT(two_rows[0].right(), x(second_row - 2));
+        EXPECT_EQ(two_rows[1], QRectF(QPointF(x(second_row), 20), QPointF(x(second_row + 3), 40)));
+
+        // Centred rows are drawn half their spare room in.
+        const auto centred = shaped.range_rects(4, 7, 200, TextAlign::Center);
+        ASSERT_EQ(centred.size(), 1u);
+        EXPECT_NEAR(centred[0].left(), x(4) + (200 - shaped.row_glyph_box(0).width()) / 2, 0.01);
+        EXPECT_TRUE(shaped.range_rects(7, 7, 120, TextAlign::Left).empty());
+    }
+}
