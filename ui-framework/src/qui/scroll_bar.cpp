@@ -55,6 +55,34 @@ double clear_of_corner(double radius) {
     return std::max(kInset, radius - std::sqrt(2 * radius * kInset - kInset * kInset) + 1);
 }
 
+enum class BoxCorner { TopRight, BottomRight, BottomLeft };
+
+// The radius rounding a corner of the container's inner box: its own, or
+// that of a clipping box around it whose corner lies on the same point.
+double corner_radius(const Element& container, BoxCorner corner) {
+    const auto point = [corner](const QRectF& r) {
+        return corner == BoxCorner::TopRight ? r.topRight() : corner == BoxCorner::BottomRight ? r.bottomRight() : r.bottomLeft();
+    };
+    const auto inner = [](const Element& e) {
+        const auto& w = e.style().border_widths;
+        return e.bounds().adjusted(w.left, w.top, -w.right, -w.bottom);
+    };
+    const QPointF at = point(inner(container));
+    double radius = 0;
+    for (const Element* e = &container; e; e = e->parent()) {
+        const Style& s = e->style();
+        const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+        const QPointF gap = point(inner(*e)) - at;
+        if (e != &container && (!clips || std::abs(gap.x()) > 1 || std::abs(gap.y()) > 1)) continue;
+        const auto& w = s.border_widths;
+        const double r = corner == BoxCorner::TopRight      ? s.radii.top_right - std::max(w.top, w.right)
+                         : corner == BoxCorner::BottomRight ? s.radii.bottom_right - std::max(w.bottom, w.right)
+                                                         : s.radii.bottom_left - std::max(w.bottom, w.left);
+        radius = std::max(radius, r);
+    }
+    return radius;
+}
+
 ScrollState* state_of(const Element& container) {
     const auto* inter = container.interactivity_if_any();
     return inter ? inter->scroll.get() : nullptr;
@@ -98,8 +126,7 @@ void install_scroll_bar_style(const ScrollBarStyle& style) { installed_style() =
 
 std::optional<ScrollBarGeometry> scroll_bar_geometry(const Element& container, const ScrollState& state, ScrollAxis axis) {
     if (!can_scroll(container, state, axis)) return std::nullopt;
-    const Style& s = container.style();
-    const auto& w = s.border_widths;
+    const auto& w = container.style().border_widths;
     const QRectF inner = container.bounds().adjusted(w.left, w.top, -w.right, -w.bottom);
     const bool vertical = axis == ScrollAxis::Vertical;
     // The other bar's strip is left to it.
@@ -107,12 +134,14 @@ std::optional<ScrollBarGeometry> scroll_bar_geometry(const Element& container, c
     const double thickness = state.bar.hovered == axis || state.bar.dragged == axis ? kWide : kThin;
     QRectF track;
     if (vertical) {
-        const double top = inner.top() + clear_of_corner(s.radii.top_right - w.top);
-        const double bottom = inner.bottom() - (other > 0 ? other : clear_of_corner(s.radii.bottom_right - w.bottom));
+        const double top = inner.top() + clear_of_corner(corner_radius(container, BoxCorner::TopRight));
+        const double bottom =
+            inner.bottom() - (other > 0 ? other : clear_of_corner(corner_radius(container, BoxCorner::BottomRight)));
         track = QRectF(inner.right() - kStrip, top, kStrip, bottom - top);
     } else {
-        const double left = inner.left() + clear_of_corner(s.radii.bottom_left - w.left);
-        const double right = inner.right() - (other > 0 ? other : clear_of_corner(s.radii.bottom_right - w.right));
+        const double left = inner.left() + clear_of_corner(corner_radius(container, BoxCorner::BottomLeft));
+        const double right =
+            inner.right() - (other > 0 ? other : clear_of_corner(corner_radius(container, BoxCorner::BottomRight)));
         track = QRectF(left, inner.bottom() - kStrip, right - left, kStrip);
     }
     const double length = length_of(track, axis);

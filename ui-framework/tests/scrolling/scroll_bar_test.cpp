@@ -32,20 +32,22 @@ struct Box {
     bool vertical = true, horizontal = false;
     QSizeF content{200, 400};
     double radius = 0;
+    bool in_card = false;  // the radius rounds a card that clips around it instead
     QPointF left_top{20, 20};
     Hsla page = white();
 };
 
 AnyElement box_view(const Box& box, const ScrollHandle& scroll, int* clicks) {
-    auto container = div().id("box").absolute().left(box.left_top.x()).top(box.left_top.y()).w(200).h(100)
-                         .flex().flex_col().track_scroll(scroll);
+    auto container = div().id("box").w(200).h(100).flex().flex_col().track_scroll(scroll);
     if (box.vertical) std::move(container).overflow_y_scroll();
     else std::move(container).overflow_y_hidden();
     if (box.horizontal) std::move(container).overflow_x_scroll();
-    if (box.radius > 0) std::move(container).rounded(box.radius);
+    if (box.radius > 0 && !box.in_card) std::move(container).rounded(box.radius);
     auto content = div().id("content").w(box.content.width()).h(box.content.height()).flex_shrink_0();
     if (clicks) std::move(content).on_click([clicks](const ClickEvent&, Window&) { ++*clicks; });
-    return into_element(div().size_full().bg(box.page).child(std::move(container).child(std::move(content))));
+    auto card = div().absolute().left(box.left_top.x()).top(box.left_top.y()).flex();
+    if (box.in_card) std::move(card).rounded(box.radius).overflow_hidden();
+    return into_element(div().size_full().bg(box.page).child(std::move(card).child(std::move(container).child(std::move(content)))));
 }
 
 struct BoxWindow {
@@ -103,6 +105,8 @@ TEST_F(ScrollBars, TheThumbIsSizedAndPlacedFromTheViewportAndTheWholeContent) {
         {"twice the viewport, half way", {.content = {200, 200}}, {0, 50}, QRectF(208, 23, 12, 94), QRectF(211, 46.5, 6, 47), std::nullopt},
         {"twice the viewport, at the end", {.content = {200, 200}}, {0, 100}, QRectF(208, 23, 12, 94), QRectF(211, 70, 6, 47), std::nullopt},
         {"rounded card", {.content = {200, 200}, .radius = 20}, {},
+         QRectF(208, 20 + corner, 12, 100 - 2 * corner), QRectF(211, 20 + corner, 6, (100 - 2 * corner) / 2), std::nullopt},
+        {"inside a rounded card that clips", {.content = {200, 200}, .radius = 20, .in_card = true}, {},
          QRectF(208, 20 + corner, 12, 100 - 2 * corner), QRectF(211, 20 + corner, 6, (100 - 2 * corner) / 2), std::nullopt},
         {"sideways", {.vertical = false, .horizontal = true, .content = {400, 100}}, {200, 0}, std::nullopt, std::nullopt,
          QRectF(23 + 97, 111, 97, 6)},
