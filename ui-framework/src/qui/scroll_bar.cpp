@@ -61,7 +61,8 @@ enum class BoxCorner { TopRight, BottomRight, BottomLeft };
 // that of a clipping box around it whose corner lies on the same point.
 double corner_radius(const Element& container, BoxCorner corner) {
     const auto point = [corner](const QRectF& r) {
-        return corner == BoxCorner::TopRight ? r.topRight() : corner == BoxCorner::BottomRight ? r.bottomRight() : r.bottomLeft();
+        if (corner == BoxCorner::TopRight) return r.topRight();
+        return corner == BoxCorner::BottomRight ? r.bottomRight() : r.bottomLeft();
     };
     const auto inner = [](const Element& e) {
         const auto& w = e.style().border_widths;
@@ -77,7 +78,7 @@ double corner_radius(const Element& container, BoxCorner corner) {
         const auto& w = s.border_widths;
         const double r = corner == BoxCorner::TopRight      ? s.radii.top_right - std::max(w.top, w.right)
                          : corner == BoxCorner::BottomRight ? s.radii.bottom_right - std::max(w.bottom, w.right)
-                                                         : s.radii.bottom_left - std::max(w.bottom, w.left);
+                                                            : s.radii.bottom_left - std::max(w.bottom, w.left);
         radius = std::max(radius, r);
     }
     return radius;

@@ -43,7 +43,10 @@ AnyElement box_view(const Box& box, const ScrollHandle& scroll, int* clicks) {
     else std::move(container).overflow_y_hidden();
     if (box.horizontal) std::move(container).overflow_x_scroll();
     if (box.radius > 0 && !box.in_card) std::move(container).rounded(box.radius);
-    auto content = div().id("content").w(box.content.width()).h(box.content.height()).flex_shrink_0();
+    // Content that scrolls only down fills the width it is given.
+    auto content = div().id("content").h(box.content.height()).flex_shrink_0();
+    if (box.horizontal) std::move(content).w(box.content.width());
+    else std::move(content).w_full();
     if (clicks) std::move(content).on_click([clicks](const ClickEvent&, Window&) { ++*clicks; });
     auto card = div().absolute().left(box.left_top.x()).top(box.left_top.y()).flex();
     if (box.in_card) std::move(card).rounded(box.radius).overflow_hidden();
@@ -128,7 +131,7 @@ TEST_F(ScrollBars, TheThumbIsSizedAndPlacedFromTheViewportAndTheWholeContent) {
             expect_rect(vertical->thumb, *c.vertical_thumb, "vertical thumb");
         }
         if (horizontal) expect_rect(horizontal->thumb, *c.horizontal_thumb, "horizontal thumb");
-        // An overlay: the content keeps its whole width and height.
+        // An overlay: the content keeps the whole width it is given, as when nothing scrolls.
         EXPECT_EQ(w.t.bounds("content")->size(), c.box.content);
     }
 }
