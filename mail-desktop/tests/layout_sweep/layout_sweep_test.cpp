@@ -1,7 +1,8 @@
 // Opens every demo view of the program the way its command line does, in
 // both appearances, in Italian and English, at 1080x640 and 1600x1000, and
 // runs the layout check over each of its windows as they open and again
-// with everything that scrolls scrolled to its end. A window with faults is
+// with everything that scrolls scrolled to its end, with the pointer resting
+// on each scroll container in turn to see its bar. A window with faults is
 // kept as a picture ("artefacts/layout-<view>-<look>-<window>.png").
 #include "../i18n/demo_program.h"
 #include "qui/layout_check.h"
@@ -29,7 +30,9 @@ std::string faults_of(DemoProgram& program, const std::string& where) {
     std::string out;
     int index = 0;
     for (qui::Window* window : program.windows()) {
-        const auto faults = qui::testing::check_layout(*window);
+        auto faults = qui::testing::check_layout(*window);
+        const auto bars = qui::testing::check_scroll_bars(*window);
+        faults.insert(faults.end(), bars.begin(), bars.end());
         const std::string name = where + "-" + std::to_string(index++);
         if (faults.empty()) continue;
         out += "\n" + name + ":" + qui::testing::describe(faults);

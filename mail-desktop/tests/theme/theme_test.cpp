@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include "qui/scroll_bar_style.h"
+
 #include <gtest/gtest.h>
 
 namespace quillery {
@@ -52,6 +54,20 @@ TEST(Theme, InstallReplacesTheWholeValue) {
     install_theme(build_theme(true, 3));
     EXPECT_TRUE(current_theme().dark);
     EXPECT_EQ(current_theme().accent_index, 3);
+    install_theme(build_theme(false, 0));
+}
+
+TEST(Theme, InstallingAThemeColoursTheScrollBars) {
+    for (const bool dark : {false, true}) {
+        const Theme theme = build_theme(dark, 2);
+        install_theme(theme);
+        const qui::ScrollBarStyle& bars = qui::scroll_bar_style();
+        const qui::Hsla base = dark ? theme.white : theme.ink;
+        EXPECT_EQ(bars.thumb, base.with_alpha(0.28f)) << dark;
+        EXPECT_EQ(bars.thumb_hover, base.with_alpha(0.42f)) << dark;
+        EXPECT_EQ(bars.thumb_pressed, base.with_alpha(0.55f)) << dark;
+        EXPECT_EQ(bars.track, base.with_alpha(dark ? 0.06f : 0.05f)) << dark;
+    }
     install_theme(build_theme(false, 0));
 }
 

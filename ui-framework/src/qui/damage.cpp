@@ -2,6 +2,7 @@
 
 #include "qui/element.h"
 #include "qui/fingerprint.h"
+#include "qui/scroll_bar.h"
 
 #include <cmath>
 
@@ -108,6 +109,9 @@ QRectF DamageTracker::visit(Element& element, const QRectF& clip, const QTransfo
     const double reach = shadow_reach(s);
     own = own.adjusted(-reach, -reach, reach, reach).intersected(own_clip);
     note(element.global_id(), {own_to_window.mapRect(own), digest.value()});
+    // A scroll bar fades and moves apart from what it lies over.
+    if (const auto bar = scroll_bar_mark(element))
+        note(element.global_id() + "\x1f" "bar", {own_to_window.mapRect(bar->area.intersected(own_clip)), bar->digest});
 
     QRectF extent = own;
     QRectF child_clip = own_clip;

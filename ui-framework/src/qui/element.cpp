@@ -4,6 +4,7 @@
 #include "qui/fluent.h"
 #include "qui/occlusion.h"
 #include "qui/paint_context.h"
+#include "qui/scroll_bar.h"
 #include "qui/window.h"
 
 #include <QPainter>
@@ -146,6 +147,7 @@ void Element::paint(PaintContext& context) {
         }
         if (rounded) context.enter_rounded_clip();
         paint_children(context);
+        paint_scroll_bars(*this, context);
         if (rounded) context.leave_rounded_clip();
         if (clips) p.restore();
     }

@@ -374,7 +374,7 @@ void LayoutPass::place_tree(Element& element, void* raw_node, QPointF parent_ori
                                          std::max(0.0, content_bottom - bounds.height()));
             const QPointF clamped(std::clamp(scroll->offset.x(), 0.0, scroll->max_offset.x()),
                                   std::clamp(scroll->offset.y(), 0.0, scroll->max_offset.y()));
-            QPointF wanted = clamped;
+            QPointF wanted = scroll->keep_end(clamped);
             if (!scroll->scroll_to_id.empty()) {
                 for (auto& child : element.children_) {
                     if (child->element_id() != scroll->scroll_to_id) continue;

@@ -3,6 +3,7 @@
 #include "qui/element.h"
 
 #include <QSizeF>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,27 @@ private:
     std::uint64_t number_;
 };
 
+enum class ScrollAxis { Vertical, Horizontal };
+
+// How a container's overlay scroll bar stood in the last frame (kept by the
+// window's scroll bars, read by painting and damage).
+struct ScrollBarState {
+    // When the user last scrolled it, or the pointer last rested on it.
+    std::optional<std::chrono::steady_clock::time_point> last_active;
+    // Whether the pointer is over the container or holds its thumb.
+    bool held = false;
+    // 0 (hidden) to 1, as the last frame draws it.
+    double opacity = 0;
+    // The bar whose track the pointer is over, the bar whose thumb it holds.
+    std::optional<ScrollAxis> hovered, dragged;
+    // The offset the last frame showed: a change is a scroll.
+    std::optional<QPointF> shown_offset;
+    // Left at the end of its track by the bar, it stays at the end while
+    // content measured late moves the end; `kept_offset` is where it stood.
+    std::optional<ScrollAxis> kept_at_end;
+    double kept_offset = 0;
+};
+
 // The scroll position of a scrolling container, kept across frames.
 struct ScrollState {
     QPointF offset;
@@ -58,8 +80,12 @@ struct ScrollState {
     std::string scroll_to_id;
     // For uniform lists: a row to bring into view on the next layout.
     std::optional<std::size_t> scroll_to_index;
+    ScrollBarState bar;
 
     void scroll_by(QPointF delta);
+    // The offset to show once the content is measured, from the one clamped
+    // to it: the new end when the bar was left at the end.
+    QPointF keep_end(QPointF clamped);
 };
 
 // Shared with a view, so it can read and set the offset of a container.

@@ -1,6 +1,7 @@
 #include "qui/layout_check.h"
 
 #include "qui/layout.h"
+#include "qui/scroll_bar.h"
 #include "qui/text.h"
 
 #include <algorithm>
@@ -208,6 +209,7 @@ const char* kind_name(LayoutFault::Kind kind) {
     case LayoutFault::Kind::ClippedText: return "text cut without an ellipsis";
     case LayoutFault::Kind::UnreachableScrollEnd: return "scroll container does not reach its end";
     case LayoutFault::Kind::LostText: return "text its lines do not draw";
+    case LayoutFault::Kind::MissingScrollBar: return "scroll bar missing";
     }
     return "";
 }
@@ -266,6 +268,101 @@ void scroll_to_ends(Window& window) {
         if (!moved) return;
         window.notify();
     }
+}
+
+namespace {
+
+// Less than this much (in px) outside what shows is rounding.
+constexpr double kBarSlack = 0.5;
+
+bool under_faded_ancestor(const Element& element) {
+    double opacity = 1;
+    for (const Element* e = &element; e; e = e->parent()) opacity *= std::max(0.0, e->style().opacity);
+    return opacity < kVisible;
+}
+
+// Whether a press at the point reaches the element or something it holds.
+bool press_reaches(const Window& window, QPointF point, const Element& element) {
+    const Hitbox* top = nullptr;
+    for (const Hitbox& hit : window.hitboxes())
+        if (hit.clip.contains(point)) top = &hit;
+    for (const Element* e = top ? top->element : nullptr; e; e = e->parent())
+        if (e == &element) return true;
+    return false;
+}
+
+Element* find_by_global_id(Element& element, const std::string& id) {
+    if (element.global_id() == id) return &element;
+    for (auto& child : element.child_elements())
+        if (Element* found = find_by_global_id(*child, id)) return found;
+    return nullptr;
+}
+
+Element* find_in_frame(const Window& window, const std::string& id) {
+    for (Element* layer : window.paint_layers())
+        if (Element* found = find_by_global_id(*layer, id)) return found;
+    return nullptr;
+}
+
+// The containers of the last frame that can scroll and that a press at the centre of what shows reaches.
+std::vector<std::string> scrolling_containers(const Window& window) {
+    std::vector<std::string> ids;
+    for (const Hitbox& hit : window.hitboxes()) {
+        const Element& e = *hit.element;
+        const auto* inter = e.interactivity_if_any();
+        if (!inter || !inter->scroll || under_faded_ancestor(e)) continue;
+        const bool scrolls = scroll_bar_geometry(e, *inter->scroll, ScrollAxis::Vertical) ||
+                             scroll_bar_geometry(e, *inter->scroll, ScrollAxis::Horizontal);
+        if (scrolls && press_reaches(window, e.geometry().clip.center(), e)) ids.push_back(e.global_id());
+    }
+    return ids;
+}
+
+void settle(Window& window) {
+    for (int i = 0; i < 4 && window.is_dirty(); ++i) window.draw();
+}
+
+// Whether the container, hovered, draws each of its bars with a thumb inside
+// what shows and a press on that thumb reaches.
+void look_at_bars(const Window& window, const Element& container, std::vector<LayoutFault>& faults) {
+    const ScrollState& state = *container.interactivity_if_any()->scroll;
+    const QRectF shows = container.geometry().clip.adjusted(-kBarSlack, -kBarSlack, kBarSlack, kBarSlack);
+    for (const ScrollAxis axis : {ScrollAxis::Vertical, ScrollAxis::Horizontal}) {
+        const auto bar = scroll_bar_geometry(container, state, axis);
+        if (!bar) continue;
+        const std::string name = where(container) + (axis == ScrollAxis::Vertical ? " (vertical)" : " (horizontal)");
+        const auto hit = window.scroll_bars().bar_at(bar->thumb.center());
+        if (state.bar.opacity < 1)
+            faults.push_back({LayoutFault::Kind::MissingScrollBar, name + " not drawn under the pointer", bar->track});
+        else if (!shows.contains(bar->thumb))
+            faults.push_back({LayoutFault::Kind::MissingScrollBar, name + " thumb outside what shows", bar->thumb});
+        else if (!hit || hit->container != &container || hit->axis != axis)
+            faults.push_back({LayoutFault::Kind::MissingScrollBar, name + " thumb under something else", bar->thumb});
+    }
+}
+
+}  // namespace
+
+std::vector<LayoutFault> check_scroll_bars(Window& window) {
+    if (window.is_dirty() || !window.root_element()) window.draw();
+    std::vector<LayoutFault> faults;
+    std::vector<std::string> waiting = scrolling_containers(window);
+    while (!waiting.empty()) {
+        // The last met lies innermost: resting on it rests on the containers around it too.
+        const std::string next = waiting.back();
+        if (Element* element = find_in_frame(window, next))
+            window.dispatch_mouse_move({element->geometry().clip.center(), std::nullopt, {}});
+        settle(window);
+        std::erase_if(waiting, [&](const std::string& id) {
+            if (id != next && !window.is_hovered(id)) return false;
+            Element* container = find_in_frame(window, id);
+            const auto* inter = container ? container->interactivity_if_any() : nullptr;
+            if (inter && inter->scroll) look_at_bars(window, *container, faults);
+            return true;
+        });
+    }
+    window.dispatch_mouse_exit();
+    return faults;
 }
 
 std::string describe(const std::vector<LayoutFault>& faults) {

@@ -24,6 +24,9 @@ struct LayoutFault {
         // A text whose laid-out lines do not draw all of it, though it is
         // neither clamped nor cut with an ellipsis.
         LostText,
+        // A scroll container that can scroll draws no bar under the pointer,
+        // or its thumb lies outside what shows or under something else.
+        MissingScrollBar,
     };
     Kind kind;
     std::string where;  // the element's id (or that of its nearest ancestor with one) and its text
@@ -34,6 +37,12 @@ struct LayoutFault {
 // that overprint or are cut, and scroll containers that do not reach their
 // end. Texts under an ancestor of (almost) no opacity are not looked at.
 std::vector<LayoutFault> check_layout(Window& window);
+
+// Rests the pointer on every scroll container of the window that can scroll
+// and that a press at its centre reaches, one after the other, and looks
+// whether each draws its bar with a thumb a press reaches; the pointer then
+// leaves the window.
+std::vector<LayoutFault> check_scroll_bars(Window& window);
 
 std::string describe(const std::vector<LayoutFault>& faults);
 

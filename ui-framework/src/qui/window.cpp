@@ -9,6 +9,7 @@
 #include "qui/layout_cache.h"
 #include "qui/native_surface.h"
 #include "qui/paint_context.h"
+#include "qui/scroll_bar.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -50,7 +51,8 @@ Window::Window(AnyView root, WindowOptions options)
     : root_(std::move(root)),
       options_(std::move(options)),
       layout_cache_(std::make_unique<LayoutCache>()),
-      damage_(std::make_unique<DamageTracker>()) {
+      damage_(std::make_unique<DamageTracker>()),
+      scroll_bars_(std::make_unique<ScrollBars>(*this)) {
     size_ = QSizeF(options_.size);
     surface_ = NativeSurface::create(*this, options_);
     App::get().register_window(this);
@@ -118,6 +120,7 @@ void Window::draw() {
     }
     sweep_element_state();
     layout_cache_->sweep(first_pass);
+    scroll_bars_->update();
     // An OpenGL surface is painted whole: what changed only matters to
     // targets that keep their pixels.
     if (painted_target_ && painted_target_ == device_of(native_window())) damage_->invalidate();

@@ -31,6 +31,7 @@ class NativeSurface;
 class LayoutPass;
 class LayoutCache;
 class DamageTracker;
+class ScrollBars;
 
 enum class WindowKind { Normal, Dialog, Banner };
 
@@ -201,6 +202,9 @@ public:
     // release, modifier keys alone included: the menu bar's Alt and F10.
     std::function<bool(const Keystroke& keystroke, bool pressed)> key_observer;
 
+    // The overlay scroll bars of the window's scroll containers.
+    const ScrollBars& scroll_bars() const { return *scroll_bars_; }
+
     // Painting support for elements.
     void add_hitbox(Element* element, QRectF clip) { hitboxes_.push_back({element, clip}); }
     void defer(Element* element, int priority) { deferred_.push_back({priority, deferred_.size(), element}); }
@@ -274,6 +278,9 @@ private:
     std::unique_ptr<NativeSurface> surface_;
     std::unique_ptr<LayoutCache> layout_cache_;
     std::unique_ptr<DamageTracker> damage_;
+    // The overlay scroll bars, which take the pointer over them.
+    friend class ScrollBars;
+    std::unique_ptr<ScrollBars> scroll_bars_;
     // The target of the last paint(), which keeps its pixels until the next.
     const void* painted_target_ = nullptr;
     QSize painted_target_size_;

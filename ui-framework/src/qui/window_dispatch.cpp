@@ -1,5 +1,6 @@
 #include "qui/app.h"
 #include "qui/layout.h"
+#include "qui/scroll_bar.h"
 #include "qui/window.h"
 
 #include <QCursor>
@@ -111,14 +112,14 @@ void Window::update_hover(QPointF position) {
 void Window::update_cursor() {
     auto* w = native_window();
     if (!w) return;
-    Cursor cursor = Cursor::Default;
-    for (Element* e : hit_path(mouse_position_)) {
-        if (e->style().cursor) {
-            cursor = *e->style().cursor;
-            break;
-        }
-    }
-    w->setCursor(QCursor(to_qt(cursor)));
+    const auto cursor = [this] {
+        // A scroll bar is a control over whatever lies under it.
+        if (scroll_bars_->bar_at(mouse_position_)) return Cursor::Pointer;
+        for (Element* e : hit_path(mouse_position_))
+            if (e->style().cursor) return *e->style().cursor;
+        return Cursor::Default;
+    };
+    w->setCursor(QCursor(to_qt(cursor())));
 }
 
 // Whether a press continues the clicks before it, by the platform's
@@ -159,6 +160,8 @@ void Window::dispatch_mouse_down(const MouseDownEvent& input, std::optional<std:
             for (auto& fn : inter->mouse_down_out)
                 if (!propagation_stopped_) fn(event, *this);
     }
+    // Outside presses closed what they close; one on a scroll bar goes no further.
+    if (!propagation_stopped_ && scroll_bars_->mouse_down(event)) return;
     for (Element* e : path) {
         if (propagation_stopped_) break;
         if (auto* inter = e->interactivity_if_any())
@@ -183,6 +186,7 @@ void Window::dispatch_mouse_down(const MouseDownEvent& input, std::optional<std:
 
 void Window::dispatch_mouse_up(const MouseUpEvent& input) {
     mouse_position_ = input.position;
+    if (scroll_bars_->mouse_up(input)) return;
     MouseUpEvent event = input;
     event.click_count = last_down_.click_count;
     const auto path = hit_path(event.position);
@@ -246,6 +250,7 @@ void Window::update_drag_target() {
 void Window::dispatch_mouse_move(const MouseMoveEvent& event) {
     mouse_position_ = event.position;
     mouse_inside_ = true;
+    if (scroll_bars_->mouse_move(event)) return;
     if (drag_ && !drag_->started) {
         const QPointF d = event.position - drag_->start;
         if (std::hypot(d.x(), d.y()) > kDragThreshold) drag_->started = true;
@@ -270,6 +275,7 @@ void Window::dispatch_mouse_move(const MouseMoveEvent& event) {
 
 void Window::dispatch_mouse_exit() {
     mouse_inside_ = false;
+    scroll_bars_->pointer_left();
     update_hover(mouse_position_);
 }
 
@@ -292,6 +298,7 @@ void Window::dispatch_scroll(const ScrollWheelEvent& event) {
         const bool horizontal = event.delta.x() != 0 && s.max_offset.x() > 0;
         if (!vertical && !horizontal) continue;
         s.scroll_by(event.delta);
+        ScrollBars::scrolled(s);
         notify();
         return;
     }

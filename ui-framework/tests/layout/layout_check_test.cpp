@@ -113,3 +113,52 @@ TEST(LayoutCheck, FactorLineHeightScalesWithEachTextsOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Twelve rows of 30 px in a container 150 px tall, with a 200 px wide frame
+// around it that the case shapes.
+std::vector<std::string> bar_faults(const std::function<AnyElement(AnyElement)>& frame) {
+    const auto rows = [] {
+        auto list = div().id("scroller").w(200).h(150).flex_col().flex_shrink_0().overflow_y_scroll();
+        for (int i = 0; i < 12; ++i) std::move(list).child(div().h(30).flex_shrink_0());
+        return into_element(std::move(list));
+    };
+    TestWindow t(view_of([&](Window&) { return into_element(div().size_full().p(20).child(frame(rows()))); }), {300, 200});
+    std::vector<std::string> faults;
+    for (const LayoutFault& f : qui::testing::check_scroll_bars(t.window())) {
+        EXPECT_EQ(f.kind, Kind::MissingScrollBar);
+        faults.push_back(f.where);
+    }
+    EXPECT_FALSE(t.window().is_hovered(t.find("scroller")->global_id())) << "the pointer is left outside";
+    return faults;
+}
+
+TEST(LayoutCheck, EveryContainerThatScrollsShowsAThumbAPressReaches) {
+    struct Case {
+        const char* name;
+        std::function<AnyElement(AnyElement)> frame;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a list that scrolls", [](AnyElement list) { return list; }, {}},
+        {"a strip laid over its right edge",
+         [](AnyElement list) {
+             return into_element(div().relative().child(std::move(list)).child(
+                 div().id("strip").absolute().top(0).right(0).w(16).h(150)));
+         },
+         {"scroller (vertical) thumb under something else"}},
+        {"a frame that cuts off its right edge",
+         [](AnyElement list) { return into_element(div().w(150).overflow_hidden().child(std::move(list))); },
+         {"scroller (vertical) thumb outside what shows"}},
+        {"a backdrop over all of it: nothing to press",
+         [](AnyElement list) {
+             return into_element(div().relative().child(std::move(list)).child(
+                 div().id("backdrop").absolute().top(0).left(0).w(200).h(150)));
+         },
+         {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bar_faults(c.frame), c.expected) << c.name;
+}
+
+}  // namespace
