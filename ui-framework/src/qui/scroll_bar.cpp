@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
