@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include "theme/focus_ring_colors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -124,6 +126,9 @@ qui::Hsla parse_hex_color(std::string_view text, qui::Hsla fallback) {
 
 const Theme& current_theme() { return installed(); }
 
-void install_theme(const Theme& theme) { installed() = theme; }
+void install_theme(const Theme& theme) {
+    installed() = theme;
+    install_focus_ring_colors(theme);
+}
 
 }  // namespace quillery

@@ -29,11 +29,11 @@ Corners grown(const Corners& r, double by) {
     return {g(r.top_left), g(r.top_right), g(r.bottom_right), g(r.bottom_left)};
 }
 
+// A line of the width whose middle runs `middle` outside the box (inside when negative).
 void stroke(QPainter& painter, const QRectF& box, const Corners& radii, double middle, double width, const Hsla& color) {
-    const double by = middle;
     painter.setPen(QPen(color.to_qcolor(), width));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(rounded_rect_path(box.adjusted(-by, -by, by, by), grown(radii, by)));
+    painter.drawPath(rounded_rect_path(box.adjusted(-middle, -middle, middle, middle), grown(radii, middle)));
 }
 
 }  // namespace
@@ -99,11 +99,11 @@ void Window::paint_focus_ring(PaintContext& context, std::size_t layer) const {
     QPainter& p = context.painter();
     p.save();
     p.setClipRect(ring.clip, Qt::IntersectClip);
-    // The line hugs the box and the halo lies beyond it, outside or inside.
+    // Past the gap the line, and the halo beyond it, outside the box or inside.
     const double side = ring.inset ? -1 : 1;
-    stroke(p, ring.bounds, ring.radii, side * (kFocusRingLine + (kFocusRingReach - kFocusRingLine) / 2),
-           kFocusRingReach - kFocusRingLine, c.halo);
-    stroke(p, ring.bounds, ring.radii, side * kFocusRingLine / 2, kFocusRingLine, c.ring);
+    const double halo_from = kFocusRingGap + kFocusRingLine;
+    stroke(p, ring.bounds, ring.radii, side * (halo_from + kFocusRingReach) / 2, kFocusRingReach - halo_from, c.halo);
+    stroke(p, ring.bounds, ring.radii, side * (kFocusRingGap + kFocusRingLine / 2), kFocusRingLine, c.ring);
     p.restore();
 }
 

@@ -22,9 +22,12 @@ struct FocusRingColors {
 void set_focus_ring_colors(const FocusRingColors& colors);
 const FocusRingColors& focus_ring_colors();
 
-// How far the ring reaches past (or, inset, into) the element's bounds.
+// The ring stands off the element by a gap, so that it shows on a control of
+// its own colour; the halo lies beyond the line. How far it reaches past
+// (or, inset, into) the element's bounds.
+inline constexpr double kFocusRingGap = 1.5;
 inline constexpr double kFocusRingLine = 1.5;
-inline constexpr double kFocusRingReach = 4.5;
+inline constexpr double kFocusRingReach = 6;
 
 // Where one frame draws the ring.
 struct FocusRing {

@@ -102,15 +102,16 @@ TEST_F(KeyboardFocus, TheRingShowsAfterTabAndGoesWithAMousePress) {
     for (double dpr : {1.0, 2.0}) {
         const QImage frame = t.render(dpr);
         const auto at = [&](double x) { return frame.pixelColor(QPoint(static_cast<int>(x * dpr), static_cast<int>(y * dpr))); };
-        EXPECT_EQ(at(go.left() - 1), QColor(255, 0, 0)) << dpr;   // the line
-        EXPECT_EQ(at(go.left() - 3), QColor(0, 255, 0)) << dpr;   // the halo beyond it
-        EXPECT_EQ(at(go.left() - 6), QColor(255, 255, 255)) << dpr;
+        EXPECT_EQ(at(go.left() - 1), QColor(255, 255, 255)) << dpr;  // the gap
+        EXPECT_EQ(at(go.left() - 3), QColor(255, 0, 0)) << dpr;      // the line
+        EXPECT_EQ(at(go.left() - 5), QColor(0, 255, 0)) << dpr;      // the halo beyond it
+        EXPECT_EQ(at(go.left() - 8), QColor(255, 255, 255)) << dpr;
     }
 
     t.click_at(QPointF(150, 150));
     EXPECT_FALSE(t.window().focus_ring());
     EXPECT_EQ(focused_id(t), "go") << "a press elsewhere keeps the focus";
-    EXPECT_EQ(t.render().pixelColor(QPoint(static_cast<int>(go.left() - 1), y)), QColor(255, 255, 255));
+    EXPECT_EQ(t.render().pixelColor(QPoint(static_cast<int>(go.left() - 3), y)), QColor(255, 255, 255));
     t.press("enter");
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(t.window().focus_ring()) << "a key that moves no focus shows none";
