@@ -129,7 +129,12 @@ TEST(Keyboard, TabWalksASettingsPageShowingTheRingAndSpacePressesASwitch) {
     ASSERT_TRUE(program.opened());
     auto input = input_of(program, program.main());
     // From a press on the page's title, as a user starts there.
-    input.click(program.main().bounds_of("settings-content")->topLeft() + QPointF(40, 56 + 17));
+    const QPointF title = program.main().bounds_of("settings-content")->topLeft() + QPointF(40, 56 + 17);
+    input.click(title);
+    input.key("shift-tab");
+    EXPECT_EQ(program.main().focused_element()->element_id(), "settings-Notifications")
+        << "the pages' list is entered at the page shown";
+    input.click(title);
     const std::vector<std::string> expected{"notify-new-mail", "notify-sound", "notify-preview", "notify-test",
                                             "notify-access-banner"};
     std::vector<std::string> rings;

@@ -95,7 +95,8 @@ void Window::move_focus(bool forward) {
             for (Element* m : members)
                 if (m->global_id() == last->second) return m;
         for (Element* m : members)
-            if (const Interactivity* inter = m->interactivity_if_any(); inter->accessible.selected || inter->accessible.checked)
+            if (const AccessibleProps& a = m->interactivity_if_any()->accessible;
+                a.selected.value_or(false) || a.checked.value_or(false))
                 return m;
         return members.front();
     };

@@ -155,7 +155,7 @@ TEST_F(KeyboardFocus, ArrowKeysMoveInsideAGroup) {
         return into_element(div().size_full().flex_col()
                                 .child(button("before"))
                                 .child(div().id("column").flex_col().arrow_group(ArrowAxis::Vertical)
-                                           .child(button("c1"))
+                                           .child(button("c1").accessible_selected(false))
                                            .child(button("c2").accessible_selected(true))
                                            .child(button("c3"))
                                            .child(text_input("c-field", field)))
