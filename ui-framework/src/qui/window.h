@@ -270,7 +270,7 @@ private:
     std::vector<Element*> focus_path_of(const std::optional<FocusHandle>& focus) const;
     void run_key_listeners(const std::vector<Element*>& elements, DispatchPhase phase, const KeyDownEvent& event);
 
-    // Keyboard focus, layers and key routing (focus_order.cpp, layers.cpp,
+    // Keyboard focus, layers and key routing (keyboard_focus.cpp, layers.cpp,
     // key_routing.cpp, focus_ring.cpp).
     struct LayerRecord {
         std::string global_id;
@@ -283,8 +283,9 @@ private:
     // From a mouse press: the focus stops showing, and Tab goes on from there.
     void note_pointer_press(QPointF position);
     void move_focus(bool forward);
-    bool move_in_arrow_group(const KeyDownEvent& event, Element* scope);
-    bool press_focused(const KeyDownEvent& event, Element* scope);
+    // Both act on the element the keys go to: the focused one, or the open layer.
+    bool move_in_arrow_group(const KeyDownEvent& event, Element* target);
+    bool press_focused(const KeyDownEvent& event, Element* target);
     // The elements keys go to: the focus path, or the path to the topmost
     // layer while the focus lies outside it.
     std::vector<Element*> key_path() const;
