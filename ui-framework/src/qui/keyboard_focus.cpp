@@ -70,7 +70,9 @@ void Window::focus_by_keyboard(const FocusHandle& handle) {
     focus(handle);
     if (!focus_visible_) notify();
     focus_visible_ = true;
+    // A stop scrolled out of view is known by its global id until it shows.
     if (Element* e = element_of_focus(handle.id())) reveal_ = e->global_id();
+    else if (auto it = implicit_focus_ids_.find(handle.id()); it != implicit_focus_ids_.end()) reveal_ = it->second;
 }
 
 void Window::note_pointer_press(QPointF position) {

@@ -290,7 +290,7 @@ void Window::register_ids(Element& element) {
     // Scrolled out of view, a focused element keeps the focus and its keys.
     if (const auto* inter = element.interactivity_if_any()) {
         if (inter->focus) by_focus_.try_emplace(inter->focus->id(), &element);
-        by_global_id_.try_emplace(element.global_id(), &element);
+        else if (focused_ && is_focused_element(element)) by_global_id_.try_emplace(element.global_id(), &element);
     }
     for (auto& child : element.child_elements()) register_ids(*child);
 }
