@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "i18n/translator.h"
 #include "input/text_input_actions.h"
+#include "qui/app.h"
 #include "qui/keymap.h"
 
 #include <cstdio>
@@ -123,6 +124,9 @@ void install_app_menus(qui::Keymap& keymap, UpdateCheckAvailable can_check) {
     bind_text_input_keys(keymap);
     bind_key_rows(keymap, {{"ctrl-c", text_input::Copy, "SelectableText"}, {"ctrl-a", text_input::SelectAll, "SelectableText"}});
     bind_app_keys(keymap);
+    // The palette opens over an open sheet or menu, and closes again.
+    qui::App::get().set_global(std::make_shared<qui::ActionsPassingLayers>(
+        qui::ActionsPassingLayers{{std::string(actions::SearchMail)}}));
     std::vector<qui::Menu> menus = app_menus(std::move(can_check));
     for (const std::string& name : unknown_menu_actions(menus)) std::fprintf(stderr, "Menu: no action named %s\n", name.c_str());
     qui::set_app_menus(std::move(menus));

@@ -263,7 +263,11 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
                             .items_center()
                             .justify_center()
                             .bg(qui::hsla(0, 0, 0, theme.dark ? 0.45f : 0.22f))
-                            .on_click([](const qui::ClickEvent&, qui::Window& w) { w.stop_propagation(); })
+                            .block_clicks()
+                            // Escape closes it as the close action would, unless a field's Escape closed it already.
+                            .layer({.dismiss = [weak = std::weak_ptr<MailApp>(app)](qui::Window& w) {
+                                if (auto self = weak.lock(); self && self->sheet) self->close_overlay(&w);
+                            }})
                             .child(std::move(rising));
     return qui::into_element(qui::with_animation(std::move(backdrop), "sheet-backdrop-" + key, fade,
                                                  [](qui::Div& e, double p) { e.style().opacity = p; }));

@@ -189,6 +189,8 @@ qui::AnyElement render_composer_dialog(const ComposerDialog& dialog, const Compo
                                  .bg(qui::black().with_alpha(theme.dark ? 0.45f : 0.22f))
                                  .on_mouse_down(qui::MouseButton::Left, stop_press)
                                  .on_mouse_down(qui::MouseButton::Right, stop_press)
+                                 // Holds the keys while pending; Escape drops it, whatever the variant.
+                                 .layer({.dismiss = [close = actions.close](qui::Window& w) { close(qui::ClickEvent{}, w); }})
                                  .child(std::move(card)));
 }
 

@@ -135,13 +135,6 @@ void add_composer_actions(Composer& composer, qui::Div& root) {
         .on_action(std::string(actions::PreviousField),
                    action_on(composer, [](Composer& c, qui::Window& w) { focus_next_composer_field(c, -1, w); }));
     std::weak_ptr<Composer> weak = composer.weak();
-    std::move(root).on_key_down([weak](const qui::KeyDownEvent& event, qui::Window& window) {
-        auto alive = weak.lock();
-        if (!alive || !alive->dialog || event.keystroke.key != "escape") return;
-        alive->dialog.reset();
-        window.stop_propagation();
-        alive->notify();
-    });
     std::move(root).on_drop<qui::ExternalPaths>([weak](const qui::ExternalPaths& dropped, qui::Window&) {
         auto alive = weak.lock();
         if (!alive) return;

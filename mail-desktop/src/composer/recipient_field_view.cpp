@@ -99,6 +99,8 @@ qui::AnyElement render_suggestion(const RecipientFieldHandle& field, std::size_t
                        .px(8)
                        .rounded(12)
                        .cursor_pointer()
+                       // The input walks its suggestions with Up and Down and keeps the focus.
+                       .not_focusable()
                        .on_mouse_down(qui::MouseButton::Left,
                                       [](const qui::MouseDownEvent&, qui::Window& window) { window.stop_propagation(); })
                        .on_click([weak, contact](const qui::ClickEvent&, qui::Window& window) {

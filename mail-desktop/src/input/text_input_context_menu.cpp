@@ -68,11 +68,12 @@ qui::AnyElement input_context_menu(const std::shared_ptr<TextInput>& input, qui:
 }
 
 qui::AnyElement context_menu_at_point(QPointF point, std::vector<qui::AnyElement> entries,
-                                      std::function<void(qui::Window&)> on_outside_press) {
+                                      std::function<void(qui::Window&)> close) {
     const auto keep_press = [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); };
     qui::Div panel = dropdown_panel(kContextMenuWidth)
-                         .on_mouse_down_out([close = std::move(on_outside_press)](const qui::MouseDownEvent&,
-                                                                                  qui::Window& w) { close(w); })
+                         // The input it serves keeps the focus until an arrow key enters the menu.
+                         .layer({.dismiss = close, .takes_focus = false})
+                         .on_mouse_down_out([close](const qui::MouseDownEvent&, qui::Window& w) { close(w); })
                          // A press on the panel must not reach the input below it.
                          .on_mouse_down(qui::MouseButton::Left, keep_press)
                          .on_mouse_down(qui::MouseButton::Right, keep_press)

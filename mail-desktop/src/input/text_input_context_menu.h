@@ -20,9 +20,9 @@ inline constexpr double kContextMenuWindowMargin = 8;
 qui::AnyElement input_context_menu(const std::shared_ptr<TextInput>& input, qui::Window& window);
 
 // A menu panel with its top-left corner at the window point, kept inside the
-// window's edges and drawn above everything else. `on_outside_press` runs for
-// a press of any button outside the panel, before the pressed element sees it.
+// window's edges and drawn above everything else. `close` runs for Escape and
+// for a press of any button outside the panel, before the pressed element sees it.
 qui::AnyElement context_menu_at_point(QPointF point, std::vector<qui::AnyElement> entries,
-                                      std::function<void(qui::Window&)> on_outside_press);
+                                      std::function<void(qui::Window&)> close);
 
 }  // namespace quillery

@@ -30,8 +30,13 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
     if (input->read_only) std::move(container).opacity(kReadOnlyOpacity);
     for (const TextInputAction& action : text_input_actions()) {
         if (action.rich_only && !input->is_rich()) continue;
-        std::move(container).on_action(std::string(action.name),
-                            [input, run = action.run](const qui::Action&, qui::Window&) { run(*input); });
+        // After its Escape event, the key goes on to the bindings around the input.
+        const bool continues = action.name == text_input::Escape;
+        std::move(container).on_action(std::string(action.name), [input, run = action.run, continues](const qui::Action&,
+                                                                                                      qui::Window& w) {
+            run(*input);
+            if (continues) w.let_key_continue();
+        });
     }
 
     std::move(container)

@@ -212,10 +212,10 @@ void on_filter_field_event(MailApp& app, FilterField field, InputEvent event) {
             filter_field_changed(app, field, app.mailbox.filter_inputs[static_cast<std::size_t>(field)]->input_text());
             break;
         case InputEvent::Submit:
-        case InputEvent::Escape:
             app.mailbox.filter_editor_open = false;
             app.notify();
             break;
+        // Escape goes on to the list's CloseOverlay, which closes the editor (and only it).
         default: break;
     }
 }

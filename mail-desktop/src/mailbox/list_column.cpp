@@ -308,7 +308,8 @@ qui::AnyElement message_list(const std::shared_ptr<MailApp>& app, std::shared_pt
             for (std::size_t ix = begin; ix < end; ++ix) rows.push_back(render_message_row(self, *model, ix, w));
             return rows;
         });
-    std::move(list).keep_in_view(kept).track_scroll(app->mailbox.list_view).flex_1().min_h(0).w_full().px(8).py(4);
+    // The column takes the focus as a whole: the arrows and j/k move the selection.
+    std::move(list).keep_in_view(kept).track_scroll(app->mailbox.list_view).inert().flex_1().min_h(0).w_full().px(8).py(4);
     list.interactivity().role = qui::AccessibleRole::List;
     list.interactivity().accessible_name = q(tr("Messaggi"));
     return qui::into_element(std::move(list));
@@ -386,6 +387,8 @@ qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const Li
                                  .h_full()
                                  .bg(theme.surface)
                                  .track_focus(app->mailbox.list_focus)
+                                 .focusable()
+                                 .focus_ring_inset()
                                  .on_action(std::string(actions::CloseOverlay),
                                             [weak](const qui::Action&, qui::Window& w) {
                                                 auto self = weak.lock();

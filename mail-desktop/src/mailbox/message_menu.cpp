@@ -90,9 +90,10 @@ qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Wi
     std::move(panel).child(message_menu_item(app, ids, "ctx-trash", tr("Sposta nel Cestino"),
                                              {MessageAction::Kind::Trash}, window, std::nullopt, true));
     std::weak_ptr<MailApp> weak = app;
-    std::move(panel).on_mouse_down_out([weak](const qui::MouseDownEvent&, qui::Window&) {
+    const auto close = [weak](qui::Window&) {
         if (auto self = weak.lock()) close_message_menu(*self);
-    });
+    };
+    std::move(panel).layer({.dismiss = close}).on_mouse_down_out([close](const qui::MouseDownEvent&, qui::Window& w) { close(w); });
     return qui::into_element(qui::deferred(qui::anchored()
                                                .position(app->mailbox.message_menu->position)
                                                .snap_to_window_with_margin(8)

@@ -45,6 +45,7 @@ qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane p
                           .flex()
                           .justify_center()
                           .cursor(qui::Cursor::ResizeColumn)
+                          .not_focusable()
                           .on_mouse_down(qui::MouseButton::Left,
                                          [weak, pane](const qui::MouseDownEvent&, qui::Window&) {
                                              if (auto self = weak.lock()) self->mailbox.pane_drag = static_cast<std::uint8_t>(pane);
@@ -55,7 +56,7 @@ qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane p
                           .child(qui::div().w(2).h_full().group_hover(id, [line = theme.accent_line](qui::StyleSetter& s) {
                               s.bg(line);
                           }));
-    // Dragged with the pointer only: a screen reader has nothing to press here.
+    // Dragged with the pointer only: a screen reader or the keyboard has nothing to press here.
     return qui::into_element(std::move(handle));
 }
 

@@ -103,6 +103,7 @@ void toggle_palette(MailApp& app, qui::Window& window) {
 }
 
 void close_palette(MailApp& app) {
+    if (!app.palette.open) return;  // Escape closes it from the input and again as the layer's
     app.palette.open = false;
     app.palette.message_cache.reset();
     if (app.window) app.window->focus(app.focus);
@@ -181,7 +182,7 @@ qui::AnyElement render_palette(const std::shared_ptr<MailApp>& app, qui::Window&
                         .bg(theme.surface)
                         .shadow({{ink(0.08f), 0, 3, 6, 0, false}, {ink(0.07f), 0, 11, 11, 0, false},
                                  {ink(0.04f), 0, 26, 15, 0, false}})
-                        .on_click([](const qui::ClickEvent&, qui::Window& w) { w.stop_propagation(); })
+                        .block_clicks()
                         .child(qui::div()
                                    .h(60)
                                    .flex()
@@ -215,6 +216,10 @@ qui::AnyElement render_palette(const std::shared_ptr<MailApp>& app, qui::Window&
                             .on_click([weak](const qui::ClickEvent&, qui::Window&) {
                                 if (auto self = weak.lock()) close_palette(*self);
                             })
+                            // Escape in the input closes it and goes on; held here, it closes nothing else.
+                            .layer({.dismiss = [weak](qui::Window&) {
+                                if (auto self = weak.lock()) close_palette(*self);
+                            }})
                             .child(qui::div().absolute().top(96).left(0).right(0).flex().flex_row().justify_center().child(
                                 std::move(sliding)));
     return qui::into_element(qui::with_animation(std::move(backdrop), "palette-backdrop-in-" + opening,

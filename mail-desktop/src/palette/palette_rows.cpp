@@ -122,6 +122,8 @@ qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Win
                        .py(message ? 8 : 9)
                        .rounded(12)
                        .cursor_pointer()
+                       // The palette's input walks its rows with Up and Down.
+                       .not_focusable()
                        .on_click([weak, entry](const qui::ClickEvent&, qui::Window&) {
                            if (auto self = weak.lock()) activate_palette_entry(*self, entry);
                        });

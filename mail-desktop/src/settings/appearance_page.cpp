@@ -169,6 +169,7 @@ qui::AnyElement preview_card(const SettingsContext& context) {
                        .items_center()
                        .gap(8)
                        .p(16)
+                       .inert()
                        .child(Button("preview-reply", ButtonVariant::Primary, ButtonSize::Medium)
                                   .with_label(tr_q("Rispondi"))
                                   .with_icon("arrowshape.turn.up.left")
@@ -179,12 +180,12 @@ qui::AnyElement preview_card(const SettingsContext& context) {
                                   .render(window))
                        .child(FilterPill{.id = "preview-unread", .label = tr_q("Non lette"), .active = true}.render(window))
                        .child(status_badge(tr_q("Nuovo"), Tone::Accent))
-                       // Takes the pointer so the samples show no hover and take no clicks.
+                       // Takes the pointer so the samples show no hover and take no clicks (nor the focus).
                        .child(qui::div()
                                   .id("preview-shield")
                                   .absolute()
                                   .inset_0()
-                                  .on_click([](const qui::ClickEvent&, qui::Window& w) { w.stop_propagation(); }));
+                                  .block_clicks());
     return settings_card(tr_q("Anteprima"), std::nullopt, qui::into_element(std::move(row)));
 }
 

@@ -142,11 +142,12 @@ qui::AnyElement disabled_overlay(qui::AnyElement control, bool disabled) {
             .relative()
             .flex_shrink_0()
             .opacity(0.45)
+            .inert()  // nor can the keyboard reach it
             .child(std::move(control))
             .child(qui::div()
                        .absolute()
                        .inset_0()
-                       .on_click([](const qui::ClickEvent&, qui::Window& window) { window.stop_propagation(); })));
+                       .block_clicks()));
 }
 
 qui::AnyElement toggle_control(const SettingsContext& context, std::string id, bool checked, bool disabled,

@@ -252,7 +252,7 @@ void toggle_account_folders(MailApp& app, const std::string& account_id) {
 
 qui::AnyElement render_mail_nav(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     const NavContext nav{app, window, !app->search_text().empty()};
-    qui::Div list = qui::div().flex().flex_col().gap(2).px(8).pb(16);
+    qui::Div list = qui::div().flex().flex_col().gap(2).px(8).pb(16).arrow_group(qui::ArrowAxis::Vertical);
     list.interactivity().role = qui::AccessibleRole::List;
     list.interactivity().accessible_name = t("Navigazione");
     add_rows(list, nav);

@@ -74,7 +74,7 @@ qui::AnyElement settings_nav(const std::shared_ptr<MailApp>& app, qui::Window& w
                           .flex_shrink_0()
                           .child(qui::div().ml(-4).child(accessible(std::move(back), qui::AccessibleRole::Button, back_label)))
                           .child(qui::text(t("Impostazioni")).px(4).pb(2).text_size(19).font_weight(560).text_color(theme.text));
-    qui::Div column = qui::div().flex().flex_col().gap(2).px(8).pb(16);
+    qui::Div column = qui::div().flex().flex_col().gap(2).px(8).pb(16).arrow_group(qui::ArrowAxis::Vertical);
     column.interactivity().role = qui::AccessibleRole::List;
     column.interactivity().accessible_name = t("Impostazioni");
     for (const SettingsGroup& group : kGroups) {

@@ -40,6 +40,8 @@ CardColumnList::CardColumnList(std::string id, std::vector<std::uint64_t> conten
     set_element_id(std::move(id));
     style().overflow_y = qui::Overflow::Scroll;
     style().overflow_x = qui::Overflow::Hidden;
+    // A column's cards are one Tab stop, walked with the arrow keys.
+    interactivity().arrow_group = qui::ArrowGroup{qui::ArrowAxis::Vertical, false};
 }
 
 CardColumnList&& CardColumnList::keep_built(std::size_t index) && {

@@ -235,6 +235,7 @@ qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& wind
         self->notify();
     };
     std::move(panel)
+        .layer({})
         .on_mouse_down_out([close_menu](const qui::MouseDownEvent&, qui::Window&) { close_menu(); })
         .on_key("escape", [close_menu](qui::Window&) { close_menu(); });
     return qui::into_element(

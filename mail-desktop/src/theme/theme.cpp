@@ -1,6 +1,7 @@
 #include "theme/theme.h"
 
 #include "theme/scroll_bar_colors.h"
+#include "theme/focus_ring_colors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,7 @@ const Theme& current_theme() { return installed(); }
 void install_theme(const Theme& theme) {
     installed() = theme;
     qui::install_scroll_bar_style(scroll_bar_style_for(theme));
+    install_focus_ring_colors(theme);
 }
 
 }  // namespace quillery

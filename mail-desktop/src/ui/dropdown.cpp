@@ -60,6 +60,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
 
     qui::Div panel = dropdown_panel(menu_width)
                          .track_focus(state->focus_handle)
+                         .layer({})
                          .on_mouse_down_out([state, trigger_id = id + "-trigger"](const qui::MouseDownEvent& event,
                                                                                   qui::Window& w) {
                              // The trigger's own click closes it; closing here too would reopen it.

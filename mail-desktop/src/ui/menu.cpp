@@ -24,6 +24,7 @@ qui::Div dropdown_panel(double width) {
         .text_size(14)
         .font_weight(480)
         .text_color(theme.text)
+        .arrow_group(qui::ArrowAxis::Vertical, true)
         .role(qui::AccessibleRole::Menu);
 }
 

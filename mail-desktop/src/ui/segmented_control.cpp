@@ -3,8 +3,8 @@
 namespace quillery::segmented_detail {
 
 qui::Div container(std::string id) {
-    return qui::div().id(std::move(id)).flex().flex_row().flex_shrink_0().gap(2).p(3).rounded(12).bg(
-        current_theme().surface_hover);
+    return qui::div().id(std::move(id)).flex().flex_row().flex_shrink_0().gap(2).p(3).rounded(12).arrow_group(
+        qui::ArrowAxis::Horizontal).bg(current_theme().surface_hover);
 }
 
 qui::Div option_box(const std::string& option_id, bool selected) {

@@ -11,4 +11,11 @@ inline qui::testing::PlatformInput input_of(DemoProgram& program, qui::Window& w
     return qui::testing::PlatformInput(window, [&program] { program.settle(); });
 }
 
+// Whether the element is the one with the id or lies inside it.
+inline bool lies_inside(const qui::Element* element, const std::string& id) {
+    for (const qui::Element* e = element; e; e = e->parent())
+        if (e->element_id() == id) return true;
+    return false;
+}
+
 }  // namespace quillery::testing

@@ -13,12 +13,6 @@
 namespace quillery::testing {
 namespace {
 
-bool lies_inside(const qui::Element* element, const std::string& id) {
-    for (const qui::Element* e = element; e; e = e->parent())
-        if (e->element_id() == id) return true;
-    return false;
-}
-
 // What a press at the point reaches first.
 const qui::Element* topmost_at(qui::Window& window, QPointF point) {
     const qui::Element* top = nullptr;

@@ -31,6 +31,8 @@ public:
     void painted();
     // The next frame is repainted whole (the target lost its pixels).
     void invalidate() { everything_ = true; }
+    // Something drawn over the elements changed there.
+    void add(const QRectF& rect) { damage(rect); }
 
 private:
     struct Mark {

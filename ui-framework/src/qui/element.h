@@ -5,6 +5,7 @@
 #include "qui/entity.h"
 #include "qui/events.h"
 #include "qui/focus.h"
+#include "qui/keyboard_options.h"
 #include "qui/style.h"
 
 #include <QRectF>
@@ -84,6 +85,17 @@ struct Interactivity {
     std::vector<DropTarget> drop;
 
     std::shared_ptr<ScrollState> scroll;
+
+    // The keyboard's view of the element (keyboard_options.h).
+    std::shared_ptr<const LayerOptions> layer;
+    std::optional<ArrowGroup> arrow_group;
+    Focusability focusability = Focusability::Auto;
+    // Nothing inside is a Tab stop (it still takes the pointer).
+    bool inert = false;
+    // Only keeps clicks from what lies under it: not a control.
+    bool blocks_clicks = false;
+    // The focus ring is drawn inside the bounds (a list focused as a whole).
+    bool focus_ring_inset = false;
 
     AccessibleRole role = AccessibleRole::None;
     QString accessible_name;

@@ -56,6 +56,8 @@ private:
 
 // A key listener that takes one keystroke and stops it.
 std::function<void(const KeyDownEvent&, Window&)> handle_keystroke(const std::string& keystroke, std::function<void(Window&)> fn);
+// A click listener that only stops the click.
+std::function<void(const ClickEvent&, Window&)> click_stopper();
 
 // Identity, listeners, focus and keys.
 template <class D>
@@ -159,6 +161,24 @@ public:
     D&& drag_over(StyleRefinement fn) && { self().interactivity().drag_over_style.push_back(std::move(fn)); return me(); }
 
     D&& track_scroll(const ScrollHandle& handle) && { self().interactivity().scroll = handle.state(); return me(); }
+
+    // Keyboard: a layer that holds the keys while open (the element needs an
+    // id), an arrow-key group, the Tab order and the focus ring.
+    D&& layer(LayerOptions options) && {
+        self().interactivity().layer = std::make_shared<const LayerOptions>(std::move(options));
+        return me();
+    }
+    D&& arrow_group(ArrowAxis axis, bool wrap = false) && { self().interactivity().arrow_group = ArrowGroup{axis, wrap}; return me(); }
+    D&& focusable() && { self().interactivity().focusability = Focusability::Focusable; return me(); }
+    D&& not_focusable() && { self().interactivity().focusability = Focusability::NotFocusable; return me(); }
+    D&& inert() && { self().interactivity().inert = true; return me(); }
+    // Swallows clicks so they do not reach what lies beneath.
+    D&& block_clicks() && {
+        self().interactivity().blocks_clicks = true;
+        self().interactivity().click.push_back(click_stopper());
+        return me();
+    }
+    D&& focus_ring_inset() && { self().interactivity().focus_ring_inset = true; return me(); }
 
     D&& role(AccessibleRole r) && { self().interactivity().role = r; return me(); }
     D&& accessible_name(QString name) && { self().interactivity().accessible_name = std::move(name); return me(); }

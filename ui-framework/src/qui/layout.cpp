@@ -283,7 +283,7 @@ void LayoutPass::prepare_tree(Element& element, Element* parent, std::string glo
         }
         if (window_.is_pressed(own_id))
             for (auto& fn : inter->active_style) fn(setter);
-        if (inter->focus && inter->focus->is_focused(window_))
+        if (!inter->focus_style.empty() && window_.is_focused_element(element))
             for (auto& fn : inter->focus_style) fn(setter);
     }
     for (auto& hook : element.before_layout_) hook(element, window_);

@@ -145,7 +145,8 @@ void MenuBar::find_handlers(const Window& window) {
 }
 
 void MenuBar::show(Window& window) {
-    if (app_menus().empty()) return;
+    // An open sheet or menu holds the keys: the bar waits until it closes.
+    if (app_menus().empty() || window.top_layer()) return;
     shown_ = true;
     open_ = false;
     menu_ = 0;

@@ -79,6 +79,8 @@ UniformList::UniformList(std::string id, std::size_t count, RenderRows render) :
     set_element_id(std::move(id));
     style().overflow_y = Overflow::Scroll;
     style().overflow_x = Overflow::Hidden;
+    // Its rows are one Tab stop, walked with the arrow keys.
+    interactivity().arrow_group = ArrowGroup{ArrowAxis::Vertical, false};
 }
 
 std::vector<AnyElement> UniformList::render_rows(std::size_t begin, std::size_t end, Window& window) {

@@ -25,6 +25,8 @@ namespace {
 
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 constexpr int kMostDamagePieces = 12;
+// Enough to find the focus a layer was opened from.
+constexpr std::size_t kFocusHistory = 16;
 
 // What a painter on the platform window paints into.
 const QPaintDevice* device_of(QWindow* window) { return dynamic_cast<const QPaintDevice*>(window); }
@@ -118,6 +120,8 @@ void Window::draw() {
         if (!mouse_inside_ || hovered_at(mouse_position_) == hovered_) break;
         update_hover(mouse_position_);
     }
+    // What the keyboard just focused scrolls into view in the frame it is drawn in.
+    if (reveal_focus()) build_frame(render_time);
     sweep_element_state();
     layout_cache_->sweep(first_pass);
     scroll_bars_->update();
@@ -127,6 +131,8 @@ void Window::draw() {
     else damage_->record(paint_layers(), QRectF(QPointF(0, 0), size_));
     dirty_ = false;
     in_draw_ = false;
+    update_layers();
+    update_focus_ring();
     if (mouse_inside_) update_hover(mouse_position_);
     update_drag_target();
     render_time += slot_render_time_;
@@ -159,6 +165,7 @@ std::uint64_t Window::build_frame(Clock::duration& render_time) {
     by_id_.clear();
     by_focus_.clear();
     by_global_id_.clear();
+    frame_layers_.clear();
     tooltip_root_.reset();
     drag_preview_root_.reset();
     frame_root_ = std::move(root);
@@ -168,6 +175,7 @@ std::uint64_t Window::build_frame(Clock::duration& render_time) {
     pass.layout_root(*frame_root_, nullptr, "", QPointF(0, 0), size_.width(), size_.height(), window_rect);
     layout_overlay_layers(pass);
     collect_frame();
+    forget_implicit_focus();
     drop_tooltip_under_overlays();
     return pass.number();
 }
@@ -264,6 +272,7 @@ void Window::collect_element(Element& element) {
     if (const auto* inter = element.interactivity_if_any()) {
         if (inter->focus) by_focus_[inter->focus->id()] = &element;
         by_global_id_[element.global_id()] = &element;
+        if (inter->layer) frame_layers_.push_back(&element);
         add_hitbox(&element, element.geometry().clip);
     } else if (!element.element_id().empty()) {
         add_hitbox(&element, element.geometry().clip);
@@ -281,6 +290,11 @@ void Window::collect_element(Element& element) {
 
 void Window::register_ids(Element& element) {
     if (!element.element_id().empty()) by_id_.try_emplace(element.element_id(), &element);
+    // Scrolled out of view, a focused element keeps the focus and its keys.
+    if (const auto* inter = element.interactivity_if_any()) {
+        if (inter->focus) by_focus_.try_emplace(inter->focus->id(), &element);
+        else if (focused_ && is_focused_element(element)) by_global_id_.try_emplace(element.global_id(), &element);
+    }
     for (auto& child : element.child_elements()) register_ids(*child);
 }
 
@@ -363,8 +377,11 @@ void Window::paint_frame(QPainter& painter, double dpr, const std::optional<QReg
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     PaintContext context(painter, *this, dpr, damage);
-    for (Element* layer : paint_layers())
-        if (context.needs(layer->paint_extent())) layer->paint(context);
+    const auto layers = paint_layers();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (context.needs(layers[i]->paint_extent())) layers[i]->paint(context);
+        paint_focus_ring(context, i);
+    }
     painter.restore();
     timings_.paint_ms = milliseconds(Clock::now() - started);
 }
@@ -388,6 +405,10 @@ void Window::focus(const FocusHandle& handle) {
     if (focused_ && *focused_ == handle) return;
     const auto before = focused_;
     focused_ = handle;
+    focus_history_.push_back(handle);
+    if (focus_history_.size() > kFocusHistory) focus_history_.pop_front();
+    tab_start_.clear();
+    if (keys_dispatching_ > 0) focus_visible_ = true;
     fire_focus_change(before);
     notify();
     if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImEnabled | Qt::ImCursorRectangle);
@@ -406,59 +427,24 @@ void Window::blur() {
 }
 
 void Window::fire_focus_change(const std::optional<FocusHandle>& before) {
-    if (before) {
-        auto it = by_focus_.find(before->id());
-        if (it != by_focus_.end() && it->second->interactivity_if_any()->on_blur) it->second->interactivity().on_blur(*this);
+    if (Element* e = before ? element_of_focus(before->id()) : nullptr; e && e->interactivity_if_any()->on_blur) {
+        const auto on_blur = e->interactivity_if_any()->on_blur;
+        on_blur(*this);
     }
-    if (focused_) {
-        auto it = by_focus_.find(focused_->id());
-        if (it != by_focus_.end() && it->second->interactivity_if_any()->on_focus) it->second->interactivity().on_focus(*this);
+    if (Element* e = focused_ ? element_of_focus(focused_->id()) : nullptr; e && e->interactivity_if_any()->on_focus) {
+        const auto on_focus = e->interactivity_if_any()->on_focus;
+        on_focus(*this);
     }
 }
 
 bool Window::focus_contains(const FocusHandle& outer) const {
     if (!focused_) return false;
-    auto focused_it = by_focus_.find(focused_->id());
-    auto outer_it = by_focus_.find(outer.id());
-    if (focused_it == by_focus_.end() || outer_it == by_focus_.end()) return *focused_ == outer;
-    for (Element* e = focused_it->second; e; e = e->parent())
-        if (e == outer_it->second) return true;
+    const Element* focused = element_of_focus(focused_->id());
+    const Element* container = element_of_focus(outer.id());
+    if (!focused || !container) return *focused_ == outer;
+    for (const Element* e = focused; e; e = e->parent())
+        if (e == container) return true;
     return false;
-}
-
-namespace {
-void collect_tab_stops(Element& element, std::vector<std::pair<int, FocusHandle>>& out) {
-    if (const auto* inter = element.interactivity_if_any(); inter && inter->focus && inter->tab_index)
-        out.emplace_back(*inter->tab_index, *inter->focus);
-    for (auto& child : element.child_elements()) collect_tab_stops(*child, out);
-}
-
-// Focusable elements with a tab index, in tab order (tree order among equal indices).
-std::vector<FocusHandle> tab_order(Element& root) {
-    std::vector<std::pair<int, FocusHandle>> stops;
-    collect_tab_stops(root, stops);
-    std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<FocusHandle> order;
-    order.reserve(stops.size());
-    for (auto& stop : stops) order.push_back(std::move(stop.second));
-    return order;
-}
-}  // namespace
-
-void Window::focus_next() {
-    if (!frame_root_) return;
-    const auto stops = tab_order(*frame_root_);
-    if (stops.empty()) return;
-    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s == *focused_; });
-    focus(it == stops.end() || std::next(it) == stops.end() ? stops.front() : *std::next(it));
-}
-
-void Window::focus_previous() {
-    if (!frame_root_) return;
-    const auto stops = tab_order(*frame_root_);
-    if (stops.empty()) return;
-    auto it = std::find_if(stops.begin(), stops.end(), [this](auto& s) { return focused_ && s == *focused_; });
-    focus(it == stops.end() || it == stops.begin() ? stops.back() : *std::prev(it));
 }
 
 // Queries

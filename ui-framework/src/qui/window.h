@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qui/element.h"
+#include "qui/focus_ring.h"
 #include "qui/input_handler.h"
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@ class LayoutPass;
 class LayoutCache;
 class DamageTracker;
 class ScrollBars;
+class PaintContext;
 
 enum class WindowKind { Normal, Dialog, Banner };
 
@@ -128,8 +131,24 @@ public:
     void blur();
     std::optional<FocusHandle> focused() const { return focused_; }
     bool focus_contains(const FocusHandle& outer) const;
+    // Tab and Shift+Tab: the next stop in reading order, inside the open layer.
     void focus_next();
     void focus_previous();
+    // Every Tab stop can take the focus, with a FocusHandle of its own or not.
+    FocusHandle focus_handle_of(const Element& element);
+    Element* focused_element() const;
+    bool is_focused_element(const Element& element) const;
+    // Whether the focus came from the keyboard (Tab, arrows, a key handler,
+    // a screen reader) since the last mouse press: only then it shows a ring.
+    bool focus_visible() const { return focus_visible_; }
+    void focus_by_keyboard(const FocusHandle& handle);
+    // From an action run by a key binding: once it returns, the key goes on
+    // to the bindings of the key contexts around the one that ran it.
+    void let_key_continue() { key_continues_ = true; }
+    // The topmost open layer of the last frame (keyboard_options.h).
+    Element* top_layer() const { return frame_layers_.empty() ? nullptr : frame_layers_.back(); }
+    // Where the last frame draws the focus ring.
+    const std::optional<FocusRing>& focus_ring() const { return focus_ring_; }
 
     // Input, from the platform window or from tests.
     // The platform's time of the press, when it gives one, counts clicks.
@@ -254,6 +273,37 @@ private:
     std::vector<Element*> focus_path() const;
     std::vector<Element*> focus_path_of(const std::optional<FocusHandle>& focus) const;
     void run_key_listeners(const std::vector<Element*>& elements, DispatchPhase phase, const KeyDownEvent& event);
+
+    // Keyboard focus, layers and key routing (keyboard_focus.cpp, layers.cpp,
+    // key_routing.cpp, focus_ring.cpp).
+    struct LayerRecord {
+        std::string global_id;
+        std::optional<FocusHandle> restore;
+        std::optional<FocusHandle> last_inside;
+    };
+    enum class BindingOutcome { None, Handled, Blocked };
+    Element* element_of_focus(std::uint64_t focus_id) const;
+    void forget_implicit_focus();
+    // From a mouse press: the focus stops showing, and Tab goes on from there.
+    void note_pointer_press(QPointF position);
+    void move_focus(bool forward);
+    // Both act on the element the keys go to: the focused one, or the open layer.
+    bool move_in_arrow_group(const KeyDownEvent& event, Element* target);
+    bool press_focused(const KeyDownEvent& event, Element* target);
+    // The elements keys go to: the focus path, or the path to the topmost
+    // layer while the focus lies outside it.
+    std::vector<Element*> key_path() const;
+    BindingOutcome run_key_bindings(const KeyDownEvent& event, bool& continued);
+    // Runs the action's handler on the path, unless a layer holds it back.
+    BindingOutcome run_action(const Action& action, const std::vector<Element*>& path);
+    bool action_blocked(const std::string& name, const Element* handler, const Element* layer) const;
+    bool handle_unbound_key(const KeyDownEvent& event, const std::shared_ptr<const LayerOptions>& layer,
+                            BindingOutcome outcome, bool continued);
+    // After a frame is built: brings the keyboard's focus into view.
+    bool reveal_focus();
+    void update_layers();
+    void update_focus_ring();
+    void paint_focus_ring(PaintContext& context, std::size_t layer) const;
     struct PressTime {
         std::chrono::milliseconds time;
         bool from_platform = false;
@@ -321,6 +371,21 @@ private:
     std::optional<DragState> drag_;
 
     std::optional<FocusHandle> focused_;
+    // Handles of the stops without one of their own, by global id, and back.
+    std::unordered_map<std::string, FocusHandle> implicit_focus_;
+    std::unordered_map<std::uint64_t, std::string> implicit_focus_ids_;
+    std::deque<FocusHandle> focus_history_;
+    // The frame's layers in paint order, and those open since earlier frames.
+    std::vector<Element*> frame_layers_;
+    std::vector<LayerRecord> open_layers_;
+    // Arrow groups by global id: the stop focused in them last.
+    std::unordered_map<std::string, std::string> group_focus_;
+    std::string tab_start_;
+    std::string reveal_;
+    std::optional<FocusRing> focus_ring_;
+    int keys_dispatching_ = 0;
+    bool focus_visible_ = false;
+    bool key_continues_ = false;
     std::optional<std::uint64_t> input_handler_focus_;
     std::shared_ptr<InputHandler> input_handler_;
     Qt::InputMethodHints reported_hints_ = Qt::ImhNone;

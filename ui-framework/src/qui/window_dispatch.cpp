@@ -1,4 +1,5 @@
 #include "qui/app.h"
+#include "qui/focus_order.h"
 #include "qui/layout.h"
 #include "qui/scroll_bar.h"
 #include "qui/window.h"
@@ -54,10 +55,7 @@ std::vector<Element*> Window::focus_path() const { return focus_path_of(focused_
 std::vector<Element*> Window::focus_path_of(const std::optional<FocusHandle>& focus) const {
     std::vector<Element*> path;
     Element* start = nullptr;
-    if (focus) {
-        auto it = by_focus_.find(focus->id());
-        if (it != by_focus_.end()) start = it->second;
-    }
+    if (focus) start = element_of_focus(focus->id());
     // Without focus, keys go to the root view's own element.
     if (!start && frame_root_)
         start = frame_root_->child_elements().empty() ? frame_root_.get() : frame_root_->child_elements().front().get();
@@ -135,6 +133,7 @@ bool Window::follows_last_press(const MouseDownEvent& press, const PressTime& at
 }
 
 void Window::dispatch_mouse_down(const MouseDownEvent& input, std::optional<std::chrono::milliseconds> platform_time) {
+    note_pointer_press(input.position);
     mouse_position_ = input.position;
     mouse_inside_ = true;
     update_hover(input.position);
@@ -316,12 +315,6 @@ bool tracks_focus(const Element& e) {
     return inter && inter->focus.has_value();
 }
 
-bool is_inside(const Element* element, const Element* ancestor) {
-    for (const Element* e = element; e; e = e->parent())
-        if (e == ancestor) return true;
-    return false;
-}
-
 // The key listeners of a subtree that holds no focus, innermost first, left
 // out: overlays (they get keys on their own) and, unless `take_focusable`,
 // what tracks a focus of its own (it gets keys when it is focused).
@@ -352,15 +345,27 @@ void Window::run_key_listeners(const std::vector<Element*>& elements, DispatchPh
 // one that does not hold the focus still takes the keys it listens to. Then
 // the focus path: capture from the root down, the listeners of what lies
 // under the focused element and holds no focus (a view's own handlers), the
-// bubble from the focused element up, and the bindings of its key contexts.
-// Overlays under the focused one hear only what none of those took. A
-// listener that stops the key ends it.
+// bubble from the focused element up, the arrow keys of a group, Space or
+// Enter on a control, and the bindings of its key contexts. Overlays under
+// the focused one hear only what none of those took. A listener that stops
+// the key ends it. While a layer is open, the keys go to what has the focus
+// inside it (or to the layer itself), the listeners around the layer and the
+// overlays under it hear nothing, and Tab and Escape stay inside it.
 bool Window::dispatch_key_down(const KeyDownEvent& event) {
     if (key_observer && key_observer(event.keystroke, true)) return true;
-    const auto path = focus_path();
+    ++keys_dispatching_;
+    const struct Done {
+        int& depth;
+        ~Done() { --depth; }
+    } done{keys_dispatching_};
+    Element* layer = top_layer();
+    const auto layer_options = layer ? layer->interactivity_if_any()->layer : nullptr;
+    const auto path = key_path();
+    const auto heard_from = layer ? std::find(path.begin(), path.end(), layer) : path.begin();
+    const std::vector<Element*> heard(heard_from, path.end());
     Element* focused = path.empty() ? nullptr : path.back();
     propagation_stopped_ = false;
-    run_key_listeners(path, DispatchPhase::Capture, event);
+    run_key_listeners(heard, DispatchPhase::Capture, event);
     // The focus lies in the last layer painted that holds it: the root, or an overlay.
     const auto layers = paint_layers();
     std::size_t focus_layer = 0;
@@ -382,15 +387,15 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
             if (!child->deferred_priority() && !tracks_focus(*child)) collect_idle_listeners(*child, false, idle);
         run_key_listeners(idle, DispatchPhase::Bubble, event);
     }
-    run_key_listeners({path.rbegin(), path.rend()}, DispatchPhase::Bubble, event);
+    run_key_listeners({heard.rbegin(), heard.rend()}, DispatchPhase::Bubble, event);
     if (propagation_stopped_) return true;
+    if (!heard.empty() && (move_in_arrow_group(event, heard.back()) || press_focused(event, heard.back()))) return true;
 
-    std::vector<KeyContext> stack;
-    for (Element* e : path)
-        if (const auto* inter = e->interactivity_if_any(); inter && !inter->key_context.empty())
-            stack.push_back(KeyContext::parse(inter->key_context));
-    if (const KeyBinding* binding = App::get().keymap().match(event.keystroke, stack)) return dispatch_action(binding->action);
-    run_overlays(1, focus_layer);
+    bool continued = false;
+    const BindingOutcome outcome = run_key_bindings(event, continued);
+    if (handle_unbound_key(event, layer_options, outcome, continued)) return true;
+    if (outcome != BindingOutcome::None) return true;
+    if (!layer_options) run_overlays(1, focus_layer);
     return propagation_stopped_;
 }
 
@@ -398,28 +403,16 @@ void Window::dispatch_key_up(const Keystroke& keystroke) {
     if (key_observer) key_observer(keystroke, false);
 }
 
-bool Window::dispatch_action(const Action& action) {
-    const auto path = focus_path();
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-        auto* inter = (*it)->interactivity_if_any();
-        if (!inter) continue;
-        for (auto& [name, fn] : inter->actions) {
-            if (name != action.name) continue;
-            auto handler = fn;  // the frame may be replaced while it runs
-            handler(action, *this);
-            return true;
-        }
-    }
-    return App::get().handle_global_action(action, *this);
-}
+bool Window::dispatch_action(const Action& action) { return run_action(action, key_path()) == BindingOutcome::Handled; }
 
 bool Window::is_action_available(const std::string& name) const { return is_action_available_at(name, focused_); }
 
 bool Window::is_action_available_at(const std::string& name, const std::optional<FocusHandle>& focus) const {
-    for (Element* e : focus_path_of(focus))
-        if (const auto* inter = e->interactivity_if_any())
+    const auto path = focus_path_of(focus);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (const auto* inter = (*it)->interactivity_if_any())
             for (const auto& [n, fn] : inter->actions)
-                if (n == name) return true;
+                if (n == name) return !action_blocked(name, *it, top_layer());
     return App::get().has_global_action(name);
 }
 

@@ -1,6 +1,7 @@
 #include "qui/app.h"
 #include "qui/div.h"
 #include "qui/menu_bar.h"
+#include "qui/overlay.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 
@@ -43,7 +44,8 @@ protected:
                     .child(div().id("field").track_focus(field).h(40).w(200)
                                .on_action("test::Copy", [this](const Action&, Window&) { field_actions.push_back("copy"); })
                                .child(text("field")))
-                    .child(div().id("content").flex_1()));
+                    .child(div().id("content").flex_1())
+                    .child(sheet_open ? lifted(into_element(div().id("sheet").absolute().inset_0().layer({})), 20) : nullptr));
         }), QSize(800, 500));
         bar = MenuBar::attach(window->window());
         field.focus(window->window());
@@ -59,6 +61,7 @@ protected:
 
     Entity<MenuBar> bar;
     FocusHandle field;
+    bool sheet_open = false;
     std::unique_ptr<TestWindow> window;
     std::vector<std::string> global, field_actions;
 };
@@ -94,6 +97,20 @@ TEST_F(MenuFixture, HiddenUntilAltIsPressedAndReleasedAlone) {
     tap_alt();
     EXPECT_FALSE(bar->is_shown());
     EXPECT_TRUE(field.is_focused(window->window()));
+}
+
+TEST_F(MenuFixture, AnOpenLayerKeepsTheBarHidden) {
+    sheet_open = true;
+    window->window().notify();
+    window->draw();
+    tap_alt();
+    EXPECT_FALSE(bar->is_shown());
+    window->press("f10");
+    EXPECT_FALSE(bar->is_shown());
+    sheet_open = false;
+    window->window().notify();
+    tap_alt();
+    EXPECT_TRUE(bar->is_shown());
 }
 
 TEST_F(MenuFixture, KeyboardWalkDispatchesTheActionAfterGivingTheKeyboardBack) {

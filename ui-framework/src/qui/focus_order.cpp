@@ -1,0 +1,145 @@
+#include "qui/focus_order.h"
+
+#include "qui/element.h"
+#include "qui/window.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace qui {
+
+namespace {
+
+bool holds_text_input(const Element& element) {
+    for (const auto& child : element.child_elements())
+        if (is_text_input(*child) || holds_text_input(*child)) return true;
+    return false;
+}
+
+bool hidden(const Element& element) {
+    return element.style().display == Display::None || element.style().opacity <= 0;
+}
+
+// Whether two boxes meet, one of them perhaps a line.
+bool meet(const QRectF& a, const QRectF& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// Whether the element can be brought into view: it has a size, and no
+// container that clips without scrolling has cut it away.
+bool could_show(const Element& element) {
+    const QRectF box = element.bounds();
+    if (box.width() <= 0 && box.height() <= 0) return false;
+    for (const Element* a = element.parent(); a; a = a->parent()) {
+        const Style& s = a->style();
+        const bool scrolls = s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll;
+        const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+        if (clips && !scrolls && (a->bounds().isEmpty() || !meet(a->bounds(), box))) return false;
+        if (a->deferred_priority()) break;  // an overlay is painted outside its ancestors' clips
+    }
+    return true;
+}
+
+void collect_stops(Element& element, const GroupEntry& entry, std::vector<Element*>& out);
+
+void collect_children(Element& element, const GroupEntry& entry, std::vector<Element*>& out) {
+    for (auto& child : element.child_elements()) collect_stops(*child, entry, out);
+}
+
+void collect_stops(Element& element, const GroupEntry& entry, std::vector<Element*>& out) {
+    if (hidden(element)) return;
+    const Interactivity* inter = element.interactivity_if_any();
+    if (inter && inter->inert) return;
+    if (is_focus_stop(element) && could_show(element)) out.push_back(&element);
+    if (inter && inter->arrow_group) {
+        std::vector<Element*> members;
+        collect_children(element, entry, members);
+        if (!members.empty())
+            if (Element* pick = entry(element, members)) out.push_back(pick);
+        return;
+    }
+    collect_children(element, entry, out);
+}
+
+Element* first_member(const Element&, const std::vector<Element*>& members) { return members.front(); }
+
+void number_in_reading_order(const Element& element, std::unordered_map<const Element*, std::size_t>& order) {
+    order.emplace(&element, order.size());
+    for (const auto& child : element.child_elements()) number_in_reading_order(*child, order);
+}
+
+}  // namespace
+
+bool is_pressable(const Element& element) {
+    const Interactivity* inter = element.interactivity_if_any();
+    return inter && !inter->click.empty() && !inter->blocks_clicks;
+}
+
+bool is_text_input(const Element& element) {
+    const Interactivity* inter = element.interactivity_if_any();
+    return inter && inter->role == AccessibleRole::TextInput;
+}
+
+bool is_inside(const Element* element, const Element* ancestor) {
+    for (const Element* e = element; e; e = e->parent())
+        if (e == ancestor) return true;
+    return false;
+}
+
+bool is_focus_stop(const Element& element) {
+    const Interactivity* inter = element.interactivity_if_any();
+    if (!inter || inter->layer || inter->inert || inter->focusability == Focusability::NotFocusable ||
+        inter->accessible.disabled)
+        return false;
+    if (inter->focusability == Focusability::Focusable) return true;
+    if (inter->focus && (inter->tab_index || is_text_input(element))) return true;
+    return is_pressable(element) && !holds_text_input(element);
+}
+
+std::vector<Element*> tab_stops(Element& scope, const GroupEntry& entry) {
+    std::vector<Element*> stops;
+    collect_children(scope, entry, stops);
+    std::stable_sort(stops.begin(), stops.end(), [](const Element* a, const Element* b) {
+        const auto index = [](const Element* e) { return e->interactivity_if_any()->tab_index; };
+        return index(a) && (!index(b) || *index(a) < *index(b));
+    });
+    return stops;
+}
+
+std::vector<Element*> arrow_group_members(Element& group) {
+    std::vector<Element*> members;
+    collect_children(group, first_member, members);
+    return members;
+}
+
+Element* arrow_group_of(Element* element, const Element* scope) {
+    if (!is_inside(element, scope)) return nullptr;
+    for (Element* e = element; e; e = e->parent()) {
+        if (const Interactivity* inter = e->interactivity_if_any(); inter && inter->arrow_group) return e;
+        if (e == scope) break;
+    }
+    return nullptr;
+}
+
+Element* stop_beside(Element& scope, const std::vector<Element*>& stops, const Element& anchor, bool forward) {
+    if (stops.empty()) return nullptr;
+    std::unordered_map<const Element*, std::size_t> order;
+    number_in_reading_order(scope, order);
+    const auto at = order.find(&anchor);
+    if (at == order.end()) return forward ? stops.front() : stops.back();
+    Element* best = nullptr;
+    for (Element* stop : stops) {
+        const std::size_t n = order.at(stop);
+        if (forward && n > at->second && (!best || n < order.at(best))) best = stop;
+        // Backwards from inside a stop goes to the one before it, not to it.
+        if (!forward && n < at->second && !is_inside(&anchor, stop) && (!best || n > order.at(best))) best = stop;
+    }
+    if (best) return best;
+    return forward ? stops.front() : stops.back();
+}
+
+std::function<void(const ClickEvent&, Window&)> click_stopper() {
+    return [](const ClickEvent&, Window& window) { window.stop_propagation(); };
+}
+
+}  // namespace qui

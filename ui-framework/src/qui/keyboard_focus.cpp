@@ -1,0 +1,195 @@
+// The window's keyboard focus beyond FocusHandles: handles for every Tab
+// stop, the Tab walk, arrow groups, pressing with Space or Enter, and
+// scrolling what the keyboard focused into view.
+#include "qui/focus_order.h"
+#include "qui/layout.h"
+#include "qui/window.h"
+
+#include <algorithm>
+
+namespace qui {
+
+namespace {
+
+const Interactivity* interactivity_of(const Element* element) { return element ? element->interactivity_if_any() : nullptr; }
+
+Element* find_global(Element* element, const std::string& global_id) {
+    if (!element || element->global_id() == global_id) return element;
+    for (auto& child : element->child_elements())
+        if (Element* found = find_global(child.get(), global_id)) return found;
+    return nullptr;
+}
+
+bool plain(const Keystroke& keystroke) { return keystroke.modifiers == Modifiers{}; }
+
+// Moves `offset` the least so that [low, high) shows within [view_low, view_high).
+double offset_showing(double offset, double low, double high, double view_low, double view_high) {
+    if (low < view_low) return offset - (view_low - low);
+    if (high > view_high) return offset + std::min(high - view_high, low - view_low);
+    return offset;
+}
+
+}  // namespace
+
+Element* Window::element_of_focus(std::uint64_t focus_id) const {
+    if (auto it = by_focus_.find(focus_id); it != by_focus_.end()) return it->second;
+    auto implicit = implicit_focus_ids_.find(focus_id);
+    if (implicit == implicit_focus_ids_.end()) return nullptr;
+    auto it = by_global_id_.find(implicit->second);
+    return it == by_global_id_.end() ? nullptr : it->second;
+}
+
+FocusHandle Window::focus_handle_of(const Element& element) {
+    if (const Interactivity* inter = element.interactivity_if_any(); inter && inter->focus) return *inter->focus;
+    auto [it, made] = implicit_focus_.try_emplace(element.global_id());
+    if (made) implicit_focus_ids_[it->second.id()] = element.global_id();
+    return it->second;
+}
+
+Element* Window::focused_element() const { return focused_ ? element_of_focus(focused_->id()) : nullptr; }
+
+bool Window::is_focused_element(const Element& element) const {
+    if (!focused_) return false;
+    if (const Interactivity* inter = element.interactivity_if_any(); inter && inter->focus) return *inter->focus == *focused_;
+    auto it = implicit_focus_ids_.find(focused_->id());
+    return it != implicit_focus_ids_.end() && it->second == element.global_id();
+}
+
+void Window::forget_implicit_focus() {
+    for (auto it = implicit_focus_.begin(); it != implicit_focus_.end();) {
+        if (by_global_id_.contains(it->first) || (focused_ && *focused_ == it->second)) {
+            ++it;
+            continue;
+        }
+        implicit_focus_ids_.erase(it->second.id());
+        it = implicit_focus_.erase(it);
+    }
+}
+
+void Window::focus_by_keyboard(const FocusHandle& handle) {
+    focus(handle);
+    if (!focus_visible_) notify();
+    focus_visible_ = true;
+    // A stop scrolled out of view is known by its global id until it shows.
+    if (Element* e = element_of_focus(handle.id())) reveal_ = e->global_id();
+    else if (auto it = implicit_focus_ids_.find(handle.id()); it != implicit_focus_ids_.end()) reveal_ = it->second;
+}
+
+void Window::note_pointer_press(QPointF position) {
+    if (focus_visible_) notify();
+    focus_visible_ = false;
+    const auto path = hit_path(position);
+    tab_start_ = path.empty() ? std::string() : path.front()->global_id();
+}
+
+void Window::focus_next() { move_focus(true); }
+void Window::focus_previous() { move_focus(false); }
+
+void Window::move_focus(bool forward) {
+    Element* scope = top_layer() ? top_layer() : frame_root_.get();
+    if (!scope) return;
+    Element* focused = focused_element();
+    const auto entry = [&](const Element& group, const std::vector<Element*>& members) -> Element* {
+        if (auto in = std::find_if(members.begin(), members.end(), [&](Element* m) { return is_inside(focused, m); });
+            in != members.end())
+            return *in;
+        if (auto last = group_focus_.find(group.global_id()); last != group_focus_.end())
+            for (Element* m : members)
+                if (m->global_id() == last->second) return m;
+        for (Element* m : members)
+            if (const AccessibleProps& a = m->interactivity_if_any()->accessible;
+                a.selected.value_or(false) || a.checked.value_or(false))
+                return m;
+        return members.front();
+    };
+    const auto stops = tab_stops(*scope, entry);
+    if (stops.empty()) return;
+    Element* next = nullptr;
+    if (auto at = std::find(stops.begin(), stops.end(), focused); at != stops.end() && tab_start_.empty()) {
+        const auto i = static_cast<std::size_t>(at - stops.begin());
+        next = stops[(i + (forward ? 1 : stops.size() - 1)) % stops.size()];
+    } else {
+        // From where the user last pressed, or from the focus when it is no stop.
+        Element* anchor = tab_start_.empty() ? nullptr : find_global(scope, tab_start_);
+        if (!anchor && is_inside(focused, scope)) anchor = focused;
+        next = anchor ? stop_beside(*scope, stops, *anchor, forward) : forward ? stops.front() : stops.back();
+    }
+    if (Element* group = arrow_group_of(next, scope)) group_focus_[group->global_id()] = next->global_id();
+    focus_by_keyboard(focus_handle_of(*next));
+    tab_start_.clear();
+}
+
+bool Window::move_in_arrow_group(const KeyDownEvent& event, Element* target) {
+    const std::string& key = event.keystroke.key;
+    if (!plain(event.keystroke) || !target || is_text_input(*target)) return false;
+    Element* scope = top_layer() ? top_layer() : frame_root_.get();
+    Element* group = arrow_group_of(target, scope);
+    if (!group) return false;
+    const bool vertical = group->interactivity_if_any()->arrow_group->axis == ArrowAxis::Vertical;
+    const bool next = key == (vertical ? "down" : "right"), previous = key == (vertical ? "up" : "left");
+    if (!next && !previous && key != "home" && key != "end") return false;
+    const auto members = arrow_group_members(*group);
+    if (members.empty()) return false;
+    const auto at = std::find_if(members.begin(), members.end(), [&](Element* m) { return is_inside(target, m); });
+    std::size_t to = next || key == "home" ? 0 : members.size() - 1;
+    if (at != members.end() && (next || previous)) {
+        const auto i = static_cast<std::size_t>(at - members.begin());
+        const bool wrap = group->interactivity_if_any()->arrow_group->wrap;
+        if (next) to = i + 1 < members.size() ? i + 1 : wrap ? 0 : i;
+        else to = i > 0 ? i - 1 : wrap ? members.size() - 1 : 0;
+    }
+    group_focus_[group->global_id()] = members[to]->global_id();
+    focus_by_keyboard(focus_handle_of(*members[to]));
+    return true;
+}
+
+bool Window::press_focused(const KeyDownEvent& event, Element* target) {
+    const std::string& key = event.keystroke.key;
+    if (!plain(event.keystroke) || (key != "space" && key != "enter")) return false;
+    if (!target || !is_pressable(*target) || !is_focus_stop(*target) || is_text_input(*target) || !is_focused_element(*target))
+        return false;
+    if (event.is_held) return true;  // one press per key press, as with the mouse
+    Element* scope = top_layer() ? top_layer() : frame_root_.get();
+    const QPointF centre = target->bounds().center();
+    ClickEvent click;
+    click.down.position = click.up.position = centre;
+    propagation_stopped_ = false;
+    for (Element* e = target; e && !propagation_stopped_; e = e->parent()) {
+        if (const Interactivity* inter = e->interactivity_if_any()) {
+            const auto listeners = inter->click;  // a listener may replace the frame
+            for (const auto& fn : listeners)
+                if (!propagation_stopped_) fn(click, *this);
+        }
+        if (e == scope) break;
+    }
+    notify();
+    return true;
+}
+
+bool Window::reveal_focus() {
+    if (reveal_.empty()) return false;
+    Element* target = find_global(frame_root_.get(), reveal_);
+    reveal_.clear();
+    if (!target) return false;
+    const Interactivity* own = interactivity_of(target);
+    const double reach = own && own->focus_ring_inset ? 0 : kFocusRingReach;
+    QRectF shown = target->bounds().adjusted(-reach, -reach, reach, reach);
+    bool moved = false;
+    for (Element* a = target->parent(); a; a = a->parent()) {
+        const Interactivity* inter = a->interactivity_if_any();
+        if (!inter || !inter->scroll) continue;
+        ScrollState& s = *inter->scroll;
+        const auto& w = a->style().border_widths;
+        const QRectF view = a->bounds().adjusted(w.left, w.top, -w.right, -w.bottom);
+        const QPointF before = s.offset;
+        s.offset.setY(std::clamp(offset_showing(before.y(), shown.top(), shown.bottom(), view.top(), view.bottom()), 0.0,
+                                 std::max(0.0, s.max_offset.y())));
+        s.offset.setX(std::clamp(offset_showing(before.x(), shown.left(), shown.right(), view.left(), view.right()), 0.0,
+                                 std::max(0.0, s.max_offset.x())));
+        shown.translate(before - s.offset);
+        moved = moved || s.offset != before;
+    }
+    return moved;
+}
+
+}  // namespace qui
