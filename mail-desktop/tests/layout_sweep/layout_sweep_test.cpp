@@ -2,12 +2,15 @@
 // both appearances, in Italian and English, at 1080x640 and 1600x1000, and
 // runs the layout check over each of its windows as they open and again
 // with everything that scrolls scrolled to its end, with the pointer resting
-// on each scroll container in turn to see its bar. A window with faults is
-// kept as a picture ("artefacts/layout-<view>-<look>-<window>.png").
+// on each scroll container in turn to see its bar. In the first look the
+// keyboard's focus walks each window once round to see every control's ring.
+// A window with faults is kept as a picture
+// ("artefacts/layout-<view>-<look>-<window>.png").
 #include "../i18n/demo_program.h"
 #include "qui/layout_check.h"
 
 #include <QDir>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace quillery::testing {
@@ -26,13 +29,22 @@ std::vector<Look> looks() {
     return all;
 }
 
-std::string faults_of(DemoProgram& program, const std::string& where) {
+using Check = std::vector<qui::testing::LayoutFault> (*)(qui::Window&);
+
+std::vector<qui::testing::LayoutFault> layout_and_bars(qui::Window& window) {
+    auto faults = qui::testing::check_layout(window);
+    const auto bars = qui::testing::check_scroll_bars(window);
+    faults.insert(faults.end(), bars.begin(), bars.end());
+    return faults;
+}
+
+std::vector<qui::testing::LayoutFault> focus_rings(qui::Window& window) { return qui::testing::check_focus_rings(window); }
+
+std::string faults_of(DemoProgram& program, const std::string& where, Check check = layout_and_bars) {
     std::string out;
     int index = 0;
     for (qui::Window* window : program.windows()) {
-        auto faults = qui::testing::check_layout(*window);
-        const auto bars = qui::testing::check_scroll_bars(*window);
-        faults.insert(faults.end(), bars.begin(), bars.end());
+        const auto faults = check(*window);
         const std::string name = where + "-" + std::to_string(index++);
         if (faults.empty()) continue;
         out += "\n" + name + ":" + qui::testing::describe(faults);
@@ -47,6 +59,7 @@ class LayoutSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LayoutSweep, NothingOverprintsIsCutOrOutOfReach) {
     const std::string& view = GetParam();
+    bool first = true;
     for (const Look& look : looks()) {
         DemoProgram program(view, look.language, {"--demo-theme", look.theme, "--demo-size", look.size});
         ASSERT_TRUE(program.opened()) << view << " " << look.name();
@@ -55,6 +68,9 @@ TEST_P(LayoutSweep, NothingOverprintsIsCutOrOutOfReach) {
         for (qui::Window* window : program.windows()) qui::testing::scroll_to_ends(*window);
         program.settle();
         EXPECT_EQ(faults_of(program, where + "-scrolled"), "");
+        if (std::exchange(first, false)) {
+            EXPECT_EQ(faults_of(program, where + "-focused", focus_rings), "");
+        }
     }
 }
 

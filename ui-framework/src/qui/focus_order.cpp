@@ -1,9 +1,11 @@
 #include "qui/focus_order.h"
 
 #include "qui/element.h"
+#include "qui/inline_part.h"
 #include "qui/window.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace qui {
@@ -40,22 +42,28 @@ bool could_show(const Element& element) {
     return true;
 }
 
-void collect_stops(Element& element, const GroupEntry& entry, std::vector<Element*>& out);
+void collect_stops(Element& element, const GroupEntry& entry, std::vector<TabStop>& out);
 
-void collect_children(Element& element, const GroupEntry& entry, std::vector<Element*>& out) {
+void collect_children(Element& element, const GroupEntry& entry, std::vector<TabStop>& out) {
     for (auto& child : element.child_elements()) collect_stops(*child, entry, out);
 }
 
-void collect_stops(Element& element, const GroupEntry& entry, std::vector<Element*>& out) {
+void collect_stops(Element& element, const GroupEntry& entry, std::vector<TabStop>& out) {
     if (hidden(element)) return;
     const Interactivity* inter = element.interactivity_if_any();
     if (inter && inter->inert) return;
-    if (is_focus_stop(element) && could_show(element)) out.push_back(&element);
+    const bool shows = could_show(element);
+    if (is_focus_stop(element) && shows) out.push_back({&element});
+    if (shows)
+        for (const InlinePart& part : inline_parts_of(element)) out.push_back({&element, &part});
     if (inter && inter->arrow_group) {
+        std::vector<TabStop> found;
+        collect_children(element, entry, found);
         std::vector<Element*> members;
-        collect_children(element, entry, members);
+        for (const TabStop& stop : found)
+            if (!stop.part) members.push_back(stop.element);
         if (!members.empty())
-            if (Element* pick = entry(element, members)) out.push_back(pick);
+            if (Element* pick = entry(element, members)) out.push_back({pick});
         return;
     }
     collect_children(element, entry, out);
@@ -93,22 +101,29 @@ bool is_focus_stop(const Element& element) {
         return false;
     if (inter->focusability == Focusability::Focusable) return true;
     if (inter->focus && (inter->tab_index || is_text_input(element))) return true;
+    // A text whose links are stops of their own is pressed through them.
+    if (inter->inline_parts && !inter->inline_parts->empty()) return false;
     return is_pressable(element) && !holds_text_input(element);
 }
 
-std::vector<Element*> tab_stops(Element& scope, const GroupEntry& entry) {
-    std::vector<Element*> stops;
+std::vector<TabStop> tab_stops(Element& scope, const GroupEntry& entry) {
+    std::vector<TabStop> stops;
     collect_children(scope, entry, stops);
-    std::stable_sort(stops.begin(), stops.end(), [](const Element* a, const Element* b) {
-        const auto index = [](const Element* e) { return e->interactivity_if_any()->tab_index; };
+    std::stable_sort(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) {
+        const auto index = [](const TabStop& s) {
+            return s.part ? std::nullopt : s.element->interactivity_if_any()->tab_index;
+        };
         return index(a) && (!index(b) || *index(a) < *index(b));
     });
     return stops;
 }
 
 std::vector<Element*> arrow_group_members(Element& group) {
+    std::vector<TabStop> found;
+    collect_children(group, first_member, found);
     std::vector<Element*> members;
-    collect_children(group, first_member, members);
+    for (const TabStop& stop : found)
+        if (!stop.part) members.push_back(stop.element);
     return members;
 }
 
@@ -121,20 +136,30 @@ Element* arrow_group_of(Element* element, const Element* scope) {
     return nullptr;
 }
 
-Element* stop_beside(Element& scope, const std::vector<Element*>& stops, const Element& anchor, bool forward) {
-    if (stops.empty()) return nullptr;
+TabStop stop_beside(Element& scope, const std::vector<TabStop>& stops, const Element& anchor, bool forward) {
+    if (stops.empty()) return {};
     std::unordered_map<const Element*, std::size_t> order;
     number_in_reading_order(scope, order);
     const auto at = order.find(&anchor);
     if (at == order.end()) return forward ? stops.front() : stops.back();
-    Element* best = nullptr;
-    for (Element* stop : stops) {
-        const std::size_t n = order.at(stop);
-        if (forward && n > at->second && (!best || n < order.at(best))) best = stop;
+    // A text's parts come after the text itself, in their own order.
+    const auto place = [&](const TabStop& stop, std::size_t index) {
+        return std::pair{order.at(stop.element), stop.part ? index + 1 : 0};
+    };
+    const std::pair<std::size_t, std::size_t> from{at->second, 0};
+    std::optional<std::pair<std::size_t, std::size_t>> best_place;
+    TabStop best;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const auto n = place(stops[i], i);
+        const bool after = n > from, better = !best_place || (forward ? n < *best_place : n > *best_place);
         // Backwards from inside a stop goes to the one before it, not to it.
-        if (!forward && n < at->second && !is_inside(&anchor, stop) && (!best || n > order.at(best))) best = stop;
+        const bool before = n < from && (stops[i].part || !is_inside(&anchor, stops[i].element));
+        if ((forward ? after : before) && better) {
+            best = stops[i];
+            best_place = n;
+        }
     }
-    if (best) return best;
+    if (best_place) return best;
     return forward ? stops.front() : stops.back();
 }
 

@@ -3,6 +3,7 @@
 #include "qui/box_painter.h"
 #include "qui/damage.h"
 #include "qui/focus_order.h"
+#include "qui/inline_part.h"
 #include "qui/paint_context.h"
 #include "qui/window.h"
 
@@ -17,6 +18,9 @@ FocusRingColors& colors() {
     static FocusRingColors shared;
     return shared;
 }
+
+// A link among words has no box of its own; its ring rounds the words a little.
+constexpr double kLinkRingRadius = 3;
 
 bool same_box(const QRectF& a, const QRectF& b) {
     return std::abs(a.left() - b.left()) < 0.5 && std::abs(a.top() - b.top()) < 0.5 && std::abs(a.right() - b.right()) < 0.5 &&
@@ -76,14 +80,24 @@ QRectF focus_ring_clip(const Element& element, const QRectF& window_rect) {
 void Window::update_focus_ring() {
     std::optional<FocusRing> ring;
     const Element* e = focus_visible_ ? focused_element() : nullptr;
+    const InlinePart* part = e ? focused_part() : nullptr;
     // Text inputs draw a ring of their own whenever they have the focus.
-    if (e && is_focus_stop(*e) && !is_text_input(*e) && !e->geometry().clip.isEmpty()) {
+    if (e && (part || (is_focus_stop(*e) && !is_text_input(*e))) && !e->geometry().clip.isEmpty()) {
         const auto layers = paint_layers();
         std::size_t layer = 0;
         for (std::size_t i = 1; i < layers.size(); ++i)
             if (is_inside(e, layers[i])) layer = i;
-        const bool inset = e->interactivity_if_any()->focus_ring_inset;
-        ring = FocusRing{e->global_id(), e->element_id(), e->bounds(), focus_ring_radii(*e),
+        const bool inset = !part && e->interactivity_if_any()->focus_ring_inset;
+        QRectF bounds = e->bounds();
+        std::vector<QRectF> lines;
+        Corners radii = focus_ring_radii(*e);
+        if (part) {
+            lines = inline_part_rects(*e, *part);
+            bounds = {};
+            for (const QRectF& line : lines) bounds |= line;
+            radii = {kLinkRingRadius, kLinkRingRadius, kLinkRingRadius, kLinkRingRadius};
+        }
+        ring = FocusRing{e->global_id(), e->element_id(), bounds, std::move(lines), radii,
                          focus_ring_clip(*e, QRectF(QPointF(0, 0), size_)), inset, layer};
     }
     if (ring == focus_ring_) return;
@@ -102,8 +116,11 @@ void Window::paint_focus_ring(PaintContext& context, std::size_t layer) const {
     // Past the gap the line, and the halo beyond it, outside the box or inside.
     const double side = ring.inset ? -1 : 1;
     const double halo_from = kFocusRingGap + kFocusRingLine;
-    stroke(p, ring.bounds, ring.radii, side * (halo_from + kFocusRingReach) / 2, kFocusRingReach - halo_from, c.halo);
-    stroke(p, ring.bounds, ring.radii, side * (kFocusRingGap + kFocusRingLine / 2), kFocusRingLine, c.ring);
+    const std::vector<QRectF> boxes = ring.lines.empty() ? std::vector<QRectF>{ring.bounds} : ring.lines;
+    for (const QRectF& box : boxes) {
+        stroke(p, box, ring.radii, side * (halo_from + kFocusRingReach) / 2, kFocusRingReach - halo_from, c.halo);
+        stroke(p, box, ring.radii, side * (kFocusRingGap + kFocusRingLine / 2), kFocusRingLine, c.ring);
+    }
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qui {
 
@@ -35,6 +36,8 @@ struct FocusRing {
     std::string element_id;
     // The element's bounds, the ring's corner radii there, and what of it shows.
     QRectF bounds;
+    // A link among words rings each line it runs over; bounds holds them all.
+    std::vector<QRectF> lines;
     Corners radii;
     QRectF clip;
     bool inset = false;

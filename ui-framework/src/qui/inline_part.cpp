@@ -14,7 +14,7 @@ const std::vector<InlinePart>& inline_parts_of(const Element& element) {
 
 std::vector<QRectF> inline_part_rects(const Element& element, const InlinePart& part) {
     const auto* text = dynamic_cast<const Text*>(&element);
-    const ShapedText* shaped = text ? text->shaped() : nullptr;
+    const ShapedText* shaped = text ? text->shaped_in_box() : nullptr;
     if (!shaped) return {};
     const QRectF box = element.bounds();
     std::vector<QRectF> rects = shaped->range_rects(part.begin, part.end, box.width(), element.text_style().align);

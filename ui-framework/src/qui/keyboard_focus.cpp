@@ -2,6 +2,7 @@
 // stop, the Tab walk, arrow groups, pressing with Space or Enter, and
 // scrolling what the keyboard focused into view.
 #include "qui/focus_order.h"
+#include "qui/inline_part.h"
 #include "qui/layout.h"
 #include "qui/window.h"
 
@@ -47,6 +48,14 @@ FocusHandle Window::focus_handle_of(const Element& element) {
 }
 
 Element* Window::focused_element() const { return focused_ ? element_of_focus(focused_->id()) : nullptr; }
+
+const InlinePart* Window::focused_part() const {
+    const Element* e = focused_element();
+    if (!e) return nullptr;
+    for (const InlinePart& part : inline_parts_of(*e))
+        if (part.focus == *focused_) return &part;
+    return nullptr;
+}
 
 bool Window::is_focused_element(const Element& element) const {
     if (!focused_) return false;
@@ -104,8 +113,12 @@ void Window::move_focus(bool forward) {
     };
     const auto stops = tab_stops(*scope, entry);
     if (stops.empty()) return;
-    Element* next = nullptr;
-    if (auto at = std::find(stops.begin(), stops.end(), focused); at != stops.end() && tab_start_.empty()) {
+    const InlinePart* focused_link = focused_part();
+    const auto is_current = [&](const TabStop& s) {
+        return s.element == focused && (s.part ? s.part == focused_link : !focused_link);
+    };
+    TabStop next;
+    if (auto at = std::find_if(stops.begin(), stops.end(), is_current); at != stops.end() && tab_start_.empty()) {
         const auto i = static_cast<std::size_t>(at - stops.begin());
         next = stops[(i + (forward ? 1 : stops.size() - 1)) % stops.size()];
     } else {
@@ -114,9 +127,10 @@ void Window::move_focus(bool forward) {
         if (!anchor && is_inside(focused, scope)) anchor = focused;
         next = anchor ? stop_beside(*scope, stops, *anchor, forward) : forward ? stops.front() : stops.back();
     }
-    if (Element* group = arrow_group_of(next, scope)) group_focus_[group->global_id()] = next->global_id();
-    focus_by_keyboard(focus_handle_of(*next));
     tab_start_.clear();
+    if (next.part) return focus_by_keyboard(next.part->focus);
+    if (Element* group = arrow_group_of(next.element, scope)) group_focus_[group->global_id()] = next.element->global_id();
+    focus_by_keyboard(focus_handle_of(*next.element));
 }
 
 bool Window::move_in_arrow_group(const KeyDownEvent& event, Element* target) {
@@ -146,6 +160,12 @@ bool Window::move_in_arrow_group(const KeyDownEvent& event, Element* target) {
 bool Window::press_focused(const KeyDownEvent& event, Element* target) {
     const std::string& key = event.keystroke.key;
     if (!plain(event.keystroke) || (key != "space" && key != "enter")) return false;
+    // A link is followed with Enter, as in a browser; Space goes on to scroll.
+    if (const InlinePart* part = focused_part(); part && target == focused_element()) {
+        if (key != "enter") return false;
+        if (!event.is_held) press_inline_part(*target, *part, *this);
+        return true;
+    }
     if (!target || !is_pressable(*target) || !is_focus_stop(*target) || is_text_input(*target) || !is_focused_element(*target))
         return false;
     if (event.is_held) return true;  // one press per key press, as with the mouse
@@ -173,7 +193,12 @@ bool Window::reveal_focus() {
     if (!target) return false;
     const Interactivity* own = interactivity_of(target);
     const double reach = own && own->focus_ring_inset ? 0 : kFocusRingReach;
-    QRectF shown = target->bounds().adjusted(-reach, -reach, reach, reach);
+    QRectF shown = target->bounds();
+    if (const InlinePart* part = focused_element() == target ? focused_part() : nullptr) {
+        shown = {};
+        for (const QRectF& line : inline_part_rects(*target, *part)) shown |= line;
+    }
+    shown.adjust(-reach, -reach, reach, reach);
     bool moved = false;
     for (Element* a = target->parent(); a; a = a->parent()) {
         const Interactivity* inter = a->interactivity_if_any();

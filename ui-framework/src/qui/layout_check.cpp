@@ -1,10 +1,13 @@
 #include "qui/layout_check.h"
 
+#include "qui/focus_order.h"
+#include "qui/inline_part.h"
 #include "qui/layout.h"
 #include "qui/scroll_bar.h"
 #include "qui/text.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace qui::testing {
@@ -210,6 +213,7 @@ const char* kind_name(LayoutFault::Kind kind) {
     case LayoutFault::Kind::UnreachableScrollEnd: return "scroll container does not reach its end";
     case LayoutFault::Kind::LostText: return "text its lines do not draw";
     case LayoutFault::Kind::MissingScrollBar: return "scroll bar missing";
+    case LayoutFault::Kind::MissingFocusRing: return "focus ring missing";
     }
     return "";
 }
@@ -362,6 +366,25 @@ std::vector<LayoutFault> check_scroll_bars(Window& window) {
         });
     }
     window.dispatch_mouse_exit();
+    return faults;
+}
+
+std::vector<LayoutFault> check_focus_rings(Window& window, std::size_t most) {
+    settle(window);
+    std::vector<LayoutFault> faults;
+    std::set<std::pair<std::string, const InlinePart*>> met;
+    for (std::size_t i = 0; i < most; ++i) {
+        window.focus_next();
+        settle(window);
+        const Element* e = window.focused_element();
+        const InlinePart* part = window.focused_part();
+        if (!e || !met.insert({e->global_id(), part}).second) break;  // round, or nothing to stop at
+        if (is_text_input(*e) && !part) continue;
+        const auto& ring = window.focus_ring();
+        if (!ring) faults.push_back({LayoutFault::Kind::MissingFocusRing, where(*e) + " draws no ring", e->bounds()});
+        else if ((ring->bounds & ring->clip).isEmpty())
+            faults.push_back({LayoutFault::Kind::MissingFocusRing, where(*e) + " ring out of sight", ring->bounds});
+    }
     return faults;
 }
 

@@ -27,6 +27,8 @@ struct LayoutFault {
         // A scroll container that can scroll draws no bar under the pointer,
         // or its thumb lies outside what shows or under something else.
         MissingScrollBar,
+        // A control the keyboard focused draws no focus ring, or none that shows.
+        MissingFocusRing,
     };
     Kind kind;
     std::string where;  // the element's id (or that of its nearest ancestor with one) and its text
@@ -43,6 +45,12 @@ std::vector<LayoutFault> check_layout(Window& window);
 // whether each draws its bar with a thumb a press reaches; the pointer then
 // leaves the window.
 std::vector<LayoutFault> check_scroll_bars(Window& window);
+
+// Walks the keyboard's focus with Tab through the stops of the window (or of
+// its open layer) once round, at most `most` of them, and looks whether each
+// that is no text input (those draw a ring of their own) draws the focus
+// ring where it shows. The focus is left where the walk ends.
+std::vector<LayoutFault> check_focus_rings(Window& window, std::size_t most = 200);
 
 std::string describe(const std::vector<LayoutFault>& faults);
 

@@ -59,7 +59,7 @@ Fingerprint content_fingerprint_of(const QString& text, const ResolvedTextStyle&
 
 }  // namespace
 
-const ShapedText& Text::shaped_for(std::optional<double> width) {
+const ShapedText& Text::shaped_for(std::optional<double> width) const {
     if (cached_ && cached_width_ == width) return *cached_;
     const ResolvedTextStyle& style = text_style();
     ShapedText::Options options;
@@ -96,7 +96,12 @@ std::optional<QSizeF> Text::measure(std::optional<double> width, std::optional<d
     return shaped_for(width).size();
 }
 
-const ShapedText& Text::shaped_for_box() {
+const ShapedText* Text::shaped_in_box() const {
+    if (const ShapedText* made = shaped()) return made;
+    return bounds().isEmpty() ? nullptr : &shaped_for_box();
+}
+
+const ShapedText& Text::shaped_for_box() const {
     const QRectF box = bounds();
     const ResolvedTextStyle& style = text_style();
     const bool natural = style.white_space == WhiteSpace::NoWrap &&

@@ -20,18 +20,23 @@ public:
     // The layout of the last measure or paint (a text that lays itself out
     // gives its own).
     virtual const ShapedText* shaped() const { return cached_ ? &*cached_ : nullptr; }
+    // That layout, or the one for the element's box when neither a measure
+    // nor a paint made one (a text placed from the layout cache and scrolled
+    // out of view); none before the element is laid out.
+    const ShapedText* shaped_in_box() const;
     // Shaped texts kept for the frames to come.
     static std::size_t cached_shape_count();
 
 private:
-    const ShapedText& shaped_for(std::optional<double> width);
+    const ShapedText& shaped_for(std::optional<double> width) const;
     // The shape painted in the element's box.
-    const ShapedText& shaped_for_box();
+    const ShapedText& shaped_for_box() const;
 
     QString text_;
     std::vector<TextRun> runs_;
-    std::optional<ShapedText> cached_;
-    std::optional<double> cached_width_;
+    // Shaping is a cache of the content, so a const reader may fill it.
+    mutable std::optional<ShapedText> cached_;
+    mutable std::optional<double> cached_width_;
 };
 
 inline Text text(QString content) { return Text(std::move(content)); }

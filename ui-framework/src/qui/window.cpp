@@ -5,6 +5,7 @@
 #include "qui/div.h"
 #include "qui/damage.h"
 #include "qui/frame_caches.h"
+#include "qui/inline_part.h"
 #include "qui/layout.h"
 #include "qui/layout_cache.h"
 #include "qui/native_surface.h"
@@ -271,6 +272,7 @@ void Window::collect_element(Element& element) {
     if (!element.element_id().empty()) by_id_.try_emplace(element.element_id(), &element);
     if (const auto* inter = element.interactivity_if_any()) {
         if (inter->focus) by_focus_[inter->focus->id()] = &element;
+        for (const InlinePart& part : inline_parts_of(element)) by_focus_[part.focus.id()] = &element;
         by_global_id_[element.global_id()] = &element;
         if (inter->layer) frame_layers_.push_back(&element);
         add_hitbox(&element, element.geometry().clip);
@@ -294,6 +296,7 @@ void Window::register_ids(Element& element) {
     if (const auto* inter = element.interactivity_if_any()) {
         if (inter->focus) by_focus_.try_emplace(inter->focus->id(), &element);
         else if (focused_ && is_focused_element(element)) by_global_id_.try_emplace(element.global_id(), &element);
+        for (const InlinePart& part : inline_parts_of(element)) by_focus_.try_emplace(part.focus.id(), &element);
     }
     for (auto& child : element.child_elements()) register_ids(*child);
 }

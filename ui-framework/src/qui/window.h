@@ -34,6 +34,7 @@ class LayoutPass;
 class LayoutCache;
 class DamageTracker;
 class ScrollBars;
+struct InlinePart;
 class PaintContext;
 
 enum class WindowKind { Normal, Dialog, Banner };
@@ -137,6 +138,8 @@ public:
     // Every Tab stop can take the focus, with a FocusHandle of its own or not.
     FocusHandle focus_handle_of(const Element& element);
     Element* focused_element() const;
+    // The link of the focused text that holds the focus, if one does.
+    const InlinePart* focused_part() const;
     bool is_focused_element(const Element& element) const;
     // Whether the focus came from the keyboard (Tab, arrows, a key handler,
     // a screen reader) since the last mouse press: only then it shows a ring.

@@ -4,9 +4,11 @@
 #include "qui/app.h"
 #include "qui/div.h"
 #include "qui/focus_ring.h"
+#include "qui/inline_part.h"
 #include "qui/keymap.h"
 #include "qui/layout.h"
 #include "qui/overlay.h"
+#include "qui/text.h"
 #include "qui/testing.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,52 @@ TEST_F(KeyboardFocus, ArrowKeysMoveInsideAGroup) {
         EXPECT_EQ(focused_id(t), step.focused) << step.key;
     }
     EXPECT_EQ(next, 1) << "Down in the text input reached the binding";
+}
+
+TEST_F(KeyboardFocus, TabStopsAtTheLinksOfATextAndEnterFollowsThem) {
+    const QString words = "Read the terms before you write to our office";
+    std::vector<std::string> pressed;
+    auto parts = std::make_shared<std::vector<InlinePart>>();
+    for (const char* name : {"the terms", "our office"}) {
+        const int begin = static_cast<int>(words.indexOf(name));
+        parts->push_back({name, AccessibleRole::Link, begin, begin + static_cast<int>(strlen(name)),
+                          [&pressed, name](Window&) { pressed.push_back(name); }, {}});
+    }
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().size_full().flex_col()
+                                .child(button("before"))
+                                .child(div().id("box").flex_col().h(60).overflow_y_scroll()
+                                           .child(div().h(200).flex_shrink_0())
+                                           .child(div().w(400).flex_shrink_0().child(text(words).id("paragraph").inline_parts(parts))))
+                                .child(button("after")));
+    }));
+    const auto focused_link = [&]() -> std::string {
+        const InlinePart* part = t.window().focused_part();
+        return part ? part->name.toStdString() : focused_id(t);
+    };
+    std::vector<std::string> met;
+    for (int i = 0; i < 5; ++i) {
+        t.press("tab");
+        met.push_back(focused_link());
+    }
+    EXPECT_EQ(met, (std::vector<std::string>{"before", "the terms", "our office", "after", "before"}));
+    t.press("shift-tab");
+    t.press("shift-tab");
+    ASSERT_EQ(focused_link(), "our office");
+
+    // Scrolled into view, with the ring around the link's words, not the paragraph.
+    const QRectF box = *t.bounds("box");
+    QRectF link;
+    for (const QRectF& line : inline_part_rects(*t.find("paragraph"), (*parts)[1])) link |= line;
+    EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(link)) << "the link was brought into view";
+    ASSERT_TRUE(t.window().focus_ring());
+    EXPECT_EQ(t.window().focus_ring()->bounds, link);
+    EXPECT_LT(link.width(), t.bounds("paragraph")->width() / 2);
+
+    t.press("space");
+    EXPECT_TRUE(pressed.empty()) << "Space does not follow a link";
+    t.press("enter");
+    EXPECT_EQ(pressed, std::vector<std::string>{"our office"});
 }
 
 }  // namespace

@@ -162,3 +162,23 @@ TEST(LayoutCheck, EveryContainerThatScrollsShowsAThumbAPressReaches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutCheck, EveryControlTheKeyboardFocusesDrawsItsRing) {
+    const auto press = [](const ClickEvent&, Window&) {};
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().size_full().p(20).flex_col().gap(10)
+                                .child(div().id("shown").w(60).h(20).on_click(press))
+                                .child(div().id("sliver").w(0).h(20).on_click(press))
+                                .child(div().id("after").w(60).h(20).on_click(press)));
+    }), {200, 200});
+    std::vector<std::string> faults;
+    for (const LayoutFault& f : qui::testing::check_focus_rings(t.window())) {
+        EXPECT_EQ(f.kind, Kind::MissingFocusRing);
+        faults.push_back(f.where);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{"sliver draws no ring"});
+}
+
+}  // namespace
