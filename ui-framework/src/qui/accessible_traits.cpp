@@ -1,6 +1,7 @@
 #include "qui/accessible_traits.h"
 
 #include "qui/accessible_tree.h"
+#include "qui/focus_order.h"
 #include "qui/inline_part.h"
 #include "qui/text.h"
 #include "qui/window.h"
@@ -108,9 +109,10 @@ QAccessible::State accessible_state_of(const Element& element, const Window& win
     if (!inter) return s;
     const AccessibleProps& props = inter->accessible;
     s.disabled = props.disabled;
-    if (inter->focus) {
+    // A control the keyboard stops at is focusable without a handle of its own.
+    if (inter->focus || is_focus_stop(element)) {
         s.focusable = true;
-        s.focused = inter->focus->is_focused(window);
+        s.focused = window.is_focused_element(element);
     }
     s.checkable = props.checked.has_value();
     s.checked = props.checked.value_or(false);

@@ -279,6 +279,36 @@ TEST(Accessibility, LinksAmongTheWordsOfATextAreNodesOfTheirOwn) {
     EXPECT_EQ(focused, std::vector<QString>{"write to our office"});
 }
 
+TEST(Accessibility, ControlsTheKeyboardStopsAtAreFocusableAndTheirFocusIsAnnounced) {
+    const auto nothing = [](const ClickEvent&, Window&) {};
+    TestWindow t(view_of([&](Window&) {
+        return into_element(div().flex_col()
+                                .child(div().role(AccessibleRole::Button).accessible_name("Archive").w(60).h(20).on_click(nothing))
+                                .child(div().role(AccessibleRole::Button).accessible_name("Delete").w(60).h(20).on_click(nothing))
+                                .child(div().role(AccessibleRole::Label).accessible_name("Note").w(60).h(20)));
+    }));
+    QAccessibleInterface* window = window_interface(t);
+    QAccessibleInterface* archive = named(window, "Archive");
+    QAccessibleInterface* remove = named(window, "Delete");
+    ASSERT_TRUE(archive && remove);
+    EXPECT_TRUE(archive->state().focusable);
+    EXPECT_FALSE(named(window, "Note")->state().focusable);
+
+    std::vector<QString> focused;
+    set_accessible_event_sink([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus) focused.push_back(event.accessibleInterface()->text(QAccessible::Name));
+    });
+    announce_accessibility_changes(t.window());
+    t.press("tab");
+    announce_accessibility_changes(t.window());
+    t.press("tab");
+    announce_accessibility_changes(t.window());
+    set_accessible_event_sink(nullptr);
+    EXPECT_EQ(focused, (std::vector<QString>{"Archive", "Delete"}));
+    EXPECT_TRUE(remove->state().focused);
+    EXPECT_FALSE(archive->state().focused);
+}
+
 // What assistive technology is told, recorded in place of the platform bridge
 // (which an offscreen application does not have).
 std::vector<std::pair<QAccessible::Event, QString>>& announced() {
