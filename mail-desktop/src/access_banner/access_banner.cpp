@@ -11,7 +11,7 @@
 #include "qui/app.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 
 #include <QClipboard>

@@ -10,7 +10,7 @@
 #include "mailbox/message_rows.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 #include "ui/page_blocks.h"
 

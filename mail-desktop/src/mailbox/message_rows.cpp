@@ -13,7 +13,7 @@
 #include "qui/window.h"
 #include "text/plain_text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/button.h"
 #include "ui/icons.h"

@@ -8,7 +8,7 @@
 #include "palette/palette.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
 #include "ui/shortcut_label.h"

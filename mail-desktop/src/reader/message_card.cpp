@@ -15,7 +15,7 @@
 #include "reader/reader_widgets.h"
 #include "reader/summary_panel.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/page_blocks.h"
 #include "ui/tooltip.h"

@@ -14,7 +14,7 @@
 #include "i18n/translator.h"
 #include "settings/settings_pages.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/code_block.h"
 #include "ui/icons.h"
