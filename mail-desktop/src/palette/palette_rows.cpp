@@ -2,7 +2,7 @@
 
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 #include "i18n/translator.h"
 #include "models/provider.h"
 #include "palette/palette.h"
