@@ -6,7 +6,7 @@
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "platform/app_identity.h"
-#include "platform/tray_menu.h"
+#include "app/tray_commands.h"
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/text.h"
