@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/mail_app.h"
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "core/uuid.h"
 #include "qui/testing.h"
 #include "refusing_server.h"

@@ -6,12 +6,12 @@
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "platform/app_identity.h"
-#include "platform/tray_menu.h"
+#include "app/tray_commands.h"
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 
 #include <QClipboard>

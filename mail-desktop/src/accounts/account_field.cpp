@@ -2,8 +2,8 @@
 
 #include "input/text_input_element_field.h"
 #include "qui/window.h"
-#include "ui/form_field.h"
-#include "ui/text_field.h"
+#include "input/form_field.h"
+#include "input/text_field.h"
 
 namespace quillery {
 

@@ -16,12 +16,12 @@
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 #include "ui/icon_tile.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
-#include "ui/search_field.h"
+#include "input/search_field.h"
 
 #include <QColor>
 #include <QPainter>

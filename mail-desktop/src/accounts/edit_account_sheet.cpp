@@ -13,10 +13,10 @@
 #include "sender_icons/favicons.h"
 #include "signatures/signature_sheet.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 #include "ui/page_blocks.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <algorithm>
 

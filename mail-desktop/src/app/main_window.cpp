@@ -18,7 +18,7 @@
 #include "qui/app.h"
 #include "qui/appearance.h"
 #include "qui/executor.h"
-#include "platform/status_notifier.h"
+#include "app/tray_commands.h"
 #include "remote_images/remote_image_cache.h"
 #include "sender_icons/favicons.h"
 #include "updates/updater.h"

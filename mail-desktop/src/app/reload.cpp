@@ -3,7 +3,7 @@
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
-#include "platform/tray_menu.h"
+#include "app/tray_commands.h"
 #include "sender_icons/favicons.h"
 #include "watchers/inbox_watchers.h"
 

@@ -9,7 +9,7 @@
 #include "composer/attachment_picker.h"
 #include "composer/composer_dialog.h"
 #include "composer/composer_state.h"
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "composer/recipient_field.h"
 #include "input/text_input.h"
 #include "mail_html/parse_mail_html.h"

@@ -10,7 +10,7 @@
 #include "composer/composer.h"
 #include "composer/composer_state.h"
 #include "composer/outgoing_body.h"
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "core/error.h"
 #include "models/account.h"
 #include "models/address.h"

@@ -3,7 +3,7 @@
 // send reopens the composer as it was.
 #pragma once
 
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "core/error.h"
 #include "models/agent.h"
 

@@ -16,10 +16,10 @@
 #include "qui/text.h"
 #include "qui/window.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 #include "ui/dropdown.h"
-#include "ui/form_field.h"
+#include "input/form_field.h"
 #include "ui/icons.h"
 #include "ui/layers.h"
 

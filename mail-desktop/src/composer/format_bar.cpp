@@ -11,7 +11,7 @@
 #include "ui/button.h"
 #include "ui/icons.h"
 #include "ui/shortcut_label.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 #include "ui/tooltip.h"
 
 namespace quillery {

@@ -1,6 +1,6 @@
 #include "composer/quote_date.h"
 
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 
 #include <fmt/format.h>
 

@@ -11,7 +11,7 @@
 #include "qui/text.h"
 #include "qui/window.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/icons.h"
 #include "ui/menu.h"
 #include "ui/tooltip.h"

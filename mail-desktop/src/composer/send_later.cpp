@@ -2,7 +2,7 @@
 
 #include "composer/local_clock.h"
 #include "i18n/translator.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 
 namespace quillery {
 

@@ -3,7 +3,7 @@
 #include "core/utf8.h"
 #include "i18n/dates.h"
 #include "i18n/translator.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 
 #include <fmt/format.h>
 #include <unicode/locid.h>

@@ -12,7 +12,7 @@
 #include "text/html_text.h"
 #include "text/plain_text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/button.h"
 #include "ui/icons.h"

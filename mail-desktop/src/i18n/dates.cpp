@@ -11,10 +11,10 @@ namespace quillery {
 
 namespace {
 
-constexpr std::size_t kJapanese = 5;
-constexpr std::size_t kChinese = 8;
+constexpr std::size_t kJapaneseColumn = 5;
+constexpr std::size_t kChineseColumn = 8;
 
-bool is_cjk(std::size_t index) { return index == kJapanese || index == kChinese; }
+bool is_cjk(std::size_t index) { return index == kJapaneseColumn || index == kChineseColumn; }
 
 // Columns it, en, de, es, fr, ja, nl, pt, zh; Japanese and Chinese use
 // month numbers instead of names.
@@ -167,8 +167,8 @@ std::string date_label(std::string_view code, date::year_month_day day) {
 std::string short_weekday_name(std::size_t language_index, unsigned weekday) {
     const std::size_t index = std::min<std::size_t>(language_index, 8);
     const std::string_view name = kWeekdays[index][std::min(weekday, 6u)];
-    if (index == kJapanese) return std::string(name);
-    if (index == kChinese) return std::string(name.substr(std::string_view("周").size()));
+    if (index == kJapaneseColumn) return std::string(name);
+    if (index == kChineseColumn) return std::string(name.substr(std::string_view("周").size()));
     return ascii::to_upper(first_chars(name, index == 1 ? 2 : 1));
 }
 

@@ -6,7 +6,7 @@
 #include "qui/clipboard.h"
 #include "qui/input_handler.h"
 #include "core/utf8.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>

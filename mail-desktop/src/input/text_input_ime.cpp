@@ -2,7 +2,7 @@
 
 #include "input/text_input_element.h"
 #include "qui/window.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include <algorithm>
 #include <utility>

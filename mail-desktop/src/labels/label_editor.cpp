@@ -13,7 +13,7 @@
 #include "store/label_catalogue.h"
 #include "theme/theme.h"
 #include "ui/button.h"
-#include "ui/form_field.h"
+#include "input/form_field.h"
 #include "ui/icon_tile.h"
 
 #include <algorithm>

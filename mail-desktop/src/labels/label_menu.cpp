@@ -4,7 +4,6 @@
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
-#include "mailbox/message_rows.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
@@ -80,14 +79,6 @@ std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& a
     };
     items.push_back(menu_item(window, std::move(manage)));
     return items;
-}
-
-std::vector<qui::AnyElement> label_menu_for(const std::shared_ptr<MailApp>& app, qui::Window& window,
-                                            const std::vector<MailMessage>& messages,
-                                            const DropdownStateHandle& dropdown) {
-    std::vector<std::string> ids;
-    for (const MailMessage& message : messages) ids.push_back(message.id);
-    return render_label_menu(app, window, app->labels, messages, labels_of_messages(*app, ids), dropdown);
 }
 
 std::vector<MailLabel> labels_for_chips(const std::vector<MailLabel>& labels, const std::vector<std::string>& label_ids) {

@@ -28,13 +28,6 @@ std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& a
                                                const std::map<std::string, std::size_t>& counts,
                                                const DropdownStateHandle& dropdown = nullptr);
 
-// The label menu of listed messages (a message menu's targets, the bulk
-// selection, the message open in the reader): the app's labels, counted on
-// the list. `dropdown` is the one that shows the items, if any.
-std::vector<qui::AnyElement> label_menu_for(const std::shared_ptr<MailApp>& app, qui::Window& window,
-                                            const std::vector<MailMessage>& messages,
-                                            const DropdownStateHandle& dropdown = nullptr);
-
 // The labels among `label_ids` in label-list order, each once.
 std::vector<MailLabel> labels_for_chips(const std::vector<MailLabel>& labels, const std::vector<std::string>& label_ids);
 

@@ -4,7 +4,7 @@
 #include "qui/text.h"
 #include "qui/text_analysis.h"
 #include "qui/window.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 namespace quillery {
 

@@ -5,12 +5,12 @@
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
-#include "labels/label_menu.h"
+#include "mailbox/listed_label_menu.h"
 #include "mailbox/mailbox_commands.h"
 #include "mailbox/message_rows.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 #include "ui/page_blocks.h"
 
@@ -149,7 +149,7 @@ qui::AnyElement render_bulk_panel(const std::shared_ptr<MailApp>& app, qui::Wind
     Dropdown labels = new_dropdown("bulk-labels", q(tr("Etichette")), "tag", ButtonVariant::Secondary, ButtonSize::Medium, false);
     labels.menu = [weak, selected](const DropdownStateHandle& state, qui::Window& w) {
         auto self = weak.lock();
-        return self ? label_menu_for(self, w, selected, state) : std::vector<qui::AnyElement>{};
+        return self ? label_menu_for(self, w, self->labels, *self->mailbox.list_model, selected, state) : std::vector<qui::AnyElement>{};
     };
     std::move(actions).child(menu_button(std::move(labels), 260, window));
 

@@ -17,7 +17,7 @@
 #include "ui/chips.h"
 #include "ui/menu.h"
 #include "ui/segmented_control.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <algorithm>
 #include <cmath>

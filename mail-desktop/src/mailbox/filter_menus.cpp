@@ -8,7 +8,7 @@
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/menu.h"
 
 namespace quillery {

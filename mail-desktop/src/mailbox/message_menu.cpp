@@ -3,7 +3,7 @@
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
-#include "labels/label_menu.h"
+#include "mailbox/listed_label_menu.h"
 #include "mailbox/mailbox_commands.h"
 #include "qui/overlay.h"
 #include "qui/window.h"
@@ -72,7 +72,7 @@ qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Wi
                                  {MessageAction::Kind::SetFlagged, any_unflagged}, window))
         .child(menu_separator())
         .child(menu_section_label(q(tr("Etichette"))))
-        .children(label_menu_for(app, window, targets))
+        .children(label_menu_for(app, window, app->labels, *app->mailbox.list_model, targets))
         .child(menu_separator())
         .child(message_menu_item(app, ids, "ctx-archive", tr("Archivia"), {MessageAction::Kind::Archive}, window));
     const std::vector<Folder> folders = move_targets(*app, targets);

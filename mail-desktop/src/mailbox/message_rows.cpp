@@ -6,14 +6,14 @@
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_menu.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 #include "mailbox/mailbox_commands.h"
 #include "models/provider.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "text/plain_text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/button.h"
 #include "ui/icons.h"
@@ -308,17 +308,6 @@ std::optional<MailAddress> draft_recipient(const std::string& to) {
         if (cut == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(cut + 1);
     }
-}
-
-std::map<std::string, std::size_t> labels_of_messages(const MailApp& app, const std::vector<std::string>& ids) {
-    std::map<std::string, std::size_t> counts;
-    const MailboxListModel& model = *app.mailbox.list_model;
-    for (const std::string& id : ids) {
-        const auto it = std::find(model.ids.begin(), model.ids.end(), id);
-        if (it == model.ids.end()) continue;
-        for (const std::string& label : model.labels[static_cast<std::size_t>(it - model.ids.begin())]) ++counts[label];
-    }
-    return counts;
 }
 
 qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,

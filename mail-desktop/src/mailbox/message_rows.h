@@ -7,7 +7,6 @@
 #include "qui/element.h"
 
 #include <QString>
-#include <map>
 #include <memory>
 
 namespace qui {
@@ -24,8 +23,6 @@ QString subject_text(const std::string& subject);
 std::string display_name(const MailAddress& person);
 // The recipient of an agent draft's free "to" text; none when it names nobody.
 std::optional<MailAddress> draft_recipient(const std::string& to);
-// For each label, how many of the listed messages with these ids carry it.
-std::map<std::string, std::size_t> labels_of_messages(const MailApp& app, const std::vector<std::string>& ids);
 
 // Row `ix` of the list, as tall as its content asks.
 qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,

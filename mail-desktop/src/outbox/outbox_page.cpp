@@ -9,7 +9,7 @@
 #include "outbox/send_time_text.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/button.h"
 #include "ui/icon_tile.h"

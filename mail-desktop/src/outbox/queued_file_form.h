@@ -2,7 +2,7 @@
 // list them (the queued mail and the composer state).
 #pragma once
 
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "models/json_reader.h"
 
 #include <span>

@@ -1,6 +1,6 @@
 #include "outbox/send_job.h"
 
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "outbox/outbox_paths.h"
 #include "outbox/staged_files.h"
 

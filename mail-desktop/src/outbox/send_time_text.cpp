@@ -1,7 +1,7 @@
 #include "outbox/send_time_text.h"
 
 #include "i18n/translator.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 
 #include <chrono>
 #include <fmt/format.h>

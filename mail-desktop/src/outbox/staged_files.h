@@ -3,7 +3,7 @@
 #pragma once
 
 #include "attachments/attachment_file_name.h"
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "core/error.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "ui/menu.h"
 #include "ui/motion.h"
 #include "ui/page_blocks.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 namespace quillery {
 

@@ -1,6 +1,5 @@
 #include "platform/status_notifier.h"
 
-#include "app/mail_app.h"
 #include "assets/embedded_assets.h"
 #include "platform/app_identity.h"
 #include "qui/executor.h"
@@ -346,13 +345,6 @@ std::shared_ptr<TrayPresenter> open_status_notifier(const QDBusConnection& bus,
     auto item = std::make_shared<StatusNotifier>(bus, std::move(on_chosen));
     if (!item->start()) return nullptr;
     return item;
-}
-
-std::shared_ptr<TrayPresenter> open_desktop_tray(const std::shared_ptr<MailApp>& app) {
-    std::weak_ptr<MailApp> weak = app;
-    return open_status_notifier(QDBusConnection::sessionBus(), [weak](const TrayItem& entry) {
-        if (auto self = weak.lock()) run_tray_command(*self, entry);
-    });
 }
 
 }  // namespace quillery

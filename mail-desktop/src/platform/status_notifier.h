@@ -12,16 +12,10 @@ class QDBusConnection;
 
 namespace quillery {
 
-class MailApp;
-
 // The item on the given connection, registered with the watcher; none when
 // no watcher with a tray host answers. Chosen entries and a click on the
 // item itself (as "open") come back on the UI thread through `on_chosen`.
 std::shared_ptr<TrayPresenter> open_status_notifier(const QDBusConnection& bus,
                                                     std::function<void(const TrayItem&)> on_chosen);
-
-// The program's tray: the status notifier on the session bus, carrying out
-// chosen entries on MailApp while it lives.
-std::shared_ptr<TrayPresenter> open_desktop_tray(const std::shared_ptr<MailApp>& app);
 
 }  // namespace quillery

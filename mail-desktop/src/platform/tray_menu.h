@@ -1,19 +1,13 @@
-// The tray menu's entries: the access codes and sign-in links of the last
-// 15 minutes, then the everyday commands. The entries are rebuilt whole and
-// handed to the tray, which exists only where the desktop has a tray host.
+// An entry of the tray menu and the tray that shows them. The entries are
+// rebuilt whole and handed to the tray, which exists only where the desktop
+// has a tray host.
 #pragma once
 
-#include "access_banner/access_item.h"
-#include "models/store_time.h"
-
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace quillery {
-
-class MailApp;
 
 enum class TrayKind : std::uint64_t {
     OpenApp = 0,
@@ -34,25 +28,11 @@ struct TrayItem {
     bool operator==(const TrayItem&) const = default;
 };
 
-inline constexpr std::chrono::seconds kTrayItemAge{900};
-
-// The entries for the recent items (newest first) at the given time; texts translated.
-std::vector<TrayItem> tray_menu_entries(const std::vector<AccessItem>& recent, UtcTime now);
-
 // The tray on the desktop: shows the entries and reports the chosen one.
 class TrayPresenter {
 public:
     virtual ~TrayPresenter() = default;
     virtual void show_menu(const std::vector<TrayItem>& entries) = 0;
 };
-
-// Rebuilds the menu when there is a tray and `menuBarIcon` is on.
-void rebuild_tray_menu(MailApp& app);
-
-// Carries out a chosen entry, with the recent items it was built from.
-void run_tray_command(MailApp& app, const TrayItem& entry);
-
-// Brings the main window to the front (and the program before other programs).
-void show_main_window();
 
 }  // namespace quillery

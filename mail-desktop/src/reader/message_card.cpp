@@ -6,7 +6,7 @@
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "labels/label_menu.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 #include "models/provider.h"
 #include "qui/div.h"
 #include "qui/text.h"
@@ -15,7 +15,7 @@
 #include "reader/reader_widgets.h"
 #include "reader/summary_panel.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/page_blocks.h"
 #include "ui/tooltip.h"
@@ -24,20 +24,20 @@
 
 namespace quillery {
 
-namespace {
-
-std::string names_of(const std::vector<MailAddress>& list) {
-    std::string out;
-    for (const MailAddress& address : list) out += (out.empty() ? "" : ", ") + address_display_name(address);
-    return out;
-}
-
 std::vector<std::string> listed_labels(const MailApp& app, const std::string& id) {
     const MailboxListModel& model = *app.mailbox.list_model;
     const auto it = std::find(model.ids.begin(), model.ids.end(), id);
     const auto index = static_cast<std::size_t>(it - model.ids.begin());
     if (it == model.ids.end() || index >= model.labels.size()) return {};
     return model.labels[index];
+}
+
+namespace {
+
+std::string names_of(const std::vector<MailAddress>& list) {
+    std::string out;
+    for (const MailAddress& address : list) out += (out.empty() ? "" : ", ") + address_display_name(address);
+    return out;
 }
 
 qui::Div sender_row(const MailApp& app, const MailMessage& message) {

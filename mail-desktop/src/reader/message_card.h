@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qui {
 class Window;
@@ -20,6 +21,9 @@ class MailApp;
 std::string recipients_text(const MailMessage& message);
 // The sender's name, else the part of its address before "@".
 std::string sender_display_text(const MailMessage& message);
+// The labels the message list shows on the message, which follow a change
+// before the stored message does; none when it is not listed.
+std::vector<std::string> listed_labels(const MailApp& app, const std::string& id);
 
 qui::AnyElement render_message_card(const std::shared_ptr<MailApp>& app, const MailMessage& message,
                                     qui::Window& window);

@@ -10,7 +10,7 @@
 #include "qui/text.h"
 #include "qui/window.h"
 #include "text_selection/selectable_text.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 #include "theme/theme.h"
 
 #include <algorithm>

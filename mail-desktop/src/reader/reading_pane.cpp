@@ -14,6 +14,7 @@
 #include "ui/dropdown.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace quillery {
@@ -64,7 +65,10 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
     };
     dropdown.menu = [weak = std::weak_ptr<MailApp>(app), message](const DropdownStateHandle& state, qui::Window& w) {
         auto self = weak.lock();
-        return self ? label_menu_for(self, w, {message}, state) : std::vector<qui::AnyElement>{};
+        if (!self) return std::vector<qui::AnyElement>{};
+        std::map<std::string, std::size_t> counts;
+        for (const std::string& label : listed_labels(*self, message.id)) ++counts[label];
+        return render_label_menu(self, w, self->labels, {message}, counts, state);
     };
     return dropdown.render(window);
 }

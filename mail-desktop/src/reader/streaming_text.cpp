@@ -1,7 +1,7 @@
 #include "reader/streaming_text.h"
 
 #include "core/utf8.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include <QColor>
 

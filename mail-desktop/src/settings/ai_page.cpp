@@ -13,7 +13,7 @@
 #include "theme/theme.h"
 #include "ui/badge.h"
 #include "ui/icon_tile.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 namespace quillery {
 

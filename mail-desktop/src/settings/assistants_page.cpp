@@ -5,7 +5,7 @@
 #include "agents/agent_policy_setters.h"
 #include "agents/agents_page.h"
 #include "ai_clients/ai_client_jobs.h"
-#include "ai_clients/assistants_items.h"
+#include "settings/assistants_items.h"
 #include "ai_clients/registration.h"
 #include "ai_clients/shell_quote.h"
 #include "app/accessible.h"
@@ -14,7 +14,7 @@
 #include "i18n/translator.h"
 #include "settings/settings_pages.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/code_block.h"
 #include "ui/icons.h"
@@ -79,7 +79,7 @@ qui::AnyElement connected_apps(const SettingsContext& context) {
                                                  ButtonSize::Small, std::nullopt, state.busy || app.is_demo,
                                                  [](MailApp& a) { check_ai_clients(a); }));
     std::vector<qui::AnyElement> rows;
-    for (AiClient client : kAiClients) rows.push_back(render_ai_client_row(context, client));
+    for (AiClient client : kAiClients) rows.push_back(render_ai_client_row(context, state, app.is_demo, client));
     qui::Div column = qui::div().flex().flex_col().gap(8).child(std::move(header)).child(settings_section(
         std::nullopt,
         tr_q("Quillery aggiunge una voce alle impostazioni dell’app su questo computer e ne conserva una copia di "

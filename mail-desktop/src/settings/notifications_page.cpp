@@ -2,7 +2,7 @@
 // a test, the access banner, and a switch per account when there are several.
 #include "app/mail_app.h"
 #include "settings/settings_pages.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 
 #include <algorithm>

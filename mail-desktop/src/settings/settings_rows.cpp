@@ -207,6 +207,10 @@ qui::AnyElement settings_button(const SettingsContext& context, std::string id, 
     return accessible(button.render(context.window), qui::AccessibleRole::Button, std::move(label));
 }
 
+void open_web_page(MailApp& app, const std::string& url) {
+    if (app.hooks.open_web_link) app.hooks.open_web_link(url);
+}
+
 qui::AnyElement note_line(std::string_view icon, QString text) {
     return qui::into_element(qui::div()
                                  .flex()

@@ -84,6 +84,8 @@ qui::AnyElement link_row(const SettingsContext& context, std::string id, const c
 qui::AnyElement settings_button(const SettingsContext& context, std::string id, QString label, ButtonVariant variant,
                                 ButtonSize size, std::optional<std::string> icon, bool disabled,
                                 std::function<void(MailApp&)> action);
+// Opens `url` in the web browser, where the desktop offers one.
+void open_web_page(MailApp& app, const std::string& url);
 
 qui::AnyElement note_line(std::string_view icon, QString text);
 qui::AnyElement status_line(std::string_view icon, QString text, qui::Hsla color);

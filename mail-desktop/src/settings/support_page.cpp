@@ -79,7 +79,7 @@ qui::AnyElement help_card(const SettingsContext& context) {
                                             ButtonSize::Medium, "envelope", false, write_to_support))
                        .child(settings_button(context, "support-site", tr_q("Sito Quillery"), ButtonVariant::Secondary,
                                             ButtonSize::Medium, std::nullopt, false, [](MailApp& app) {
-                                                if (app.hooks.open_web_link) app.hooks.open_web_link(std::string(kProductSite));
+                                                open_web_page(app, std::string(kProductSite));
                                             }))));
 }
 

@@ -10,7 +10,7 @@
 #include "sidebar/nav_row.h"
 #include "sidebar/sync_status.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
 #include "ui/icons.h"
 #include "ui/shortcut_label.h"

@@ -11,13 +11,13 @@
 #include "qui/text.h"
 #include "signatures/signature_editor.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/button.h"
-#include "ui/form_field.h"
+#include "input/form_field.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
 #include "ui/segmented_control.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 #include "ui/toggle_switch.h"
 
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "qui/text.h"
 #include "signatures/signature_editor.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/button.h"
 #include "ui/page_blocks.h"

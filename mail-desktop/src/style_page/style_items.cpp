@@ -4,7 +4,7 @@
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/badge.h"
 #include "ui/page_blocks.h"
 

@@ -14,7 +14,7 @@
 #include "ui/button.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/menu.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <fmt/format.h>
 

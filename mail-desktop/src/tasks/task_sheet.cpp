@@ -20,7 +20,7 @@
 #include "ui/chips.h"
 #include "ui/dropdown.h"
 #include "ui/menu.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <fmt/format.h>
 

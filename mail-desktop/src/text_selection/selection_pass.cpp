@@ -2,7 +2,7 @@
 
 #include "qui/layout.h"
 #include "qui/paint_context.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "text_selection/selection_state.h"
 
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include <algorithm>
 #include <cmath>

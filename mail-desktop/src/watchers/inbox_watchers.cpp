@@ -3,7 +3,7 @@
 #include "app/mail_app.h"
 #include "app/new_mail.h"
 #include "net/tls_stream.h"
-#include "platform/tray_menu.h"
+#include "app/tray_commands.h"
 #include "watchers/inbox_watch_loop.h"
 #include "watchers/new_mail_announcement.h"
 #include "watchers/running_watchers.h"

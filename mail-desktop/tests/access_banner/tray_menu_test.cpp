@@ -1,7 +1,7 @@
 // The tray menu's entries from the recent access items, and when it is rebuilt.
 #include "access_banner/access_banner.h"
 #include "app/mail_app.h"
-#include "platform/tray_menu.h"
+#include "access_banner/access_tray_items.h"
 #include "shell_fixture.h"
 
 #include <gtest/gtest.h>

@@ -62,7 +62,7 @@ constexpr std::pair<std::string_view, std::string_view> kSources[] = {
     {"mail-desktop/src/app/command_line.cpp", "the usage line and console errors, before any window"},
     {"mail-desktop/src/settings/support_diagnostics.cpp", "the diagnostics text, read by support in Italian"},
     {"mail-desktop/src/i18n/dates.cpp", "date names and phrases in nine languages, from their own tables"},
-    {"mail-desktop/src/mailbox/date_labels.cpp", "date names in nine languages, from their own tables"},
+    {"mail-desktop/src/i18n/date_labels.cpp", "date names in nine languages, from their own tables"},
     {"mail-desktop/src/composer/quote_date.cpp", "the quoted reply's date line in nine languages"},
     {"mail-core/src/style/", "words, patterns and prompts that read the user's sent mail"},
     {"mail-core/src/text/quoted_reply.cpp", "patterns that find the quoted part of a mail"},

@@ -1,5 +1,5 @@
 #include "i18n/translator.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 
 #include <gtest/gtest.h>
 

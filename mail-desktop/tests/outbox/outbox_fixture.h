@@ -3,7 +3,7 @@
 #pragma once
 
 #include "composer/composer_state.h"
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "core/uuid.h"
 #include "outbox/staged_files.h"
 #include "shell_fixture.h"

@@ -2,7 +2,7 @@
 // queued mail: written compact with every key, read strictly, and the outbox
 // row built around them.
 #include "composer/composer_state.h"
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 #include "models/store_time.h"
 
 #include <gtest/gtest.h>

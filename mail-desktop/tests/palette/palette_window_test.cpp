@@ -3,7 +3,7 @@
 #include "app/mail_app.h"
 #include "palette/top_search.h"
 #include "i18n/translator.h"
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 #include "palette/palette_search.h"
 #include "sidebar_fixture.h"
 

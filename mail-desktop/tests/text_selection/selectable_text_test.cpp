@@ -5,7 +5,7 @@
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "text_selection/selectable_text.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 #include "theme/theme.h"
 
 #include <QDir>

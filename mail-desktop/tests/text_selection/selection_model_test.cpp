@@ -1,7 +1,7 @@
 #include "text_selection/selection_pass.h"
 #include "text_selection/selection_state.h"
 #include "ui/shortcut_label.h"
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/search_field.h"
+#include "input/search_field.h"
 
 #include "qui/text.h"
 #include "ui/shortcut_label.h"

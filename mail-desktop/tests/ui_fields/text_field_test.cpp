@@ -1,5 +1,5 @@
-#include "ui/form_field.h"
-#include "ui/text_field.h"
+#include "input/form_field.h"
+#include "input/text_field.h"
 
 #include "qui/text.h"
 #include "widget_fixture.h"

@@ -1,5 +1,5 @@
 #include "qui/div.h"
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 #include "ui/icon_tile.h"
 #include "widget_fixture.h"
 

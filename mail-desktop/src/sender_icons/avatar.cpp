@@ -1,4 +1,4 @@
-#include "ui/avatar.h"
+#include "sender_icons/avatar.h"
 
 #include "qui/image.h"
 #include "sender_icons/favicons.h"

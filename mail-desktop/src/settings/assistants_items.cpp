@@ -1,8 +1,6 @@
-#include "ai_clients/assistants_items.h"
+#include "settings/assistants_items.h"
 
 #include "ai_clients/ai_client_jobs.h"
-#include "app/accessible.h"
-#include "app/mail_app.h"
 #include "assets/embedded_assets.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -65,12 +63,11 @@ qui::Div logo_tile(AiClient client) {
         .child(qui::image(logo_picture(client)).size(claude ? 30 : 24));
 }
 
-qui::AnyElement client_buttons(const SettingsContext& context, AiClient client) {
-    const MailApp& app = *context.app;
-    const AiClientsPageState& state = app.settings.ai_clients;
+qui::AnyElement client_buttons(const SettingsContext& context, const AiClientsPageState& state, bool demo,
+                               AiClient client) {
     const AiClientStatus& status = state.client_status[static_cast<std::size_t>(client)];
     const std::string key(ai_client_key(client));
-    const bool held = state.busy || app.is_demo || !state.check_done;
+    const bool held = state.busy || demo || !state.check_done;
     qui::Div buttons = qui::div().flex().flex_row().flex_shrink_0().items_center().gap(8);
     if (status.configured) {
         std::move(buttons).child(settings_button(context, "connector-unlink-" + key, tr_q("Scollega"),
@@ -80,9 +77,7 @@ qui::AnyElement client_buttons(const SettingsContext& context, AiClient client) 
         const std::string page = kLooks[static_cast<std::size_t>(client)].download_page;
         std::move(buttons).child(settings_button(context, "connector-download-" + key, tr_q("Scarica l’app"),
                                                  ButtonVariant::Ghost, ButtonSize::Small, std::nullopt, false,
-                                                 [page](MailApp& a) {
-                                                     if (a.hooks.open_web_link) a.hooks.open_web_link(page);
-                                                 }));
+                                                 [page](MailApp& a) { open_web_page(a, page); }));
     }
     if (!status.current)
         std::move(buttons).child(settings_button(
@@ -103,9 +98,9 @@ ClientBadge client_badge(const AiClientsPageState& state, AiClient client) {
     return {"Non collegato", Tone::Neutral, false};
 }
 
-qui::AnyElement render_ai_client_row(const SettingsContext& context, AiClient client) {
+qui::AnyElement render_ai_client_row(const SettingsContext& context, const AiClientsPageState& state, bool demo,
+                                     AiClient client) {
     const Theme& theme = current_theme();
-    const AiClientsPageState& state = context.app->settings.ai_clients;
     const AiClientStatus& status = state.client_status[static_cast<std::size_t>(client)];
     const ClientBadge badge = client_badge(state, client);
     const QString name = q(ai_client_name(client));
@@ -150,7 +145,7 @@ qui::AnyElement render_ai_client_row(const SettingsContext& context, AiClient cl
                                  .px(16)
                                  .child(logo_tile(client))
                                  .child(std::move(texts))
-                                 .child(client_buttons(context, client)));
+                                 .child(client_buttons(context, state, demo, client)));
 }
 
 qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text) {

@@ -1,4 +1,4 @@
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include "input/text_input_element_field.h"
 #include "qui/window.h"

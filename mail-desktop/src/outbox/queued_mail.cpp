@@ -1,4 +1,4 @@
-#include "composer/queued_mail.h"
+#include "outbox/queued_mail.h"
 
 #include "core/unicode.h"
 #include "core/utf8.h"

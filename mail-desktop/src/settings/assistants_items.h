@@ -22,7 +22,9 @@ struct ClientBadge {
 // The first that applies: an error, a job in flight, linked, outdated, not linked.
 ClientBadge client_badge(const AiClientsPageState& state, AiClient client);
 
-qui::AnyElement render_ai_client_row(const SettingsContext& context, AiClient client);
+// `demo`: the demo holds the buttons that would change the clients' settings.
+qui::AnyElement render_ai_client_row(const SettingsContext& context, const AiClientsPageState& state, bool demo,
+                                     AiClient client);
 qui::Div tool_chip(std::string_view name, qui::Hsla fill, qui::Hsla text);
 
 }  // namespace quillery

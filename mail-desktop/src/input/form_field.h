@@ -3,7 +3,7 @@
 #pragma once
 
 #include "qui/div.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <QString>
 #include <optional>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "qui/div.h"
-#include "ui/text_field.h"
+#include "input/text_field.h"
 
 #include <string>
 #include <string_view>

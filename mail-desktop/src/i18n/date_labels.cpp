@@ -1,4 +1,4 @@
-#include "mailbox/date_labels.h"
+#include "i18n/date_labels.h"
 
 #include "i18n/translator.h"
 

@@ -1,4 +1,4 @@
-#include "text_selection/utf8_offsets.h"
+#include "input/utf8_offsets.h"
 
 #include "core/utf8.h"
 

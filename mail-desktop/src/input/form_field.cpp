@@ -1,4 +1,4 @@
-#include "ui/form_field.h"
+#include "input/form_field.h"
 
 #include "qui/text.h"
 #include "theme/theme.h"

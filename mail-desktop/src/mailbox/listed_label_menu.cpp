@@ -1,0 +1,29 @@
+#include "mailbox/listed_label_menu.h"
+
+#include "labels/label_menu.h"
+#include "mailbox/mailbox_state.h"
+
+#include <algorithm>
+
+namespace quillery {
+
+std::map<std::string, std::size_t> labels_of_messages(const MailboxListModel& list, const std::vector<std::string>& ids) {
+    std::map<std::string, std::size_t> counts;
+    for (const std::string& id : ids) {
+        const auto it = std::find(list.ids.begin(), list.ids.end(), id);
+        if (it == list.ids.end()) continue;
+        for (const std::string& label : list.labels[static_cast<std::size_t>(it - list.ids.begin())]) ++counts[label];
+    }
+    return counts;
+}
+
+std::vector<qui::AnyElement> label_menu_for(const std::shared_ptr<MailApp>& app, qui::Window& window,
+                                            const std::vector<MailLabel>& labels, const MailboxListModel& list,
+                                            const std::vector<MailMessage>& messages,
+                                            const DropdownStateHandle& dropdown) {
+    std::vector<std::string> ids;
+    for (const MailMessage& message : messages) ids.push_back(message.id);
+    return render_label_menu(app, window, labels, messages, labels_of_messages(list, ids), dropdown);
+}
+
+}  // namespace quillery
