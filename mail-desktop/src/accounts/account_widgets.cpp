@@ -8,7 +8,7 @@
 #include "mail_html/render_mail_html.h"
 #include "qui/app.h"
 #include "qui/text.h"
-#include "signatures/preview_images.h"
+#include "accounts/preview_images.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"

@@ -2,6 +2,7 @@
 
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
+#include "accounts/account_signature.h"
 #include "accounts/account_widgets.h"
 #include "app/accessible.h"
 #include "app/mail_app.h"

@@ -1,5 +1,8 @@
+#include "signatures/signatures_settings.h"
+
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
+#include "accounts/account_signature.h"
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
 #include "app/accessible.h"
