@@ -1,6 +1,6 @@
 #include "accounts/account_widgets.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/ascii.h"
 #include "i18n/qt_text.h"

@@ -1,7 +1,7 @@
 #include "agents/agent_access_card.h"
 
 #include "agents/agent_policy_setters.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
 #include "core/local_zone.h"

@@ -5,7 +5,7 @@
 #include "agents/isolated_name.h"
 #include "agents/title_line.h"
 #include "ai_clients/ai_client_jobs.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "composer/local_clock.h"
 #include "i18n/qt_text.h"

@@ -3,7 +3,7 @@
 #include "accounts/account_sheets.h"
 #include "agents/agents_page.h"
 #include "ai_model/ai_setup_sheet.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_page.h"
 #include "i18n/qt_text.h"

@@ -5,7 +5,7 @@
 #include "accounts/account_signature.h"
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
