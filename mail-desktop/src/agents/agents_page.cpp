@@ -7,7 +7,7 @@
 #include "ai_clients/ai_client_jobs.h"
 #include "ui/accessible.h"
 #include "app/mail_app.h"
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
