@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/shell_executor.h"
+#include "platform/shell_executor.h"
 
 namespace quillery::bench {
 

@@ -1,7 +1,7 @@
 #include "access_banner/access_banner.h"
 
 #include "access/sign_in_link.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "access_banner/access_item.h"
-#include "app/shell_executor.h"
+#include "platform/shell_executor.h"
 #include "qui/element.h"
 
 #include <QSize>

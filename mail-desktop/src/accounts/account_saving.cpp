@@ -9,7 +9,7 @@
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
-#include "signatures/signature_editor.h"
+#include "accounts/account_signature.h"
 
 #include <QString>
 #include <memory>

@@ -3,8 +3,10 @@
 // Shift+Tab walk the form.
 #pragma once
 
+#include "models/account.h"
 #include "qui/element.h"
 
+#include <functional>
 #include <memory>
 
 namespace quillery {
@@ -17,8 +19,12 @@ struct AccountSheet {
     double width = 0;
 };
 
+// The Signature sheet's body for an account, exactly `height` px high.
+using SignatureSheetBody = std::function<qui::AnyElement(const Account& account, double height)>;
+
 // For AddAccount, EditAccount and Signature; the open sheet must be one of them.
-AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window);
+AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window,
+                                       const SignatureSheetBody& signature_sheet);
 // min(viewport height × 0.9 − 2, 640).
 double account_sheet_max_height(qui::Window& window);
 

@@ -1,6 +1,6 @@
 #include "accounts/account_widgets.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/ascii.h"
 #include "i18n/qt_text.h"
@@ -8,7 +8,7 @@
 #include "mail_html/render_mail_html.h"
 #include "qui/app.h"
 #include "qui/text.h"
-#include "signatures/preview_images.h"
+#include "accounts/preview_images.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/account_form.h"
 #include "accounts/account_widgets.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/dates.h"
 #include "i18n/qt_text.h"

@@ -21,7 +21,5 @@ std::vector<qui::AnyElement> account_menu_rows(const std::shared_ptr<MailApp>& a
 
 // The Accounts page body; the header carries render_add_account_button.
 qui::AnyElement render_accounts_settings(const std::shared_ptr<MailApp>& app, qui::Window& window);
-// The Signatures page body.
-qui::AnyElement render_signatures_settings(const std::shared_ptr<MailApp>& app, qui::Window& window);
 
 }  // namespace quillery

@@ -7,7 +7,7 @@
 #include "accounts/account_widgets.h"
 #include "accounts/new_account_checks.h"
 #include "accounts/provider_table.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "assets/embedded_assets.h"
 #include "i18n/qt_text.h"
 #include "qui/image.h"

@@ -3,15 +3,14 @@
 #include "accounts/account_saving.h"
 #include "accounts/account_sheets.h"
 #include "accounts/account_widgets.h"
-#include "app/accessible.h"
-#include "app/actions.h"
+#include "ui/accessible.h"
+#include "ui/action_names.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "sender_icons/favicons.h"
-#include "signatures/signature_sheet.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
 #include "ui/button.h"
@@ -157,7 +156,8 @@ qui::AnyElement render_missing_account() {
         empty_state("tray", t("Nessuna casella"), QString())));
 }
 
-AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window,
+                                       const SignatureSheetBody& signature_sheet) {
     AccountSheet sheet{nullptr, 420};
     const SheetKind& kind = *app->sheet;
     if (kind.kind == SheetKind::Kind::AddAccount) {
@@ -166,7 +166,7 @@ AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui:
         if (kind.kind == SheetKind::Kind::EditAccount)
             sheet = {edit_sheet(app, *account, window), 480};
         else
-            sheet = {render_signature_sheet(app, *account, account_sheet_max_height(window), window), 980};
+            sheet = {signature_sheet(*account, account_sheet_max_height(window)), 980};
     } else {
         sheet.body = render_missing_account();
     }

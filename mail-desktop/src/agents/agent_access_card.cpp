@@ -1,9 +1,9 @@
 #include "agents/agent_access_card.h"
 
 #include "agents/agent_policy_setters.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 #include "core/local_zone.h"
 #include "i18n/dates.h"
 #include "i18n/qt_text.h"

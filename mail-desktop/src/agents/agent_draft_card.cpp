@@ -2,7 +2,7 @@
 
 #include "agents/isolated_name.h"
 #include "agents/title_line.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/dates.h"

@@ -2,7 +2,7 @@
 
 #include "access/agent_policy_setting.h"
 #include "app/mail_app.h"
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 #include "i18n/translator.h"
 
 #include <functional>

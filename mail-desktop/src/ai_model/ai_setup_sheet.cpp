@@ -2,7 +2,7 @@
 
 #include "ai_model/model_card.h"
 #include "ai_model/model_install.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"

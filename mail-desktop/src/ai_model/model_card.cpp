@@ -2,7 +2,7 @@
 
 #include "ai_model/byte_size.h"
 #include "ai_model/model_install.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"

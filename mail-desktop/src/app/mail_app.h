@@ -9,7 +9,7 @@
 #include "ai_model/model_install_options.h"
 #include "app/desktop_hooks.h"
 #include "app/sections.h"
-#include "app/shell_executor.h"
+#include "platform/shell_executor.h"
 #include "app/snapshot.h"
 #include "app/view_states.h"
 #include "engine/mail_transport.h"

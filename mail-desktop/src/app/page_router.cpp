@@ -3,11 +3,12 @@
 #include "accounts/account_sheets.h"
 #include "agents/agents_page.h"
 #include "ai_model/ai_setup_sheet.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_page.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
+#include "signatures/signature_sheet.h"
 #include "tasks/task_board.h"
 #include "tasks/task_sheet.h"
 #include "labels/label_editor.h"
@@ -219,7 +220,10 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
     double width = sheet_width(sheet);
     qui::AnyElement content;
     if (is_account_sheet(sheet)) {
-        AccountSheet account_sheet = render_edit_account_sheet(app, window);
+        AccountSheet account_sheet =
+            render_edit_account_sheet(app, window, [&app, &window](const Account& account, double height) {
+                return render_signature_sheet(app, account, height, window);
+            });
         content = std::move(account_sheet.body);
         width = account_sheet.width;
     } else {

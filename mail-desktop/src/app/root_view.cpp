@@ -1,12 +1,12 @@
 // What the main window draws every frame, bottom to top: sidebar card, main
 // column with the page, title strips, top search, sheet, status toast and
 // caption buttons.
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/actions.h"
 #include "app/mail_app.h"
 #include "app/page_router.h"
-#include "app/raised_card.h"
-#include "app/window_controls.h"
+#include "ui/raised_card.h"
+#include "ui/window_controls.h"
 #include "i18n/translator.h"
 #include "outbox/undo_send_bar.h"
 #include "palette/palette.h"

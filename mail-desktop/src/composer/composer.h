@@ -4,7 +4,7 @@
 // read. `snapshot()` gives the plain record a draft save or a send works on.
 #pragma once
 
-#include "app/shell_executor.h"
+#include "platform/shell_executor.h"
 #include "assistant/assistant_state.h"
 #include "composer/attachment_picker.h"
 #include "composer/composer_dialog.h"

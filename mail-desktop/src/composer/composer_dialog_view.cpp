@@ -1,6 +1,6 @@
 #include "composer/composer_dialog_view.h"
 
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 #include "composer/send_later.h"
 #include "composer/send_later_menu.h"
 #include "i18n/qt_text.h"

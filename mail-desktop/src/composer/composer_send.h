@@ -5,7 +5,7 @@
 // so its window stays open with the mail.
 #pragma once
 
-#include "app/shell_executor.h"
+#include "platform/shell_executor.h"
 #include "composer/composer_dialog.h"
 #include "composer/composer.h"
 #include "composer/composer_state.h"

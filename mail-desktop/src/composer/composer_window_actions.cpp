@@ -1,7 +1,7 @@
 // What the composer window does on its actions, keys, drops and dialog
 // buttons: the sends and closes go to the drafts and send code, the rest
 // changes the composer and redraws it.
-#include "app/actions.h"
+#include "ui/action_names.h"
 #include "composer/attachment_list.h"
 #include "composer/composer_dialog_view.h"
 #include "composer/composer_drafts.h"

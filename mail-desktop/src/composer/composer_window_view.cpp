@@ -1,7 +1,7 @@
 // The composer window's element tree: the title bar with its actions, the
 // header rows with the sender picker and the address fields, the toolbar and
 // editor area, the drop overlay, the dialog layer and the caption buttons.
-#include "app/window_controls.h"
+#include "ui/window_controls.h"
 #include "composer/attachment_list.h"
 #include "composer/composer.h"
 #include "core/unicode.h"

@@ -5,7 +5,7 @@
 // applied only while the text it was asked for is still the input's.
 #pragma once
 
-#include "app/shell_executor.h"
+#include "platform/shell_executor.h"
 #include "input/text_input.h"
 #include "models/address.h"
 #include "qui/entity.h"

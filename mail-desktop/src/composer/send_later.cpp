@@ -1,6 +1,6 @@
 #include "composer/send_later.h"
 
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 #include "i18n/translator.h"
 #include "i18n/date_labels.h"
 

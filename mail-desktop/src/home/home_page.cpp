@@ -1,6 +1,6 @@
 #include "home/home_page.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "home/home_summary.h"

@@ -1,6 +1,6 @@
 #include "labels/label_editor.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "core/utf8.h"

@@ -1,6 +1,6 @@
 #include "mailbox/bulk_panel.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"

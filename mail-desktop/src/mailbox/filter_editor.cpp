@@ -1,6 +1,6 @@
 #include "mailbox/filter_editor.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "filter/filter_sql.h"
 #include "i18n/qt_text.h"

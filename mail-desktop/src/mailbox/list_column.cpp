@@ -1,7 +1,7 @@
 #include "mailbox/list_column.h"
 
-#include "app/accessible.h"
-#include "app/actions.h"
+#include "ui/accessible.h"
+#include "ui/action_names.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "core/utf8.h"

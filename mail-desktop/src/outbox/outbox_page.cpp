@@ -1,6 +1,6 @@
 #include "outbox/outbox_page.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/carried_errors.h"

@@ -1,8 +1,8 @@
 #include "outbox/undo_send_bar.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
-#include "app/raised_card.h"
+#include "ui/raised_card.h"
 #include "i18n/translator.h"
 #include "qui/animation.h"
 #include "qui/text.h"

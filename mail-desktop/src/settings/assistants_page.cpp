@@ -8,7 +8,7 @@
 #include "settings/assistants_items.h"
 #include "ai_clients/registration.h"
 #include "ai_clients/shell_quote.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"

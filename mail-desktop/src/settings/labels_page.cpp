@@ -1,7 +1,7 @@
 // The Labels page: the user's labels with their actions, the local
 // cataloguing, and the outside assistants' permission to label mail.
 #include "agents/agent_policy_setters.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"

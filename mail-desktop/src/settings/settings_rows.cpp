@@ -1,6 +1,6 @@
 #include "settings/settings_rows.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "text_selection/selection_pass.h"

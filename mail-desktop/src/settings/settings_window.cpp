@@ -5,6 +5,7 @@
 #include "app/mail_app.h"
 #include "settings/settings_pages.h"
 #include "sidebar/sidebar.h"
+#include "signatures/signatures_settings.h"
 #include "ui/page_blocks.h"
 
 #include <array>

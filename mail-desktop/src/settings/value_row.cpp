@@ -1,6 +1,6 @@
 #include "settings/value_row.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "qui/clipboard.h"
 #include "theme/theme.h"

@@ -1,6 +1,6 @@
 #include "sidebar/nav_row.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 

@@ -1,6 +1,6 @@
 #include "sidebar/sidebar.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "assets/embedded_assets.h"
 #include "core/program_version.h"

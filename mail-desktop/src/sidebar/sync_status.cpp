@@ -1,6 +1,6 @@
 #include "sidebar/sync_status.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/dates.h"
 #include "i18n/translator.h"

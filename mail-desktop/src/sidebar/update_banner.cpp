@@ -1,6 +1,6 @@
 #include "sidebar/update_banner.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"

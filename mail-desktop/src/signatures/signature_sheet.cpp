@@ -2,8 +2,9 @@
 
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
+#include "accounts/account_signature.h"
 #include "accounts/account_widgets.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"

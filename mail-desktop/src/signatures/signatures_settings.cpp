@@ -1,8 +1,11 @@
+#include "signatures/signatures_settings.h"
+
 #include "accounts/account_form.h"
 #include "accounts/account_saving.h"
+#include "accounts/account_signature.h"
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"

@@ -1,6 +1,6 @@
 #include "tasks/due_calendar.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"

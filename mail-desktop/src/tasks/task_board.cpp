@@ -1,6 +1,6 @@
 #include "tasks/task_board.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/ascii.h"
 #include "i18n/qt_text.h"

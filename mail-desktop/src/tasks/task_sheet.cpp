@@ -1,6 +1,6 @@
 #include "tasks/task_sheet.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "core/unicode.h"
 #include "home/home_dates.h"

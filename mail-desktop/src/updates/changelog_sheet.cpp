@@ -1,6 +1,6 @@
 #include "updates/changelog_sheet.h"
 
-#include "app/accessible.h"
+#include "ui/accessible.h"
 #include "app/mail_app.h"
 #include "assets/embedded_assets.h"
 #include "i18n/qt_text.h"

@@ -4,6 +4,7 @@
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
 #include "qui/text.h"
+#include "signatures/signatures_settings.h"
 #include "theme/theme.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // call, the send-later picker with its day chips and hour and minute lists,
 // and the send-later menu; pictures of both appearances.
 #include "composer/composer_dialog_view.h"
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 #include "composer/send_later_menu.h"
 #include "composer_window.h"
 #include "local_zone.h"

@@ -3,8 +3,9 @@
 // results, paste, the demo words, and which preview images may be fetched.
 #include "account_window.h"
 #include "accounts/account_saving.h"
+#include "accounts/account_signature.h"
+#include "accounts/preview_images.h"
 #include "qui/clipboard.h"
-#include "signatures/preview_images.h"
 #include "signatures/signature_editor.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "composer/local_clock.h"
+#include "i18n/local_clock.h"
 
 #include <algorithm>
 #include <ctime>

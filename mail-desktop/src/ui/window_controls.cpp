@@ -1,7 +1,7 @@
-#include "app/window_controls.h"
+#include "ui/window_controls.h"
 
-#include "app/accessible.h"
-#include "app/actions.h"
+#include "ui/accessible.h"
+#include "ui/action_names.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
 #include "ui/icon_tile.h"

@@ -1,4 +1,4 @@
-#include "signatures/preview_images.h"
+#include "accounts/preview_images.h"
 
 #include <QUrl>
 
