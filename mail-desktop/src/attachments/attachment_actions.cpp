@@ -1,10 +1,10 @@
 #include "attachments/attachment_actions.h"
 
-#include "app/mail_app.h"
 #include "attachments/attachment_file_name.h"
 #include "attachments/attachment_save.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
+#include "engine/mail_transport.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -12,24 +12,19 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace quillery {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string download_key(const MailMessage& message, const AttachmentInfo& attachment) {
-    return message.id + "#" + attachment.section;
-}
-
-DropdownItem menu_entry(const std::shared_ptr<MailApp>& app, const MailMessage& message,
-                        const AttachmentInfo& attachment, bool save_as, const DropdownStateHandle& dropdown) {
-    std::weak_ptr<MailApp> weak = app;
+DropdownItem menu_entry(bool save_as, const DropdownStateHandle& dropdown,
+                        const std::function<void(bool save_as)>& choose) {
     DropdownItem item;
     item.dropdown_state = dropdown;
-    item.on_click = [weak, message, attachment, save_as](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) download_attachment(*self, message, attachment, save_as);
-    };
+    item.on_click = [choose, save_as](const qui::ClickEvent&, qui::Window&) { choose(save_as); };
     return item;
 }
 
@@ -41,17 +36,20 @@ std::string shown_file_name(const fs::path& path) {
 
 }  // namespace
 
-std::vector<DropdownItem> attachment_menu(const std::shared_ptr<MailApp>& app, const MailMessage& message,
-                                          const AttachmentInfo& attachment, bool common_type,
-                                          const DropdownStateHandle& dropdown) {
-    DropdownItem preview = menu_entry(app, message, attachment, false, dropdown);
+std::string attachment_download_key(const MailMessage& message, const AttachmentInfo& attachment) {
+    return message.id + "#" + attachment.section;
+}
+
+std::vector<DropdownItem> attachment_menu_entries(bool common_type, const DropdownStateHandle& dropdown,
+                                                  const std::function<void(bool save_as)>& choose) {
+    DropdownItem preview = menu_entry(false, dropdown, choose);
     preview.id = "attachment-preview";
     preview.label = q(tr("Mostra anteprima"));
     preview.icon = "eye";
     preview.disabled = !common_type;
     if (!common_type) preview.description = q(tr("Non disponibile per questo tipo di file"));
 
-    DropdownItem save = menu_entry(app, message, attachment, true, dropdown);
+    DropdownItem save = menu_entry(true, dropdown, choose);
     save.id = "attachment-save";
     save.label = q(tr("Scarica"));
     save.icon = "square.and.arrow.down";
@@ -62,81 +60,55 @@ std::vector<DropdownItem> attachment_menu(const std::shared_ptr<MailApp>& app, c
     return items;
 }
 
-bool is_downloading(const MailApp& app, const MailMessage& message, const AttachmentInfo& attachment) {
-    return app.reader.downloading_attachment == download_key(message, attachment);
+Result<DownloadedAttachment> fetch_downloaded_attachment(const MailArchive& store, MailTransport& transport,
+                                                         const MailMessage& message, const AttachmentInfo& attachment,
+                                                         bool save_as, const fs::path& previews,
+                                                         const StoreAttachmentPreview& store_preview) {
+    auto bytes = transport.fetch_attachment(store, message, attachment);
+    if (!bytes) return fail(bytes.error());
+    if (save_as) return DownloadedAttachment{std::move(*bytes), std::nullopt};
+    if (!store_preview) return fail(attachment.filename + ": anteprima non disponibile");
+    auto stored = store_preview(previews, attachment.filename, *bytes);
+    if (!stored) return fail(stored.error());
+    return DownloadedAttachment{{}, std::move(*stored)};
 }
 
-void download_attachment(MailApp& app, const MailMessage& message, const AttachmentInfo& attachment, bool save_as) {
-    if (app.is_demo) {
-        app.show_toast(tr("Nella demo gli allegati non si scaricano: nessuna connessione ai server."), ToastKind::Info);
-        return;
-    }
-    if (app.reader.downloading_attachment) return;  // one at a time; the click is ignored
-    app.reader.downloading_attachment = download_key(message, attachment);
-    app.notify();
-
-    const fs::path previews = app.paths.data_dir / "Previews";
-    auto store_preview = app.hooks.open_attachment_file;
-    app.run_job<Result<DownloadedAttachment>>(
-        tr_args("Scarico %@…", {attachment.filename}),
-        [message, attachment, save_as, previews, store_preview](const MailArchive& store,
-                                                                MailTransport& transport) -> Result<DownloadedAttachment> {
-            auto bytes = transport.fetch_attachment(store, message, attachment);
-            if (!bytes) return fail(bytes.error());
-            if (save_as) return DownloadedAttachment{std::move(*bytes), std::nullopt};
-            if (!store_preview) return fail(attachment.filename + ": anteprima non disponibile");
-            auto stored = store_preview(previews, attachment.filename, *bytes);
-            if (!stored) return fail(stored.error());
-            return DownloadedAttachment{{}, std::move(*stored)};
-        },
-        [file_name = attachment.filename](MailApp& self, Result<DownloadedAttachment> result) {
-            finish_attachment_download(self, file_name, std::move(result));
-        });
-}
-
-void finish_attachment_download(MailApp& app, const std::string& file_name, Result<DownloadedAttachment> result) {
-    app.reader.downloading_attachment.reset();
+void finish_attachment_download(const AttachmentServices& services, const std::string& file_name,
+                                Result<DownloadedAttachment> result) {
     if (!result) {
-        app.show_toast(tr("Download dell'allegato non riuscito") + ": " + tr_error(result.error()), ToastKind::Error);
+        services.complain(tr("Download dell'allegato non riuscito") + ": " + tr_error(result.error()));
     } else if (result->preview) {
-        if (app.hooks.open_with_desktop) app.hooks.open_with_desktop(result->preview->string());
+        if (services.open_with_desktop) services.open_with_desktop(result->preview->string());
     } else {
-        prompt_attachment_save_path(app, file_name, std::move(result->bytes));
+        prompt_attachment_save_path(services, file_name, std::move(result->bytes));
     }
-    app.notify();
 }
 
-void prompt_attachment_save_path(MailApp& app, const std::string& file_name, std::string bytes) {
-    if (!app.hooks.ask_save_path) return;
+void prompt_attachment_save_path(const AttachmentServices& services, const std::string& file_name, std::string bytes) {
+    if (!services.ask_save_path) return;
     const std::string suggested(unicode::trim(suggested_file_name(file_name)));
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
     auto shared_bytes = std::make_shared<const std::string>(std::move(bytes));
-    app.hooks.ask_save_path(save_dialog_start_folder(), suggested, [weak, shared_bytes](SavePathAnswer answer) {
-        auto self = weak.lock();
-        if (!self) return;
+    services.ask_save_path(save_dialog_start_folder(), suggested, [services, shared_bytes](SavePathAnswer answer) {
         if (const Error* error = std::get_if<Error>(&answer)) {
-            finish_attachment_save(*self, fail(*error));
+            finish_attachment_save(services, fail(*error));
             return;
         }
         const fs::path* chosen = std::get_if<fs::path>(&answer);
         if (!chosen) return;  // cancelled: nothing is written and nothing is said
-        auto to_ui = self->executor.to_ui;
-        self->executor.thread("quillery-save", [weak, to_ui, path = *chosen, shared_bytes] {
+        services.executor.thread("quillery-save", [services, path = *chosen, shared_bytes] {
             Result<void> written = write_saved_attachment(path, *shared_bytes);
             Result<fs::path> outcome = written ? Result<fs::path>(path) : Result<fs::path>(fail(written.error()));
-            to_ui([weak, outcome = std::move(outcome)] {
-                if (auto owner = weak.lock()) finish_attachment_save(*owner, outcome);
-            });
+            services.executor.to_ui([services, outcome = std::move(outcome)] { finish_attachment_save(services, outcome); });
         });
     });
 }
 
-void finish_attachment_save(MailApp& app, const Result<fs::path>& result) {
+void finish_attachment_save(const AttachmentServices& services, const Result<fs::path>& result) {
     if (!result) {
-        app.show_toast(tr("Impossibile salvare l'allegato") + ": " + tr_error(result.error()), ToastKind::Error);
+        services.complain(tr("Impossibile salvare l'allegato") + ": " + tr_error(result.error()));
         return;
     }
-    app.show_toast(tr_args("Allegato salvato: %@", {shown_file_name(*result)}), ToastKind::Info);
+    services.say(tr_args("Allegato salvato: %@", {shown_file_name(*result)}));
 }
 
 }  // namespace quillery

@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "attachments/attachment_actions.h"
+#include "reader/attachment_list.h"
 #include "attachments/attachment_file_name.h"
 #include "attachments/attachment_preview.h"
 #include "i18n/qt_translations.h"
