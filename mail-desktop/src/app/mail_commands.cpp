@@ -2,10 +2,10 @@
 // tasks, agent drafts and saved filters.
 #include "app/job_bodies.h"
 #include "app/mail_app.h"
+#include "app/new_mail_announcement.h"
 #include "core/uuid.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
-#include "watchers/new_mail_announcement.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/mailbox_commands.h"
 #include "reader/reader_state.h"

@@ -2,10 +2,10 @@
 
 #include "app/mail_app.h"
 #include "app/new_mail.h"
-#include "net/tls_stream.h"
+#include "app/new_mail_announcement.h"
 #include "app/tray_commands.h"
+#include "net/tls_stream.h"
 #include "watchers/inbox_watch_loop.h"
-#include "watchers/new_mail_announcement.h"
 #include "watchers/running_watchers.h"
 
 #include <algorithm>

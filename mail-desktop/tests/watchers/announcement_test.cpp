@@ -1,8 +1,8 @@
 // The new-mail announcement: every message once, codes and links to the
 // banner (oldest first, so the newest stays on screen), the rest notified.
 #include "access_banner/access_banner.h"
+#include "app/new_mail_announcement.h"
 #include "watch_transport.h"
-#include "watchers/new_mail_announcement.h"
 
 #include <gtest/gtest.h>
 

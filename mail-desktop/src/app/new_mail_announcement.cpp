@@ -1,4 +1,4 @@
-#include "watchers/new_mail_announcement.h"
+#include "app/new_mail_announcement.h"
 
 #include "access/sign_in_link.h"
 #include "access_banner/access_banner.h"
