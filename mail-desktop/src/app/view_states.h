@@ -21,6 +21,7 @@
 #include "store/mail_archive.h"
 #include "outbox/outbox_item.h"
 #include "style_page/style_state.h"
+#include "watchers/inbox_watch_state.h"
 #include "qui/entity.h"
 #include "qui/layout.h"
 
@@ -107,21 +108,5 @@ struct OutboxState {
     // The wait after a claim that failed in the store: 1 s, doubling to 60 s.
     std::chrono::milliseconds claim_backoff{0};
 };
-
-struct InboxWatch {
-    std::shared_ptr<std::atomic<bool>> stop;
-};
-
-struct InboxWatchState {
-    std::unordered_map<std::string, InboxWatch> watchers;
-    std::unordered_set<std::string> syncing, sync_again;
-    std::unordered_set<std::string> announced_ids;
-    // Present while watching is on (never in demo mode); the receiving end lives as long as MailApp.
-    std::optional<Sender<std::string>> access_sender;
-    std::shared_ptr<void> change_receiver;
-};
-
-// Stops and forgets the watcher of an account (the account was removed).
-void stop_inbox_watch(InboxWatchState& state, const std::string& account_id);
 
 }  // namespace quillery

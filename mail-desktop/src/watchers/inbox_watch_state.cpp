@@ -1,6 +1,4 @@
-#include "app/view_states.h"
-
-#include <algorithm>
+#include "watchers/inbox_watch_state.h"
 
 namespace quillery {
 
