@@ -2,13 +2,10 @@
 
 #include "access/sign_in_link.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "platform/app_identity.h"
-#include "app/tray_commands.h"
 #include "qui/animation.h"
-#include "qui/app.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
@@ -17,7 +14,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -43,8 +39,8 @@ EntranceFrame banner_entrance_frame(double t, int index) {
     return {eased, (1 - eased) * 10};
 }
 
-AccessBanner::AccessBanner(AccessItem item, std::weak_ptr<MailApp> app, ShellExecutor executor)
-    : item_(std::move(item)), app_(std::move(app)), executor_(std::move(executor)) {}
+AccessBanner::AccessBanner(AccessItem item, AccessBannerHooks hooks, ShellExecutor executor)
+    : item_(std::move(item)), hooks_(std::move(hooks)), executor_(std::move(executor)) {}
 
 void AccessBanner::copy_access_code() {
     if (!item_.match.code) return;
@@ -59,7 +55,7 @@ void AccessBanner::copy_access_code() {
 
 void AccessBanner::open_access_link() {
     if (item_.match.link) {
-        if (auto app = app_.lock()) open_access_link_text(*app, *item_.match.link);
+        open_checked_access_link(hooks_.open_link, *item_.match.link);
     }
     close_banner();
 }
@@ -73,7 +69,7 @@ void AccessBanner::banner_primary_action() {
 void AccessBanner::close_banner() {
     if (closing_ || !window) return;
     closing_ = true;
-    if (auto app = app_.lock()) app->access.banner.reset();
+    if (hooks_.on_closed) hooks_.on_closed();
     remove_window();
 }
 
@@ -182,40 +178,6 @@ QPoint access_banner_origin(std::optional<QRect> area) {
     return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 
-void open_access_window(MailApp& app, const AccessItem& item) {
-    push_recent_access_item(app.access.recent, item);
-    rebuild_tray_menu(app);
-    if (auto previous = app.access.banner.lock()) previous->remove_window();
-    app.access.banner.reset();
-
-    std::optional<QRect> area;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
-    std::weak_ptr<MailApp> weak_app = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    auto banner = std::make_shared<AccessBanner>(item, weak_app, app.executor);
-    qui::WindowOptions options;
-    options.title = QStringLiteral("Quillery");
-    options.size = kAccessBannerSize;
-    options.frameless = true;
-    options.focusable = false;
-    options.kind = qui::WindowKind::Banner;
-    options.position = access_banner_origin(area);
-    qui::Window& window = qui::App::get().open_window(banner, options);
-    if (!window.native_window()) {
-        window.close();
-        return;
-    }
-    banner->window = &window;
-    app.access.banner = banner;
-    std::weak_ptr<AccessBanner> weak_banner = banner;
-    app.executor.after(kBannerLifetime, [weak_app, weak_banner] {
-        auto shown = weak_banner.lock();
-        if (!shown) return;
-        shown->close_banner();
-        auto owner = weak_app.lock();
-        if (owner && owner->access.banner.lock() == shown) owner->access.banner.reset();
-    });
-}
-
 std::optional<AccessItem> demo_access_items(std::string_view view) {
     const bool code = view == "access-code" || view == "access-both";
     const bool link = view == "access-link" || view == "access-both";
@@ -243,9 +205,9 @@ void copy_access_code_text(const std::string& code) {
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-void open_access_link_text(MailApp& app, const std::string& link) {
-    if (!is_openable_access_link(link) || !app.hooks.open_web_link) return;
-    app.hooks.open_web_link(link);
+void open_checked_access_link(const std::function<void(const std::string&)>& open_web_link, const std::string& link) {
+    if (!is_openable_access_link(link) || !open_web_link) return;
+    open_web_link(link);
 }
 
 }  // namespace quillery

@@ -10,6 +10,7 @@
 
 #include <QSize>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,16 +22,22 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
-
 inline constexpr QSize kAccessBannerSize{368, 118};
 inline constexpr std::chrono::seconds kBannerLifetime{180};
 inline constexpr std::chrono::milliseconds kCloseAfterCopy{700};
 inline constexpr std::chrono::milliseconds kBannerEntrance{760};
 
+// What the banner asks of the program that opened it.
+struct AccessBannerHooks {
+    // Opens a sign-in link the banner has checked.
+    std::function<void(const std::string&)> open_link;
+    // The banner closed itself (copied, opened, dismissed or timed out).
+    std::function<void()> on_closed;
+};
+
 class AccessBanner final : public qui::View {
 public:
-    AccessBanner(AccessItem item, std::weak_ptr<MailApp> app, ShellExecutor executor);
+    AccessBanner(AccessItem item, AccessBannerHooks hooks, ShellExecutor executor);
 
     qui::AnyElement render(qui::Window& window) override;
 
@@ -49,15 +56,11 @@ public:
 
 private:
     AccessItem item_;
-    std::weak_ptr<MailApp> app_;
+    AccessBannerHooks hooks_;
     ShellExecutor executor_;
     bool copied_ = false;
     bool closing_ = false;
 };
-
-// Records the item, rebuilds the tray menu, replaces the banner on screen by
-// one for this item and arms its close after 180 s. Failures are dropped.
-void open_access_window(MailApp& app, const AccessItem& item);
 
 // Where the banner goes in the visible area of the primary display: centred
 // across, at 60 % of the free height; (80, 80) without a display.
@@ -70,8 +73,8 @@ std::optional<AccessItem> demo_access_items(std::string_view view);
 // managers so clipboard history keepers leave it out.
 void copy_access_code_text(const std::string& code);
 
-// Opens an https sign-in link with the system's handler; any other link is dropped.
-void open_access_link_text(MailApp& app, const std::string& link);
+// Opens an https sign-in link with `open_web_link`; any other link is dropped.
+void open_checked_access_link(const std::function<void(const std::string&)>& open_web_link, const std::string& link);
 
 // The entrance of section `index`: opacity and offset below its place at linear progress t.
 struct EntranceFrame {

@@ -2,6 +2,7 @@
 #include "signatures/signature_editor.h"
 
 #include "access_banner/access_banner.h"
+#include "app/access_banner_window.h"
 #include "app/actions.h"
 #include "app/key_bindings.h"
 #include "assets/embedded_assets.h"

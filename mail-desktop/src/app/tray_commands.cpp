@@ -1,6 +1,7 @@
 #include "app/tray_commands.h"
 
 #include "access_banner/access_banner.h"
+#include "app/access_banner_window.h"
 #include "access_banner/access_tray_items.h"
 #include "app/mail_app.h"
 #include "platform/status_notifier.h"

@@ -2,6 +2,7 @@
 // (the clipboard, the opener), and its closing timers.
 #include "access/sign_in_link.h"
 #include "access_banner/access_banner.h"
+#include "app/access_banner_window.h"
 #include "app/mail_app.h"
 #include "shell_fixture.h"
 #include "qui/window.h"

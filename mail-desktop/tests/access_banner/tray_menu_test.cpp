@@ -1,5 +1,6 @@
 // The tray menu's entries from the recent access items, and when it is rebuilt.
 #include "access_banner/access_banner.h"
+#include "app/access_banner_window.h"
 #include "app/mail_app.h"
 #include "access_banner/access_tray_items.h"
 #include "shell_fixture.h"
