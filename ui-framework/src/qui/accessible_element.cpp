@@ -101,11 +101,7 @@ QString ElementAccessible::text(QAccessible::Text t) const {
 QRect ElementAccessible::rect() const {
     const Element* e = element();
     if (!e) return {};
-    if (const InlinePart* p = part()) {
-        QRectF all;
-        for (const QRectF& line : inline_part_rects(*e, *p)) all |= line;
-        return on_screen(all, window());
-    }
+    if (const InlinePart* p = part()) return on_screen(inline_part_bounds(*e, *p), window());
     return on_screen(e->bounds(), window());
 }
 

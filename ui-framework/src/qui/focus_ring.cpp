@@ -93,8 +93,7 @@ void Window::update_focus_ring() {
         Corners radii = focus_ring_radii(*e);
         if (part) {
             lines = inline_part_rects(*e, *part);
-            bounds = {};
-            for (const QRectF& line : lines) bounds |= line;
+            bounds = inline_part_bounds(*e, *part);
             radii = {kLinkRingRadius, kLinkRingRadius, kLinkRingRadius, kLinkRingRadius};
         }
         ring = FocusRing{e->global_id(), e->element_id(), bounds, std::move(lines), radii,

@@ -22,6 +22,12 @@ std::vector<QRectF> inline_part_rects(const Element& element, const InlinePart& 
     return rects;
 }
 
+QRectF inline_part_bounds(const Element& element, const InlinePart& part) {
+    QRectF all;
+    for (const QRectF& rect : inline_part_rects(element, part)) all |= rect;
+    return all;
+}
+
 QRectF inline_part_visible_rect(const Element& element, const InlinePart& part) {
     QRectF visible;
     for (const QRectF& rect : inline_part_rects(element, part)) visible |= rect & element.geometry().clip;

@@ -41,6 +41,8 @@ const std::vector<InlinePart>& inline_parts_of(const Element& element);
 // coordinates: a box per line it reaches. None when the element is not a
 // laid out text.
 std::vector<QRectF> inline_part_rects(const Element& element, const InlinePart& part);
+// The box around all of them.
+QRectF inline_part_bounds(const Element& element, const InlinePart& part);
 // The part of those boxes that is on screen (inside the element's visible part).
 QRectF inline_part_visible_rect(const Element& element, const InlinePart& part);
 

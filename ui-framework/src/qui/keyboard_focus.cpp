@@ -193,11 +193,8 @@ bool Window::reveal_focus() {
     if (!target) return false;
     const Interactivity* own = interactivity_of(target);
     const double reach = own && own->focus_ring_inset ? 0 : kFocusRingReach;
-    QRectF shown = target->bounds();
-    if (const InlinePart* part = focused_element() == target ? focused_part() : nullptr) {
-        shown = {};
-        for (const QRectF& line : inline_part_rects(*target, *part)) shown |= line;
-    }
+    const InlinePart* part = focused_element() == target ? focused_part() : nullptr;
+    QRectF shown = part ? inline_part_bounds(*target, *part) : target->bounds();
     shown.adjust(-reach, -reach, reach, reach);
     bool moved = false;
     for (Element* a = target->parent(); a; a = a->parent()) {

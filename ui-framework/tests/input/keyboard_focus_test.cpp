@@ -218,8 +218,7 @@ TEST_F(KeyboardFocus, TabStopsAtTheLinksOfATextAndEnterFollowsThem) {
 
     // Scrolled into view, with the ring around the link's words, not the paragraph.
     const QRectF box = *t.bounds("box");
-    QRectF link;
-    for (const QRectF& line : inline_part_rects(*t.find("paragraph"), (*parts)[1])) link |= line;
+    const QRectF link = inline_part_bounds(*t.find("paragraph"), (*parts)[1]);
     EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(link)) << "the link was brought into view";
     ASSERT_TRUE(t.window().focus_ring());
     EXPECT_EQ(t.window().focus_ring()->bounds, link);
