@@ -1,6 +1,6 @@
 #include "ai_model/model_install.h"
 
-#include "app/channel_task.h"
+#include "shell/channel_task.h"
 #include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
@@ -65,7 +65,7 @@ void download_model(MailApp& app, bool replace_installed) {
     }
     start_channel_task<ModelDownloadEvent>(
         app, std::move(receiver),
-        [cancel](MailApp& self, ModelDownloadEvent event) { apply_download_event(self, event, cancel); },
+        [cancel](Shell& self, ModelDownloadEvent event) { apply_download_event(static_cast<MailApp&>(self), event, cancel); },
         [](const ModelDownloadEvent& event) { return std::holds_alternative<download_event::Finished>(event); });
 }
 
@@ -112,7 +112,7 @@ void delete_model(MailApp& app) {
         return;
     }
     start_channel_task<Result<void>>(
-        app, std::move(receiver), [](MailApp& self, Result<void> result) { apply_delete_result(self, result); },
+        app, std::move(receiver), [](Shell& self, Result<void> result) { apply_delete_result(static_cast<MailApp&>(self), result); },
         [](const Result<void>&) { return true; });
     app.notify();
 }

@@ -3,7 +3,7 @@
 // application-level handlers.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "qui/action.h"
 #include "ui/action_names.h"
 

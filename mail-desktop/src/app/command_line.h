@@ -2,7 +2,7 @@
 // options, with their exact error texts.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "core/error.h"
 
 #include <filesystem>

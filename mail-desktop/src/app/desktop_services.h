@@ -1,7 +1,7 @@
 // The texts of the new-mail notification, apart from posting it.
 #pragma once
 
-#include "app/desktop_hooks.h"
+#include "shell/desktop_hooks.h"
 #include "models/account.h"
 #include "models/message.h"
 #include "store/preferences.h"

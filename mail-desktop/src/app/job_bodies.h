@@ -3,7 +3,9 @@
 // view state.
 #pragma once
 
-#include "app/view_states.h"
+#include "models/message.h"
+#include "models/task.h"
+#include "style_page/style_state.h"
 #include "engine/mail_transport.h"
 #include "models/style_profile.h"
 #include "store/mail_archive.h"

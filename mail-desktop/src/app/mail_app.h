@@ -7,11 +7,23 @@
 #include "access_banner/access_item.h"
 #include "agents/agents_state.h"
 #include "ai_model/model_install_options.h"
-#include "app/desktop_hooks.h"
-#include "app/sections.h"
+#include "shell/desktop_hooks.h"
+#include "shell/shell.h"
+#include "updates/update_source.h"
+#include "shell/sections.h"
 #include "platform/shell_executor.h"
 #include "app/snapshot.h"
-#include "app/view_states.h"
+#include "accounts/account_form.h"
+#include "home/home_summary.h"
+#include "labels/label_editor_state.h"
+#include "mailbox/mailbox_state.h"
+#include "model/local_model_state.h"
+#include "outbox/outbox_state.h"
+#include "palette/palette_state.h"
+#include "settings/settings_state.h"
+#include "style_page/style_state.h"
+#include "tasks/task_editor_state.h"
+#include "watchers/inbox_watch_state.h"
 #include "engine/mail_transport.h"
 #include "outbox/send_job.h"
 #include "qui/element.h"
@@ -56,7 +68,7 @@ struct MailAppOptions {
     bool system_dark = false;
 };
 
-class MailApp : public qui::View, public SnapshotData {
+class MailApp : public qui::View, public SnapshotData, public Shell {
 public:
     MailApp(MailArchive store, MailAppOptions options);
     ~MailApp() override;
@@ -139,7 +151,7 @@ public:
     // the scheduled time. Only once the row is stored is the draft it was
     // written from marked discarded; on failure the error is shown and also
     // returned, so the composer can stay open with the mail.
-    Result<void> enqueue_outgoing(OutboxItem item, std::optional<AgentDraft> written_from = std::nullopt);
+    Result<void> enqueue_outgoing(OutboxItem item, std::optional<AgentDraft> written_from = std::nullopt) override;
     // A new list from the store: drops a stale undo-send marker, re-arms the wake-up.
     void set_outbox_items(std::vector<OutboxItem> items);
     void schedule_outbox_wakeup();
@@ -147,32 +159,32 @@ public:
     void pump_outbox(UtcTime now);
     void finish_outbox_send(Result<SendJobReport> result, const std::string& item_id);
     // Takes the item back into a composer unless it is being sent.
-    void undo_outbox_send(const std::string& item_id);
-    void remove_outbox_item(const std::string& item_id);
-    void send_outbox_now(const std::string& item_id);
+    void undo_outbox_send(const std::string& item_id) override;
+    void remove_outbox_item(const std::string& item_id) override;
+    void send_outbox_now(const std::string& item_id) override;
     // At start: interrupted sends become failed (reported as sent when the
     // server had accepted them), folders without a row go.
     void recover_outbox();
-    std::filesystem::path outbox_folder() const;
+    std::filesystem::path outbox_folder() const override;
 
     // ---- toasts and background work ----
-    void show_toast(std::string text, ToastKind kind);
+    void show_toast(std::string text, ToastKind kind) override;
     void start_background_work();
 
     // ---- reloading the data ----
-    void reload_data();
+    void reload_data() override;
     void finish_reload(Result<DataSnapshot> result);
     void apply_data_snapshot(Result<DataSnapshot> result);
     // The top search field's text, trimmed of Unicode white space.
-    std::string search_text() const;
-    std::vector<Folder> account_folders(const std::string& account_id) const;
+    std::string search_text() const override;
+    std::vector<Folder> account_folders(const std::string& account_id) const override;
 
     // ---- navigation, sheets and overlays ----
-    void navigate(Section target);
-    void leave_settings();
-    void open_sheet(SheetKind kind);
-    void close_sheet();
-    void close_overlay(qui::Window* window);
+    void navigate(Section target) override;
+    void leave_settings() override;
+    void open_sheet(SheetKind kind) override;
+    void close_sheet() override;
+    void close_overlay(qui::Window* window) override;
     // A sheet, a confirmation or the palette is open: list actions do nothing.
     bool overlay_open() const { return sheet.has_value() || palette.open; }
 
@@ -184,88 +196,55 @@ public:
                  std::function<void(MailApp&, R)> completion);
 
     // ---- message commands ----
-    void move_messages(const std::vector<std::string>& ids, FolderRole role);
-    void move_to_trash(const std::vector<std::string>& ids);
+    void move_messages(const std::vector<std::string>& ids, FolderRole role) override;
+    void move_to_trash(const std::vector<std::string>& ids) override;
     void move_selection(int step, bool extend);
-    void catalogue_labels(bool quiet);
-    void remove_auto_labels();
+    void catalogue_labels(bool quiet) override;
+    void remove_auto_labels() override;
     void perform_confirmation(ConfirmKind kind);
 
     // ---- attachments, replies, composers and links ----
     void reply_to_selected(ComposerKind kind);
-    void open_reply_composer(ComposerKind kind, const MailMessage& message);
-    void open_composer_window(const ComposerRequest& request);
+    void open_reply_composer(ComposerKind kind, const MailMessage& message) override;
+    void open_composer_window(const ComposerRequest& request) override;
     // A link from rendered mail: http and https go to the browser, mailto into
     // a composer; every other scheme is ignored.
     void open_url(const std::string& url);
 
-    // ---- preferences: every change is saved at once and applied ----
-    void set_appearance(std::size_t index);
-    void set_accent(std::size_t index);
-    void set_language(std::string code);
-    void set_notifications_enabled(bool on);
-    void set_remote_images(std::size_t index);
-    void set_launch_at_login(bool on);
-    void set_start_screen(std::size_t index);
-    void set_sync_minutes(std::uint32_t minutes);
-    void set_notify_sound(bool on);
-    void set_notify_preview(bool on);
-    void set_account_notifications(const std::string& account_id, bool enabled);
-    void set_access_banner(bool on);
-    void set_mark_read_delay(std::int32_t delay);
-    void set_message_zoom(std::size_t index);
-    void set_preview_lines(std::uint8_t lines);
-    void set_show_sender_icons(bool on);
-    void set_awaiting_reply_days(std::uint32_t days);
-    void set_default_account(const std::string& account_id);
-    void set_check_attachments(bool on);
-    void set_check_subject(bool on);
-    void set_quote_original(bool on);
-    void set_undo_send_seconds(std::uint32_t seconds);
-    void set_ai_enabled(bool on);
-    void set_ai_summaries(bool on);
-    void set_ai_use_style(bool on);
-    void set_ai_length(std::size_t index);
-    void set_ai_language(std::string language);
-    void set_ai_creativity(std::size_t index);
-    void set_labels_auto_catalogue(bool on);
-    void set_updates_channel(std::size_t index);
-    void set_updates_automatic(bool on);
-    void dismiss_notice(const std::string& notice_id);
-    void dismiss_home_ai_banner();
-    void save_preferences_with_toast();
+    // ---- preferences: the setters are the shell's (shell/preference_setters.cpp) ----
+    void save_preferences_with_toast() override;
     // Re-runs after a language change: placeholders and menus follow it.
     std::function<void()> on_language_change;
 
     // ---- notifications and update checks ----
     void notify_new_mail(const std::vector<MailMessage>& messages);
-    void send_test_notification();
-    void check_for_updates(bool manual);
+    void send_test_notification() override;
+    void check_for_updates(bool manual) override;
     void finish_update_check(UpdateCheckOutcome result, bool manual);
 
     // ---- the periodic sync ----
     void start_sync_tick();
 
     // ---- sync, flags, labels, tasks and agent drafts ----
-    void sync_now();
+    void sync_now() override;
     void finish_sync(Result<struct SyncJobResult> result);
-    void set_message_flag(std::vector<std::string> ids, FlagColumn kind, bool value);
+    void set_message_flag(std::vector<std::string> ids, FlagColumn kind, bool value) override;
     // `label_name` names a label the list may not hold yet (one just created).
     void set_message_label(std::vector<MailMessage> messages, const std::string& label_id, bool add,
-                           std::optional<std::string> label_name = std::nullopt);
-    void set_task_status(const std::string& task_id, TaskStatus status);
+                           std::optional<std::string> label_name = std::nullopt) override;
+    void set_task_status(const std::string& task_id, TaskStatus status) override;
     // False when the write failed (the error toast is shown).
-    bool save_task(TaskItem task);
-    bool set_agent_draft_status(const AgentDraft& draft, DraftStatus status);
+    bool save_task(TaskItem task) override;
+    bool set_agent_draft_status(const AgentDraft& draft, DraftStatus status) override;
     void toggle_flag_selection();
     void toggle_read_selection();
 
     // ---- agent drafts, saved filters and login start ----
-    void discard_agent_draft(const AgentDraft& draft);
-    void open_agent_draft(const AgentDraft& draft);
-    void add_new_saved_filter();
-    void switch_launch_at_login(bool on);
-    void add_saved_filter(SavedFilter filter);
+    void discard_agent_draft(const AgentDraft& draft) override;
+    void open_agent_draft(const AgentDraft& draft) override;
+    void add_new_saved_filter() override;
+    void switch_launch_at_login(bool on) override;
+    void add_saved_filter(SavedFilter filter) override;
     void delete_saved_filter(const std::string& filter_id);
 
     // ---- sheets' editors (their views fill in the rest) ----
@@ -275,8 +254,45 @@ public:
     template <class R>
     void spawn_work(std::function<R()> work, std::function<void(MailApp&, R)> done);
 
+    // ---- the shell's reads and services (app/shell_services.cpp) ----
+    const MailArchive& archive() const override { return store; }
+    const DataPaths& data_paths() const override { return paths; }
+    const Preferences& user_preferences() const override { return preferences; }
+    Preferences& user_preferences() override { return preferences; }
+    bool demo_mode() const override { return is_demo; }
+    const ShellExecutor& shell_executor() const override { return executor; }
+    const DesktopHooks& desktop_hooks() const override { return hooks; }
+    qui::Window* main_window() const override { return window; }
+    qui::FocusHandle& root_focus() override { return focus; }
+    const SnapshotData& snapshot() const override { return *this; }
+    SnapshotData& snapshot() override { return *this; }
+    std::uint64_t snapshot_revision() const override { return data_revision; }
+    const Section& shown_section() const override { return section; }
+    const std::optional<SheetKind>& shown_sheet() const override { return sheet; }
+    const std::unordered_set<std::string>& hidden_message_ids() const override { return hidden_ids; }
+    bool saved_filter_list_unreadable() const override { return saved_filters_unreadable; }
+    const std::optional<std::string>& running_job_status() const override { return job_status; }
+    bool sync_in_progress() const override { return sync_running; }
+    std::optional<UtcTime> last_sync_time() const override { return last_sync; }
+    const std::vector<std::string>& sync_error_texts() const override { return sync_errors; }
+    const std::vector<OutboxItem>& queued_outbox_items() const override { return outbox.items; }
+    LocalModelState& local_model_state() override { return local_model; }
+    const std::optional<AvailableUpdate>& update_offer() const override { return available_update; }
+    const UpdatePhase& update_install_phase() const override { return update_phase; }
+    bool update_check_in_progress() const override { return update_check_running; }
+    const std::optional<std::string>& update_status_text() const override { return update_status; }
+    std::optional<UtcTime> update_checked_time() const override { return update_checked_at; }
+    std::weak_ptr<Shell> weak_shell() override;
+    void redraw() override { notify(); }
+    void reveal_message(Section target, std::string message_id) override;
+    void return_to_sheet(SheetKind kind) override;
+    void open_new_task_sheet(TaskItem prepared) override;
+    void keep_subscription(qui::Subscription subscription) override;
+    void update_preferences(const std::function<void(Preferences&)>& change) override;
+    void queue_job(std::string status, std::function<Finish(const MailArchive&, MailTransport&)> job) override;
+    void spawn(std::function<Finish()> work) override;
+
 private:
-    void update_preferences(const std::function<void(Preferences&)>& change);
     void retranslate_after_language_change();
     template <class R>
     void start_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,

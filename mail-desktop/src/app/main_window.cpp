@@ -196,6 +196,10 @@ void observe_window_closing(qui::Window& window) {
     };
 }
 
+void open_program_composer_window(Shell& shell, const ComposerRequest& request) {
+    observe_window_closing(open_composer_window(shell, request));
+}
+
 std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     load_fonts();
     const bool system_dark = qui::detect_appearance() == qui::Appearance::Dark;

@@ -57,4 +57,8 @@ void release_root_view();
 // Has the program quit once no window of it remains open; MailApp stays alive until then.
 void observe_window_closing(qui::Window& window);
 
+// The program's composer windows (the open_composer hook): each one counts
+// for the quit at the last window.
+void open_program_composer_window(Shell& shell, const ComposerRequest& request);
+
 }  // namespace quillery

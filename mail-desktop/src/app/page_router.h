@@ -2,7 +2,7 @@
 // over the window. Neither changes state; only their handlers do.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "qui/div.h"
 
 #include <QString>

@@ -1,7 +1,8 @@
 #include "app/platform_hooks.h"
 
+#include "app/main_window.h"
+
 #include "attachments/attachment_preview.h"
-#include "composer/composer_window.h"
 #include "platform/autostart.h"
 #include "platform/desktop_opener.h"
 #include "platform/save_dialog.h"
@@ -23,7 +24,7 @@ DesktopHooks platform_desktop_hooks() {
     hooks.open_attachment_file = [](const std::filesystem::path& folder, const std::string& name,
                                     const std::string& bytes) { return open_attachment_file(folder, name, bytes); };
     hooks.ask_save_path = ask_save_path;
-    hooks.open_composer = open_composer_window;
+    hooks.open_composer = open_program_composer_window;
     return hooks;
 }
 

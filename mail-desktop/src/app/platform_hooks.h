@@ -3,7 +3,7 @@
 // window the shell opens until the composer lands.
 #pragma once
 
-#include "app/desktop_hooks.h"
+#include "shell/desktop_hooks.h"
 
 namespace quillery {
 

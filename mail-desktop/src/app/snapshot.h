@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "shell/snapshot_data.h"
 #include "models/account.h"
 #include "models/agent.h"
 #include "models/filter.h"
@@ -22,30 +23,10 @@
 
 namespace quillery {
 
-// Mode off, no expiry, every account; drafts, tasks and labels allowed.
-AgentAccessPolicy default_agent_policy();
-
 // A setting that could not be read and was replaced by its default.
 struct SettingReadError {
     std::string key;
     Error error;
-};
-
-// The store's small tables as the views read them; MailApp holds the last one applied.
-struct SnapshotData {
-    std::vector<Account> accounts;
-    std::vector<Folder> folders;
-    std::vector<TaskItem> tasks;
-    std::vector<AgentDraft> agent_drafts;
-    std::vector<AgentDraft> own_drafts;
-    std::vector<SavedFilter> saved_filters;
-    std::vector<MailLabel> labels;
-    std::optional<WritingStyleProfile> style_profile;
-    AgentAccessPolicy agent_policy = default_agent_policy();
-    std::unordered_map<std::string, std::uint64_t> unread_by_account;
-    std::unordered_map<std::string, std::uint64_t> unread_by_label;
-    std::uint64_t unread_total = 0;
-    std::uint64_t awaiting_count = 0;
 };
 
 // One load: the data, and what goes elsewhere (outbox, icon domains, setting errors).
@@ -72,11 +53,5 @@ Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t 
                                         SnapshotReuse& reuse);
 // The same with nothing kept from an earlier load.
 Result<DataSnapshot> load_data_snapshot(const MailArchive& store, std::uint32_t awaiting_reply_days);
-
-// Lower case, then the 24 accented letters of Italian and its neighbours folded to their base letter.
-std::string search_fold(std::string_view text);
-
-// The account's folders by the rank of their role: inbox, drafts, sent, archive, junk, trash, other.
-std::vector<Folder> account_folders(const std::vector<Folder>& folders, const std::string& account_id);
 
 }  // namespace quillery

@@ -1,6 +1,6 @@
 #include "assistant/assistant_context.h"
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "assistant/assistant_conversation.h"
 #include "composer/composer.h"
 #include "composer/recipient_addresses.h"
@@ -28,9 +28,9 @@ ComposeContext build_compose_context(const Composer& composer) {
         context.reply = ReplyContext{join_addresses(std::span(&sender, 1)), message->subject,
                                      unicode::is_blank(written) ? body : std::move(written)};
     }
-    if (auto app = composer.opening.app.lock(); app && preferences.ai_use_style && app->style_profile) {
+    if (auto app = composer.opening.shell.lock(); app && preferences.ai_use_style && app->snapshot().style_profile) {
         const std::vector<MailAddress> recipients = parse_address_list(context.recipient);
-        context.style = style_prompt_text(*app->style_profile, recipients.empty() ? std::nullopt
+        context.style = style_prompt_text(*app->snapshot().style_profile, recipients.empty() ? std::nullopt
                                                                                   : std::optional<std::string_view>(recipients.front().address));
     }
     if (!preferences.ai_language.empty()) context.language = preferences.ai_language;

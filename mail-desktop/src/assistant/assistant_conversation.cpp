@@ -1,6 +1,6 @@
 #include "assistant/assistant_conversation.h"
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "assistant/assistant_context.h"
 #include "assistant/assistant_text.h"
 #include "composer/composer.h"
@@ -72,13 +72,13 @@ void open_panel(Composer& composer) {
     subscribe_input(composer, state);
     state.messages.push_back({AssistantRole::Assistant, greeting(composer, state.selection.has_value())});
     state.model_unavailable = true;
-    if (auto app = composer.opening.app.lock()) {
-        state.in_your_style = composer.opening.preferences.ai_use_style && app->style_profile.has_value();
-        state.model_unavailable = !model_ready(app->local_model);
+    if (auto app = composer.opening.shell.lock()) {
+        state.in_your_style = composer.opening.preferences.ai_use_style && app->snapshot().style_profile.has_value();
+        state.model_unavailable = !model_ready(app->local_model_state());
     }
     state.intent = answered_message(composer) ? ComposeIntent::Reply : ComposeIntent::Free;
     state.panel_width = kAssistantPanelWidth;
-    state.start_job = local_engine_starter(composer.opening.app);
+    state.start_job = local_engine_starter(composer.opening.shell);
     scroll_assistant_to_end(state);
     composer.assistant = std::move(state);
     resize_width(composer, kAssistantPanelWidth);
@@ -117,9 +117,9 @@ using ComposerEventHandler = std::function<void(Composer&, const AiEvent&)>;
 // Hands the job's Token and Finished events to the composer while it lives;
 // once its window is gone the job is stopped at its next piece.
 void pump_to_composer(Composer& composer, Receiver<AiEvent> receiver, const CancelFlag& job, ComposerEventHandler handler) {
-    auto app = composer.opening.app.lock();
+    auto app = composer.opening.shell.lock();
     if (!app) return job->store(true);
-    pump_ai_events(*app, std::move(receiver), [weak = composer.weak(), job, handler = std::move(handler)](MailApp&, const AiEvent& event) {
+    pump_ai_events(*app, std::move(receiver), [weak = composer.weak(), job, handler = std::move(handler)](Shell&, const AiEvent& event) {
         auto alive = weak.lock();
         if (!alive) return job->store(true);
         if (!std::holds_alternative<ai_event::Loaded>(event)) handler(*alive, event);
@@ -190,12 +190,12 @@ std::string_view intent_label(ComposeIntent intent) {
     return "Email libera";
 }
 
-AssistantJobStarter local_engine_starter(std::weak_ptr<MailApp> app) {
-    return [app = std::move(app)](GenerationRequest request, const CancelFlag& cancel)
+AssistantJobStarter local_engine_starter(std::weak_ptr<Shell> shell) {
+    return [shell = std::move(shell)](GenerationRequest request, const CancelFlag& cancel)
                -> std::expected<Receiver<AiEvent>, std::string> {
-        auto main = app.lock();
+        auto main = shell.lock();
         if (!main) return std::unexpected(tr(kModelUnavailableText));
-        auto receiver = start_ai_job(main->local_model, std::move(request), cancel);
+        auto receiver = start_ai_job(main->local_model_state(), std::move(request), cancel);
         if (!receiver) return std::unexpected(tr_error(receiver.error()));
         return receiver;
     };

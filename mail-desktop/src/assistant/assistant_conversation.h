@@ -15,7 +15,7 @@
 namespace quillery {
 
 class Composer;
-class MailApp;
+class Shell;
 
 void toggle_assistant(Composer& composer);
 void on_assistant_input_event(Composer& composer, InputEvent event);
@@ -40,6 +40,6 @@ const MailMessage* answered_message(const Composer& composer);
 std::string_view intent_label(ComposeIntent intent);
 // Jobs on the main window's local model; fails with the translated
 // "Modello locale non disponibile." once the main window is gone.
-AssistantJobStarter local_engine_starter(std::weak_ptr<MailApp> app);
+AssistantJobStarter local_engine_starter(std::weak_ptr<Shell> shell);
 
 }  // namespace quillery

@@ -12,7 +12,7 @@
 #include "qui/clipboard.h"
 #include "qui/text.h"
 #include "qui/window.h"
-#include "tasks/main_window_requests.h"
+#include "shell/main_window_requests.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"
@@ -214,7 +214,7 @@ qui::AnyElement download_card(Composer& composer, qui::Window& window) {
     Button download("assistant-download", ButtonVariant::Secondary, ButtonSize::Small);
     download.icon = "arrow.down.circle";
     download.label = q(tr("Scarica il modello"));
-    download.handler = [app = composer.opening.app, to_ui = composer.opening.executor.to_ui](const qui::ClickEvent&, qui::Window&) {
+    download.handler = [app = composer.opening.shell, to_ui = composer.opening.executor.to_ui](const qui::ClickEvent&, qui::Window&) {
         to_ui([app] { (void)open_ai_setup_on_main_window(app); });
     };
     return qui::into_element(

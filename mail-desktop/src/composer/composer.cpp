@@ -1,6 +1,6 @@
 #include "composer/composer.h"
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "composer/composer_window_parts.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
@@ -96,7 +96,7 @@ void set_body_content(Composer& composer, std::string_view text, const std::opti
 }
 
 void reload_main_window(const Composer& composer) {
-    std::weak_ptr<MailApp> app = composer.opening.app;
+    std::weak_ptr<Shell> app = composer.opening.shell;
     composer.opening.executor.to_ui([app] {
         if (auto alive = app.lock()) alive->reload_data();
     });

@@ -34,7 +34,7 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // What a composer takes from the main window when it opens; later changes
 // there are not seen by it.
@@ -42,7 +42,8 @@ struct ComposerOpening {
     Preferences preferences;
     std::vector<Account> accounts;
     std::optional<MailArchive> store;
-    std::weak_ptr<MailApp> app;
+    // The main window; a composer outlives it, so every use locks it first.
+    std::weak_ptr<Shell> shell;
     bool demo = false;
     ShellExecutor executor;
     // Where staged attachment copies live; a restored state's files must lie there.

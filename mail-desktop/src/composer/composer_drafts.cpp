@@ -1,6 +1,6 @@
 #include "composer/composer_drafts.h"
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "core/uuid.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
@@ -35,14 +35,14 @@ std::optional<std::string> row_format(const DraftSnapshot& content) {
 }
 
 // Runs `change` on the main window after the current update; nothing when it is gone.
-void defer_to_main_window(const Composer& composer, std::function<void(MailApp&)> change) {
-    composer.opening.executor.to_ui([weak = composer.opening.app, change = std::move(change)] {
+void defer_to_main_window(const Composer& composer, std::function<void(Shell&)> change) {
+    composer.opening.executor.to_ui([weak = composer.opening.shell, change = std::move(change)] {
         if (auto app = weak.lock()) change(*app);
     });
 }
 
 void toast(const Composer& composer, std::string text, ToastKind kind) {
-    defer_to_main_window(composer, [text = std::move(text), kind](MailApp& app) { app.show_toast(text, kind); });
+    defer_to_main_window(composer, [text = std::move(text), kind](Shell& app) { app.show_toast(text, kind); });
 }
 
 void toast_failure(const Composer& composer, const Error& error) {

@@ -1,6 +1,6 @@
 #include "composer/composer_send.h"
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "composer/composer_drafts.h"
 #include "composer/send_checks.h"
 #include "core/uuid.h"
@@ -112,7 +112,7 @@ QueueOutcome queue_composed_mail(StagedSend staged, Composer& composer, const Ou
 }
 
 OutboxHandOver main_window_hand_over(const Composer& composer) {
-    return [weak = composer.opening.app](OutboxItem item, std::optional<AgentDraft> draft) -> std::optional<Result<void>> {
+    return [weak = composer.opening.shell](OutboxItem item, std::optional<AgentDraft> draft) -> std::optional<Result<void>> {
         auto app = weak.lock();
         if (!app) return std::nullopt;
         return app->enqueue_outgoing(std::move(item), std::move(draft));
@@ -201,7 +201,7 @@ void send_composer(Composer& composer, bool confirmed, std::function<void()> clo
         composer.notify();
     }
     if (!checked.proceed) return;
-    auto app = composer.opening.app.lock();
+    auto app = composer.opening.shell.lock();
     if (!app) return;
     composer.send_at.reset();
     PendingSend pending = prepare_send(*input, *bodies, app->outbox_folder(), composer.opening.executor.utc_now());

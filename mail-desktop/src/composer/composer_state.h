@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outbox/queued_mail.h"
+#include "shell/composer_request.h"
 #include "core/error.h"
 #include "models/agent.h"
 
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace quillery {
-
-// What a composer was opened for; written as the variant's name.
-enum class ComposerKind : std::uint8_t { New = 0, Reply = 1, ReplyAll = 2, Forward = 3, Draft = 4 };
 
 struct ComposerState {
     ComposerKind kind = ComposerKind::New;

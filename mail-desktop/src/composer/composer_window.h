@@ -4,7 +4,7 @@
 // keyboard focus between the fields.
 #pragma once
 
-#include "app/desktop_hooks.h"
+#include "shell/composer_request.h"
 #include "composer/composer.h"
 
 #include <QPoint>
@@ -19,14 +19,16 @@ class Window;
 
 namespace quillery {
 
+class Shell;
+
 inline constexpr QSize kComposerWindowSize{760, 680};
 inline constexpr QSize kComposerMinimumSize{640, 560};
 
-// The shell's open_composer hook: a new composer window for the request.
-void open_composer_window(MailApp& app, const ComposerRequest& request);
+// A new composer window for the request.
+qui::Window& open_composer_window(Shell& shell, const ComposerRequest& request);
 
 // What the composer copies from the main window.
-ComposerOpening composer_opening(MailApp& app);
+ComposerOpening composer_opening(Shell& shell);
 
 // The composer built and filled from the request, its baseline taken.
 std::shared_ptr<Composer> new_composer(ComposerOpening opening, const ComposerRequest& request);

@@ -1,7 +1,5 @@
 #include "composer/composer_window.h"
 
-#include "app/mail_app.h"
-#include "app/main_window.h"
 #include "assistant/assistant_conversation.h"
 #include "composer/composer_drafts.h"
 #include "composer/reply_preparation.h"
@@ -9,6 +7,7 @@
 #include "outbox/outbox_paths.h"
 #include "qui/app.h"
 #include "rich/markdown_marks.h"
+#include "shell/shell.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -217,15 +216,15 @@ void attach_composer_window(Composer& composer, qui::Window& window) {
     set_initial_focus(composer, window);
 }
 
-ComposerOpening composer_opening(MailApp& app) {
+ComposerOpening composer_opening(Shell& shell) {
     ComposerOpening opening;
-    opening.preferences = app.preferences;
-    opening.accounts = app.accounts;
-    opening.store = app.store;
-    opening.app = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    opening.demo = app.is_demo;
-    opening.executor = app.executor;
-    opening.outbox = app.outbox_folder();
+    opening.preferences = shell.user_preferences();
+    opening.accounts = shell.snapshot().accounts;
+    opening.store = shell.archive();
+    opening.shell = shell.weak_shell();
+    opening.demo = shell.demo_mode();
+    opening.executor = shell.shell_executor();
+    opening.outbox = shell.outbox_folder();
     return opening;
 }
 
@@ -238,7 +237,7 @@ QPoint composer_window_origin(std::size_t open_windows, std::optional<QRect> dis
     return centred + QPoint(offset, offset);
 }
 
-void open_composer_window(MailApp& app, const ComposerRequest& request) {
+qui::Window& open_composer_window(Shell& shell, const ComposerRequest& request) {
     std::optional<QRect> display;
     if (QScreen* screen = QGuiApplication::primaryScreen()) display = screen->geometry();
     qui::WindowOptions options;
@@ -248,7 +247,7 @@ void open_composer_window(MailApp& app, const ComposerRequest& request) {
     options.frameless = true;
     options.focusable = !qui::App::no_activate();
     options.position = composer_window_origin(qui::App::get().windows().size(), display);
-    std::shared_ptr<Composer> composer = new_composer(composer_opening(app), request);
+    std::shared_ptr<Composer> composer = new_composer(composer_opening(shell), request);
     qui::Window& window = qui::App::get().open_window(composer, options);
     attach_composer_window(*composer, window);
     std::weak_ptr<Composer> weak = composer;
@@ -259,9 +258,9 @@ void open_composer_window(MailApp& app, const ComposerRequest& request) {
         alive->notify();
         return close;
     };
-    observe_window_closing(window);
     start_composer_drafts(composer);
     if (request.open_assistant) open_assistant_later(*composer, request.assistant_request);
+    return window;
 }
 
 }  // namespace quillery

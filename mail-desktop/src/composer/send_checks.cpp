@@ -1,6 +1,6 @@
 #include "composer/send_checks.h"
 
-#include "app/snapshot.h"
+#include "shell/snapshot_data.h"
 #include "core/unicode.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"

@@ -3,7 +3,7 @@
 // shared model, the selection, the open message menu and the filter editor.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "input/text_input.h"
 #include "models/agent.h"
 #include "models/filter.h"

@@ -4,7 +4,7 @@
 // substring test on folded text; the order is fixed, never scored.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "models/message.h"
 #include "qui/color.h"
 #include "settings/settings_options.h"

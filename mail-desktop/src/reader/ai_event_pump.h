@@ -1,5 +1,5 @@
 // Hands the events of a local-model job to the UI thread as they arrive,
-// until its last event; nothing is applied once MailApp is gone.
+// until its last event; nothing is applied once the shell is gone.
 #pragma once
 
 #include "engine/ai_job.h"
@@ -9,10 +9,10 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
-using AiEventHandler = std::function<void(MailApp&, const AiEvent&)>;
+using AiEventHandler = std::function<void(Shell&, const AiEvent&)>;
 
-void pump_ai_events(MailApp& app, Receiver<AiEvent> receiver, AiEventHandler handler);
+void pump_ai_events(Shell& shell, Receiver<AiEvent> receiver, AiEventHandler handler);
 
 }  // namespace quillery

@@ -6,7 +6,7 @@
 #include "i18n/translator.h"
 #include "reader/ai_event_pump.h"
 #include "reader/ai_source.h"
-#include "tasks/main_window_requests.h"
+#include "shell/main_window_requests.h"
 #include "tasks/task_editor.h"
 #include "tasks/new_task.h"
 
@@ -59,7 +59,8 @@ std::optional<UtcTime> due_of(const std::optional<std::string>& text, UtcTime no
 void start_todo_job(MailApp& app, const MailMessage& message, GenerationRequest request) {
     auto receiver = start_ai_job(app.local_model, std::move(request), new_cancel_flag());
     if (!receiver) return finish_ai_todo(app, message, std::unexpected(receiver.error()));
-    pump_ai_events(app, std::move(*receiver), [message](MailApp& self, const AiEvent& event) {
+    pump_ai_events(app, std::move(*receiver), [message](Shell& shell, const AiEvent& event) {
+        auto& self = static_cast<MailApp&>(shell);
         const auto* finished = std::get_if<ai_event::Finished>(&event);
         if (!finished) return;
         if (finished->result) return finish_ai_todo(self, message, finished->result->text);

@@ -56,8 +56,8 @@ void start_summary(MailApp& app, const MailMessage& message) {
                             ai_event::Finished{std::unexpected(receiver.error())});
         return;
     }
-    pump_ai_events(app, std::move(*receiver), [id = message.id, cancel](MailApp& self, const AiEvent& event) {
-        apply_summary_event(self.reader, id, cancel, event);
+    pump_ai_events(app, std::move(*receiver), [id = message.id, cancel, reader = &app.reader](Shell&, const AiEvent& event) {
+        apply_summary_event(*reader, id, cancel, event);
     });
 }
 

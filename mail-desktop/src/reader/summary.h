@@ -2,7 +2,6 @@
 // the local model's events, dropped on a switch, a close or a new start.
 #pragma once
 
-#include "app/view_states.h"
 #include "engine/ai_job.h"
 #include "models/message.h"
 #include "reader/reader_state.h"

@@ -2,20 +2,11 @@
 // size of message bodies, the list's preview lines and sender icons, and the
 // period of the awaiting-reply list.
 #include "app/mail_app.h"
-#include "settings/reading_zoom.h"
+#include "shell/reading_zoom.h"
 #include "settings/settings_pages.h"
 #include "settings/settings_picker.h"
 
-#include <cmath>
-
 namespace quillery {
-
-std::size_t nearest_zoom_step(float zoom) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < kZoomSteps.size(); ++i)
-        if (std::fabs(kZoomSteps[i].factor - zoom) < std::fabs(kZoomSteps[best].factor - zoom)) best = i;
-    return best;
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "settings/settings_options.h"
 
-#include "app/snapshot.h"
+#include "shell/snapshot_data.h"
 #include "i18n/translator.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 // one of its keywords; the palette then opens the page that holds it.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 
 #include <span>
 #include <string_view>

@@ -3,7 +3,7 @@
 // the header action of the Accounts and Labels pages.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "qui/element.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // writes: every change is stored in the preferences at once.
 #pragma once
 
-#include "app/view_states.h"
+#include "input/text_field.h"
 
 namespace quillery {
 

@@ -3,7 +3,7 @@
 // footer (settings item and sync errors, or brand and version).
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "qui/element.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "style_page/style_contacts.h"
 
-#include "app/snapshot.h"
+#include "shell/snapshot_data.h"
 #include "core/unicode.h"
 
 namespace quillery {

@@ -2,7 +2,7 @@
 // save now, the save itself, and what each sheet and board control does.
 #pragma once
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "tasks/task_editor_state.h"
 #include "tasks/task_category_table.h"
 

@@ -5,7 +5,7 @@
 // and disk work runs on plain threads that report one outcome each.
 #pragma once
 
-#include "app/desktop_hooks.h"
+#include "updates/update_source.h"
 #include "core/channel.h"
 #include "updates/update_check.h"
 #include "updates/update_package.h"

@@ -85,7 +85,7 @@ ShellHarness::ShellHarness(bool demo, std::optional<MailArchive> given, std::fun
     options.is_demo = demo;
     options.executor = manual.executor();
     options.hooks.post_notification = [this](const DesktopNotification& n) { notifications.push_back(n); };
-    options.hooks.open_composer = [this](MailApp&, const ComposerRequest& r) { composers.push_back(r); };
+    options.hooks.open_composer = [this](Shell&, const ComposerRequest& r) { composers.push_back(r); };
     if (adjust) adjust(options);
     app = new_mail_app(*store, std::move(options));
 }

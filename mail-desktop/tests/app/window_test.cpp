@@ -242,7 +242,7 @@ TEST(ProgramStartWindow, EveryDemoViewOpensTheMainWindowOnTheSampleData) {
         services.make_demo_folder = [&]() -> Result<std::filesystem::path> { return folder.path(); };
         services.seed_demo_data = seed_demo_data;
         std::vector<ComposerRequest> composers;
-        services.hooks.open_composer = [&](MailApp&, const ComposerRequest& r) { composers.push_back(r); };
+        services.hooks.open_composer = [&](Shell&, const ComposerRequest& r) { composers.push_back(r); };
         auto demo = parse_command_line({"quillery", "--demo", "--demo-view", view});
         ASSERT_TRUE(demo) << view;
         auto startup = prepare_startup(*demo, services);
@@ -304,7 +304,7 @@ struct DemoStart {
         qui::testing::ensure_app();
         services.make_demo_folder = [this]() -> Result<std::filesystem::path> { return folder.path(); };
         services.seed_demo_data = seed_demo_data;
-        services.hooks.open_composer = [this](MailApp&, const ComposerRequest& r) { composers.push_back(r); };
+        services.hooks.open_composer = [this](Shell&, const ComposerRequest& r) { composers.push_back(r); };
         std::vector<std::string> args{"quillery", "--demo", "--demo-view", view};
         args.insert(args.end(), more.begin(), more.end());
         auto startup = prepare_startup(*parse_command_line(args), services);

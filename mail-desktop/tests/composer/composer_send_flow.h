@@ -15,7 +15,7 @@ inline std::shared_ptr<Composer> open_test_composer(MailApp& app, std::string ac
     opening.preferences = app.preferences;
     opening.accounts = app.accounts;
     opening.store = app.store;
-    opening.app = std::static_pointer_cast<MailApp>(app.shared_from_this());
+    opening.shell = app.weak_shell();
     opening.executor = app.executor;
     auto composer = make_composer(std::move(opening));
     composer->account_id = std::move(account_id);

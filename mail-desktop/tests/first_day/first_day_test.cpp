@@ -67,7 +67,7 @@ public:
     Program() {
         qui::testing::ensure_app();
         ProgramServices services;
-        services.hooks.open_composer = open_composer_window;
+        services.hooks.open_composer = open_program_composer_window;
         services.hooks.post_notification = [this](const DesktopNotification& note) { notices.push_back(note); };
         auto options = parse_command_line({"quillery"});
         auto startup = options ? prepare_startup(*options, services) : Result<StartupOptions>(fail(options.error()));

@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/program_start.h"
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "composer/composer_window.h"
 #include "demo/demo_seed.h"
 #include "qui/app.h"
@@ -32,7 +32,7 @@ DemoProgram::DemoProgram(const std::string& view, const std::string& language, c
     ProgramServices services;
     services.make_demo_folder = [this]() -> Result<std::filesystem::path> { return folder_.path(); };
     services.seed_demo_data = seed_demo_data;
-    services.hooks.open_composer = open_composer_window;
+    services.hooks.open_composer = open_program_composer_window;
     std::vector<std::string> args{"quillery", "--demo", "--demo-view", view, "--demo-language", language};
     args.insert(args.end(), options.begin(), options.end());
     auto demo = parse_command_line(args);

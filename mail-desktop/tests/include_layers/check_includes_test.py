@@ -1,5 +1,6 @@
 """The include check on small made-up trees: what it fails, what it tolerates."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,7 +18,7 @@ kit more — the kit
 """
 
 
-def run_check(files, layers=LAYERS, baseline=None, *options):
+def run_check(files, layers=LAYERS, baseline=None, *options, missing=()):
     with tempfile.TemporaryDirectory() as root:
         desktop = os.path.join(root, "mail-desktop")
         for folder in ("main", "app", "views", "kit", "more"):
@@ -25,6 +26,12 @@ def run_check(files, layers=LAYERS, baseline=None, *options):
         for path, text in files.items():
             with open(os.path.join(desktop, "src", path), "w") as source:
                 source.write(text)
+        # Every header the sources name exists, unless a case leaves it out on purpose.
+        for text in list(files.values()):
+            for included in re.findall(r'#include "([^"]+)"', text):
+                target = os.path.join(desktop, "src", included)
+                if included not in missing and os.path.isdir(os.path.dirname(target)):
+                    open(target, "a").close()
         with open(os.path.join(desktop, "README.md"), "w") as readme:
             readme.write(layers)
         if baseline is not None:
@@ -55,6 +62,11 @@ class IncludeLayers(unittest.TestCase):
                 else:
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(failure, result.stderr)
+
+    def test_a_library_header_of_the_same_folder_name_is_not_the_folder(self):
+        # A backend library may have a folder named like a desktop one.
+        result, _ = run_check({"kit/k.cpp": '#include "views/record.h"\n'}, missing=("views/record.h",))
+        self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_only_app_and_main_include_app_whatever_the_map_says(self):
         layers = LAYERS.replace("main\napp", "main\nviews\napp").replace("views    — views\n", "")

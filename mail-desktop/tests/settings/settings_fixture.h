@@ -4,7 +4,7 @@
 
 #include "sidebar_fixture.h"
 
-#include "app/sections.h"
+#include "shell/sections.h"
 #include "store/preferences.h"
 
 #include <string>

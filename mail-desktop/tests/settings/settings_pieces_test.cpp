@@ -1,7 +1,7 @@
 #include "i18n/translator.h"
 #include "qui/accessible_traits.h"
 #include "settings/settings_picker.h"
-#include "settings/reading_zoom.h"
+#include "shell/reading_zoom.h"
 #include "settings/composing_page.h"
 #include "settings_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "home/home_dates.h"
 #include "shell_fixture.h"
-#include "tasks/main_window_requests.h"
+#include "shell/main_window_requests.h"
 #include "tasks/task_editor.h"
 #include "tasks/new_task.h"
 #include "testing/store_probe.h"

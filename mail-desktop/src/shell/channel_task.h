@@ -1,9 +1,9 @@
-// Carries the messages of a worker thread's channel to MailApp on the UI
+// Carries the messages of a worker thread's channel to the shell on the UI
 // thread, in order, until the message that ends the job. Nothing is applied
-// once MailApp is gone; MailApp is redrawn after each batch.
+// once the shell is gone; it is redrawn after each batch.
 #pragma once
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "core/channel.h"
 
 #include <functional>
@@ -13,13 +13,13 @@ namespace quillery {
 
 template <class T>
 struct ChannelTask : std::enable_shared_from_this<ChannelTask<T>> {
-    using Apply = std::function<void(MailApp&, T)>;
+    using Apply = std::function<void(Shell&, T)>;
     using IsLast = std::function<bool(const T&)>;
 
-    ChannelTask(std::weak_ptr<MailApp> a, Receiver<T> r, Apply ap, IsLast l)
+    ChannelTask(std::weak_ptr<Shell> a, Receiver<T> r, Apply ap, IsLast l)
         : app(std::move(a)), receiver(std::move(r)), apply(std::move(ap)), is_last(std::move(l)) {}
 
-    std::weak_ptr<MailApp> app;
+    std::weak_ptr<Shell> app;
     Receiver<T> receiver;
     Apply apply;
     IsLast is_last;
@@ -35,22 +35,22 @@ struct ChannelTask : std::enable_shared_from_this<ChannelTask<T>> {
             apply(*owner, std::move(*message));
             changed = true;
             if (last) {
-                owner->notify();
+                owner->redraw();
                 return receiver.on_arrival(nullptr);
             }
         }
-        if (changed) owner->notify();
+        if (changed) owner->redraw();
         if (receiver.closed()) return receiver.on_arrival(nullptr);
-        receiver.on_arrival([self = this->shared_from_this(), to_ui = owner->executor.to_ui] {
+        receiver.on_arrival([self = this->shared_from_this(), to_ui = owner->shell_executor().to_ui] {
             to_ui([self] { self->run(); });
         });
     }
 };
 
 template <class T>
-void start_channel_task(MailApp& app, Receiver<T> receiver, typename ChannelTask<T>::Apply apply,
+void start_channel_task(Shell& app, Receiver<T> receiver, typename ChannelTask<T>::Apply apply,
                         typename ChannelTask<T>::IsLast is_last) {
-    auto task = std::make_shared<ChannelTask<T>>(std::static_pointer_cast<MailApp>(app.shared_from_this()),
+    auto task = std::make_shared<ChannelTask<T>>(app.weak_shell(),
                                                  std::move(receiver), std::move(apply), std::move(is_last));
     task->run();
 }

@@ -10,13 +10,13 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // Opens the new to-do sheet filled from the prepared task, replacing any
 // task (and sheet) that was waiting.
-Result<void> queue_new_task_sheet(const std::weak_ptr<MailApp>& main_window, TaskItem task);
+Result<void> queue_new_task_sheet(const std::weak_ptr<Shell>& main_window, TaskItem task);
 
 // Brings the main window to the front and opens the AI setup sheet there.
-Result<void> open_ai_setup_on_main_window(const std::weak_ptr<MailApp>& main_window);
+Result<void> open_ai_setup_on_main_window(const std::weak_ptr<Shell>& main_window);
 
 }  // namespace quillery

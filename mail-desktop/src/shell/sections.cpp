@@ -1,4 +1,4 @@
-#include "app/sections.h"
+#include "shell/sections.h"
 
 #include <array>
 

@@ -1,0 +1,42 @@
+// The services of the Shell interface that are more than a field's read.
+#include "app/mail_app.h"
+
+#include "qui/entity.h"
+
+namespace quillery {
+
+std::weak_ptr<Shell> MailApp::weak_shell() {
+    return std::static_pointer_cast<MailApp>(shared_from_this());
+}
+
+void MailApp::reveal_message(Section target, std::string message_id) {
+    navigate(std::move(target));
+    mailbox.reveal_message_id = std::move(message_id);
+    notify();
+}
+
+void MailApp::return_to_sheet(SheetKind kind) {
+    sheet = std::move(kind);
+    notify();
+}
+
+void MailApp::open_new_task_sheet(TaskItem prepared) {
+    task_editor.pending_task = std::move(prepared);
+    open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
+}
+
+void MailApp::keep_subscription(qui::Subscription subscription) { subscriptions.push_back(std::move(subscription)); }
+
+void MailApp::queue_job(std::string status, std::function<Finish(const MailArchive&, MailTransport&)> job) {
+    run_job<Finish>(std::move(status), std::move(job), [](MailApp& app, Finish finish) {
+        if (finish) finish(app);
+    });
+}
+
+void MailApp::spawn(std::function<Finish()> work) {
+    spawn_work<Finish>(std::move(work), [](MailApp& app, Finish finish) {
+        if (finish) finish(app);
+    });
+}
+
+}  // namespace quillery
