@@ -291,6 +291,9 @@ public:
     void update_preferences(const std::function<void(Preferences&)>& change) override;
     void queue_job(std::string status, std::function<Finish(const MailArchive&, MailTransport&)> job) override;
     void spawn(std::function<Finish()> work) override;
+    bool updates_configured() const override;
+    std::string update_action_label() const override;
+    void install_update() override;
 
 private:
     void retranslate_after_language_change();

@@ -2,6 +2,7 @@
 #include "app/mail_app.h"
 
 #include "qui/entity.h"
+#include "updates/updater.h"
 
 namespace quillery {
 
@@ -38,5 +39,11 @@ void MailApp::spawn(std::function<Finish()> work) {
         if (finish) finish(app);
     });
 }
+
+bool MailApp::updates_configured() const { return quillery::updates_configured(*this); }
+
+std::string MailApp::update_action_label() const { return quillery::update_action_label(*this); }
+
+void MailApp::install_update() { quillery::install_update(*this); }
 
 }  // namespace quillery

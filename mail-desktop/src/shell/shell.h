@@ -155,6 +155,11 @@ public:
     virtual void send_outbox_now(const std::string& item_id) = 0;
     virtual std::filesystem::path outbox_folder() const = 0;
     virtual void check_for_updates(bool manual) = 0;
+    // Whether any check can be made: a feed address is configured.
+    virtual bool updates_configured() const = 0;
+    // The update button's label and action, whatever the install's phase.
+    virtual std::string update_action_label() const = 0;
+    virtual void install_update() = 0;
     virtual void send_test_notification() = 0;
     virtual void switch_launch_at_login(bool on) = 0;
 
