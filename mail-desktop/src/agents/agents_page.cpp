@@ -169,7 +169,7 @@ std::string local_time_label(UtcTime moment, bool full_year) {
 
 qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     const AiClientsPageState& clients = app->settings.ai_clients;
-    if (!clients.check_done && !clients.busy) check_ai_clients(*app);
+    if (!clients.check_done && !clients.busy) check_ai_clients(app->settings.ai_clients, *app);
     PageScaffold page = page_scaffold("agents-page", 820);
     qui::Div column = std::move(page.column).gap(32).child(agents_header(app, window));
     if (no_client_connected(*app)) std::move(column).child(connect_hint(app, window));

@@ -1,7 +1,5 @@
 #include "ai_clients/ai_client_jobs.h"
 
-#include "app/mail_app.h"
-
 #include <exception>
 #include <iostream>
 
@@ -12,8 +10,6 @@ namespace {
 constexpr const char* kCheckDied = "Impossibile leggere le impostazioni. Riprova.";
 constexpr const char* kLinkDied = "Impossibile aggiornare il collegamento. Riprova.";
 constexpr std::uint64_t kAuditRows = 50;
-
-AiClientsPageState& page(MailApp& app) { return app.settings.ai_clients; }
 
 // A job that throws ends without a result, as a thread that died would.
 template <class R>
@@ -76,31 +72,30 @@ void migrate_legacy_registrations(const std::optional<std::filesystem::path>& se
     }
 }
 
-void check_ai_clients(MailApp& app) {
-    AiClientsPageState& state = page(app);
+void check_ai_clients(AiClientsPageState& state, Shell& shell) {
     if (state.busy) return;
-    if (app.is_demo) {
+    if (shell.demo_mode()) {
         state.check_done = true;
         state.server_found = true;
         state.client_status[static_cast<std::size_t>(AiClient::Claude)] = {.detail = std::nullopt, .configured = true, .current = true};
         return;
     }
     state.busy = true;
-    connection_check_task(app);
+    connection_check_task(state, shell);
 }
 
-void connection_check_task(MailApp& app) {
-    std::function<AiClientsReport()> work = [server = page(app).server_path, database = app.paths.database_path] {
+void connection_check_task(AiClientsPageState& state, Shell& shell) {
+    std::function<AiClientsReport()> work = [server = state.server_path, database = shell.data_paths().database_path] {
         return check_connections(server, database);
     };
-    app.spawn_work<std::optional<AiClientsReport>>([work] { return guarded(work); },
-                                                   [](MailApp& a, std::optional<AiClientsReport> report) {
-                                                       finish_connection_check(a, std::move(report));
-                                                   });
+    shell.spawn_work<std::optional<AiClientsReport>>(
+        [work] { return guarded(work); },
+        [ref = view_ref(shell, state)](Shell&, std::optional<AiClientsReport> report) {
+            ref([&](Shell& s, AiClientsPageState& st) { finish_connection_check(st, s, std::move(report)); });
+        });
 }
 
-void finish_connection_check(MailApp& app, std::optional<AiClientsReport> report) {
-    AiClientsPageState& state = page(app);
+void finish_connection_check(AiClientsPageState& state, Shell& shell, std::optional<AiClientsReport> report) {
     state.check_done = true;
     state.busy = false;
     if (report) {
@@ -108,31 +103,33 @@ void finish_connection_check(MailApp& app, std::optional<AiClientsReport> report
     } else {
         for (AiClientStatus& status : state.client_status) status.detail = kCheckDied;
     }
-    app.notify();
+    shell.redraw();
 }
 
-void link_ai_client(MailApp& app, AiClient client, bool connect) {
-    AiClientsPageState& state = page(app);
-    if (app.is_demo || state.busy) return;
+void link_ai_client(AiClientsPageState& state, Shell& shell, AiClient client, bool connect) {
+    if (shell.demo_mode() || state.busy) return;
     state.busy = true;
     state.last_action.reset();
-    client_link_task(app, client, connect);
-    app.notify();
+    client_link_task(state, shell, client, connect);
+    shell.redraw();
 }
 
-void client_link_task(MailApp& app, AiClient client, bool connect) {
-    std::function<ClientLinkResult()> work = [client, connect, server = page(app).server_path,
-                                              database = app.paths.database_path] {
+void client_link_task(AiClientsPageState& state, Shell& shell, AiClient client, bool connect) {
+    std::function<ClientLinkResult()> work = [client, connect, server = state.server_path,
+                                              database = shell.data_paths().database_path] {
         return link_client(client, connect, server, database);
     };
-    app.spawn_work<std::optional<ClientLinkResult>>(
-        [work] { return guarded(work); }, [client, connect](MailApp& a, std::optional<ClientLinkResult> result) {
-            finish_client_link(a, std::move(result), client, connect);
+    shell.spawn_work<std::optional<ClientLinkResult>>(
+        [work] { return guarded(work); },
+        [client, connect, ref = view_ref(shell, state)](Shell&, std::optional<ClientLinkResult> result) {
+            ref([&](Shell& s, AiClientsPageState& st) {
+                finish_client_link(st, s, std::move(result), client, connect);
+            });
         });
 }
 
-void finish_client_link(MailApp& app, std::optional<ClientLinkResult> result, AiClient client, bool connect) {
-    AiClientsPageState& state = page(app);
+void finish_client_link(AiClientsPageState& state, Shell& shell, std::optional<ClientLinkResult> result, AiClient client,
+                        bool connect) {
     state.busy = false;
     AiClientStatus& status = state.client_status[static_cast<std::size_t>(client)];
     if (!result) {
@@ -145,40 +142,41 @@ void finish_client_link(MailApp& app, std::optional<ClientLinkResult> result, Ai
             state.last_action = AiClientNote{client, connect ? "Fatto. Chiudi e riapri %@ per iniziare."
                                                              : "Scollegato. Riapri %@ per completare."};
     }
-    app.notify();
+    shell.redraw();
 }
 
-std::vector<AgentAuditEntry> agent_audit_entries(MailApp& app) {
-    AiClientsPageState& state = page(app);
-    const std::uint64_t revision = app.data_revision;
+std::vector<AgentAuditEntry> agent_audit_entries(AiClientsPageState& state, Shell& shell) {
+    const std::uint64_t revision = shell.snapshot_revision();
     const bool fresh = state.audit_cache && state.audit_cache->first == revision;
     if (!fresh && state.audit_loading != revision) {
         // Read in the background; the page shows the older list until it arrives.
         state.audit_loading = revision;
-        MailArchive store = app.store;
-        app.spawn_work<std::vector<AgentAuditEntry>>(
+        MailArchive store = shell.archive();
+        shell.spawn_work<std::vector<AgentAuditEntry>>(
             [store] {
                 auto entries = store.load_agent_audit(kAuditRows);
                 return entries ? std::move(*entries) : std::vector<AgentAuditEntry>();
             },
-            [revision](MailApp& a, std::vector<AgentAuditEntry> entries) {
-                AiClientsPageState& s = page(a);
-                if (s.audit_loading == revision) s.audit_loading.reset();
-                s.audit_cache.emplace(revision, std::move(entries));
-                a.notify();
+            [revision, ref = view_ref(shell, state)](Shell&, std::vector<AgentAuditEntry> entries) {
+                ref([&](Shell& a, AiClientsPageState& s) {
+                    if (s.audit_loading == revision) s.audit_loading.reset();
+                    s.audit_cache.emplace(revision, std::move(entries));
+                    a.redraw();
+                });
             });
     }
     return state.audit_cache ? state.audit_cache->second : std::vector<AgentAuditEntry>();
 }
 
-void toggle_assistants_advanced(MailApp& app) {
-    page(app).advanced_expanded = !page(app).advanced_expanded;
-    app.notify();
+void toggle_assistants_advanced(AiClientsPageState& state, Shell& shell) {
+    state.advanced_expanded = !state.advanced_expanded;
+    shell.redraw();
 }
 
-void start_registration_refresh(MailApp& app) {
-    if (app.is_demo) return;
-    app.executor.thread("quillery-mcp-entries", [server = page(app).server_path, database = app.paths.database_path] {
+void start_registration_refresh(const AiClientsPageState& state, Shell& shell) {
+    if (shell.demo_mode()) return;
+    const std::filesystem::path database = shell.data_paths().database_path;
+    shell.shell_executor().thread("quillery-mcp-entries", [server = state.server_path, database] {
         try {
             migrate_legacy_registrations(server, database, std::cerr);
         } catch (const std::exception& e) {

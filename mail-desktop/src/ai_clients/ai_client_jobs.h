@@ -1,10 +1,11 @@
 // The check, link and unlink jobs of the AI clients and the start-up refresh
 // of their entries. The file work runs in the background; every result comes
-// back to MailApp on the UI thread and is dropped when MailApp is gone.
+// back to the page's state on the UI thread and is dropped when the shell is gone.
 #pragma once
 
 #include "ai_clients/ai_clients_state.h"
 #include "ai_clients/registration.h"
+#include "shell/shell.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace quillery {
-
-class MailApp;
 
 struct ClientLinkResult {
     std::optional<Error> error;
@@ -33,16 +32,17 @@ void migrate_legacy_registrations(const std::optional<std::filesystem::path>& se
                                   const std::filesystem::path& database, std::ostream& log);
 
 // UI thread. A check or link while one is in flight does nothing.
-void check_ai_clients(MailApp& app);
-void link_ai_client(MailApp& app, AiClient client, bool connect);
-void connection_check_task(MailApp& app);
-void finish_connection_check(MailApp& app, std::optional<AiClientsReport> report);
-void client_link_task(MailApp& app, AiClient client, bool connect);
-void finish_client_link(MailApp& app, std::optional<ClientLinkResult> result, AiClient client, bool connect);
+void check_ai_clients(AiClientsPageState& state, Shell& shell);
+void link_ai_client(AiClientsPageState& state, Shell& shell, AiClient client, bool connect);
+void connection_check_task(AiClientsPageState& state, Shell& shell);
+void finish_connection_check(AiClientsPageState& state, Shell& shell, std::optional<AiClientsReport> report);
+void client_link_task(AiClientsPageState& state, Shell& shell, AiClient client, bool connect);
+void finish_client_link(AiClientsPageState& state, Shell& shell, std::optional<ClientLinkResult> result, AiClient client,
+                        bool connect);
 // The newest 50 audit entries, read once per data revision.
-std::vector<AgentAuditEntry> agent_audit_entries(MailApp& app);
-void toggle_assistants_advanced(MailApp& app);
+std::vector<AgentAuditEntry> agent_audit_entries(AiClientsPageState& state, Shell& shell);
+void toggle_assistants_advanced(AiClientsPageState& state, Shell& shell);
 // Outside demo mode, at start: migrates the entries in the background.
-void start_registration_refresh(MailApp& app);
+void start_registration_refresh(const AiClientsPageState& state, Shell& shell);
 
 }  // namespace quillery

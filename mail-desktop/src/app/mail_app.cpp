@@ -164,7 +164,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         if (event == InputEvent::Escape) self->style_view.contact_search->set_input_text("");
         if (event == InputEvent::Changed || event == InputEvent::Escape) self->notify();
     }));
-    subscribe_style_instructions(a);
+    subscribe_style_instructions(a.settings, a);
     a.subscriptions.push_back(a.label_editor.name->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
@@ -185,7 +185,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     start_updater(a);
     a.recover_outbox();
     // 12. Outside demo mode, the refresh of the AI clients' server entries.
-    start_registration_refresh(a);
+    start_registration_refresh(a.settings.ai_clients, a);
     // 13. The first load: at once in demo mode, otherwise in the background.
     a.reload_data();
     return app;

@@ -71,7 +71,7 @@ void MailApp::retranslate_after_language_change() {
     search_input->notify();
     retranslate_form_placeholders(0);
     retranslate_task_placeholders(*this);
-    retranslate_style_instructions_placeholder(*this);
+    retranslate_style_instructions_placeholder(settings);
     style_view.contact_search->set_placeholder(tr("Cerca contatto"));
     style_view.contact_search->notify();
     label_editor.name->set_placeholder(tr("es. Fatture"));

@@ -33,11 +33,11 @@ PageState page_state(const ModelInstallStatus& status) {
     }
 }
 
-QString failure_text(const MailApp& app) {
-    return q(tr_error(std::get<install_status::Failed>(app.local_model.install_status).text));
+QString failure_text(const ModelInstallStatus& status) {
+    return q(tr_error(std::get<install_status::Failed>(status).text));
 }
 
-QString header_description(const MailApp& app, PageState state) {
+QString header_description(const MailApp& app, const ModelInstallStatus& status, PageState state) {
     switch (state) {
         case PageState::NotDownloaded:
             return q(tr_args("Scarica il modello (%@) per usare l'AI: funziona interamente su questo computer.",
@@ -47,8 +47,8 @@ QString header_description(const MailApp& app, PageState state) {
         case PageState::Ready:
         case PageState::Loading: return tr_q("Il modello è sul computer e funziona anche senza connessione.");
         case PageState::Failed:
-            if (model_file_damaged(app.local_model.install_status)) return q(damaged_model_text());
-            return failure_text(app);
+            if (model_file_damaged(status)) return q(damaged_model_text());
+            return failure_text(status);
     }
     return {};
 }
@@ -65,53 +65,62 @@ qui::Div state_badge(PageState state) {
     return status_badge(tr_q("Non disponibile"), Tone::Warning);
 }
 
-qui::AnyElement overview_section(const SettingsContext& context, PageState state) {
-    const MailApp& app = *context.app;
+qui::AnyElement overview_section(const SettingsContext& context, const MailApp& app, PageState state) {
+    const ModelInstallStatus& status = context.shell.local_model_state().install_status;
     std::vector<qui::AnyElement> rows;
-    rows.push_back(settings_row(tr_q("AI locale"), header_description(app, state), "cpu",
+    rows.push_back(settings_row(tr_q("AI locale"), header_description(app, status, state), "cpu",
                                 qui::into_element(state_badge(state).id("ai-model-badge"))));
     rows.push_back(toggle_row(context, "ai-enabled", "Usa le funzioni AI",
                               "Spegnendo, spariscono tutti i pulsanti AI dell'app.", std::nullopt,
-                              app.preferences.ai_enabled, false,
-                              [](MailApp& a, bool on, qui::Window&) { a.set_ai_enabled(on); }));
+                              context.shell.user_preferences().ai_enabled, false,
+                              [](Shell& s, bool on, qui::Window&) { s.set_ai_enabled(on); }));
     return settings_section(std::nullopt, std::nullopt, std::move(rows));
 }
 
-qui::AnyElement delete_button(const SettingsContext& context, bool disabled) {
+// The model's install still runs on MailApp.
+SettingsAction on_app(const std::shared_ptr<MailApp>& app, void (*action)(MailApp&)) {
+    return [weak = std::weak_ptr<MailApp>(app), action](Shell&) {
+        if (auto a = weak.lock()) action(*a);
+    };
+}
+
+qui::AnyElement delete_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app, bool disabled) {
     return settings_button(context, "ai-model-delete", tr_q("Elimina modello"), ButtonVariant::Secondary,
-                           ButtonSize::Small, "trash", disabled, on_model_delete_clicked);
+                           ButtonSize::Small, "trash", disabled, on_app(app, on_model_delete_clicked));
 }
 
 // A damaged file can be removed alone, or removed and fetched again.
-qui::AnyElement damaged_file_buttons(const SettingsContext& context) {
+qui::AnyElement damaged_file_buttons(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
     return qui::into_element(qui::div()
                                  .flex()
                                  .flex_row()
                                  .flex_shrink_0()
                                  .items_center()
                                  .gap(8)
-                                 .child(delete_button(context, false))
-                                 .child(model_download_button("ai-model-download", context.app, context.window)));
+                                 .child(delete_button(context, app, false))
+                                 .child(model_download_button("ai-model-download", app, context.window)));
 }
 
-qui::AnyElement card_button(const SettingsContext& context, PageState state) {
+qui::AnyElement card_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app, PageState state) {
     switch (state) {
-        case PageState::NotDownloaded: return model_download_button("ai-model-download", context.app, context.window);
+        case PageState::NotDownloaded: return model_download_button("ai-model-download", app, context.window);
         case PageState::Failed:
-            if (model_file_damaged(context.app->local_model.install_status)) return damaged_file_buttons(context);
-            return model_download_button("ai-model-download", context.app, context.window);
+            if (model_file_damaged(context.shell.local_model_state().install_status))
+                return damaged_file_buttons(context, app);
+            return model_download_button("ai-model-download", app, context.window);
         case PageState::Downloading:
         case PageState::Verifying:
             return settings_button(context, "ai-model-cancel", tr_q("Annulla download"), ButtonVariant::Secondary,
-                                   ButtonSize::Medium, std::nullopt, false, cancel_model_download);
+                                   ButtonSize::Medium, std::nullopt, false, on_app(app, cancel_model_download));
         case PageState::Ready:
         case PageState::Loading: break;
     }
-    return delete_button(context, state == PageState::Loading);
+    return delete_button(context, app, state == PageState::Loading);
 }
 
-qui::AnyElement model_card(const SettingsContext& context, PageState state) {
-    const MailApp& app = *context.app;
+qui::AnyElement model_card(const SettingsContext& context, const std::shared_ptr<MailApp>& shared_app,
+                           PageState state) {
+    const MailApp& app = *shared_app;
     const Theme& theme = current_theme();
     qui::Div content =
         qui::div()
@@ -136,10 +145,10 @@ qui::AnyElement model_card(const SettingsContext& context, PageState state) {
                                   .child(qui::text(q(model_memory_note(app)))
                                              .text_size(13)
                                              .text_color(theme.text_secondary)))
-                       .child(card_button(context, state)));
+                       .child(card_button(context, shared_app, state)));
     if (auto progress = model_download_progress(app)) std::move(content).child(std::move(progress));
     if (state == PageState::Failed)
-        std::move(content).child(qui::text(failure_text(app))
+        std::move(content).child(qui::text(failure_text(context.shell.local_model_state().install_status))
                                      .id("ai-model-error")
                                      .text_size(13)
                                      .text_color(theme.danger));
@@ -157,11 +166,11 @@ qui::AnyElement coming_row(const char* title, const char* description, std::stri
 // The composer's assistant is built, so its row carries no "coming" badge and
 // the subtitle promises only what is still missing.
 qui::AnyElement features_section(const SettingsContext& context) {
-    const MailApp& app = *context.app;
+    const Preferences& p = context.shell.user_preferences();
     std::vector<qui::AnyElement> rows;
     rows.push_back(toggle_row(context, "ai-summaries", "Riassunti", "Il pulsante «Riassumi» nei messaggi.",
-                              "text.alignleft", app.preferences.ai_summaries, false,
-                              [](MailApp& a, bool on, qui::Window&) { a.set_ai_summaries(on); }));
+                              "text.alignleft", p.ai_summaries, false,
+                              [](Shell& s, bool on, qui::Window&) { s.set_ai_summaries(on); }));
     rows.push_back(settings_row(tr_q("Bozze e riscrittura"),
                                 tr_q("Risposte nel tuo stile, «Scrivi» e «Riscrivi» nella composizione."),
                                 "square.and.pencil", nullptr));
@@ -174,7 +183,7 @@ qui::AnyElement features_section(const SettingsContext& context) {
                          tr_q("L'AI locale scrive i riassunti e ti aiuta a scrivere le email. Domande e to-do "
                               "automatici arriveranno con un aggiornamento."),
                          std::move(rows)),
-        !app.preferences.ai_enabled);
+        !p.ai_enabled);
 }
 
 qui::AnyElement instructions_block(const SettingsContext& context) {
@@ -193,47 +202,46 @@ qui::AnyElement instructions_block(const SettingsContext& context) {
             .child(qui::text(tr_q("Regole che l'AI segue sempre quando scrive per te."))
                        .text_size(13)
                        .text_color(theme.text_secondary))
-            .child(input_box(context.window, context.app->settings.style_instructions).min_h(76).py(8).items_start()));
+            .child(input_box(context.window, context.settings.style_instructions).min_h(76).py(8).items_start()));
 }
 
 qui::AnyElement writing_section(const SettingsContext& context) {
-    const MailApp& app = *context.app;
-    const Preferences& p = app.preferences;
+    const Preferences& p = context.shell.user_preferences();
     std::vector<qui::AnyElement> rows;
     rows.push_back(toggle_row(context, "ai-use-style", "Imita il mio stile",
-                              app.style_profile ? "Saluti, chiusure, tu o Lei: come scrivi tu a ogni persona."
-                                                : "Non ha ancora studiato le tue email inviate: fallo da Stile di "
-                                                  "scrittura.",
+                              context.shell.snapshot().style_profile
+                                  ? "Saluti, chiusure, tu o Lei: come scrivi tu a ogni persona."
+                                  : "Non ha ancora studiato le tue email inviate: fallo da Stile di scrittura.",
                               std::nullopt, p.ai_use_style, false,
-                              [](MailApp& a, bool on, qui::Window&) { a.set_ai_use_style(on); }));
+                              [](Shell& s, bool on, qui::Window&) { s.set_ai_use_style(on); }));
     rows.push_back(picker_row<AiLength>(
         context, "ai-length", "Lunghezza dei testi", nullptr, p.ai_length,
         {{AiLength::short_, tr_q("Brevi")}, {AiLength::balanced, tr_q("Normali")}, {AiLength::detailed, tr_q("Dettagliate")}},
-        false, [](MailApp& a, const AiLength& v, qui::Window&) { a.set_ai_length(static_cast<std::size_t>(v)); }));
+        false, [](Shell& s, const AiLength& v, qui::Window&) { s.set_ai_length(static_cast<std::size_t>(v)); }));
     rows.push_back(picker_row<std::string>(
         context, "ai-language", "Lingua delle risposte", nullptr, p.ai_language.empty() ? "" : "app",
         {{"", tr_q("Come l'email ricevuta")}, {"app", tr_q("Sempre nella lingua dell'app")}}, false,
-        [](MailApp& a, const std::string& v, qui::Window&) { a.set_ai_language(v); }));
+        [](Shell& s, const std::string& v, qui::Window&) { s.set_ai_language(v); }));
     rows.push_back(picker_row<AiCreativity>(
         context, "ai-creativity", "Creatività", "Precisa resta vicina alle tue parole, Creativa varia di più.",
         p.ai_creativity,
         {{AiCreativity::precise, tr_q("Precisa")}, {AiCreativity::balanced, tr_q("Equilibrata")},
          {AiCreativity::creative, tr_q("Creativa")}},
-        false, [](MailApp& a, const AiCreativity& v, qui::Window&) { a.set_ai_creativity(static_cast<std::size_t>(v)); }));
+        false, [](Shell& s, const AiCreativity& v, qui::Window&) { s.set_ai_creativity(static_cast<std::size_t>(v)); }));
     rows.push_back(instructions_block(context));
     rows.push_back(link_row(context, "ai-link-style", "Stile di scrittura",
                             "Analizza le email inviate e guarda cosa ha imparato", "text.quote",
-                            [](MailApp& a, qui::Window&) { a.navigate(Section::of(Section::Kind::Style)); }));
+                            [](Shell& s, qui::Window&) { s.navigate(Section::of(Section::Kind::Style)); }));
     return disabled_overlay(settings_section(tr_q("Come scrive"), std::nullopt, std::move(rows)), !p.ai_enabled);
 }
 
 }  // namespace
 
-SettingsBlocks render_ai_settings(const SettingsContext& context) {
-    const PageState state = page_state(context.app->local_model.install_status);
+SettingsBlocks render_ai_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+    const PageState state = page_state(context.shell.local_model_state().install_status);
     SettingsBlocks blocks;
-    blocks.push_back(overview_section(context, state));
-    if (context.app->preferences.ai_enabled) blocks.push_back(model_card(context, state));
+    blocks.push_back(overview_section(context, *app, state));
+    if (context.shell.user_preferences().ai_enabled) blocks.push_back(model_card(context, app, state));
     blocks.push_back(features_section(context));
     blocks.push_back(writing_section(context));
     blocks.push_back(note_line("lock", tr_q("Quillery non usa AI nel cloud: nessun testo viene inviato a servizi esterni.")));

@@ -1,6 +1,5 @@
 // The Appearance page: the theme with its miniature windows, the accent
 // swatches, and sample controls that show the accent and react to nothing.
-#include "app/mail_app.h"
 #include "settings/settings_pages.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
@@ -77,9 +76,9 @@ qui::AnyElement theme_thumbnail(Appearance option, std::uint8_t accent) {
 
 qui::AnyElement theme_card(const SettingsContext& context) {
     const Theme& theme = current_theme();
-    const Preferences& p = context.app->preferences;
+    const Preferences& p = context.shell.user_preferences();
     const auto accent = static_cast<std::uint8_t>(p.accent);
-    std::weak_ptr<MailApp> weak = context.app;
+    std::weak_ptr<Shell> weak = context.shell.weak_shell();
     qui::Div row = qui::div().flex().flex_row().p(16).gap(16);
     for (const ThemeOption& option : kThemeOptions) {
         const bool current = p.appearance == option.value;
@@ -92,7 +91,7 @@ qui::AnyElement theme_card(const SettingsContext& context) {
                               .gap(8)
                               .cursor_pointer()
                               .on_click([weak, value = option.value](const qui::ClickEvent&, qui::Window&) {
-                                  if (auto app = weak.lock()) app->set_appearance(static_cast<std::size_t>(value));
+                                  if (auto shell = weak.lock()) shell->set_appearance(static_cast<std::size_t>(value));
                               })
                               .child(qui::div()
                                          .flex()
@@ -115,8 +114,8 @@ qui::AnyElement theme_card(const SettingsContext& context) {
 
 qui::AnyElement accent_card(const SettingsContext& context) {
     const Theme& theme = current_theme();
-    const auto current_accent = static_cast<std::size_t>(context.app->preferences.accent);
-    std::weak_ptr<MailApp> weak = context.app;
+    const auto current_accent = static_cast<std::size_t>(context.shell.user_preferences().accent);
+    std::weak_ptr<Shell> weak = context.shell.weak_shell();
     qui::Div row = qui::div().flex().flex_row().py(16).px(12).gap(12);
     for (std::size_t i = 0; i < kAccentCount; ++i) {
         const bool current = i == current_accent;
@@ -138,7 +137,7 @@ qui::AnyElement accent_card(const SettingsContext& context) {
                               .gap(6)
                               .cursor_pointer()
                               .on_click([weak, i](const qui::ClickEvent&, qui::Window&) {
-                                  if (auto app = weak.lock()) app->set_accent(i);
+                                  if (auto shell = weak.lock()) shell->set_accent(i);
                               })
                               .child(qui::div()
                                          .size(38)

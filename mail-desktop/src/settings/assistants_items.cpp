@@ -72,18 +72,22 @@ qui::AnyElement client_buttons(const SettingsContext& context, const AiClientsPa
     if (status.configured) {
         std::move(buttons).child(settings_button(context, "connector-unlink-" + key, tr_q("Scollega"),
                                                  ButtonVariant::Ghost, ButtonSize::Small, std::nullopt, held,
-                                                 [client](MailApp& a) { link_ai_client(a, client, false); }));
+                                                 with_settings(context, [client](Shell& s, SettingsState& settings) {
+                                                     link_ai_client(settings.ai_clients, s, client, false);
+                                                 })));
     } else {
         const std::string page = kLooks[static_cast<std::size_t>(client)].download_page;
         std::move(buttons).child(settings_button(context, "connector-download-" + key, tr_q("Scarica l’app"),
                                                  ButtonVariant::Ghost, ButtonSize::Small, std::nullopt, false,
-                                                 [page](MailApp& a) { open_web_page(a, page); }));
+                                                 [page](Shell& s) { open_web_page(s, page); }));
     }
     if (!status.current)
         std::move(buttons).child(settings_button(
             context, "connector-link-" + key, tr_q(status.configured ? "Aggiorna" : "Collega"), ButtonVariant::Primary,
             ButtonSize::Small, "link", held || status.detail.has_value() || !state.server_found,
-            [client](MailApp& a) { link_ai_client(a, client, true); }));
+            with_settings(context, [client](Shell& s, SettingsState& settings) {
+                link_ai_client(settings.ai_clients, s, client, true);
+            })));
     return qui::into_element(std::move(buttons));
 }
 

@@ -38,15 +38,22 @@ constexpr const char* kDemoServerPath = "C:\\Program Files\\Quillery\\quillery-m
 constexpr const char* kDemoServerPath = "/opt/Quillery/quillery-mcp";
 #endif
 
-const AiClientsPageState& page_state(const MailApp& app) { return app.settings.ai_clients; }
+// The agents' policy setters and access card still work on MailApp.
+SwitchHandler on_app(const std::shared_ptr<MailApp>& app, void (*setter)(MailApp&, bool)) {
+    return [weak = std::weak_ptr<MailApp>(app), setter](Shell&, bool on, qui::Window&) {
+        if (auto a = weak.lock()) setter(*a, on);
+    };
+}
 
-qui::AnyElement how_it_works(const MailApp& app) {
+qui::AnyElement how_it_works(const SettingsContext& context) {
     const Theme& theme = current_theme();
-    const auto& statuses = page_state(app).client_status;
+    const Shell& shell = context.shell;
+    const auto& statuses = context.settings.ai_clients.client_status;
     const bool linked = statuses[0].current || statuses[1].current;
     const std::vector<SettingsStep> steps{
         {tr("**Collega** Claude o ChatGPT qui sotto, poi chiudi e riapri l’app."), linked},
-        {tr("**Accendi l’accesso** alla posta, per il tempo che preferisci."), agent_access_active(app.agent_policy, app.executor.utc_now())}};
+        {tr("**Accendi l’accesso** alla posta, per il tempo che preferisci."),
+         agent_access_active(shell.snapshot().agent_policy, shell.shell_executor().utc_now())}};
     return qui::into_element(
         card(24, 16)
             .id("assistants-how")
@@ -67,8 +74,8 @@ qui::AnyElement server_missing_line() {
 }
 
 qui::AnyElement connected_apps(const SettingsContext& context) {
-    const MailApp& app = *context.app;
-    const AiClientsPageState& state = page_state(app);
+    const bool demo = context.shell.demo_mode();
+    const AiClientsPageState& state = context.settings.ai_clients;
     qui::Div header = qui::div()
                           .flex()
                           .flex_row()
@@ -76,27 +83,28 @@ qui::AnyElement connected_apps(const SettingsContext& context) {
                           .justify_between()
                           .child(settings_hint(tr_q("App collegate")))
                           .child(settings_button(context, "connector-refresh", tr_q("Ricontrolla"), ButtonVariant::Ghost,
-                                                 ButtonSize::Small, std::nullopt, state.busy || app.is_demo,
-                                                 [](MailApp& a) { check_ai_clients(a); }));
+                                                 ButtonSize::Small, std::nullopt, state.busy || demo,
+                                                 with_settings(context, [](Shell& s, SettingsState& settings) {
+                                                     check_ai_clients(settings.ai_clients, s);
+                                                 })));
     std::vector<qui::AnyElement> rows;
-    for (AiClient client : kAiClients) rows.push_back(render_ai_client_row(context, state, app.is_demo, client));
+    for (AiClient client : kAiClients) rows.push_back(render_ai_client_row(context, state, demo, client));
     qui::Div column = qui::div().flex().flex_col().gap(8).child(std::move(header)).child(settings_section(
         std::nullopt,
         tr_q("Quillery aggiunge una voce alle impostazioni dell’app su questo computer e ne conserva una copia di "
              "sicurezza. Non servono account, indirizzi o terminale."),
         std::move(rows)));
-    if (app.is_demo)
+    if (demo)
         std::move(column).child(note_line("info.circle", tr_q("Nella demo i collegamenti alle app sono disabilitati.")));
     if (!state.busy && state.check_done && !state.server_found) std::move(column).child(server_missing_line());
     return qui::into_element(std::move(column));
 }
 
 // The mailboxes agents see: every one while the policy names none.
-qui::AnyElement render_agent_account_rows(const SettingsContext& context) {
-    const MailApp& app = *context.app;
-    const auto& allowed = app.agent_policy.allowedAccountIds;
+qui::AnyElement render_agent_account_rows(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+    const auto& allowed = context.shell.snapshot().agent_policy.allowedAccountIds;
     qui::Div rows = qui::div().flex().flex_col().gap(6);
-    for (const Account& account : app.accounts) {
+    for (const Account& account : context.shell.snapshot().accounts) {
         const bool visible = !allowed || allowed->contains(account.id);
         const std::string domain = account_icon_domain(account);
         std::move(rows).child(
@@ -109,19 +117,19 @@ qui::AnyElement render_agent_account_rows(const SettingsContext& context) {
                               account.displayName, parse_hex_color(account.colorHex, current_theme().text_muted), 14))
                 .child(qui::div().flex_1().min_w(0).child(qui::text(q(account.displayName)).truncate()))
                 .child(titled_control(toggle_control(context, "agent-account-" + account.id, visible,
-                                                     app.agents.policy_saving, account.id,
-                                                     [](MailApp& a, const std::string& id, bool, qui::Window&) {
-                                                         toggle_agent_account(a, id);
+                                                     app->agents.policy_saving, account.id,
+                                                     [weak = std::weak_ptr<MailApp>(app)](Shell&, const std::string& id,
+                                                                                          bool, qui::Window&) {
+                                                         if (auto a = weak.lock()) toggle_agent_account(*a, id);
                                                      }),
                                       q(account.displayName))));
     }
     return qui::into_element(std::move(rows));
 }
 
-qui::AnyElement permissions(const SettingsContext& context) {
-    const MailApp& app = *context.app;
-    const AgentAccessPolicy& policy = app.agent_policy;
-    const bool saving = app.agents.policy_saving;
+qui::AnyElement permissions(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+    const AgentAccessPolicy& policy = context.shell.snapshot().agent_policy;
+    const bool saving = app->agents.policy_saving;
     std::vector<qui::AnyElement> rows;
     rows.push_back(settings_row(tr_q("Leggere la posta"), tr_q("Cercare e aprire i messaggi delle caselle consentite."),
                                 "envelope.open", qui::into_element(status_badge(tr_q("Incluso"), Tone::Neutral))));
@@ -129,15 +137,15 @@ qui::AnyElement permissions(const SettingsContext& context) {
         tr_q("Preparare bozze"), tr_q("Le trovi in Agenti: le rivedi e le invii tu. Inviare da soli non possono mai."),
         "square.and.pencil",
         toggle_control(context, "agent-allow-drafts", policy.allowDrafts, saving,
-                       [](MailApp& a, bool on, qui::Window&) { set_agent_allow_drafts(a, on); })));
+                       on_app(app, set_agent_allow_drafts))));
     rows.push_back(settings_row(tr_q("Gestire i to-do"), tr_q("Creare to-do dalle email e spostarli nella bacheca."),
                                 "checklist",
                                 toggle_control(context, "agent-allow-tasks", policy.allowTasks, saving,
-                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_tasks(a, on); })));
+                                               on_app(app, set_agent_allow_tasks))));
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 toggle_control(context, "agent-allow-labels", policy.allowLabels, saving,
-                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a, on); })));
-    if (app.accounts.size() > 1)
+                                               on_app(app, set_agent_allow_labels))));
+    if (context.shell.snapshot().accounts.size() > 1)
         rows.push_back(qui::into_element(
             qui::div()
                 .id("agent-accounts")
@@ -146,13 +154,13 @@ qui::AnyElement permissions(const SettingsContext& context) {
                 .gap(8)
                 .p(16)
                 .child(qui::text(tr_q("Caselle visibili")).font_weight(480).text_color(current_theme().text))
-                .child(render_agent_account_rows(context))));
+                .child(render_agent_account_rows(context, app))));
     return settings_section(tr_q("Cosa possono fare"), std::nullopt, std::move(rows));
 }
 
-std::string server_path_text(const MailApp& app) {
-    if (app.is_demo) return kDemoServerPath;
-    const auto& path = page_state(app).server_path;
+std::string server_path_text(const SettingsContext& context) {
+    if (context.shell.demo_mode()) return kDemoServerPath;
+    const auto& path = context.settings.ai_clients.server_path;
     return path ? path->string() : std::string();
 }
 
@@ -162,9 +170,7 @@ qui::Div group_title(const char* title) {
 
 qui::AnyElement advanced(const SettingsContext& context) {
     const Theme& theme = current_theme();
-    const MailApp& app = *context.app;
-    const AiClientsPageState& state = page_state(app);
-    std::weak_ptr<MailApp> weak = context.app;
+    const AiClientsPageState& state = context.settings.ai_clients;
     qui::Div toggle = qui::div()
                           .id("assistants-advanced")
                           .flex()
@@ -177,8 +183,11 @@ qui::AnyElement advanced(const SettingsContext& context) {
                           .text_color(theme.text_secondary)
                           .child(qui::text(tr_q("Avanzate: terminale e strumenti")))
                           .child(icon(state.advanced_expanded ? "chevron.down" : "chevron.right", 9))
-                          .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                              if (auto a = weak.lock()) toggle_assistants_advanced(*a);
+                          .on_click([ref = view_ref(context.shell, context.settings)](const qui::ClickEvent&,
+                                                                                      qui::Window&) {
+                              ref([](Shell& s, SettingsState& settings) {
+                                  toggle_assistants_advanced(settings.ai_clients, s);
+                              });
                           });
     qui::Div column = qui::div().flex().flex_col().gap(8).child(
         accessible(qui::into_element(std::move(toggle)), qui::AccessibleRole::Button,
@@ -189,7 +198,7 @@ qui::AnyElement advanced(const SettingsContext& context) {
         qui::text(tr_q("Per Claude Code e Codex CLI, che usano il server sul computer."))
             .text_size(13)
             .text_color(theme.text_secondary));
-    if (const std::string path = server_path_text(app); !path.empty()) {
+    if (const std::string path = server_path_text(context); !path.empty()) {
         const std::string quoted = terminal_quoted(path);
         std::move(terminal)
             .child(code_block("mcp-claude-code", q("claude mcp add --scope user quillery -- " + quoted)))
@@ -205,7 +214,7 @@ qui::AnyElement advanced(const SettingsContext& context) {
                         .child(std::move(terminal))
                         .child(qui::div().flex().flex_col().gap(8).child(group_title("Strumenti offerti")).child(
                             std::move(tools)));
-    if (!app.is_demo && !state.busy && state.check_done && !state.server_found)
+    if (!context.shell.demo_mode() && !state.busy && state.check_done && !state.server_found)
         std::move(body).child(server_missing_line());
     return qui::into_element(std::move(column).child(std::move(body)));
 }
@@ -213,7 +222,8 @@ qui::AnyElement advanced(const SettingsContext& context) {
 qui::AnyElement access_log(const SettingsContext& context) {
     const Theme& theme = current_theme();
     std::vector<qui::AnyElement> rows =
-        access_log_rows(agent_audit_entries(*context.app), theme.text_secondary, theme.text_muted);
+        access_log_rows(agent_audit_entries(context.settings.ai_clients, context.shell), theme.text_secondary,
+                        theme.text_muted);
     if (rows.empty())
         rows.push_back(settings_row(tr_q("Nessuna richiesta finora"), std::nullopt, std::nullopt, nullptr));
     return settings_section(
@@ -223,15 +233,14 @@ qui::AnyElement access_log(const SettingsContext& context) {
 
 }  // namespace
 
-SettingsBlocks render_assistants_settings(const SettingsContext& context) {
-    MailApp& app = *context.app;
-    const AiClientsPageState& state = page_state(app);
-    if (!state.check_done && !state.busy) check_ai_clients(app);
+SettingsBlocks render_assistants_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+    AiClientsPageState& state = context.settings.ai_clients;
+    if (!state.check_done && !state.busy) check_ai_clients(state, context.shell);
     SettingsBlocks blocks;
-    blocks.push_back(how_it_works(app));
+    blocks.push_back(how_it_works(context));
     blocks.push_back(connected_apps(context));
-    blocks.push_back(render_agent_access_card(context.app, context.window));
-    blocks.push_back(permissions(context));
+    blocks.push_back(render_agent_access_card(app, context.window));
+    blocks.push_back(permissions(context, app));
     blocks.push_back(advanced(context));
     blocks.push_back(access_log(context));
     return blocks;

@@ -1,28 +1,33 @@
 // The builders of the settings pages: each returns the page's blocks in order,
-// read from MailApp at every drawing; every change goes through a preference
-// setter or another operation of MailApp.
+// read from the shell and the settings' state at every drawing; every change
+// goes through a preference setter or another operation of the shell. The
+// Labels, AI and assistants pages also get MailApp, which the label editor,
+// the model's install and the agents' policy still work on.
 #pragma once
 
 #include "settings/settings_rows.h"
 
+#include <memory>
 #include <vector>
 
 namespace quillery {
+
+class MailApp;
 
 using SettingsBlocks = std::vector<qui::AnyElement>;
 
 SettingsBlocks render_general_settings(const SettingsContext& context);
 SettingsBlocks render_appearance_settings(const SettingsContext& context);
 SettingsBlocks render_notifications_settings(const SettingsContext& context);
-SettingsBlocks render_labels_settings(const SettingsContext& context);
+SettingsBlocks render_labels_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
 SettingsBlocks render_reading_settings(const SettingsContext& context);
 SettingsBlocks render_composing_settings(const SettingsContext& context);
-SettingsBlocks render_ai_settings(const SettingsContext& context);
+SettingsBlocks render_ai_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
 SettingsBlocks render_updates_settings(const SettingsContext& context);
 SettingsBlocks render_support_settings(const SettingsContext& context);
-SettingsBlocks render_assistants_settings(const SettingsContext& context);
+SettingsBlocks render_assistants_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
 
 // The header action of the Labels page (`settings-new-label`).
-qui::AnyElement new_label_button(const SettingsContext& context);
+qui::AnyElement new_label_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
 
 }  // namespace quillery

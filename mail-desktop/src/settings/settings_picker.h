@@ -22,7 +22,7 @@ struct PickerOption {
 };
 
 template <class V>
-using PickHandler = std::function<void(MailApp&, const V&, qui::Window&)>;
+using PickHandler = std::function<void(Shell&, const V&, qui::Window&)>;
 
 // The index of the first option whose value equals `current`.
 template <class V>
@@ -49,12 +49,12 @@ qui::AnyElement picker_row(const SettingsContext& context, std::string id, const
                            PickHandler<V> handler) {
     const auto match = first_matching_option(current, options);
     QString shown = match ? options[*match].label : QStringLiteral("—");
-    std::weak_ptr<MailApp> weak = context.app;
+    std::weak_ptr<Shell> weak = context.shell.weak_shell();
     auto shared_handler = std::make_shared<PickHandler<V>>(std::move(handler));
     std::vector<PickerItem> items;
     for (const PickerOption<V>& option : options)
         items.push_back({option.label, option.value == current, [weak, shared_handler, value = option.value](qui::Window& window) {
-                             if (auto app = weak.lock()) (*shared_handler)(*app, value, window);
+                             if (auto shell = weak.lock()) (*shared_handler)(*shell, value, window);
                          }});
     return picker_row_of(context, std::move(id), title, description, std::move(shown), std::move(items), disabled);
 }

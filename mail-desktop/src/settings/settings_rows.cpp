@@ -1,7 +1,6 @@
 #include "settings/settings_rows.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "text_selection/selection_pass.h"
 #include "qui/accessible_tree.h"
@@ -44,11 +43,11 @@ qui::Element* first_node(qui::Element& element) {
 }
 
 qui::AnyElement switch_with(const SettingsContext& context, std::string id, bool checked, bool disabled,
-                            std::function<void(MailApp&, bool, qui::Window&)> handler) {
-    std::weak_ptr<MailApp> weak = context.app;
+                            SwitchHandler handler) {
+    std::weak_ptr<Shell> weak = context.shell.weak_shell();
     qui::AnyElement control = qui::into_element(
         toggle_switch(std::move(id), checked, [weak, handler = std::move(handler)](bool on, qui::Window& window) {
-            if (auto app = weak.lock()) handler(*app, on, window);
+            if (auto shell = weak.lock()) handler(*shell, on, window);
         }));
     // The overlay stops clicks; a screen reader must not press through it either.
     control->interactivity().accessible.disabled = disabled;
@@ -58,6 +57,10 @@ qui::AnyElement switch_with(const SettingsContext& context, std::string id, bool
 }  // namespace
 
 QString tr_q(std::string_view source) { return QString::fromStdString(tr(source)); }
+
+SettingsAction with_settings(const SettingsContext& context, std::function<void(Shell&, SettingsState&)> action) {
+    return [ref = view_ref(context.shell, context.settings), action = std::move(action)](Shell&) { ref(action); };
+}
 
 qui::Div settings_hint(QString text) { return caption(std::move(text), kSettingsCaptionId); }
 
@@ -158,9 +161,9 @@ qui::AnyElement toggle_control(const SettingsContext& context, std::string id, b
 qui::AnyElement toggle_control(const SettingsContext& context, std::string id, bool checked, bool disabled,
                                std::string carried, AccountSwitchHandler handler) {
     return switch_with(context, std::move(id), checked, disabled,
-                       [carried = std::move(carried), handler = std::move(handler)](MailApp& app, bool on,
+                       [carried = std::move(carried), handler = std::move(handler)](Shell& shell, bool on,
                                                                                     qui::Window& window) {
-                           handler(app, carried, on, window);
+                           handler(shell, carried, on, window);
                        });
 }
 
@@ -174,7 +177,7 @@ qui::AnyElement toggle_row(const SettingsContext& context, std::string id, const
 qui::AnyElement link_row(const SettingsContext& context, std::string id, const char* title, const char* description,
                          std::string icon, LinkHandler handler) {
     const Theme& theme = current_theme();
-    std::weak_ptr<MailApp> weak = context.app;
+    std::weak_ptr<Shell> weak = context.shell.weak_shell();
     const qui::Hsla tint = theme.ink.alpha_mul(0.03f);
     // A column, so that the row inside spans the card like every other row.
     qui::Div link = qui::div()
@@ -184,7 +187,7 @@ qui::AnyElement link_row(const SettingsContext& context, std::string id, const c
                         .cursor_pointer()
                         .hover([tint](qui::StyleSetter& s) { s.bg(tint); })
                         .on_click([weak, handler = std::move(handler)](const qui::ClickEvent&, qui::Window& window) {
-                            if (auto app = weak.lock()) handler(*app, window);
+                            if (auto shell = weak.lock()) handler(*shell, window);
                         })
                         .child(settings_row(tr_q(title), optional_tr(description), std::move(icon),
                                             qui::into_element(quillery::icon("chevron.right", 11, theme.text_muted))));
@@ -195,20 +198,20 @@ qui::AnyElement link_row(const SettingsContext& context, std::string id, const c
 
 qui::AnyElement settings_button(const SettingsContext& context, std::string id, QString label, ButtonVariant variant,
                                 ButtonSize size, std::optional<std::string> icon, bool disabled,
-                                std::function<void(MailApp&)> action) {
-    std::weak_ptr<MailApp> weak = context.app;
+                                SettingsAction action) {
+    std::weak_ptr<Shell> weak = context.shell.weak_shell();
     Button button(std::move(id), variant, size);
     button.label = label;
     button.icon = std::move(icon);
     button.disabled = disabled;
     button.handler = [weak, action = std::move(action)](const qui::ClickEvent&, qui::Window&) {
-        if (auto app = weak.lock()) action(*app);
+        if (auto shell = weak.lock()) action(*shell);
     };
     return accessible(button.render(context.window), qui::AccessibleRole::Button, std::move(label));
 }
 
-void open_web_page(MailApp& app, const std::string& url) {
-    if (app.hooks.open_web_link) app.hooks.open_web_link(url);
+void open_web_page(Shell& shell, const std::string& url) {
+    if (shell.desktop_hooks().open_web_link) shell.desktop_hooks().open_web_link(url);
 }
 
 qui::AnyElement note_line(std::string_view icon, QString text) {

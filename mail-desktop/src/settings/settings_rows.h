@@ -1,11 +1,13 @@
 // The pieces every settings page is built from: captioned cards of rows, the
 // standard row, switches, the dimming of a disabled control, link rows, notes,
 // status lines and numbered steps with bold parts. Stateless builders of the
-// render pass; a control's handler reaches the view through a weak handle and
-// does nothing once the view is gone.
+// render pass; a control's handler reaches the shell through a weak handle and
+// does nothing once the shell is gone.
 #pragma once
 
 #include "qui/div.h"
+#include "settings/settings_state.h"
+#include "shell/shell.h"
 #include "qui/text.h"
 #include "ui/button.h"
 
@@ -21,17 +23,21 @@
 
 namespace quillery {
 
-class MailApp;
-
-// The view being drawn and its window: what a control binds its handler to.
+// The shell, the settings' own state and the window being drawn: what a
+// control binds its handler to.
 struct SettingsContext {
-    std::shared_ptr<MailApp> app;
+    Shell& shell;
+    SettingsState& settings;
     qui::Window& window;
 };
 
-using SwitchHandler = std::function<void(MailApp&, bool on, qui::Window&)>;
-using AccountSwitchHandler = std::function<void(MailApp&, const std::string& carried, bool on, qui::Window&)>;
-using LinkHandler = std::function<void(MailApp&, qui::Window&)>;
+using SwitchHandler = std::function<void(Shell&, bool on, qui::Window&)>;
+using AccountSwitchHandler = std::function<void(Shell&, const std::string& carried, bool on, qui::Window&)>;
+using LinkHandler = std::function<void(Shell&, qui::Window&)>;
+using SettingsAction = std::function<void(Shell&)>;
+
+// An action on the settings' own state, run only while the shell holding it lives.
+SettingsAction with_settings(const SettingsContext& context, std::function<void(Shell&, SettingsState&)> action);
 
 // The element ids of a caption's text (of a group of rows, or of a card of
 // its own) and of a row's title: what a page shows by name, and so what the
@@ -83,9 +89,9 @@ qui::AnyElement link_row(const SettingsContext& context, std::string id, const c
 // A button whose click runs `action` on the view while it exists.
 qui::AnyElement settings_button(const SettingsContext& context, std::string id, QString label, ButtonVariant variant,
                                 ButtonSize size, std::optional<std::string> icon, bool disabled,
-                                std::function<void(MailApp&)> action);
+                                SettingsAction action);
 // Opens `url` in the web browser, where the desktop offers one.
-void open_web_page(MailApp& app, const std::string& url);
+void open_web_page(Shell& shell, const std::string& url);
 
 qui::AnyElement note_line(std::string_view icon, QString text);
 qui::AnyElement status_line(std::string_view icon, QString text, qui::Hsla color);

@@ -37,36 +37,36 @@ SettingsBlocks one_block(qui::AnyElement element) {
     return blocks;
 }
 
-SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
+SettingsBlocks page_blocks(const SettingsContext& context, const std::shared_ptr<MailApp>& app, SettingsPage page) {
     switch (page) {
         case SettingsPage::General: return render_general_settings(context);
         case SettingsPage::Appearance: return render_appearance_settings(context);
         case SettingsPage::Notifications: return render_notifications_settings(context);
         case SettingsPage::Reading: return render_reading_settings(context);
         case SettingsPage::Composing: return render_composing_settings(context);
-        case SettingsPage::Labels: return render_labels_settings(context);
+        case SettingsPage::Labels: return render_labels_settings(context, app);
         case SettingsPage::Updates: return render_updates_settings(context);
         case SettingsPage::Support: return render_support_settings(context);
-        case SettingsPage::Accounts: return one_block(render_accounts_settings(context.app, context.window));
-        case SettingsPage::Signatures: return one_block(render_signatures_settings(context.app, context.window));
-        case SettingsPage::Ai: return render_ai_settings(context);
-        case SettingsPage::Assistants: return render_assistants_settings(context);
+        case SettingsPage::Accounts: return one_block(render_accounts_settings(app, context.window));
+        case SettingsPage::Signatures: return one_block(render_signatures_settings(app, context.window));
+        case SettingsPage::Ai: return render_ai_settings(context, app);
+        case SettingsPage::Assistants: return render_assistants_settings(context, app);
     }
     return {};
 }
 
-qui::AnyElement header_action(const SettingsContext& context, SettingsPage page) {
-    if (page == SettingsPage::Accounts) return render_add_account_button(context.app, context.window);
-    if (page == SettingsPage::Labels) return new_label_button(context);
+qui::AnyElement header_action(const SettingsContext& context, const std::shared_ptr<MailApp>& app, SettingsPage page) {
+    if (page == SettingsPage::Accounts) return render_add_account_button(app, context.window);
+    if (page == SettingsPage::Labels) return new_label_button(context, app);
     return nullptr;
 }
 
 // The style instructions show the stored text once per run, on the first
 // drawing of any page; later the input keeps what the user typed.
-void fill_inputs_once(MailApp& app) {
-    if (app.settings.inputs_filled) return;
-    app.settings.inputs_filled = true;
-    app.settings.style_instructions->set_input_text(app.preferences.ai_custom_instructions);
+void fill_inputs_once(SettingsState& settings, const Shell& shell) {
+    if (settings.inputs_filled) return;
+    settings.inputs_filled = true;
+    settings.style_instructions->set_input_text(shell.user_preferences().ai_custom_instructions);
 }
 
 }  // namespace
@@ -74,16 +74,16 @@ void fill_inputs_once(MailApp& app) {
 SettingsPageTexts settings_page_texts(SettingsPage page) { return kPageTexts[static_cast<std::size_t>(page)]; }
 
 qui::AnyElement render_settings(const std::shared_ptr<MailApp>& app, SettingsPage page, qui::Window& window) {
-    fill_inputs_once(*app);
-    const SettingsContext context{app, window};
-    SettingsBlocks blocks = page_blocks(context, page);
+    const SettingsContext context{*app, app->settings, window};
+    fill_inputs_once(context.settings, context.shell);
+    SettingsBlocks blocks = page_blocks(context, app, page);
     const SettingsPageTexts texts = settings_page_texts(page);
     PageScaffold scaffold = page_scaffold("settings-" + std::string(settings_page_name(page)), kSettingsColumnWidth);
     qui::Div column = std::move(scaffold.column)
                           .id("settings-content")
                           .gap(32)
                           .text_size(14)
-                          .child(page_header(tr_q(texts.title), tr_q(texts.subtitle), header_action(context, page)))
+                          .child(page_header(tr_q(texts.title), tr_q(texts.subtitle), header_action(context, app, page)))
                           .children(std::move(blocks));
     return qui::into_element(page_finish(std::move(scaffold.scroll_area), std::move(column)));
 }

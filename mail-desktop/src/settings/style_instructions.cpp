@@ -1,7 +1,8 @@
 #include "settings/style_instructions.h"
 
-#include "app/mail_app.h"
 #include "i18n/translator.h"
+#include "settings/settings_state.h"
+#include "shell/shell.h"
 
 namespace quillery {
 
@@ -20,22 +21,22 @@ TextInputHandle new_style_instructions_input() {
     return qui::make_entity<TextInput>(options);
 }
 
-void subscribe_style_instructions(MailApp& app) {
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    app.subscriptions.push_back(app.settings.style_instructions->subscribe([weak](const InputEvent& event) {
-        auto self = weak.lock();
-        if (!self || event != InputEvent::Changed) return;
-        const std::string text = self->settings.style_instructions->input_text();
-        if (text == self->preferences.ai_custom_instructions) return;
-        self->preferences.ai_custom_instructions = text;
-        self->save_preferences_with_toast();
-        self->notify();
+void subscribe_style_instructions(SettingsState& settings, Shell& shell) {
+    shell.keep_subscription(settings.style_instructions->subscribe([ref = view_ref(shell, settings)](const InputEvent& event) {
+        if (event != InputEvent::Changed) return;
+        ref([](Shell& self, SettingsState& state) {
+            const std::string text = state.style_instructions->input_text();
+            if (text == self.user_preferences().ai_custom_instructions) return;
+            self.user_preferences().ai_custom_instructions = text;
+            self.save_preferences_with_toast();
+            self.redraw();
+        });
     }));
 }
 
-void retranslate_style_instructions_placeholder(MailApp& app) {
-    app.settings.style_instructions->set_placeholder(tr(kPlaceholder));
-    app.settings.style_instructions->notify();
+void retranslate_style_instructions_placeholder(SettingsState& settings) {
+    settings.style_instructions->set_placeholder(tr(kPlaceholder));
+    settings.style_instructions->notify();
 }
 
 }  // namespace quillery

@@ -6,11 +6,12 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct SettingsState;
 
 TextInputHandle new_style_instructions_input();
 // Stores each edit that differs from the preference and saves the preferences.
-void subscribe_style_instructions(MailApp& app);
-void retranslate_style_instructions_placeholder(MailApp& app);
+void subscribe_style_instructions(SettingsState& settings, Shell& shell);
+void retranslate_style_instructions_placeholder(SettingsState& settings);
 
 }  // namespace quillery

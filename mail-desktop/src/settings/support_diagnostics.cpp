@@ -1,7 +1,7 @@
 #include "settings/support_diagnostics.h"
 
-#include "app/mail_app.h"
 #include "i18n/language.h"
+#include "shell/shell.h"
 #include "updates/update_build_config.h"
 
 #include <fmt/chrono.h>
@@ -51,16 +51,16 @@ bool maskable(std::string_view value) {
     return last - first + 1 > 2;
 }
 
-std::size_t folder_count(const MailApp& app, const std::string& account_id) {
+std::size_t folder_count(const Shell& shell, const std::string& account_id) {
     std::size_t count = 0;
-    for (const Folder& folder : app.folders) count += folder.accountId == account_id ? 1 : 0;
+    for (const Folder& folder : shell.snapshot().folders) count += folder.accountId == account_id ? 1 : 0;
     return count;
 }
 
-std::string account_line(const MailApp& app, const Account& account, std::size_t number) {
+std::string account_line(const Shell& shell, const Account& account, std::size_t number) {
     std::string line = fmt::format("  {}. {} · IMAP porta {} · SMTP porta {} · {} cartelle · ultima sincronizzazione {}",
                                    number, provider_display_name(account.provider), account.imapPort, account.smtpPort,
-                                   folder_count(app, account.id), sync_time(account.lastSyncAt));
+                                   folder_count(shell, account.id), sync_time(account.lastSyncAt));
     if (account.lastError) line += " · errore: " + mask_with_account(*account.lastError, account);
     return line;
 }
@@ -157,22 +157,23 @@ std::string site_display_text(std::string_view url) {
     return std::string(url);
 }
 
-std::string diagnostics_text(const MailApp& app) {
-    const Preferences& p = app.preferences;
+std::string diagnostics_text(const Shell& shell) {
+    const Preferences& p = shell.user_preferences();
+    const std::vector<Account>& accounts = shell.snapshot().accounts;
     std::vector<std::string> lines{
         fmt::format("Quillery {} (edizione desktop, C++ e Qt)", program_version()),
         fmt::format("Sistema: {} ({}, {})", system_name(), kSystemId, kArchitecture),
         fmt::format("Lingua: {} (preferenza: {})", resolve_language(p.language), p.language),
-        fmt::format("Modalità demo: {}", app.is_demo ? "sì" : "no"),
-        "Cartella dati: " + app.paths.data_dir.string(),
-        fmt::format("Sincronizzazione: ogni {} min, ultima {}", p.sync_minutes, sync_time(app.last_sync)),
-        fmt::format("Caselle: {}", app.accounts.size()),
+        fmt::format("Modalità demo: {}", shell.demo_mode() ? "sì" : "no"),
+        "Cartella dati: " + shell.data_paths().data_dir.string(),
+        fmt::format("Sincronizzazione: ogni {} min, ultima {}", p.sync_minutes, sync_time(shell.last_sync_time())),
+        fmt::format("Caselle: {}", accounts.size()),
     };
-    for (std::size_t i = 0; i < app.accounts.size(); ++i) lines.push_back(account_line(app, app.accounts[i], i + 1));
-    if (!app.sync_errors.empty()) {
+    for (std::size_t i = 0; i < accounts.size(); ++i) lines.push_back(account_line(shell, accounts[i], i + 1));
+    if (!shell.sync_error_texts().empty()) {
         lines.emplace_back("Errori di sincronizzazione:");
-        for (std::string error : app.sync_errors) {
-            for (const Account& account : app.accounts) error = mask_with_account(std::move(error), account);
+        for (std::string error : shell.sync_error_texts()) {
+            for (const Account& account : accounts) error = mask_with_account(std::move(error), account);
             lines.push_back("  - " + error);
         }
     }

@@ -13,11 +13,11 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 inline constexpr std::string_view kSupportAddress = "supporto@quillery.app";
 
-std::string diagnostics_text(const MailApp& app);
+std::string diagnostics_text(const Shell& shell);
 
 // Every occurrence of the account's address, user name, display name and
 // sender name (each only when longer than 2 bytes once trimmed) becomes "[casella]".

@@ -1,6 +1,5 @@
 // The Support page: a ready support request, the contacts, the diagnostics
 // with a copy of them, the data folder and the sender-icon cache.
-#include "app/mail_app.h"
 #include "i18n/language.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -20,35 +19,35 @@ namespace quillery {
 
 namespace {
 
-void open_support_mail(MailApp& app, const std::string& subject, const std::string& body) {
-    if (!app.accounts.empty()) {
+void open_support_mail(Shell& shell, const std::string& subject, const std::string& body) {
+    if (!shell.snapshot().accounts.empty()) {
         ComposerRequest request;
         request.to = std::string(kSupportAddress);
         request.subject = subject;
         request.body = body;
-        app.open_composer_window(request);
+        shell.open_composer_window(request);
         return;
     }
     const std::string url = "mailto:" + std::string(kSupportAddress) + "?subject=" + percent_encode(subject) +
                             "&body=" + percent_encode(body);
-    if (app.hooks.open_mail_link) app.hooks.open_mail_link(url);
+    if (shell.desktop_hooks().open_mail_link) shell.desktop_hooks().open_mail_link(url);
 }
 
-void write_to_support(MailApp& app) {
+void write_to_support(Shell& shell) {
     const std::string body = tr_args(
-        "Buongiorno,\n\n[descrivi qui il problema]\n\n\n— Informazioni tecniche —\n%@", {diagnostics_text(app)});
-    open_support_mail(app, tr("Assistenza Quillery"), body);
+        "Buongiorno,\n\n[descrivi qui il problema]\n\n\n— Informazioni tecniche —\n%@", {diagnostics_text(shell)});
+    open_support_mail(shell, tr("Assistenza Quillery"), body);
 }
 
-void copy_diagnostics(MailApp& app) {
-    copy_plain_text(QString::fromStdString(diagnostics_text(app)));
-    mark_copied(app, "support-diagnostics");
+void copy_diagnostics(Shell& shell, SettingsState& settings) {
+    copy_plain_text(QString::fromStdString(diagnostics_text(shell)));
+    mark_copied(settings, shell, "support-diagnostics");
 }
 
-void clear_site_icons(MailApp& app) {
+void clear_site_icons(Shell& shell, SettingsState& settings) {
     sender_icons::clear_favicon_cache();
-    app.settings.site_icons_cleared = true;
-    app.notify();
+    settings.site_icons_cleared = true;
+    shell.redraw();
 }
 
 qui::AnyElement help_card(const SettingsContext& context) {
@@ -78,8 +77,8 @@ qui::AnyElement help_card(const SettingsContext& context) {
                        .child(settings_button(context, "support-write", tr_q("Scrivi al supporto"), ButtonVariant::Primary,
                                             ButtonSize::Medium, "envelope", false, write_to_support))
                        .child(settings_button(context, "support-site", tr_q("Sito Quillery"), ButtonVariant::Secondary,
-                                            ButtonSize::Medium, std::nullopt, false, [](MailApp& app) {
-                                                open_web_page(app, std::string(kProductSite));
+                                            ButtonSize::Medium, std::nullopt, false, [](Shell& shell) {
+                                                open_web_page(shell, std::string(kProductSite));
                                             }))));
 }
 
@@ -90,10 +89,10 @@ qui::AnyElement contacts_section(const SettingsContext& context) {
     return settings_section(tr_q("Contatti"), std::nullopt, std::move(rows));
 }
 
-QString provider_list(const MailApp& app) {
-    if (app.accounts.empty()) return tr_q("Nessuna");
+QString provider_list(const Shell& shell) {
+    if (shell.snapshot().accounts.empty()) return tr_q("Nessuna");
     std::string names;
-    for (const Account& account : app.accounts) {
+    for (const Account& account : shell.snapshot().accounts) {
         if (!names.empty()) names += ", ";
         names += provider_display_name(account.provider);
     }
@@ -101,44 +100,44 @@ QString provider_list(const MailApp& app) {
 }
 
 qui::AnyElement diagnostics_section(const SettingsContext& context) {
-    const MailApp& app = *context.app;
-    const bool copied = app.settings.copied_key == "support-diagnostics";
+    const bool copied = context.settings.copied_key == "support-diagnostics";
     std::vector<qui::AnyElement> rows;
     rows.push_back(value_row(context, "diag-version", tr_q("Versione"), q(program_version()), false));
     rows.push_back(value_row(context, "diag-os", q(platform_name()), q(operating_system_description()), false));
-    rows.push_back(value_row(context, "diag-accounts", tr_q("Caselle"), provider_list(app), false));
+    rows.push_back(value_row(context, "diag-accounts", tr_q("Caselle"), provider_list(context.shell), false));
     rows.push_back(value_row(context, "diag-ai", tr_q("AI locale"), tr_q("Non disponibile"), false));
     rows.push_back(settings_row(tr_q("Copia tutto"), std::nullopt, std::nullopt,
                                 settings_button(context, "support-copy", tr_q(copied ? "Copiato" : "Copia"),
                                               ButtonVariant::Secondary, ButtonSize::Small,
-                                              copied ? "checkmark" : "doc.on.doc", false, copy_diagnostics)));
+                                              copied ? "checkmark" : "doc.on.doc", false,
+                                              with_settings(context, copy_diagnostics))));
     return settings_section(tr_q("Informazioni per la diagnosi"),
                             tr_q("Vengono aggiunte da sole quando scrivi al supporto. Non contengono password né email."),
                             std::move(rows));
 }
 
 qui::AnyElement data_section(const SettingsContext& context) {
-    const MailApp& app = *context.app;
-    const std::uint64_t size = archive_size(app.paths.database_path);
+    const Shell& shell = context.shell;
+    const std::uint64_t size = archive_size(shell.data_paths().database_path);
     std::optional<QString> archive_description;
     if (size > 0)
         archive_description = QString::fromStdString(
             tr_args("Occupa %@. Contiene la copia locale dei messaggi.",
-                    {archive_size_text(size, resolve_language(app.preferences.language))}));
-    const bool cleared = app.settings.site_icons_cleared;
+                    {archive_size_text(size, resolve_language(shell.user_preferences().language))}));
+    const bool cleared = context.settings.site_icons_cleared;
     std::vector<qui::AnyElement> rows;
     rows.push_back(settings_row(
         tr_q("Archivio della posta"), archive_description, std::nullopt,
         settings_button(context, "support-reveal", tr_q("Mostra nel gestore file"), ButtonVariant::Secondary,
-                      ButtonSize::Small, std::nullopt, false, [](MailApp& a) {
-                          if (a.hooks.reveal_folder) a.hooks.reveal_folder(a.paths.data_dir);
+                      ButtonSize::Small, std::nullopt, false, [](Shell& s) {
+                          if (s.desktop_hooks().reveal_folder) s.desktop_hooks().reveal_folder(s.data_paths().data_dir);
                       })));
     rows.push_back(settings_row(tr_q("Icone dei siti"),
                                 tr_q("Se un'icona è sbagliata o vecchia, svuotale: si riscaricano da sole."),
                                 std::nullopt,
                                 settings_button(context, "support-clear-icons", tr_q(cleared ? "Svuotata" : "Svuota"),
                                               ButtonVariant::Secondary, ButtonSize::Small, std::nullopt, cleared,
-                                              clear_site_icons)));
+                                              with_settings(context, clear_site_icons))));
     return settings_section(tr_q("Dati sul computer"), std::nullopt, std::move(rows));
 }
 

@@ -1,7 +1,6 @@
 #include "settings/value_row.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "qui/clipboard.h"
 #include "theme/theme.h"
 #include "ui/button.h"
@@ -10,21 +9,20 @@ namespace quillery {
 
 void copy_plain_text(const QString& text) { qui::write_clipboard({text, std::nullopt}); }
 
-void mark_copied(MailApp& app, std::string key) {
-    app.settings.copied_key = key;
-    app.notify();
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    app.executor.after(kCopiedMarkDuration, [weak, key = std::move(key)] {
-        auto self = weak.lock();
-        if (!self || self->settings.copied_key != key) return;
-        self->settings.copied_key.reset();
-        self->notify();
+void mark_copied(SettingsState& settings, Shell& shell, std::string key) {
+    settings.copied_key = key;
+    shell.redraw();
+    shell.shell_executor().after(kCopiedMarkDuration, [ref = view_ref(shell, settings), key = std::move(key)] {
+        ref([&](Shell& s, SettingsState& state) {
+            if (state.copied_key != key) return;
+            state.copied_key.reset();
+            s.redraw();
+        });
     });
 }
 
 qui::AnyElement value_row(const SettingsContext& context, std::string key, QString title, QString value, bool copyable) {
-    const MailApp& app = *context.app;
-    const bool copied = app.settings.copied_key == key;
+    const bool copied = context.settings.copied_key == key;
     qui::Div group = qui::div()
                          .flex()
                          .flex_row()
@@ -39,13 +37,12 @@ qui::AnyElement value_row(const SettingsContext& context, std::string key, QStri
                                     .truncate()
                                     .child(value));
     if (copyable) {
-        std::weak_ptr<MailApp> weak = context.app;
         IconButton copy{
-            .on_click = [weak, key, value](const qui::ClickEvent&, qui::Window&) {
-                auto self = weak.lock();
-                if (!self) return;
-                copy_plain_text(value);
-                mark_copied(*self, key);
+            .on_click = [ref = view_ref(context.shell, context.settings), key, value](const qui::ClickEvent&, qui::Window&) {
+                ref([&](Shell& shell, SettingsState& settings) {
+                    copy_plain_text(value);
+                    mark_copied(settings, shell, key);
+                });
             },
             .tooltip = tr_q("Copia"),
             .icon = copied ? "checkmark" : "doc.on.doc",

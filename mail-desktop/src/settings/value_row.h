@@ -17,7 +17,7 @@ qui::AnyElement value_row(const SettingsContext& context, std::string key, QStri
 
 // Marks `key` as the value just copied and clears the mark 1.5 s later unless
 // another copy replaced it meanwhile.
-void mark_copied(MailApp& app, std::string key);
+void mark_copied(SettingsState& settings, Shell& shell, std::string key);
 
 // Writes one plain-text entry to the system clipboard.
 void copy_plain_text(const QString& text);

@@ -159,7 +159,7 @@ TEST(AssistantsPage, JobsThatEndWithoutAResultMarkTheClients) {
     SettingsWindow w(SettingsPage::General, false);
     MailApp& app = w.app();
     app.settings.ai_clients.busy = true;
-    finish_connection_check(app, std::nullopt);
+    finish_connection_check(app.settings.ai_clients, app, std::nullopt);
     EXPECT_TRUE(app.settings.ai_clients.check_done);
     EXPECT_FALSE(app.settings.ai_clients.busy);
     for (const AiClientStatus& status : app.settings.ai_clients.client_status)
@@ -167,7 +167,7 @@ TEST(AssistantsPage, JobsThatEndWithoutAResultMarkTheClients) {
 
     app.settings.ai_clients.client_status = {};
     app.settings.ai_clients.client_status[1].configured = true;
-    finish_client_link(app, std::nullopt, AiClient::ChatGPT, true);
+    finish_client_link(app.settings.ai_clients, app, std::nullopt, AiClient::ChatGPT, true);
     EXPECT_EQ(app.settings.ai_clients.client_status[1].detail, "Impossibile aggiornare il collegamento. Riprova.");
     EXPECT_TRUE(app.settings.ai_clients.client_status[1].configured);
     EXPECT_EQ(app.settings.ai_clients.client_status[0].detail, std::nullopt);
