@@ -77,7 +77,7 @@ qui::AnyElement your_labels_section(const SettingsContext& context) {
                  "Un'email può averne più d'una."),
             "tag",
             row_button(context, "labels-empty-new", "Crea la prima", std::nullopt, ButtonVariant::Secondary, false,
-                       [](MailApp& a) { open_new_label_sheet(a, {}); })));
+                       [](MailApp& a) { open_new_label_sheet(a.label_editor, a, {}); })));
     }
     for (const MailLabel& label : context.app->labels) rows.push_back(label_row(context, label));
     return settings_section(tr_q("Le tue etichette"), std::nullopt, std::move(rows));
@@ -147,7 +147,7 @@ qui::AnyElement assistants_section(const SettingsContext& context) {
 
 qui::AnyElement new_label_button(const SettingsContext& context) {
     return row_button(context, "settings-new-label", "Nuova etichetta", "plus", ButtonVariant::Primary, false,
-                      [](MailApp& a) { open_new_label_sheet(a, {}); });
+                      [](MailApp& a) { open_new_label_sheet(a.label_editor, a, {}); });
 }
 
 SettingsBlocks render_labels_settings(const SettingsContext& context) {
