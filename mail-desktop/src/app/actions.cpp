@@ -61,9 +61,9 @@ AppCommand list_command_for(std::string_view name) {
             select_all_messages(a.mailbox);
             a.notify();
         };
-    if (name == DeleteSelection) return [](MailApp& a, qui::Window&) { a.move_to_trash(selected_message_ids(a)); };
+    if (name == DeleteSelection) return [](MailApp& a, qui::Window&) { a.move_to_trash(selected_message_ids(a, a.mailbox)); };
     if (name == ArchiveSelection)
-        return [](MailApp& a, qui::Window&) { a.move_messages(selected_message_ids(a), FolderRole::archive); };
+        return [](MailApp& a, qui::Window&) { a.move_messages(selected_message_ids(a, a.mailbox), FolderRole::archive); };
     if (name == ToggleFlagSelection) return [](MailApp& a, qui::Window&) { a.toggle_flag_selection(); };
     if (name == ToggleReadSelection) return [](MailApp& a, qui::Window&) { a.toggle_read_selection(); };
     if (name == ReplyMessage) return [](MailApp& a, qui::Window&) { a.reply_to_selected(ComposerKind::Reply); };

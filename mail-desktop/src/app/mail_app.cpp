@@ -145,7 +145,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         switch (event) {
             case InputEvent::Changed:
                 clear_list_context(self->mailbox);
-                sync_filter_editor(*self);
+                sync_filter_editor(self->mailbox, *self);
                 break;
             case InputEvent::Escape: self->search_input->set_input_text(""); break;
             case InputEvent::Up: self->move_selection(-1, false); break;
@@ -156,7 +156,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
         self->notify();
     };
     a.subscriptions.push_back(a.search_input->subscribe(on_search));
-    subscribe_filter_inputs(app);
+    subscribe_filter_inputs(a, a.mailbox);
     subscribe_task_editor(app);
     a.subscriptions.push_back(a.style_view.contact_search->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
@@ -172,7 +172,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
             self->label_editor.error.reset();
             self->notify();
         } else if (event == InputEvent::Submit) {
-            save_label(*self);
+            save_label(self->label_editor, *self);
         }
     }));
     a.subscriptions.push_back(a.palette_input->subscribe([weak](const InputEvent& event) {

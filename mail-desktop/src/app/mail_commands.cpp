@@ -78,7 +78,7 @@ void MailApp::set_message_flag(std::vector<std::string> requested, FlagColumn ki
 void MailApp::toggle_flag_selection() {
     std::vector<std::string> ids;
     bool any_unflagged = false;
-    for (const std::string& id : selected_message_ids(*this)) {
+    for (const std::string& id : selected_message_ids(*this, mailbox)) {
         const MailMessage* message = mailbox.list_model->find(id);
         if (!message) continue;
         ids.push_back(id);
@@ -90,7 +90,7 @@ void MailApp::toggle_flag_selection() {
 void MailApp::toggle_read_selection() {
     std::vector<std::string> ids;
     bool any_unread = false;
-    for (const std::string& id : selected_message_ids(*this)) {
+    for (const std::string& id : selected_message_ids(*this, mailbox)) {
         const MailMessage* message = mailbox.list_model->find(id);
         if (!message) continue;
         ids.push_back(id);
@@ -175,7 +175,7 @@ void MailApp::add_saved_filter(SavedFilter filter) {
     }
     saved_filters = std::move(updated);
     navigate(Section::with_id(Section::Kind::Filter, filter.id));
-    open_new_filter_editor(*this);
+    open_new_filter_editor(mailbox, *this);
 }
 
 void MailApp::delete_saved_filter(const std::string& filter_id) {

@@ -104,13 +104,13 @@ void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& o
         std::weak_ptr<MailApp> weak = app;
         qui::run_on_ui([weak] {
             if (auto self = weak.lock()) {
-                if (auto source = list_source_for(*self)) refresh_list_query(*self, *source);
+                if (auto source = list_source_for(*self)) refresh_list_query(self->mailbox, *self, *source);
                 select_first_messages(self->mailbox, 3);
                 self->notify();
             }
         });
     }
-    if (options.filter_demo != FilterDemo::None) show_demo_filter(*app, options.filter_demo == FilterDemo::Saved);
+    if (options.filter_demo != FilterDemo::None) show_demo_filter(app->mailbox, *app, options.filter_demo == FilterDemo::Saved);
     if (options.sidebar_hover) app->demo_sidebar_hover = true;
     if (options.compose) app->open_composer_window(demo_composer_request(options));
     app->notify();

@@ -23,7 +23,7 @@ void MailApp::navigate(Section target) {
     }
     section = std::move(target);
     reset_mailbox_state(mailbox);
-    sync_filter_editor(*this);
+    sync_filter_editor(mailbox, *this);
     notify();
 }
 
@@ -36,7 +36,7 @@ void MailApp::open_sheet(SheetKind kind) {
         case SheetKind::Kind::Signature: quillery::prepare_account_sheet(*this, kind); break;
         case SheetKind::Kind::TaskDetail:
         case SheetKind::Kind::NewTask: prepare_task_sheet(*this, kind); break;
-        case SheetKind::Kind::Label: prepare_label_sheet(*this, kind.id); break;
+        case SheetKind::Kind::Label: prepare_label_sheet(label_editor, *this, kind.id); break;
         default: break;
     }
     sheet = std::move(kind);
@@ -57,7 +57,7 @@ void MailApp::close_overlay(qui::Window* target) {
         clear_form_passwords(account_form);
     } else if (section.kind == Section::Kind::Settings) {
         leave_settings();
-    } else if (close_mailbox_overlay(*this)) {
+    } else if (close_mailbox_overlay(mailbox, *this)) {
     } else if (target) {
         target->blur();
     }

@@ -228,7 +228,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
         width = account_sheet.width;
     } else {
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
-                  : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
+                  : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(*app, app->label_editor, window)
                   : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
                   : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
                                                              : render_task_sheet(app, window);

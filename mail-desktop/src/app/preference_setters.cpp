@@ -77,7 +77,7 @@ void MailApp::retranslate_after_language_change() {
     label_editor.name->set_placeholder(tr("es. Fatture"));
     label_editor.description->set_placeholder(tr(kLabelDescriptionPlaceholder));
     palette_input->set_placeholder(tr("Cerca nella posta"));
-    retranslate_filter_placeholders(*this);
+    retranslate_filter_placeholders(mailbox);
     if (settings.launch_error) settings.launch_status = launch_failure_text(*settings.launch_error);
     if (on_language_change) on_language_change();
 }

@@ -156,8 +156,8 @@ qui::AnyElement MailApp::render(qui::Window& win) {
                    .child(ui::motion::fade_in(qui::into_element(std::move(page)), key, std::chrono::milliseconds(230)))
                    .child(title_strip(menu_bar ? qui::into_element(menu_bar.shared()) : nullptr)))
         .child(sidebar_title_strip(sidebar_width))
-        .child(render_resize_handle(self, Pane::Sidebar, sidebar_width));
-    listen_for_pane_drag(self, root, Pane::Sidebar);
+        .child(render_resize_handle(*self, mailbox, Pane::Sidebar, sidebar_width));
+    listen_for_pane_drag(*self, mailbox, root, Pane::Sidebar);
     // The menu bar, while shown, takes the title strip the search field sits in.
     if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
     if (sheet) std::move(root).child(qui::lifted(render_sheet_host(self, *sheet, win), layers::kSheet));

@@ -1,15 +1,16 @@
 #include "labels/label_editor.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "core/uuid.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
+#include "labels/label_editor_state.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "store/label_catalogue.h"
 #include "theme/theme.h"
 #include "ui/button.h"
@@ -30,21 +31,20 @@ const MailLabel* find_label(const std::vector<MailLabel>& labels, const std::opt
     return found == labels.end() ? nullptr : &*found;
 }
 
-qui::AnyElement swatch(const std::shared_ptr<MailApp>& app, const char* hex) {
+qui::AnyElement swatch(const ViewRef<LabelEditor>& ref, const LabelEditor& editor, const char* hex) {
     const Theme& theme = current_theme();
-    std::weak_ptr<MailApp> weak = app;
-    const bool selected = app->label_editor.color == hex;
+    const bool selected = editor.color == hex;
     qui::Div box = qui::div()
                        .id(std::string("label-swatch-") + hex)
                        .size(22)
                        .flex_shrink_0()
                        .relative()
                        .cursor_pointer()
-                       .on_click([weak, colour = std::string(hex)](const qui::ClickEvent&, qui::Window&) {
-                           auto self = weak.lock();
-                           if (!self) return;
-                           self->label_editor.color = colour;
-                           self->notify();
+                       .on_click([ref, colour = std::string(hex)](const qui::ClickEvent&, qui::Window&) {
+                           ref([&](Shell& s, LabelEditor& e) {
+                               e.color = colour;
+                               s.redraw();
+                           });
                        })
                        .child(qui::div().size(22).rounded(9999).bg(parse_hex_color(hex, theme.text_muted)));
     if (selected)
@@ -64,24 +64,22 @@ qui::AnyElement sheet_button(qui::Window& window, const char* id, const char* la
 
 }  // namespace
 
-void prepare_label_sheet(MailApp& app, const std::optional<std::string>& label_id) {
-    LabelEditor& editor = app.label_editor;
-    const MailLabel* label = find_label(app.labels, label_id);
+void prepare_label_sheet(LabelEditor& editor, Shell& shell, const std::optional<std::string>& label_id) {
+    const std::vector<MailLabel>& labels = shell.snapshot().labels;
+    const MailLabel* label = find_label(labels, label_id);
     editor.label_id = label ? std::optional(label->id) : std::nullopt;
     editor.pending.clear();
     editor.error.reset();
-    editor.color = label ? label->colorHex : next_label_color(app.labels);
+    editor.color = label ? label->colorHex : next_label_color(labels);
     editor.name->set_input_text(label ? label->name : std::string());
     editor.description->set_input_text(label ? label->description : std::string());
-    if (app.window) app.window->focus(editor.name->focus_handle);
+    if (qui::Window* window = shell.main_window()) window->focus(editor.name->focus_handle);
 }
 
-void open_new_label_sheet(MailApp& app, std::vector<MailMessage> messages) {
-    // The message menu it was chosen from closes, as it does for every choice.
-    app.mailbox.message_menu.reset();
-    app.open_sheet(SheetKind::new_label());
+void open_new_label_sheet(LabelEditor& editor, Shell& shell, std::vector<MailMessage> messages) {
+    shell.open_sheet(SheetKind::new_label());
     // After the preparation, which empties the list.
-    app.label_editor.pending = std::move(messages);
+    editor.pending = std::move(messages);
 }
 
 Result<MailLabel> label_from_draft(const std::vector<MailLabel>& labels, const LabelDraft& draft) {
@@ -108,33 +106,30 @@ Result<MailLabel> label_from_draft(const std::vector<MailLabel>& labels, const L
     return MailLabel{new_uuid_upper(), *name, draft.color, description, sort_order};
 }
 
-void save_label(MailApp& app) {
-    LabelEditor& editor = app.label_editor;
+void save_label(LabelEditor& editor, Shell& shell) {
     auto record = label_from_draft(
-        app.labels, {editor.label_id, editor.name->input_text(), editor.description->input_text(), editor.color});
+        shell.snapshot().labels, {editor.label_id, editor.name->input_text(), editor.description->input_text(), editor.color});
     if (record) {
-        if (auto saved = app.store.upsert_label(*record); !saved)
+        if (auto saved = shell.archive().upsert_label(*record); !saved)
             record = fail(tr("Impossibile salvare l'etichetta") + ": " + tr_error(saved.error()));
     }
     if (!record) {
         editor.error = record.error().full();
-        app.notify();
+        shell.redraw();
         return;
     }
     std::vector<MailMessage> pending = std::exchange(editor.pending, {});
-    app.sheet.reset();
-    app.notify();
-    app.reload_data();
-    if (!pending.empty()) app.set_message_label(std::move(pending), record->id, true, record->name);
+    shell.close_sheet();
+    shell.reload_data();
+    if (!pending.empty()) shell.set_message_label(std::move(pending), record->id, true, record->name);
 }
 
-qui::AnyElement render_label_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_label_sheet(Shell& shell, LabelEditor& editor, qui::Window& window) {
     const Theme& theme = current_theme();
-    LabelEditor& editor = app->label_editor;
     const bool editing = editor.label_id.has_value();
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<LabelEditor> ref = view_ref(shell, editor);
     qui::Div swatches = qui::div().flex().flex_row().gap(8).pt(3).pb(3).pl(3);
-    for (const char* hex : label_palette) std::move(swatches).child(swatch(app, hex));
+    for (const char* hex : label_palette) std::move(swatches).child(swatch(ref, editor, hex));
     qui::Div column =
         qui::div()
             .id("label-sheet")
@@ -173,22 +168,23 @@ qui::AnyElement render_label_sheet(const std::shared_ptr<MailApp>& app, qui::Win
     qui::Div footer = qui::div().flex().flex_row().items_center().gap(8);
     if (editing) {
         std::move(footer).child(sheet_button(window, "label-delete", "Elimina", ButtonVariant::Danger, ButtonSize::Small,
-                                             [weak](const qui::ClickEvent&, qui::Window&) {
-                                                 auto self = weak.lock();
-                                                 if (!self || !self->label_editor.label_id) return;
-                                                 self->open_sheet(SheetKind::confirmation(
-                                                     ConfirmKind::delete_label(*self->label_editor.label_id)));
+                                             [ref](const qui::ClickEvent&, qui::Window&) {
+                                                 ref([](Shell& s, LabelEditor& e) {
+                                                     if (!e.label_id) return;
+                                                     s.open_sheet(
+                                                         SheetKind::confirmation(ConfirmKind::delete_label(*e.label_id)));
+                                                 });
                                              }));
     }
     std::move(footer)
         .child(qui::div().flex_1())
         .child(sheet_button(window, "label-cancel", "Annulla", ButtonVariant::Secondary, ButtonSize::Medium,
-                            [weak](const qui::ClickEvent&, qui::Window&) {
-                                if (auto self = weak.lock()) self->close_sheet();
+                            [ref](const qui::ClickEvent&, qui::Window&) {
+                                ref([](Shell& s, LabelEditor&) { s.close_sheet(); });
                             }))
         .child(sheet_button(window, "label-save", editing ? "Salva" : "Crea etichetta", ButtonVariant::Primary,
-                            ButtonSize::Medium, [weak](const qui::ClickEvent&, qui::Window&) {
-                                if (auto self = weak.lock()) save_label(*self);
+                            ButtonSize::Medium, [ref](const qui::ClickEvent&, qui::Window&) {
+                                ref([](Shell& s, LabelEditor& e) { save_label(e, s); });
                             }));
     return qui::into_element(std::move(column).child(std::move(footer)));
 }

@@ -15,15 +15,16 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct LabelEditor;
 
 inline constexpr double kLabelSheetWidth = 460;
 inline constexpr const char* kLabelDescriptionPlaceholder = "es. Fatture e ricevute dei fornitori, oppure @aruba.it";
 
 // Fills the editor for the label with this id (exact match), else for a new label.
-void prepare_label_sheet(MailApp& app, const std::optional<std::string>& label_id);
+void prepare_label_sheet(LabelEditor& editor, Shell& shell, const std::optional<std::string>& label_id);
 // Opens the sheet for a new label that a successful save puts on `messages`.
-void open_new_label_sheet(MailApp& app, std::vector<MailMessage> messages);
+void open_new_label_sheet(LabelEditor& editor, Shell& shell, std::vector<MailMessage> messages);
 
 struct LabelDraft {
     std::optional<std::string> editing;  // id of the edited label
@@ -34,8 +35,8 @@ struct LabelDraft {
 Result<MailLabel> label_from_draft(const std::vector<MailLabel>& labels, const LabelDraft& draft);
 
 // Checks, writes and closes the sheet; the failure stays in the sheet.
-void save_label(MailApp& app);
+void save_label(LabelEditor& editor, Shell& shell);
 
-qui::AnyElement render_label_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_label_sheet(Shell& shell, LabelEditor& editor, qui::Window& window);
 
 }  // namespace quillery

@@ -1,10 +1,11 @@
 #include "labels/label_menu.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
+#include "labels/label_editor_state.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
 #include "ui/menu.h"
@@ -36,12 +37,12 @@ LabelMark label_mark(std::size_t carrying, std::size_t messages) {
     return carrying == messages ? LabelMark::All : LabelMark::Some;
 }
 
-std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& app, qui::Window& window,
+std::vector<qui::AnyElement> render_label_menu(Shell& shell, LabelEditor& editor, qui::Window& window,
                                                const std::vector<MailLabel>& labels,
                                                const std::vector<MailMessage>& messages,
                                                const std::map<std::string, std::size_t>& counts,
-                                               const DropdownStateHandle& dropdown) {
-    std::weak_ptr<MailApp> weak = app;
+                                               const DropdownStateHandle& dropdown, std::function<void()> close_menu) {
+    const ViewRef<LabelEditor> ref = view_ref(shell, editor);
     std::vector<qui::AnyElement> items;
     for (const MailLabel& label : labels) {
         const auto found = counts.find(label.id);
@@ -53,8 +54,8 @@ std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& a
         item.leading = colour_dot(label);
         item.selected = mark == LabelMark::All;
         if (mark == LabelMark::Some) item.trailing_text = QStringLiteral("–");
-        item.on_click = [weak, messages, id = label.id, add = mark != LabelMark::All](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) self->set_message_label(messages, id, add);
+        item.on_click = [ref, messages, id = label.id, add = mark != LabelMark::All](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, LabelEditor&) { s.set_message_label(messages, id, add); });
         };
         items.push_back(menu_item(window, std::move(item)));
     }
@@ -64,8 +65,12 @@ std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& a
     create.id = "label-new";
     create.icon = "plus";
     create.label = t("Nuova etichetta…");
-    create.on_click = [weak, messages](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) open_new_label_sheet(*self, messages);
+    create.on_click = [ref, messages, close_menu](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, LabelEditor& e) {
+            // The menu it was chosen from closes, as it does for every choice.
+            if (close_menu) close_menu();
+            open_new_label_sheet(e, s, messages);
+        });
     };
     items.push_back(menu_item(window, std::move(create)));
     if (labels.empty()) return items;
@@ -74,8 +79,8 @@ std::vector<qui::AnyElement> render_label_menu(const std::shared_ptr<MailApp>& a
     manage.id = "label-manage";
     manage.icon = "gearshape";
     manage.label = t("Gestisci etichette");
-    manage.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) self->navigate(Section::settings(SettingsPage::Labels));
+    manage.on_click = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([](Shell& s, LabelEditor&) { s.navigate(Section::settings(SettingsPage::Labels)); });
     };
     items.push_back(menu_item(window, std::move(manage)));
     return items;
@@ -88,8 +93,8 @@ std::vector<MailLabel> labels_for_chips(const std::vector<MailLabel>& labels, co
     return shown;
 }
 
-qui::AnyElement render_label_chips(const MailApp& app, const std::vector<std::string>& label_ids) {
-    const std::vector<MailLabel> shown = labels_for_chips(app.labels, label_ids);
+qui::AnyElement render_label_chips(const Shell& shell, const std::vector<std::string>& label_ids) {
+    const std::vector<MailLabel> shown = labels_for_chips(shell.snapshot().labels, label_ids);
     if (shown.empty()) return nullptr;
     const qui::Hsla muted = current_theme().text_muted;
     qui::Div row = qui::div().flex().flex_row().flex_wrap().gap(4);

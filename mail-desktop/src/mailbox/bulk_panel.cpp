@@ -1,14 +1,15 @@
 #include "mailbox/bulk_panel.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
+#include "labels/label_editor_state.h"
 #include "mailbox/listed_label_menu.h"
 #include "mailbox/mailbox_commands.h"
 #include "mailbox/message_rows.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
 #include "ui/button.h"
@@ -26,10 +27,10 @@ std::string sender_text(const MailMessage& message) {
     return sender.address;
 }
 
-std::vector<MailMessage> selected_messages(const MailApp& app) {
+std::vector<MailMessage> selected_messages(const MailboxState& mailbox) {
     std::vector<MailMessage> out;
-    for (const MailMessage& message : app.mailbox.list_model->messages)
-        if (app.mailbox.selection.selected_ids.contains(message.id)) out.push_back(message);
+    for (const MailMessage& message : mailbox.list_model->messages)
+        if (mailbox.selection.selected_ids.contains(message.id)) out.push_back(message);
     return out;
 }
 
@@ -65,15 +66,15 @@ qui::AnyElement preview_stack(const std::vector<MailMessage>& selected) {
     return qui::into_element(std::move(stack));
 }
 
-qui::AnyElement action_button(const std::shared_ptr<MailApp>& app, const char* id, const std::string& label,
+qui::AnyElement action_button(Shell& shell, MailboxState& mailbox, const char* id, const std::string& label,
                               const char* icon_name, ButtonVariant variant, MessageAction action,
                               const std::vector<std::string>& ids, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     Button button(id, variant, ButtonSize::Medium);
     button.label = q(label);
     button.icon = icon_name;
-    button.handler = [weak, action, ids](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) run_message_action(*self, action, ids);
+    button.handler = [ref, action, ids](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState&) { run_message_action(s, action, ids); });
     };
     return accessible(button.render(window), qui::AccessibleRole::Button, q(label));
 }
@@ -109,9 +110,9 @@ QString bulk_subtitle(const std::vector<MailMessage>& selected) {
     return q(text);
 }
 
-qui::AnyElement render_bulk_panel(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_bulk_panel(Shell& shell, MailboxState& mailbox, LabelEditor& label_editor, qui::Window& window) {
     const Theme& theme = current_theme();
-    const std::vector<MailMessage> selected = selected_messages(*app);
+    const std::vector<MailMessage> selected = selected_messages(mailbox);
     std::vector<std::string> ids;
     for (const MailMessage& message : selected) ids.push_back(message.id);
     bool any_unread = false, any_unflagged = false, all_trash = !selected.empty(), some_not_archived = false;
@@ -121,43 +122,47 @@ qui::AnyElement render_bulk_panel(const std::shared_ptr<MailApp>& app, qui::Wind
         all_trash &= m.folderRole == FolderRole::trash;
         some_not_archived |= m.folderRole != FolderRole::archive;
     }
-    const std::vector<Folder> targets = move_targets(*app, selected);
-    std::weak_ptr<MailApp> weak = app;
+    const std::vector<Folder> targets = move_targets(shell, selected);
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
 
     qui::Div actions = qui::div().flex().flex_row().flex_wrap().justify_center().gap(8);
     if (some_not_archived)
-        std::move(actions).child(action_button(app, "bulk-archive", tr("Archivia"), "archivebox", ButtonVariant::Primary,
+        std::move(actions).child(action_button(shell, mailbox, "bulk-archive", tr("Archivia"), "archivebox", ButtonVariant::Primary,
                                                {MessageAction::Kind::Archive}, ids, window));
-    std::move(actions).child(action_button(app, "bulk-trash", tr(all_trash ? "Elimina" : "Sposta nel Cestino"), "trash",
+    std::move(actions).child(action_button(shell, mailbox, "bulk-trash", tr(all_trash ? "Elimina" : "Sposta nel Cestino"), "trash",
                                            ButtonVariant::Secondary, {MessageAction::Kind::Trash}, ids, window));
     if (!targets.empty()) {
         Dropdown move = new_dropdown("bulk-move", q(tr("Sposta in")), "folder", ButtonVariant::Secondary,
                                      ButtonSize::Medium, false);
-        move.menu = [weak, ids, targets](const DropdownStateHandle& state, qui::Window& w) {
-            auto self = weak.lock();
-            return self ? bulk_move_menu(self, ids, targets, state, w) : std::vector<qui::AnyElement>{};
+        move.menu = [ref, ids, targets](const DropdownStateHandle& state, qui::Window& w) {
+            std::vector<qui::AnyElement> items;
+            ref([&](Shell& s, MailboxState&) { items = bulk_move_menu(s, ids, targets, state, w); });
+            return items;
         };
         std::move(actions).child(menu_button(std::move(move), 280, window));
     }
     std::move(actions)
-        .child(action_button(app, "bulk-seen", tr(any_unread ? "Segna come letti" : "Segna come non letti"),
+        .child(action_button(shell, mailbox, "bulk-seen", tr(any_unread ? "Segna come letti" : "Segna come non letti"),
                              any_unread ? "envelope.open" : "envelope.badge", ButtonVariant::Secondary,
                              {MessageAction::Kind::SetSeen, any_unread}, ids, window))
-        .child(action_button(app, "bulk-flag", tr(any_unflagged ? "Contrassegna" : "Rimuovi contrassegno"),
+        .child(action_button(shell, mailbox, "bulk-flag", tr(any_unflagged ? "Contrassegna" : "Rimuovi contrassegno"),
                              any_unflagged ? "flag" : "flag.slash", ButtonVariant::Secondary,
                              {MessageAction::Kind::SetFlagged, any_unflagged}, ids, window));
     Dropdown labels = new_dropdown("bulk-labels", q(tr("Etichette")), "tag", ButtonVariant::Secondary, ButtonSize::Medium, false);
-    labels.menu = [weak, selected](const DropdownStateHandle& state, qui::Window& w) {
-        auto self = weak.lock();
-        return self ? label_menu_for(self, w, self->labels, *self->mailbox.list_model, selected, state) : std::vector<qui::AnyElement>{};
+    labels.menu = [ref, editor = &label_editor, selected](const DropdownStateHandle& state, qui::Window& w) {
+        std::vector<qui::AnyElement> items;
+        ref([&](Shell& s, MailboxState& m) {
+            items = label_menu_for(s, m, *editor, w, s.snapshot().labels, *m.list_model, selected, state);
+        });
+        return items;
     };
     std::move(actions).child(menu_button(std::move(labels), 260, window));
 
     Button clear("bulk-clear", ButtonVariant::Ghost, ButtonSize::Small);
     clear.label = q(tr("Annulla selezione"));
     clear.tooltip = QStringLiteral("Esc");
-    clear.handler = [weak](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) clear_message_selection(*self);
+    clear.handler = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { clear_message_selection(m, s); });
     };
     return qui::into_element(
         qui::div()

@@ -14,12 +14,14 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct LabelEditor;
+struct MailboxState;
 struct MailMessage;
 
 // The panel's title and subtitle for these selected (and listed) messages.
 QString bulk_title(std::size_t count);
 QString bulk_subtitle(const std::vector<MailMessage>& selected);
-qui::AnyElement render_bulk_panel(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_bulk_panel(Shell& shell, MailboxState& mailbox, LabelEditor& label_editor, qui::Window& window);
 
 }  // namespace quillery

@@ -1,7 +1,6 @@
 #include "mailbox/filter_editor.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "filter/filter_sql.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -12,6 +11,7 @@
 #include "mailbox/mailbox_commands.h"
 #include "qui/text.h"
 #include "qui/text_layout.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/chips.h"
@@ -81,7 +81,7 @@ qui::AnyElement filter_row(double label_width, const char* label, qui::AnyElemen
                                  .child(qui::div().flex().flex_1().min_w(0).child(std::move(control))));
 }
 
-std::vector<qui::AnyElement> period_filter_menu(std::weak_ptr<MailApp> app, FilterPeriod shown,
+std::vector<qui::AnyElement> period_filter_menu(ViewRef<MailboxState> ref, FilterPeriod shown,
                                                 const DropdownStateHandle& dropdown, qui::Window& window) {
     std::vector<qui::AnyElement> items;
     for (std::size_t i = 0; i < kPeriods.size(); ++i) {
@@ -93,8 +93,8 @@ std::vector<qui::AnyElement> period_filter_menu(std::weak_ptr<MailApp> app, Filt
         item.id = std::string("filter-period-") + kPeriodNames[i];
         item.label = q(tr(kPeriods[i].second));
         item.selected = period == shown;
-        item.on_click = [app, period](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = app.lock()) set_filter_period(*self, period);
+        item.on_click = [ref, period](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { set_filter_period(m, s, period); });
         };
         items.push_back(item.render(window));
     }
@@ -106,42 +106,40 @@ qui::AnyElement dropdown_control(Dropdown dropdown, qui::Window& window) {
     return dropdown.render(window);
 }
 
-qui::AnyElement solo_pills(const std::shared_ptr<MailApp>& app, const MessageFilter& f, qui::Window& window) {
+qui::AnyElement solo_pills(const ViewRef<MailboxState>& ref, const MessageFilter& f, qui::Window& window) {
     struct PillSpec {
         const char* label;
         const char* id;
         const char* icon;
         bool active;
-        void (*run)(MailApp&);
+        void (*run)(MailboxState&, Shell&);
     };
     const std::array<PillSpec, 3> specs{{
         {"Contrassegnati", "filter-flagged", "flag", f.flagged, toggle_filter_flagged},
         {"Allegati", "filter-attachments-panel", "paperclip", f.attachments, toggle_filter_attachments},
         {"Senza risposta", "filter-unanswered", "arrowshape.turn.up.left", f.unanswered, toggle_filter_unanswered},
     }};
-    std::weak_ptr<MailApp> weak = app;
     qui::Div row = qui::div().flex().flex_row().flex_wrap().gap(6);
     for (const PillSpec& spec : specs) {
         FilterPill pill{spec.id, q(tr(spec.label))};
         pill.icon = spec.icon;
         pill.active = spec.active;
-        pill.on_click = [weak, run = spec.run](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) run(*self);
+        pill.on_click = [ref, run = spec.run](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { run(m, s); });
         };
         std::move(row).child(pill.render(window));
     }
     return qui::into_element(std::move(row));
 }
 
-qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
+qui::AnyElement button_row(const ViewRef<MailboxState>& ref, const ListSource& source, const ShownCriteria& shown,
                            qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
     const bool empty = active_criteria_count(shown.filter) == 0 && shown.accounts.empty();
     Button reset("filter-reset", ButtonVariant::Ghost, ButtonSize::Small);
     reset.label = q(tr("Azzera"));
     reset.disabled = empty;
-    reset.handler = [weak](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) reset_filter_criteria(*self);
+    reset.handler = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { reset_filter_criteria(m, s); });
     };
     qui::Div row = qui::div()
                        .flex()
@@ -155,8 +153,8 @@ qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, const ListSource
         Button remove("filter-delete", ButtonVariant::Ghost, ButtonSize::Small);
         remove.label = q(tr("Elimina filtro"));
         remove.icon = "trash";
-        remove.handler = [weak, id = source.text](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) self->open_sheet(SheetKind::confirmation(ConfirmKind::delete_filter(id)));
+        remove.handler = [ref, id = source.text](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState&) { s.open_sheet(SheetKind::confirmation(ConfirmKind::delete_filter(id))); });
         };
         std::move(row).child(accessible(remove.render(window), qui::AccessibleRole::Button, q(tr("Elimina filtro"))));
     } else {
@@ -167,8 +165,8 @@ qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, const ListSource
         save.icon = "plus";
         save.tooltip = q(tr("Aggiunge il filtro alla barra laterale"));
         save.disabled = empty && !special;
-        save.handler = [weak, source](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) save_view_as_filter(*self, source);
+        save.handler = [ref, source](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { save_view_as_filter(m, s, source); });
         };
         std::move(row).child(accessible(save.render(window), qui::AccessibleRole::Button, q(tr("Salva filtro"))));
     }
@@ -177,13 +175,13 @@ qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, const ListSource
 
 }  // namespace
 
-qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window) {
+qui::AnyElement render_filter_panel(Shell& shell, MailboxState& mailbox, const ListSource& source, qui::Window& window) {
     const Theme& theme = current_theme();
-    const ShownCriteria shown = shown_criteria(*app, source);
-    const SavedFilter* saved = shown_saved_filter(*app, source);
+    const ShownCriteria shown = shown_criteria(shell, mailbox, source);
+    const SavedFilter* saved = shown_saved_filter(shell, source);
     const MessageFilter& f = shown.filter;
-    const auto& inputs = app->mailbox.filter_inputs;
-    std::weak_ptr<MailApp> weak = app;
+    const auto& inputs = mailbox.filter_inputs;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     const double label_width = label_column_width();
     auto row = [label_width](const char* label, qui::AnyElement control) {
         return filter_row(label_width, label, std::move(control));
@@ -202,28 +200,30 @@ qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const L
 
     Dropdown period = new_dropdown("filter-period", q(tr(period_label(f.period))), "calendar", ButtonVariant::Secondary,
                                    ButtonSize::Small, f.period != FilterPeriod::any);
-    period.menu = [weak, shown_period = f.period](const DropdownStateHandle& state, qui::Window& w) {
-        return period_filter_menu(weak, shown_period, state, w);
+    period.menu = [ref, shown_period = f.period](const DropdownStateHandle& state, qui::Window& w) {
+        return period_filter_menu(ref, shown_period, state, w);
     };
     std::move(panel).child(row("Periodo", dropdown_control(std::move(period), window)));
 
-    if (source.kind != ListSource::Kind::Label && !app->labels.empty()) {
+    const std::vector<MailLabel>& all_labels = shell.snapshot().labels;
+    if (source.kind != ListSource::Kind::Label && !all_labels.empty()) {
         const MailLabel* label = nullptr;
-        for (const MailLabel& l : app->labels)
+        for (const MailLabel& l : all_labels)
             if (f.label && l.id == *f.label) label = &l;
         Dropdown labels = new_dropdown("filter-label", label ? q(label->name) : q(tr("Tutte")), "tag",
                                        ButtonVariant::Secondary, ButtonSize::Small, label != nullptr);
-        labels.menu = [weak, list = app->labels, chosen = f.label](const DropdownStateHandle& state, qui::Window& w) {
-            return label_filter_menu(list, chosen, weak, state, w);
+        labels.menu = [ref, list = all_labels, chosen = f.label](const DropdownStateHandle& state, qui::Window& w) {
+            return label_filter_menu(list, chosen, ref, state, w);
         };
         std::move(panel).child(row("Etichetta", dropdown_control(std::move(labels), window)));
     }
     if (saved) {
         Dropdown folder = new_dropdown("filter-folder", q(tr(folder_role_label(saved->folder))),
                                        folder_role_icon(saved->folder), ButtonVariant::Secondary, ButtonSize::Small, false);
-        folder.menu = [weak, current = saved->folder](const DropdownStateHandle& state, qui::Window& w) {
-            auto self = weak.lock();
-            return self ? folder_role_menu(self, current, state, w) : std::vector<qui::AnyElement>{};
+        folder.menu = [ref, current = saved->folder](const DropdownStateHandle& state, qui::Window& w) {
+            std::vector<qui::AnyElement> items;
+            ref([&](Shell& s, MailboxState& m) { items = folder_role_menu(s, m, current, state, w); });
+            return items;
         };
         std::move(panel).child(row("Cerca in", dropdown_control(std::move(folder), window)));
     }
@@ -233,11 +233,11 @@ qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const L
     std::move(panel)
         .child(row("Stato", qui::into_element(segmented_control<FilterReadState>(
                                        "filter-read", f.read, read_options,
-                                       [weak](const FilterReadState& value, qui::Window&) {
-                                           if (auto self = weak.lock()) set_filter_read(*self, value);
+                                       [ref](const FilterReadState& value, qui::Window&) {
+                                           ref([&](Shell& s, MailboxState& m) { set_filter_read(m, s, value); });
                                        }))))
-        .child(row("Solo", solo_pills(app, f, window)))
-        .child(button_row(app, source, shown, window));
+        .child(row("Solo", solo_pills(ref, f, window)))
+        .child(button_row(ref, source, shown, window));
     // In a short window the list column gives the panel a bounded height, and it scrolls.
     return qui::into_element(qui::div()
                                  .id("filter-panel")

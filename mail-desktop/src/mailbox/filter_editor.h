@@ -12,16 +12,16 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // One editor input with its translated placeholder.
 qui::Entity<TextInput> new_filter_field_input(FilterField field);
 // Routes the six inputs' events to the filter operations while the view lives.
-void subscribe_filter_inputs(const std::shared_ptr<MailApp>& app);
+void subscribe_filter_inputs(Shell& shell, MailboxState& mailbox);
 // Sets the six placeholders again in the current language.
-void retranslate_filter_placeholders(MailApp& app);
+void retranslate_filter_placeholders(MailboxState& mailbox);
 
 // The panel ("filter-panel") for the list of `source`.
-qui::AnyElement render_filter_panel(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window);
+qui::AnyElement render_filter_panel(Shell& shell, MailboxState& mailbox, const ListSource& source, qui::Window& window);
 
 }  // namespace quillery

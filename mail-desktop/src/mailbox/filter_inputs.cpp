@@ -1,7 +1,7 @@
-#include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/filter_editor.h"
+#include "shell/shell.h"
 
 namespace quillery {
 
@@ -25,21 +25,21 @@ qui::Entity<TextInput> new_filter_field_input(FilterField field) {
     return qui::make_entity<TextInput>(options);
 }
 
-void subscribe_filter_inputs(const std::shared_ptr<MailApp>& app) {
-    std::weak_ptr<MailApp> weak = app;
-    MailboxState& state = app->mailbox;
+void subscribe_filter_inputs(Shell& shell, MailboxState& mailbox) {
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
+    MailboxState& state = mailbox;
     for (std::size_t i = 0; i < kFilterFieldCount; ++i) {
         const auto field = static_cast<FilterField>(i);
-        state.filter_subscriptions.push_back(state.filter_inputs[i]->subscribe([weak, field](const InputEvent& event) {
-            if (auto self = weak.lock()) on_filter_field_event(*self, field, event);
+        state.filter_subscriptions.push_back(state.filter_inputs[i]->subscribe([ref, field](const InputEvent& event) {
+            ref([&](Shell& s, MailboxState& m) { on_filter_field_event(m, s, field, event); });
         }));
     }
 }
 
-void retranslate_filter_placeholders(MailApp& app) {
+void retranslate_filter_placeholders(MailboxState& mailbox) {
     for (std::size_t i = 0; i < kFilterFieldCount; ++i) {
-        app.mailbox.filter_inputs[i]->set_placeholder(tr(kPlaceholders[i]));
-        app.mailbox.filter_inputs[i]->notify();
+        mailbox.filter_inputs[i]->set_placeholder(tr(kPlaceholders[i]));
+        mailbox.filter_inputs[i]->notify();
     }
 }
 

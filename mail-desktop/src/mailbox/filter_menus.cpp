@@ -1,6 +1,5 @@
 #include "mailbox/filter_menus.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "core/uuid.h"
 #include "filter/search_terms.h"
@@ -15,13 +14,13 @@ namespace quillery {
 
 namespace {
 
-std::string filter_name(const MailApp& app, const MessageFilter& f) {
+std::string filter_name(const Shell& shell, const MessageFilter& f) {
     if (auto term = first_filter_term(f.from)) return tr_args("Da %@", {*term});
     if (auto term = first_filter_term(f.to)) return tr_args("A %@", {*term});
     if (const std::string_view subject = unicode::trim(f.subject); !subject.empty()) return "«" + std::string(subject) + "»";
     if (const std::string_view words = unicode::trim(f.words); !words.empty()) return "«" + std::string(words) + "»";
     if (f.label)
-        for (const MailLabel& label : app.labels)
+        for (const MailLabel& label : shell.snapshot().labels)
             if (label.id == *f.label) return label.name;
     if (f.flagged) return tr("Contrassegnati");
     if (f.unanswered) return tr("Senza risposta");
@@ -38,10 +37,10 @@ std::optional<std::string> first_filter_term(std::string_view text) {
     return std::move(terms.front());
 }
 
-std::optional<SavedFilter> view_as_filter(const MailApp& app, const ListSource& source) {
+std::optional<SavedFilter> view_as_filter(const Shell& shell, const MailboxState& mailbox, const ListSource& source) {
     SavedFilter out;
-    out.filter = app.mailbox.filter;
-    out.accounts.assign(app.mailbox.filter_accounts.begin(), app.mailbox.filter_accounts.end());
+    out.filter = mailbox.filter;
+    out.accounts.assign(mailbox.filter_accounts.begin(), mailbox.filter_accounts.end());
     switch (source.kind) {
         case ListSource::Kind::Search:
             out.filter.words = std::string(unicode::trim(source.text + " " + out.filter.words));
@@ -61,7 +60,7 @@ std::optional<SavedFilter> view_as_filter(const MailApp& app, const ListSource& 
             out.accounts = {source.text};
             break;
         case ListSource::Kind::Folder:
-            for (const Folder& folder : app.folders) {
+            for (const Folder& folder : shell.snapshot().folders) {
                 if (folder.id != source.text) continue;
                 if (folder.role != FolderRole::other) out.folder = folder.role;
                 out.accounts = {folder.accountId};
@@ -70,17 +69,17 @@ std::optional<SavedFilter> view_as_filter(const MailApp& app, const ListSource& 
         case ListSource::Kind::Label: out.filter.label = source.text; break;
         case ListSource::Kind::Filter: return std::nullopt;
     }
-    out.name = filter_name(app, out.filter);
+    out.name = filter_name(shell, out.filter);
     out.id = new_uuid();
     return out;
 }
 
-void save_view_as_filter(MailApp& app, const ListSource& source) {
-    if (auto filter = view_as_filter(app, source)) app.add_saved_filter(std::move(*filter));
+void save_view_as_filter(const MailboxState& mailbox, Shell& shell, const ListSource& source) {
+    if (auto filter = view_as_filter(shell, mailbox, source)) shell.add_saved_filter(std::move(*filter));
 }
 
 std::vector<qui::AnyElement> label_filter_menu(const std::vector<MailLabel>& labels, std::optional<std::string> chosen,
-                                               std::weak_ptr<MailApp> app, const DropdownStateHandle& dropdown,
+                                               ViewRef<MailboxState> ref, const DropdownStateHandle& dropdown,
                                                qui::Window& window) {
     const Theme& theme = current_theme();
     std::vector<qui::AnyElement> items;
@@ -89,8 +88,8 @@ std::vector<qui::AnyElement> label_filter_menu(const std::vector<MailLabel>& lab
     any.id = "filter-label-any";
     any.label = q(tr("Tutte"));
     any.selected = !chosen.has_value();
-    any.on_click = [app](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = app.lock()) clear_filter_label(*self);
+    any.on_click = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { clear_filter_label(m, s); });
     };
     items.push_back(any.render(window));
     items.push_back(qui::into_element(menu_separator()));
@@ -102,8 +101,8 @@ std::vector<qui::AnyElement> label_filter_menu(const std::vector<MailLabel>& lab
         item.selected = chosen == label.id;
         item.leading = qui::into_element(qui::div().flex().justify_center().w(18).flex_shrink_0().child(
             qui::div().size(9).rounded(9999).bg(parse_hex_color(label.colorHex, theme.text_muted))));
-        item.on_click = [app, id = label.id](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = app.lock()) set_filter_label(*self, id);
+        item.on_click = [ref, id = label.id](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { set_filter_label(m, s, id); });
         };
         items.push_back(item.render(window));
     }
@@ -111,7 +110,7 @@ std::vector<qui::AnyElement> label_filter_menu(const std::vector<MailLabel>& lab
 }
 
 std::vector<qui::AnyElement> account_filter_menu(const std::vector<Account>& accounts, const std::set<std::string>& chosen,
-                                                 std::weak_ptr<MailApp> app, const DropdownStateHandle& dropdown,
+                                                 ViewRef<MailboxState> ref, const DropdownStateHandle& dropdown,
                                                  qui::Window& window) {
     std::vector<qui::AnyElement> items;
     DropdownItem all;
@@ -120,8 +119,8 @@ std::vector<qui::AnyElement> account_filter_menu(const std::vector<Account>& acc
     all.label = q(tr("Tutte le caselle"));
     all.icon = "tray.2";
     all.selected = chosen.empty();
-    all.on_click = [app](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = app.lock()) clear_filter_accounts(*self);
+    all.on_click = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { clear_filter_accounts(m, s); });
     };
     items.push_back(all.render(window));
     items.push_back(qui::into_element(menu_separator()));
@@ -134,8 +133,8 @@ std::vector<qui::AnyElement> account_filter_menu(const std::vector<Account>& acc
         item.one_line_description = true;
         item.leading = qui::into_element(account_avatar(account, 40));
         item.selected = chosen.contains(account.id);
-        item.on_click = [app, id = account.id](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = app.lock()) toggle_filter_account(*self, id);
+        item.on_click = [ref, id = account.id](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { toggle_filter_account(m, s, id); });
         };
         items.push_back(item.render(window));
     }

@@ -2,7 +2,6 @@
 
 #include "ui/accessible.h"
 #include "ui/action_names.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "filter/filter_sql.h"
@@ -17,6 +16,7 @@
 #include "qui/text.h"
 #include "qui/uniform_list.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/chips.h"
@@ -74,7 +74,7 @@ struct ChipEntry {
     std::string text;
 };
 
-std::vector<ChipEntry> chip_entries(const MailApp& app, const MessageFilter& f) {
+std::vector<ChipEntry> chip_entries(const Shell& shell, const MessageFilter& f) {
     std::vector<ChipEntry> out;
     auto text_chip = [&](FilterCriterion c, const std::string& value, const char* source) {
         if (has_letter_or_digit(value)) out.push_back({c, tr_args(source, {chip_value(value)})});
@@ -89,13 +89,13 @@ std::vector<ChipEntry> chip_entries(const MailApp& app, const MessageFilter& f) 
     if (f.flagged) out.push_back({FilterCriterion::Flagged, tr("Contrassegnati")});
     if (f.unanswered) out.push_back({FilterCriterion::Unanswered, tr("Senza risposta")});
     if (f.label)
-        if (const MailLabel* label = by_id(app.labels, *f.label))
+        if (const MailLabel* label = by_id(shell.snapshot().labels, *f.label))
             out.push_back({FilterCriterion::Label, tr_args("Etichetta: %@", {label->name})});
     return out;
 }
 
-qui::AnyElement title_row(const std::shared_ptr<MailApp>& app, const ListSource& source, std::size_t rows,
-                          qui::Window& window) {
+qui::AnyElement title_row(Shell& shell, const TextInputHandle& search_input,
+                          const ListSource& source, std::size_t rows, qui::Window& window) {
     const Theme& theme = current_theme();
     qui::Div row = qui::div()
                        .flex()
@@ -103,7 +103,7 @@ qui::AnyElement title_row(const std::shared_ptr<MailApp>& app, const ListSource&
                        .flex_shrink_0()
                        .items_baseline()
                        .gap(8)
-                       .child(qui::text(list_title(*app, source))
+                       .child(qui::text(list_title(shell, source))
                                   .id("mailbox-title")
                                   .flex_1()
                                   .min_w(0)
@@ -113,9 +113,8 @@ qui::AnyElement title_row(const std::shared_ptr<MailApp>& app, const ListSource&
                                   .text_color(theme.text))
                        .child(qui::text(QString::number(rows)).id("mailbox-count").flex_shrink_0().text_size(13).text_color(theme.text_muted));
     if (source.kind == ListSource::Kind::Search) {
-        std::weak_ptr<MailApp> weak = app;
-        IconButton clear{[weak](const qui::ClickEvent&, qui::Window&) {
-                             if (auto self = weak.lock()) self->search_input->set_input_text("");
+        IconButton clear{[weak = shell.weak_shell(), search_input](const qui::ClickEvent&, qui::Window&) {
+                             if (weak.lock()) search_input->set_input_text("");
                          },
                          q(tr("Cancella ricerca")), "xmark", "clear-search", 26, 12};
         std::move(row).child(accessible(clear.render(window), qui::AccessibleRole::Button, q(tr("Cancella ricerca"))));
@@ -123,10 +122,10 @@ qui::AnyElement title_row(const std::shared_ptr<MailApp>& app, const ListSource&
     return qui::into_element(std::move(row));
 }
 
-QString accounts_label(const MailApp& app, const std::set<std::string>& accounts) {
+QString accounts_label(const Shell& shell, const std::set<std::string>& accounts) {
     if (accounts.empty()) return q(tr("Tutte le caselle"));
     if (accounts.size() == 1) {
-        const Account* account = by_id(app.accounts, *accounts.begin());
+        const Account* account = by_id(shell.snapshot().accounts, *accounts.begin());
         return account ? q(account->displayName) : q(tr("1 casella"));
     }
     return q(tr_args("%lld caselle", {static_cast<std::int64_t>(accounts.size())}));
@@ -139,12 +138,12 @@ std::size_t advanced_count(const MessageFilter& f) {
     return count;
 }
 
-qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCriteria& shown) {
+qui::AnyElement panel_toggle(Shell& shell, MailboxState& mailbox, const ShownCriteria& shown) {
     const Theme& theme = current_theme();
     const std::size_t count = advanced_count(shown.filter);
-    const bool open = app->mailbox.filter_editor_open;
+    const bool open = mailbox.filter_editor_open;
     const bool lit = open || count > 0;
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     qui::Div toggle = qui::div()
                           .id("filter-panel-toggle")
                           .flex()
@@ -159,8 +158,8 @@ qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCri
                           .font_weight(480)
                           .flex_shrink_0()
                           .cursor_pointer()
-                          .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                              if (auto self = weak.lock()) toggle_filter_editor(*self);
+                          .on_click([ref](const qui::ClickEvent&, qui::Window&) {
+                              ref([&](Shell& s, MailboxState& m) { toggle_filter_editor(m, s); });
                           })
                           .child(icon("line.3.horizontal.decrease", 12));
     if (lit) std::move(toggle).text_color(theme.accent).bg(theme.accent_soft).border_color(theme.accent_line);
@@ -173,32 +172,32 @@ qui::AnyElement panel_toggle(const std::shared_ptr<MailApp>& app, const ShownCri
     return accessible(qui::into_element(std::move(toggle)), qui::AccessibleRole::Button, name);
 }
 
-qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
+qui::AnyElement toolbar(Shell& shell, MailboxState& mailbox, const ListSource& source, const ShownCriteria& shown,
                         qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     // One line while everything fits. In a narrower column the pills and the
     // panel toggle move to a second line, so the account choice (the only
     // place the chosen accounts are named) keeps its whole label.
     qui::Div bar = qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(6);
-    if (app->accounts.size() >= 2 && source.kind != ListSource::Kind::Account && source.kind != ListSource::Kind::Folder) {
-        Dropdown accounts = new_dropdown("mailbox-accounts", accounts_label(*app, shown.accounts), std::nullopt,
+    if (shell.snapshot().accounts.size() >= 2 && source.kind != ListSource::Kind::Account && source.kind != ListSource::Kind::Folder) {
+        Dropdown accounts = new_dropdown("mailbox-accounts", accounts_label(shell, shown.accounts), std::nullopt,
                                          ButtonVariant::Secondary, ButtonSize::Small, !shown.accounts.empty());
         accounts.shrinkable = true;
-        accounts.menu = [weak, list = app->accounts, chosen = shown.accounts](const DropdownStateHandle& state, qui::Window& w) {
-            return account_filter_menu(list, chosen, weak, state, w);
+        accounts.menu = [ref, list = shell.snapshot().accounts, chosen = shown.accounts](const DropdownStateHandle& state, qui::Window& w) {
+            return account_filter_menu(list, chosen, ref, state, w);
         };
         std::move(bar).child(accounts.render(window));
     }
     FilterPill unread{"filter-unread", q(tr("Non lette"))};
     unread.active = shown.filter.read == FilterReadState::unread;
-    unread.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) toggle_filter_unread(*self);
+    unread.on_click = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { toggle_filter_unread(m, s); });
     };
     FilterPill attachments{"filter-attachments", q(tr("Allegati"))};
     attachments.icon = "paperclip";
     attachments.active = shown.filter.attachments;
-    attachments.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) toggle_filter_attachments(*self);
+    attachments.on_click = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { toggle_filter_attachments(m, s); });
     };
     std::move(bar).child(qui::div()
                              .flex()
@@ -210,38 +209,38 @@ qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, const ListSource& s
                              .child(unread.render(window))
                              .child(attachments.render(window))
                              .child(qui::div().flex_1())
-                             .child(panel_toggle(app, shown)));
+                             .child(panel_toggle(shell, mailbox, shown)));
     return qui::into_element(std::move(bar));
 }
 
-qui::AnyElement chip_row(const std::shared_ptr<MailApp>& app, const ShownCriteria& shown, qui::Window& window) {
-    const std::vector<ChipEntry> entries = chip_entries(*app, shown.filter);
+qui::AnyElement chip_row(Shell& shell, MailboxState& mailbox, const ShownCriteria& shown, qui::Window& window) {
+    const std::vector<ChipEntry> entries = chip_entries(shell, shown.filter);
     if (entries.empty()) return nullptr;
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     qui::Div row = qui::div().id("filter-chips").flex().flex_row().flex_wrap().gap(6);
     for (const ChipEntry& entry : entries) {
         FilterPill pill{"filter-chip-" + std::string(filter_criterion_name(entry.criterion)), q(entry.text)};
         pill.trailing_icon = "xmark";
         pill.active = true;
-        pill.on_click = [weak, criterion = entry.criterion](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) remove_filter_chip(*self, criterion);
+        pill.on_click = [ref, criterion = entry.criterion](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { remove_filter_chip(m, s, criterion); });
         };
         std::move(row).child(accessible(pill.render(window), qui::AccessibleRole::Button, q(entry.text)));
     }
     return qui::into_element(std::move(row));
 }
 
-qui::AnyElement empty_body(const std::shared_ptr<MailApp>& app, const ListSource& source, const ShownCriteria& shown,
+qui::AnyElement empty_body(Shell& shell, MailboxState& mailbox, const ListSource& source, const ShownCriteria& shown,
                            qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     const bool in_force = criteria_in_force(shown);
     auto button = [&](const char* id, const char* label, ButtonVariant variant, std::optional<std::string> icon_name,
-                      std::function<void(MailApp&)> run) {
+                      std::function<void(MailboxState&, Shell&)> run) {
         Button b(id, variant, ButtonSize::Medium);
         b.label = q(tr(label));
         b.icon = std::move(icon_name);
-        b.handler = [weak, run](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) run(*self);
+        b.handler = [ref, run](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { run(m, s); });
         };
         return accessible(b.render(window), qui::AccessibleRole::Button, q(tr(label)));
     };
@@ -249,21 +248,21 @@ qui::AnyElement empty_body(const std::shared_ptr<MailApp>& app, const ListSource
         std::vector<qui::AnyElement> actions;
         if (in_force)
             actions.push_back(button("empty-reset-filters", "Azzera filtri", ButtonVariant::Secondary, std::nullopt,
-                                     [](MailApp& a) { reset_filter_criteria(a); }));
+                                     [](MailboxState& m, Shell& s) { reset_filter_criteria(m, s); }));
         return actions;
     };
     const char* icon_name = in_force ? "line.3.horizontal.decrease" : "tray";
     const char* title = "Nessun messaggio";
     const char* text = in_force ? "Nessun messaggio corrisponde ai filtri." : "Qui non c'è niente, per ora.";
     std::vector<qui::AnyElement> actions;
-    if (app->accounts.empty()) {
+    if (shell.snapshot().accounts.empty()) {
         icon_name = source.kind == ListSource::Kind::Search  ? "magnifyingglass"
                     : source.kind == ListSource::Kind::Label ? "tag"
                                                              : "person.crop.circle.badge.plus";
         title = "Nessuna casella collegata";
         text = "Collega una casella Gmail, iCloud, Yahoo, Aruba o IMAP per iniziare.";
         actions.push_back(button("empty-add-account", "Aggiungi casella", ButtonVariant::Primary, std::nullopt,
-                                 [](MailApp& a) { a.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); }));
+                                 [](MailboxState&, Shell& s) { s.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); }));
     } else if (source.kind == ListSource::Kind::Search) {
         icon_name = "magnifyingglass";
         title = "Nessun risultato";
@@ -278,7 +277,7 @@ qui::AnyElement empty_body(const std::shared_ptr<MailApp>& app, const ListSource
     } else if (source.kind == ListSource::Kind::Filter) {
         icon_name = "line.3.horizontal.decrease";
         actions.push_back(button("empty-edit-filter", "Modifica filtro", ButtonVariant::Secondary,
-                                 "line.3.horizontal.decrease", [](MailApp& a) { open_filter_editor(a); }));
+                                 "line.3.horizontal.decrease", [](MailboxState& m, Shell& s) { open_filter_editor(m, s); }));
     } else {
         actions = reset();
     }
@@ -297,19 +296,19 @@ std::optional<std::size_t> selected_row(const MailboxState& state, const Mailbox
     return std::nullopt;
 }
 
-qui::AnyElement message_list(const std::shared_ptr<MailApp>& app, std::shared_ptr<const MailboxListModel> model) {
-    std::weak_ptr<MailApp> weak = app;
-    const std::optional<std::size_t> kept = selected_row(app->mailbox, *model);
+qui::AnyElement message_list(Shell& shell, MailboxState& mailbox, std::shared_ptr<const MailboxListModel> model) {
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
+    const std::optional<std::size_t> kept = selected_row(mailbox, *model);
     qui::UniformList list = qui::uniform_list(
-        "mailbox-rows", model->rows.size(), [weak, model](std::size_t begin, std::size_t end, qui::Window& w) {
+        "mailbox-rows", model->rows.size(), [ref, model](std::size_t begin, std::size_t end, qui::Window& w) {
             std::vector<qui::AnyElement> rows;
-            auto self = weak.lock();
-            if (!self) return rows;
-            for (std::size_t ix = begin; ix < end; ++ix) rows.push_back(render_message_row(self, *model, ix, w));
+            ref([&](Shell& s, MailboxState& m) {
+                for (std::size_t ix = begin; ix < end; ++ix) rows.push_back(render_message_row(s, m, *model, ix, w));
+            });
             return rows;
         });
     // The column takes the focus as a whole: the arrows and j/k move the selection.
-    std::move(list).keep_in_view(kept).track_scroll(app->mailbox.list_view).inert().flex_1().min_h(0).w_full().px(8).py(4);
+    std::move(list).keep_in_view(kept).track_scroll(mailbox.list_view).inert().flex_1().min_h(0).w_full().px(8).py(4);
     list.interactivity().role = qui::AccessibleRole::List;
     list.interactivity().accessible_name = q(tr("Messaggi"));
     return qui::into_element(std::move(list));
@@ -317,7 +316,7 @@ qui::AnyElement message_list(const std::shared_ptr<MailApp>& app, std::shared_pt
 
 }  // namespace
 
-QString list_title(const MailApp& app, const ListSource& source) {
+QString list_title(const Shell& shell, const ListSource& source) {
     switch (source.kind) {
         case ListSource::Kind::Search: return q(tr_args("Risultati per «%@»", {source.text}));
         case ListSource::Kind::Mailbox:
@@ -325,42 +324,43 @@ QString list_title(const MailApp& app, const ListSource& source) {
             if (source.scope.kind == MailboxScope::Kind::Flagged) return q(tr("Contrassegnati"));
             return q(tr(folder_role_label(source.scope.role)));
         case ListSource::Kind::Account: {
-            const Account* account = by_id(app.accounts, source.text);
+            const Account* account = by_id(shell.snapshot().accounts, source.text);
             return account ? q(account->displayName) : q(tr("Account"));
         }
         case ListSource::Kind::Folder: {
-            const Folder* folder = by_id(app.folders, source.text);
+            const Folder* folder = by_id(shell.snapshot().folders, source.text);
             if (!folder) return q(tr("Cartella"));
             return folder->role == FolderRole::other ? q(folder->name) : q(tr(folder_role_label(folder->role)));
         }
         case ListSource::Kind::Filter: {
-            const SavedFilter* filter = by_id(app.saved_filters, source.text);
+            const SavedFilter* filter = by_id(shell.snapshot().saved_filters, source.text);
             return filter && !unicode::is_blank(filter->name) ? q(filter->name) : q(tr("Filtro senza nome"));
         }
         case ListSource::Kind::Label: {
-            const MailLabel* label = by_id(app.labels, source.text);
+            const MailLabel* label = by_id(shell.snapshot().labels, source.text);
             return label ? q(label->name) : q(tr("Etichetta"));
         }
     }
     return {};
 }
 
-ShownCriteria shown_criteria(const MailApp& app, const ListSource& source) {
-    if (const SavedFilter* saved = shown_saved_filter(app, source))
+ShownCriteria shown_criteria(const Shell& shell, const MailboxState& mailbox, const ListSource& source) {
+    if (const SavedFilter* saved = shown_saved_filter(shell, source))
         return {saved->filter, std::set<std::string>(saved->accounts.begin(), saved->accounts.end()), true};
-    return {app.mailbox.filter, app.mailbox.filter_accounts, false};
+    return {mailbox.filter, mailbox.filter_accounts, false};
 }
 
 bool criteria_in_force(const ShownCriteria& shown) {
     return active_criteria_count(shown.filter) > 0 || !shown.accounts.empty();
 }
 
-qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const ListSource& source,
-                                   std::shared_ptr<const MailboxListModel> model, double width, qui::Window& window) {
+qui::AnyElement render_list_column(Shell& shell, MailboxState& mailbox, const TextInputHandle& search_input,
+                                   const ListSource& source, std::shared_ptr<const MailboxListModel> model, double width,
+                                   qui::Window& window) {
     const Theme& theme = current_theme();
-    const ShownCriteria shown = shown_criteria(*app, source);
-    std::weak_ptr<MailApp> weak = app;
-    const bool panel_open = app->mailbox.filter_editor_open;
+    const ShownCriteria shown = shown_criteria(shell, mailbox, source);
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
+    const bool panel_open = mailbox.filter_editor_open;
     qui::Div header = qui::div()
                           .flex()
                           .flex_col()
@@ -368,15 +368,16 @@ qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const Li
                           .pt(56)
                           .px(16)
                           .pb(12)
-                          .child(title_row(app, source, model->rows.size(), window))
-                          .child(toolbar(app, source, shown, window));
-    qui::AnyElement body = model->rows.empty() ? empty_body(app, source, shown, window) : message_list(app, model);
+                          .child(title_row(shell, search_input, source, model->rows.size(), window))
+                          .child(toolbar(shell, mailbox, source, shown, window));
+    qui::AnyElement body = model->rows.empty() ? empty_body(shell, mailbox, source, shown, window)
+                                                 : message_list(shell, mailbox, model);
     if (panel_open) {
         // Short of height, the open panel gives way (and scrolls) before the list does.
-        std::move(header).min_h(0).child(render_filter_panel(app, source, window));
+        std::move(header).min_h(0).child(render_filter_panel(shell, mailbox, source, window));
         body = qui::into_element(qui::div().flex().flex_col().flex_1().min_h(kListRoomBesidePanel).child(std::move(body)));
     } else {
-        std::move(header).flex_shrink_0().child(chip_row(app, shown, window));
+        std::move(header).flex_shrink_0().child(chip_row(shell, mailbox, shown, window));
     }
     return qui::into_element(qui::div()
                                  .id("mailbox-list")
@@ -386,13 +387,14 @@ qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const Li
                                  .w(width)
                                  .h_full()
                                  .bg(theme.surface)
-                                 .track_focus(app->mailbox.list_focus)
+                                 .track_focus(mailbox.list_focus)
                                  .focusable()
                                  .focus_ring_inset()
                                  .on_action(std::string(actions::CloseOverlay),
-                                            [weak](const qui::Action&, qui::Window& w) {
-                                                auto self = weak.lock();
-                                                if (self && !close_mailbox_overlay(*self)) self->close_overlay(&w);
+                                            [ref](const qui::Action&, qui::Window& w) {
+                                                ref([&](Shell& s, MailboxState& m) {
+                                                    if (!close_mailbox_overlay(m, s)) s.close_overlay(&w);
+                                                });
                                             })
                                  .child(std::move(header))
                                  .child(qui::div().flex_shrink_0().h(1).w_full().bg(theme.border))

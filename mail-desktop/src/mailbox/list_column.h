@@ -3,6 +3,7 @@
 // the rows or an empty state.
 #pragma once
 
+#include "input/text_field.h"
 #include "mailbox/mailbox_state.h"
 #include "qui/element.h"
 
@@ -15,19 +16,21 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
-QString list_title(const MailApp& app, const ListSource& source);
+QString list_title(const Shell& shell, const ListSource& source);
 // The criteria and account choice the column shows: the saved filter's, or the list's own.
 struct ShownCriteria {
     MessageFilter filter;
     std::set<std::string> accounts;
     bool saved = false;
 };
-ShownCriteria shown_criteria(const MailApp& app, const ListSource& source);
+ShownCriteria shown_criteria(const Shell& shell, const MailboxState& mailbox, const ListSource& source);
 bool criteria_in_force(const ShownCriteria& shown);
 
-qui::AnyElement render_list_column(const std::shared_ptr<MailApp>& app, const ListSource& source,
-                                   std::shared_ptr<const MailboxListModel> model, double width, qui::Window& window);
+// `search_input` is the top search field, which the search list's title row can empty.
+qui::AnyElement render_list_column(Shell& shell, MailboxState& mailbox, const TextInputHandle& search_input,
+                                   const ListSource& source, std::shared_ptr<const MailboxListModel> model, double width,
+                                   qui::Window& window);
 
 }  // namespace quillery

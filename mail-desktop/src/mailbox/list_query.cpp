@@ -1,9 +1,9 @@
 #include "mailbox/list_query.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "filter/filter_sql.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,9 +103,9 @@ std::vector<AgentDraft> listed_drafts(const ListQueryInput& input) {
 
 // The drafts view lists the user's own saved drafts beside the agents' ones:
 // the drafts count counts them, so they must be there to open.
-std::vector<AgentDraft> listed_draft_rows(const MailApp& app) {
-    std::vector<AgentDraft> drafts = app.agent_drafts;
-    drafts.insert(drafts.end(), app.own_drafts.begin(), app.own_drafts.end());
+std::vector<AgentDraft> listed_draft_rows(const SnapshotData& data) {
+    std::vector<AgentDraft> drafts = data.agent_drafts;
+    drafts.insert(drafts.end(), data.own_drafts.begin(), data.own_drafts.end());
     return drafts;
 }
 
@@ -140,67 +140,72 @@ MailboxListModel run_list_query(const ListQueryInput& input) {
     return model;
 }
 
-const SavedFilter* shown_saved_filter(const MailApp& app, const ListSource& source) {
+const SavedFilter* shown_saved_filter(const Shell& shell, const ListSource& source) {
     if (source.kind != ListSource::Kind::Filter) return nullptr;
-    for (const SavedFilter& filter : app.saved_filters)
+    for (const SavedFilter& filter : shell.snapshot().saved_filters)
         if (filter.id == source.text) return &filter;
     return nullptr;
 }
 
-ListQueryKey list_query_key(const MailApp& app, const ListSource& source) {
+ListQueryKey list_query_key(const Shell& shell, const MailboxState& mailbox, const ListSource& source) {
     ListQueryKey key;
     key.source = source;
-    key.revision = app.data_revision;
-    key.awaiting_days = app.preferences.awaiting_reply_days;
-    if (const SavedFilter* saved = shown_saved_filter(app, source)) {
+    key.revision = shell.snapshot_revision();
+    key.awaiting_days = shell.user_preferences().awaiting_reply_days;
+    if (const SavedFilter* saved = shown_saved_filter(shell, source)) {
         key.criteria = saved->filter;
         key.accounts = std::set<std::string>(saved->accounts.begin(), saved->accounts.end());
         key.saved_folder = saved->folder;
     } else {
-        key.criteria = app.mailbox.filter;
-        key.accounts = app.mailbox.filter_accounts;
+        key.criteria = mailbox.filter;
+        key.accounts = mailbox.filter_accounts;
     }
     return key;
 }
 
-void refresh_list_query(MailApp& app, const ListSource& source) {
-    MailboxState& state = app.mailbox;
-    ListQueryKey key = list_query_key(app, source);
+void refresh_list_query(MailboxState& mailbox, Shell& shell, const ListSource& source) {
+    MailboxState& state = mailbox;
+    ListQueryKey key = list_query_key(shell, mailbox, source);
     if (state.last_query_key && *state.last_query_key == key) return;
     const bool keep_scroll = state.last_query_key && state.last_query_key->same_view(key);
     state.last_query_key = key;
-    ListQueryInput input{key, listed_draft_rows(app), std::nullopt, app.store, !app.labels.empty()};
-    if (const SavedFilter* saved = shown_saved_filter(app, source)) input.saved_filter = *saved;
-    if (app.is_demo) {
-        apply_list_model(app, run_list_query(input), keep_scroll);
+    ListQueryInput input{key, listed_draft_rows(shell.snapshot()), std::nullopt, shell.archive(),
+                         !shell.snapshot().labels.empty()};
+    if (const SavedFilter* saved = shown_saved_filter(shell, source)) input.saved_filter = *saved;
+    if (shell.demo_mode()) {
+        apply_list_model(mailbox, shell, run_list_query(input), keep_scroll);
         return;
     }
-    if (!keep_scroll) apply_list_model(app, MailboxListModel{}, false);
+    if (!keep_scroll) apply_list_model(mailbox, shell, MailboxListModel{}, false);
     state.pending_query_key = key;
-    app.spawn_work<MailboxListModel>([input = std::move(input)] { return run_list_query(input); },
-                                     [key, keep_scroll](MailApp& self, MailboxListModel model) {
-                                         finish_list_query(self, std::move(model), key, keep_scroll);
-                                     });
+    shell.spawn_work<MailboxListModel>([input = std::move(input)] { return run_list_query(input); },
+                                       [ref = view_ref(shell, mailbox), key, keep_scroll](Shell&, MailboxListModel model) {
+                                           ref([&](Shell& s, MailboxState& m) {
+                                               finish_list_query(m, s, std::move(model), key, keep_scroll);
+                                           });
+                                       });
 }
 
-void finish_list_query(MailApp& app, MailboxListModel model, const ListQueryKey& key, bool keep_scroll) {
-    MailboxState& state = app.mailbox;
-    if (!state.pending_query_key || !(*state.pending_query_key == key) || app.data_revision != key.revision) return;
+void finish_list_query(MailboxState& mailbox, Shell& shell, MailboxListModel model, const ListQueryKey& key,
+                       bool keep_scroll) {
+    MailboxState& state = mailbox;
+    if (!state.pending_query_key || !(*state.pending_query_key == key) || shell.snapshot_revision() != key.revision)
+        return;
     state.pending_query_key.reset();
-    apply_list_model(app, std::move(model), keep_scroll);
-    app.notify();
+    apply_list_model(mailbox, shell, std::move(model), keep_scroll);
+    shell.redraw();
 }
 
-void apply_list_model(MailApp& app, MailboxListModel model, bool keep_scroll) {
-    MailboxState& state = app.mailbox;
-    drop_messages_from_model(model, app.hidden_ids);
+void apply_list_model(MailboxState& mailbox, const Shell& shell, MailboxListModel model, bool keep_scroll) {
+    MailboxState& state = mailbox;
+    drop_messages_from_model(model, shell.hidden_message_ids());
     if (!keep_scroll) state.list_view.set_offset(QPointF(0, 0));
     retain_listed_selection(state.selection, model.ids);
     state.list_model = std::make_shared<const MailboxListModel>(std::move(model));
 }
 
-void reveal_pending_message(MailApp& app) {
-    MailboxState& state = app.mailbox;
+void reveal_pending_message(MailboxState& mailbox) {
+    MailboxState& state = mailbox;
     if (!state.reveal_message_id) return;
     const std::vector<std::string>& ids = state.list_model->ids;
     if (std::find(ids.begin(), ids.end(), *state.reveal_message_id) == ids.end()) return;

@@ -10,7 +10,7 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // Everything one list read needs; owned by the job.
 struct ListQueryInput {
@@ -25,15 +25,16 @@ struct ListQueryInput {
 MailboxListModel run_list_query(const ListQueryInput& input);
 
 // The saved filter a Filter source shows, when it still exists.
-const SavedFilter* shown_saved_filter(const MailApp& app, const ListSource& source);
+const SavedFilter* shown_saved_filter(const Shell& shell, const ListSource& source);
 // The key of the list the source shows now.
-ListQueryKey list_query_key(const MailApp& app, const ListSource& source);
+ListQueryKey list_query_key(const Shell& shell, const MailboxState& mailbox, const ListSource& source);
 // Run on every render of the mailbox view: queries only when the key changed.
-void refresh_list_query(MailApp& app, const ListSource& source);
+void refresh_list_query(MailboxState& mailbox, Shell& shell, const ListSource& source);
 // Installs a finished query's model when it is still the pending one at the same revision.
-void finish_list_query(MailApp& app, MailboxListModel model, const ListQueryKey& key, bool keep_scroll);
-void apply_list_model(MailApp& app, MailboxListModel model, bool keep_scroll);
+void finish_list_query(MailboxState& mailbox, Shell& shell, MailboxListModel model, const ListQueryKey& key,
+                       bool keep_scroll);
+void apply_list_model(MailboxState& mailbox, const Shell& shell, MailboxListModel model, bool keep_scroll);
 // A message another view asked to show: selected and scrolled to once listed.
-void reveal_pending_message(MailApp& app);
+void reveal_pending_message(MailboxState& mailbox);
 
 }  // namespace quillery

@@ -2,6 +2,7 @@
 
 #include "labels/label_menu.h"
 #include "mailbox/mailbox_state.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 
@@ -17,13 +18,17 @@ std::map<std::string, std::size_t> labels_of_messages(const MailboxListModel& li
     return counts;
 }
 
-std::vector<qui::AnyElement> label_menu_for(const std::shared_ptr<MailApp>& app, qui::Window& window,
+std::vector<qui::AnyElement> label_menu_for(Shell& shell, MailboxState& mailbox, LabelEditor& editor, qui::Window& window,
                                             const std::vector<MailLabel>& labels, const MailboxListModel& list,
                                             const std::vector<MailMessage>& messages,
                                             const DropdownStateHandle& dropdown) {
     std::vector<std::string> ids;
     for (const MailMessage& message : messages) ids.push_back(message.id);
-    return render_label_menu(app, window, labels, messages, labels_of_messages(list, ids), dropdown);
+    const auto close_message_menu = [ref = view_ref(shell, mailbox)] {
+        ref([](Shell&, MailboxState& m) { m.message_menu.reset(); });
+    };
+    return render_label_menu(shell, editor, window, labels, messages, labels_of_messages(list, ids), dropdown,
+                             close_message_menu);
 }
 
 }  // namespace quillery

@@ -15,14 +15,17 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct LabelEditor;
 struct MailboxListModel;
+struct MailboxState;
 
 // For each label, how many of the listed messages with these ids carry it.
 std::map<std::string, std::size_t> labels_of_messages(const MailboxListModel& list, const std::vector<std::string>& ids);
 
 // The menu of `labels`, counted on `list`. `dropdown` is the one that shows the items, if any.
-std::vector<qui::AnyElement> label_menu_for(const std::shared_ptr<MailApp>& app, qui::Window& window,
+// Choosing a new label closes the message menu.
+std::vector<qui::AnyElement> label_menu_for(Shell& shell, MailboxState& mailbox, LabelEditor& editor, qui::Window& window,
                                             const std::vector<MailLabel>& labels, const MailboxListModel& list,
                                             const std::vector<MailMessage>& messages,
                                             const DropdownStateHandle& dropdown = nullptr);

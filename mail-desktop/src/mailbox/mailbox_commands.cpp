@@ -1,11 +1,11 @@
 #include "mailbox/mailbox_commands.h"
 
-#include "app/mail_app.h"
 #include "engine/server_action_removal.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 #include <set>
@@ -14,46 +14,48 @@ namespace quillery {
 
 namespace {
 
-void focus_list(MailApp& app, qui::Window& window) { window.focus(app.mailbox.list_focus); }
+void focus_list(MailboxState& mailbox, qui::Window& window) { window.focus(mailbox.list_focus); }
 
 qui::AnyElement menu_item(DropdownItem item, qui::Window& window) { return item.render(window); }
 
 }  // namespace
 
-void click_message_row(MailApp& app, const std::string& id, const qui::Modifiers& modifiers, qui::Window& window) {
-    MailboxState& state = app.mailbox;
-    focus_list(app, window);
+void click_message_row(MailboxState& mailbox, Shell& shell, const std::string& id, const qui::Modifiers& modifiers,
+                       qui::Window& window) {
+    MailboxState& state = mailbox;
+    focus_list(mailbox, window);
     if (modifiers.shift) extend_selection_to(state.selection, id, state.list_model->ids);
     else if (modifiers.control || modifiers.platform) toggle_selected(state.selection, id);
     else select_only(state.selection, id);
     state.message_menu.reset();
-    app.notify();
+    shell.redraw();
 }
 
-void toggle_message_from_row(MailApp& app, const std::string& id, qui::Window& window) {
-    focus_list(app, window);
-    toggle_selected(app.mailbox.selection, id);
-    app.notify();
+void toggle_message_from_row(MailboxState& mailbox, Shell& shell, const std::string& id, qui::Window& window) {
+    focus_list(mailbox, window);
+    toggle_selected(mailbox.selection, id);
+    shell.redraw();
 }
 
-void clear_message_selection(MailApp& app) {
-    clear_selection(app.mailbox.selection);
-    app.notify();
+void clear_message_selection(MailboxState& mailbox, Shell& shell) {
+    clear_selection(mailbox.selection);
+    shell.redraw();
 }
 
-void open_message_menu(MailApp& app, const std::string& id, QPointF position, qui::Window& window) {
-    app.mailbox.message_menu = MessageMenu{id, position};
+void open_message_menu(MailboxState& mailbox, Shell& shell, const std::string& id, QPointF position,
+                       qui::Window& window) {
+    mailbox.message_menu = MessageMenu{id, position};
     window.stop_propagation();
-    app.notify();
+    shell.redraw();
 }
 
-void close_message_menu(MailApp& app) {
-    app.mailbox.message_menu.reset();
-    app.notify();
+void close_message_menu(MailboxState& mailbox, Shell& shell) {
+    mailbox.message_menu.reset();
+    shell.redraw();
 }
 
-bool close_mailbox_overlay(MailApp& app) {
-    MailboxState& state = app.mailbox;
+bool close_mailbox_overlay(MailboxState& mailbox, Shell& shell) {
+    MailboxState& state = mailbox;
     if (state.message_menu) {
         state.message_menu.reset();
     } else if (state.filter_editor_open) {
@@ -63,34 +65,34 @@ bool close_mailbox_overlay(MailApp& app) {
     } else {
         return false;
     }
-    app.notify();
+    shell.redraw();
     return true;
 }
 
-void run_message_action(MailApp& app, const MessageAction& action, const std::vector<std::string>& ids) {
+void run_message_action(Shell& shell, const MessageAction& action, const std::vector<std::string>& ids) {
     if (ids.empty()) return;
     switch (action.kind) {
-        case MessageAction::Kind::SetSeen: app.set_message_flag(ids, FlagColumn::seen, action.value); break;
-        case MessageAction::Kind::SetFlagged: app.set_message_flag(ids, FlagColumn::flagged, action.value); break;
-        case MessageAction::Kind::Archive: app.move_messages(ids, FolderRole::archive); break;
-        case MessageAction::Kind::Trash: app.move_to_trash(ids); break;
-        case MessageAction::Kind::MoveToRole: app.move_messages(ids, action.role); break;
+        case MessageAction::Kind::SetSeen: shell.set_message_flag(ids, FlagColumn::seen, action.value); break;
+        case MessageAction::Kind::SetFlagged: shell.set_message_flag(ids, FlagColumn::flagged, action.value); break;
+        case MessageAction::Kind::Archive: shell.move_messages(ids, FolderRole::archive); break;
+        case MessageAction::Kind::Trash: shell.move_to_trash(ids); break;
+        case MessageAction::Kind::MoveToRole: shell.move_messages(ids, action.role); break;
     }
-    app.notify();
+    shell.redraw();
 }
 
-std::vector<std::string> selected_message_ids(const MailApp& app) {
-    if (!app.section.is_mail_list() && app.search_text().empty()) return {};
-    return selected_message_ids(app.mailbox);
+std::vector<std::string> selected_message_ids(const Shell& shell, const MailboxState& mailbox) {
+    if (!shell.shown_section().is_mail_list() && shell.search_text().empty()) return {};
+    return selected_message_ids(mailbox);
 }
 
-std::vector<Folder> move_targets(const MailApp& app, const std::vector<MailMessage>& messages) {
+std::vector<Folder> move_targets(const Shell& shell, const std::vector<MailMessage>& messages) {
     std::set<std::string> accounts;
     for (const MailMessage& message : messages) accounts.insert(message.accountId);
     if (accounts.size() != 1) return {};
     std::vector<Folder> out;
     std::set<FolderRole> seen;
-    for (const Folder& folder : app.account_folders(*accounts.begin())) {
+    for (const Folder& folder : shell.account_folders(*accounts.begin())) {
         if (folder.role == FolderRole::sent || folder.role == FolderRole::drafts || folder.role == FolderRole::other) continue;
         if (!seen.insert(folder.role).second) continue;
         const bool holds_all = std::all_of(messages.begin(), messages.end(),
@@ -118,11 +120,11 @@ const char* folder_role_icon(std::optional<FolderRole> role) {
     return "folder";
 }
 
-std::vector<qui::AnyElement> bulk_move_menu(const std::shared_ptr<MailApp>& app, const std::vector<std::string>& ids,
+std::vector<qui::AnyElement> bulk_move_menu(Shell& shell, const std::vector<std::string>& ids,
                                             const std::vector<Folder>& targets, const DropdownStateHandle& dropdown,
                                             qui::Window& window) {
     std::vector<qui::AnyElement> items;
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     for (const Folder& folder : targets) {
         DropdownItem item;
         item.dropdown_state = dropdown;
@@ -133,14 +135,14 @@ std::vector<qui::AnyElement> bulk_move_menu(const std::shared_ptr<MailApp>& app,
             auto self = weak.lock();
             if (!self || ids.empty()) return;
             self->move_messages(ids, role);
-            self->notify();
+            self->redraw();
         };
         items.push_back(menu_item(std::move(item), window));
     }
     return items;
 }
 
-std::vector<qui::AnyElement> folder_role_menu(const std::shared_ptr<MailApp>& app, std::optional<FolderRole> current,
+std::vector<qui::AnyElement> folder_role_menu(Shell& shell, MailboxState& mailbox, std::optional<FolderRole> current,
                                               const DropdownStateHandle& dropdown, qui::Window& window) {
     static const std::array<std::pair<std::optional<FolderRole>, const char*>, 5> kOptions{{
         {std::nullopt, "filter-folder-None"},
@@ -150,7 +152,7 @@ std::vector<qui::AnyElement> folder_role_menu(const std::shared_ptr<MailApp>& ap
         {FolderRole::drafts, "filter-folder-Some(Drafts)"},
     }};
     std::vector<qui::AnyElement> items;
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     for (const auto& [role, id] : kOptions) {
         DropdownItem item;
         item.dropdown_state = dropdown;
@@ -158,8 +160,8 @@ std::vector<qui::AnyElement> folder_role_menu(const std::shared_ptr<MailApp>& ap
         item.label = q(tr(folder_role_label(role)));
         item.icon = folder_role_icon(role);
         item.selected = role == current;
-        item.on_click = [weak, role](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) set_filter_folder(*self, role);
+        item.on_click = [ref, role](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, MailboxState& m) { set_filter_folder(m, s, role); });
         };
         items.push_back(menu_item(std::move(item), window));
     }

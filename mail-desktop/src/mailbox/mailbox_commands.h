@@ -18,16 +18,18 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // ---- selection and overlays ----
-void click_message_row(MailApp& app, const std::string& id, const qui::Modifiers& modifiers, qui::Window& window);
-void toggle_message_from_row(MailApp& app, const std::string& id, qui::Window& window);
-void clear_message_selection(MailApp& app);
-void open_message_menu(MailApp& app, const std::string& id, QPointF position, qui::Window& window);
-void close_message_menu(MailApp& app);
+void click_message_row(MailboxState& mailbox, Shell& shell, const std::string& id, const qui::Modifiers& modifiers,
+                       qui::Window& window);
+void toggle_message_from_row(MailboxState& mailbox, Shell& shell, const std::string& id, qui::Window& window);
+void clear_message_selection(MailboxState& mailbox, Shell& shell);
+void open_message_menu(MailboxState& mailbox, Shell& shell, const std::string& id, QPointF position,
+                       qui::Window& window);
+void close_message_menu(MailboxState& mailbox, Shell& shell);
 // Escape in the list: the menu, else the editor, else a multi-selection; false when nothing closed.
-bool close_mailbox_overlay(MailApp& app);
+bool close_mailbox_overlay(MailboxState& mailbox, Shell& shell);
 
 // ---- actions on several messages ----
 struct MessageAction {
@@ -37,18 +39,18 @@ struct MessageAction {
     FolderRole role = FolderRole::inbox;
 };
 
-void run_message_action(MailApp& app, const MessageAction& action, const std::vector<std::string>& ids);
+void run_message_action(Shell& shell, const MessageAction& action, const std::vector<std::string>& ids);
 // Nothing while no message list is on screen; else the selection's ids.
-std::vector<std::string> selected_message_ids(const MailApp& app);
+std::vector<std::string> selected_message_ids(const Shell& shell, const MailboxState& mailbox);
 // Messages of one account only: its inbox, archive, junk and trash folders that not all of them lie in.
-std::vector<Folder> move_targets(const MailApp& app, const std::vector<MailMessage>& messages);
+std::vector<Folder> move_targets(const Shell& shell, const std::vector<MailMessage>& messages);
 
 std::string folder_role_label(std::optional<FolderRole> role);
 const char* folder_role_icon(std::optional<FolderRole> role);
-std::vector<qui::AnyElement> bulk_move_menu(const std::shared_ptr<MailApp>& app, const std::vector<std::string>& ids,
+std::vector<qui::AnyElement> bulk_move_menu(Shell& shell, const std::vector<std::string>& ids,
                                             const std::vector<Folder>& targets, const DropdownStateHandle& dropdown,
                                             qui::Window& window);
-std::vector<qui::AnyElement> folder_role_menu(const std::shared_ptr<MailApp>& app, std::optional<FolderRole> current,
+std::vector<qui::AnyElement> folder_role_menu(Shell& shell, MailboxState& mailbox, std::optional<FolderRole> current,
                                               const DropdownStateHandle& dropdown, qui::Window& window);
 
 }  // namespace quillery

@@ -28,10 +28,10 @@ qui::AnyElement nothing_selected() {
 
 }  // namespace
 
-std::optional<ListSource> list_source_for(const MailApp& app) {
-    const Section& section = app.section;
+std::optional<ListSource> list_source_for(const Shell& shell) {
+    const Section& section = shell.shown_section();
     if (section.kind == Section::Kind::Settings) return std::nullopt;
-    if (std::string text = app.search_text(); !text.empty()) return ListSource::search(std::move(text));
+    if (std::string text = shell.search_text(); !text.empty()) return ListSource::search(std::move(text));
     switch (section.kind) {
         case Section::Kind::Mailbox: return ListSource::mailbox(section.scope);
         case Section::Kind::Account: return ListSource::with_id(ListSource::Kind::Account, section.id);
@@ -42,16 +42,17 @@ std::optional<ListSource> list_source_for(const MailApp& app) {
     }
 }
 
-double list_column_width(const MailApp& app, double window_width) {
-    const double sidebar = std::clamp<double>(app.preferences.sidebar_width, 220, 360);
+double list_column_width(const Shell& shell, double window_width) {
+    const Preferences& preferences = shell.user_preferences();
+    const double sidebar = std::clamp<double>(preferences.sidebar_width, 220, 360);
     const double most = std::clamp(window_width - sidebar - 420, 300.0, 640.0);
-    return std::clamp<double>(app.preferences.list_width, 300, most);
+    return std::clamp<double>(preferences.list_width, 300, most);
 }
 
 qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window) {
     const Theme& theme = current_theme();
-    refresh_list_query(*app, source);
-    reveal_pending_message(*app);
+    refresh_list_query(app->mailbox, *app, source);
+    reveal_pending_message(app->mailbox);
     const std::shared_ptr<const MailboxListModel> model = app->mailbox.list_model;
     const auto& selected = app->mailbox.selection.selected_ids;
     std::optional<MailMessage> single;
@@ -60,7 +61,7 @@ qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSo
     sync_reader_selection(*app, single);
 
     qui::AnyElement pane;
-    if (selected.size() >= 2) pane = render_bulk_panel(app, window);
+    if (selected.size() >= 2) pane = render_bulk_panel(*app, app->mailbox, app->label_editor, window);
     else if (single) pane = render_reading_pane(app, *single, window);
     else pane = nothing_selected();
 
@@ -71,7 +72,7 @@ qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSo
                         .flex_row()
                         .relative()
                         .size_full()
-                        .child(render_list_column(app, source, model, width, window))
+                        .child(render_list_column(*app, app->mailbox, app->search_input, source, model, width, window))
                         .child(qui::div().flex_shrink_0().w(1).h_full().bg(theme.border))
                         .child(qui::div()
                                    .id("mailbox-pane")
@@ -82,9 +83,9 @@ qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSo
                                    .h_full()
                                    .bg(theme.surface)
                                    .child(std::move(pane)))
-                        .child(render_resize_handle(app, Pane::List, width));
-    listen_for_pane_drag(app, view, Pane::List);
-    if (app->mailbox.message_menu) std::move(view).child(render_message_menu(app, window));
+                        .child(render_resize_handle(*app, app->mailbox, Pane::List, width));
+    listen_for_pane_drag(*app, app->mailbox, view, Pane::List);
+    if (app->mailbox.message_menu) std::move(view).child(render_message_menu(*app, app->mailbox, app->label_editor, window));
     return qui::into_element(std::move(view));
 }
 

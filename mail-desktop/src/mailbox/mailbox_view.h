@@ -15,11 +15,12 @@ class Window;
 namespace quillery {
 
 class MailApp;
+class Shell;
 
 // What the page router lists for the current section and search text; none for other pages.
-std::optional<ListSource> list_source_for(const MailApp& app);
+std::optional<ListSource> list_source_for(const Shell& shell);
 qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window);
 // The width of the list column for a window of this width.
-double list_column_width(const MailApp& app, double window_width);
+double list_column_width(const Shell& shell, double window_width);
 
 }  // namespace quillery

@@ -1,41 +1,41 @@
 #include "mailbox/message_menu.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/listed_label_menu.h"
 #include "mailbox/mailbox_commands.h"
 #include "qui/overlay.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "ui/menu.h"
 
 namespace quillery {
 
 namespace {
 
-qui::AnyElement message_menu_item(const std::shared_ptr<MailApp>& app, const std::vector<std::string>& ids,
+qui::AnyElement message_menu_item(Shell& shell, MailboxState& mailbox, const std::vector<std::string>& ids,
                                   std::string id, const std::string& label, MessageAction action, qui::Window& window,
                                   std::optional<std::string> icon_name = std::nullopt, bool danger = false) {
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     DropdownItem item;
     item.id = std::move(id);
     item.label = q(label);
     item.icon = std::move(icon_name);
     item.destructive = danger;
-    item.on_click = [weak, ids, action](const qui::ClickEvent&, qui::Window&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->mailbox.message_menu.reset();
-        run_message_action(*self, action, ids);
-        self->notify();
+    item.on_click = [ref, ids, action](const qui::ClickEvent&, qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) {
+            m.message_menu.reset();
+            run_message_action(s, action, ids);
+            s.redraw();
+        });
     };
     return item.render(window);
 }
 
 }  // namespace
 
-std::vector<MailMessage> message_menu_targets(const MailApp& app) {
-    const MailboxState& state = app.mailbox;
+std::vector<MailMessage> message_menu_targets(const MailboxState& mailbox) {
+    const MailboxState& state = mailbox;
     if (!state.message_menu) return {};
     const std::string& id = state.message_menu->message_id;
     const auto& selected = state.selection.selected_ids;
@@ -47,10 +47,11 @@ std::vector<MailMessage> message_menu_targets(const MailApp& app) {
     return out;
 }
 
-qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const std::vector<MailMessage> targets = message_menu_targets(*app);
+qui::AnyElement render_message_menu(Shell& shell, MailboxState& mailbox, LabelEditor& label_editor,
+                                    qui::Window& window) {
+    const std::vector<MailMessage> targets = message_menu_targets(mailbox);
     if (targets.empty()) {
-        app->mailbox.message_menu.reset();
+        mailbox.message_menu.reset();
         return nullptr;
     }
     std::vector<std::string> ids;
@@ -66,16 +67,17 @@ qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Wi
             .child(menu_section_label(q(tr_args("%lld messaggi selezionati", {static_cast<std::int64_t>(targets.size())}))))
             .child(menu_separator());
     std::move(panel)
-        .child(message_menu_item(app, ids, "ctx-seen", tr(any_unread ? "Segna come letto" : "Segna come non letto"),
+        .child(message_menu_item(shell, mailbox, ids, "ctx-seen", tr(any_unread ? "Segna come letto" : "Segna come non letto"),
                                  {MessageAction::Kind::SetSeen, any_unread}, window))
-        .child(message_menu_item(app, ids, "ctx-flag", tr(any_unflagged ? "Contrassegna" : "Rimuovi contrassegno"),
+        .child(message_menu_item(shell, mailbox, ids, "ctx-flag", tr(any_unflagged ? "Contrassegna" : "Rimuovi contrassegno"),
                                  {MessageAction::Kind::SetFlagged, any_unflagged}, window))
         .child(menu_separator())
         .child(menu_section_label(q(tr("Etichette"))))
-        .children(label_menu_for(app, window, app->labels, *app->mailbox.list_model, targets))
+        .children(
+            label_menu_for(shell, mailbox, label_editor, window, shell.snapshot().labels, *mailbox.list_model, targets))
         .child(menu_separator())
-        .child(message_menu_item(app, ids, "ctx-archive", tr("Archivia"), {MessageAction::Kind::Archive}, window));
-    const std::vector<Folder> folders = move_targets(*app, targets);
+        .child(message_menu_item(shell, mailbox, ids, "ctx-archive", tr("Archivia"), {MessageAction::Kind::Archive}, window));
+    const std::vector<Folder> folders = move_targets(shell, targets);
     if (!folders.empty()) {
         std::move(panel).child(menu_section_label(q(tr("Sposta in"))));
         for (const Folder& folder : folders) {
@@ -83,19 +85,19 @@ qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Wi
             action.role = folder.role;
             const std::string label = folder.role == FolderRole::other ? tr(folder.name) : tr(folder_role_label(folder.role));
             std::move(panel).child(
-                message_menu_item(app, ids, "ctx-move-" + folder.id, label, action, window, folder_role_icon(folder.role)));
+                message_menu_item(shell, mailbox, ids, "ctx-move-" + folder.id, label, action, window, folder_role_icon(folder.role)));
         }
         std::move(panel).child(menu_separator());
     }
-    std::move(panel).child(message_menu_item(app, ids, "ctx-trash", tr("Sposta nel Cestino"),
+    std::move(panel).child(message_menu_item(shell, mailbox, ids, "ctx-trash", tr("Sposta nel Cestino"),
                                              {MessageAction::Kind::Trash}, window, std::nullopt, true));
-    std::weak_ptr<MailApp> weak = app;
-    const auto close = [weak](qui::Window&) {
-        if (auto self = weak.lock()) close_message_menu(*self);
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
+    const auto close = [ref](qui::Window&) {
+        ref([&](Shell& s, MailboxState& m) { close_message_menu(m, s); });
     };
     std::move(panel).layer({.dismiss = close}).on_mouse_down_out([close](const qui::MouseDownEvent&, qui::Window& w) { close(w); });
     return qui::into_element(qui::deferred(qui::anchored()
-                                               .position(app->mailbox.message_menu->position)
+                                               .position(mailbox.message_menu->position)
                                                .snap_to_window_with_margin(8)
                                                .child(std::move(panel)))
                                  .with_priority(2));

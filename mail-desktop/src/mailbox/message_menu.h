@@ -14,11 +14,13 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct LabelEditor;
+struct MailboxState;
 
 // The selection in list order when the right-clicked message is part of it (two or more), else that message.
-std::vector<MailMessage> message_menu_targets(const MailApp& app);
+std::vector<MailMessage> message_menu_targets(const MailboxState& mailbox);
 // The overlay, or nothing (closing the menu) when no target is listed.
-qui::AnyElement render_message_menu(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_message_menu(Shell& shell, MailboxState& mailbox, LabelEditor& label_editor, qui::Window& window);
 
 }  // namespace quillery

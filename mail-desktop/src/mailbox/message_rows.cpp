@@ -1,7 +1,6 @@
 #include "mailbox/message_rows.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -11,6 +10,7 @@
 #include "models/provider.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "text/plain_text.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
@@ -35,31 +35,32 @@ struct MessageRowText {
 
 constexpr double kHeaderLine = 18, kSubjectLine = 17, kPreviewLine = 17;
 
-bool badge_applies(const MailApp& app) {
-    const auto& key = app.mailbox.last_query_key;
-    if (!key || app.accounts.size() == 1) return false;
+bool badge_applies(const Shell& shell, const MailboxState& mailbox) {
+    const auto& key = mailbox.last_query_key;
+    if (!key || shell.snapshot().accounts.size() == 1) return false;
     return key->source.kind != ListSource::Kind::Account && key->source.kind != ListSource::Kind::Folder;
 }
 
-std::optional<std::string> own_label(const MailApp& app) {
-    const auto& key = app.mailbox.last_query_key;
+std::optional<std::string> own_label(const MailboxState& mailbox) {
+    const auto& key = mailbox.last_query_key;
     if (key && key->source.kind == ListSource::Kind::Label) return key->source.text;
     return std::nullopt;
 }
 
-std::vector<std::string> shown_labels(const MailApp& app, const std::vector<std::string>& ids) {
+std::vector<std::string> shown_labels(const MailboxState& mailbox, const std::vector<std::string>& ids) {
     std::vector<std::string> out = ids;
-    if (auto own = own_label(app)) std::erase(out, *own);
+    if (auto own = own_label(mailbox)) std::erase(out, *own);
     return out;
 }
 
-const Account* account_by_id(const MailApp& app, const std::string& id) {
-    for (const Account& account : app.accounts)
+const Account* account_by_id(const Shell& shell, const std::string& id) {
+    for (const Account& account : shell.snapshot().accounts)
         if (account.id == id) return &account;
     return nullptr;
 }
 
-qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, const std::string& account_id) {
+qui::AnyElement render_row_text(const Shell& shell, const MailboxState& mailbox, const MessageRowText& row,
+                                const std::string& account_id) {
     const Theme& theme = current_theme();
     const qui::Hsla color = row.unread ? theme.text : theme.text_secondary;
     qui::Div header = qui::div().flex().flex_row().items_center().gap(6).h(kHeaderLine);
@@ -93,18 +94,18 @@ qui::AnyElement render_row_text(const MailApp& app, const MessageRowText& row, c
                                      .line_height(qui::LineHeight::px(kSubjectLine))
                                      .font_weight(row.unread ? 560 : 380)
                                      .text_color(color));
-    const std::uint8_t lines = app.preferences.preview_lines;
+    const std::uint8_t lines = shell.user_preferences().preview_lines;
     if (lines > 0 && row.preview && !row.preview->empty())
         std::move(column).child(qui::text(q(*row.preview))
                                     .text_size(13)
                                     .line_height(qui::LineHeight::px(kPreviewLine))
                                     .line_clamp(lines)
                                     .text_color(theme.text_muted));
-    const Account* account = badge_applies(app) ? account_by_id(app, account_id) : nullptr;
-    qui::AnyElement chips = render_label_chips(app, row.label_ids);
+    const Account* account = badge_applies(shell, mailbox) ? account_by_id(shell, account_id) : nullptr;
+    qui::AnyElement chips = render_label_chips(shell, row.label_ids);
     if (account || chips) {
         qui::Div meta = qui::div().flex().flex_row().flex_wrap().items_center().gap(6).pt(3);
-        if (account) std::move(meta).child(account_badge(q(account->displayName), account_color(app.accounts, account->id)));
+        if (account) std::move(meta).child(account_badge(q(account->displayName), account_color(shell.snapshot().accounts, account->id)));
         if (chips) std::move(meta).child(std::move(chips));
         std::move(column).child(std::move(meta));
     }
@@ -127,12 +128,12 @@ qui::Div row_box(std::string id, std::string group) {
         .cursor_pointer();
 }
 
-qui::AnyElement row_checkbox(const std::shared_ptr<MailApp>& app, const std::string& id, std::size_t ix, bool checked) {
+qui::AnyElement row_checkbox(Shell& shell, MailboxState& mailbox, const std::string& id, std::size_t ix, bool checked) {
     const Theme& theme = current_theme();
     qui::Div inner = qui::div().flex().items_center().justify_center().size(18).rounded(5).border(1.5);
     if (checked) std::move(inner).bg(theme.accent).border_color(theme.accent).child(icon("checkmark", 11, theme.white));
     else std::move(inner).bg(theme.surface).border_color(theme.border_strong);
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     qui::Div box = qui::div()
                        .id("row-check-" + std::to_string(ix))
                        .flex()
@@ -143,8 +144,8 @@ qui::AnyElement row_checkbox(const std::shared_ptr<MailApp>& app, const std::str
                        .accessible_checked(checked)
                        .on_mouse_down(qui::MouseButton::Left,
                                       [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); })
-                       .on_click([weak, id](const qui::ClickEvent&, qui::Window& w) {
-                           if (auto self = weak.lock()) toggle_message_from_row(*self, id, w);
+                       .on_click([ref, id](const qui::ClickEvent&, qui::Window& w) {
+                           ref([&](Shell& s, MailboxState& m) { toggle_message_from_row(m, s, id, w); });
                        })
                        .child(std::move(inner));
     return accessible(qui::into_element(std::move(box)), qui::AccessibleRole::CheckBox, q(tr("Seleziona")));
@@ -168,7 +169,7 @@ qui::AnyElement message_picture(const MailAddress& person, const std::string& na
     return qui::into_element(std::move(picture).group_hover("message-row", [](qui::StyleSetter& s) { s.opacity(0); }));
 }
 
-qui::AnyElement render_draft_row(const std::shared_ptr<MailApp>& app, const AgentDraft& draft, std::size_t ix,
+qui::AnyElement render_draft_row(Shell& shell, MailboxState& mailbox, const AgentDraft& draft, std::size_t ix,
                                  qui::Window& window) {
     const Theme& theme = current_theme();
     const std::optional<MailAddress> person = draft_recipient(draft.to);
@@ -178,22 +179,22 @@ qui::AnyElement render_draft_row(const std::shared_ptr<MailApp>& app, const Agen
     text.sender = q(name);
     text.subject = subject_text(draft.subject);
     text.preview = std::make_shared<const std::string>(preview_text(snippet(draft.body, 160)));
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     qui::Div row = row_box("draft-row-" + std::to_string(ix), "draft-row")
                        .hover([bg = theme.surface_subtle](qui::StyleSetter& s) { s.bg(bg); })
-                       .on_click([weak, draft](const qui::ClickEvent&, qui::Window&) {
-                           if (auto self = weak.lock()) self->open_agent_draft(draft);
+                       .on_click([ref, draft](const qui::ClickEvent&, qui::Window&) {
+                           ref([&](Shell& s, MailboxState&) { s.open_agent_draft(draft); });
                        });
-    if (app->preferences.show_sender_icons) {
+    if (shell.user_preferences().show_sender_icons) {
         const auto domain = person ? icon_domain_for_address(person->address) : std::nullopt;
         std::move(row).child(avatar(domain ? std::optional<std::string_view>(*domain) : std::nullopt, name, std::nullopt, 28));
     }
-    IconButton remove{[weak, draft](const qui::ClickEvent&, qui::Window&) {
-                          if (auto self = weak.lock()) self->discard_agent_draft(draft);
+    IconButton remove{[ref, draft](const qui::ClickEvent&, qui::Window&) {
+                          ref([&](Shell& s, MailboxState&) { s.discard_agent_draft(draft); });
                       },
                       q(tr("Elimina bozza")), "trash", "draft-delete-" + std::to_string(ix), 26, 13, theme.text_secondary};
     std::move(row)
-        .child(render_row_text(*app, text, draft.accountId))
+        .child(render_row_text(shell, mailbox, text, draft.accountId))
         .child(qui::div()
                    .absolute()
                    .right(6)
@@ -204,14 +205,14 @@ qui::AnyElement render_draft_row(const std::shared_ptr<MailApp>& app, const Agen
     return accessible(qui::into_element(std::move(row)), qui::AccessibleRole::ListItem, text.sender + " — " + text.subject);
 }
 
-qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const MailboxListModel& model,
+qui::AnyElement render_listed_message(Shell& shell, MailboxState& mailbox, const MailboxListModel& model,
                                       std::size_t index, std::size_t ix, qui::Window& window) {
     const Theme& theme = current_theme();
     const MailMessage& message = model.messages[index];
-    const MessageSelection& selection = app->mailbox.selection;
+    const MessageSelection& selection = mailbox.selection;
     const bool selected = selection.selected_ids.contains(message.id);
     const bool multi = selection.selected_ids.size() >= 2 || selection.multi_select;
-    const bool pictures = app->preferences.show_sender_icons;
+    const bool pictures = shell.user_preferences().show_sender_icons;
     const bool to_side = (message.folderRole == FolderRole::sent || message.folderRole == FolderRole::drafts) &&
                          !message.toList.empty();
     const MailAddress person = to_side ? message.toList.front() : message_sender(message);
@@ -222,7 +223,7 @@ qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const
 
     MessageRowText text;
     text.date_label = list_date_label(message.date);
-    text.label_ids = shown_labels(*app, model.labels[index]);
+    text.label_ids = shown_labels(mailbox, model.labels[index]);
     text.sender = q(name);
     text.subject = subject_text(message.subject);
     text.preview = model.previews[index];
@@ -232,17 +233,17 @@ qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const
     text.answered = message.isAnswered;
     text.has_attachments = message.hasAttachments;
 
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     const std::string id = message.id;
     qui::Div row = row_box("message-row-" + std::to_string(ix), "message-row")
                        .accessible_selected(selected)
                        .on_hover([hover](bool on, qui::Window&) { motion::set_hovered(*hover, on); })
                        .on_mouse_down(qui::MouseButton::Left,
-                                      [weak, id](const qui::MouseDownEvent& e, qui::Window& w) {
-                                          if (auto self = weak.lock()) click_message_row(*self, id, e.modifiers, w);
+                                      [ref, id](const qui::MouseDownEvent& e, qui::Window& w) {
+                                          ref([&](Shell& s, MailboxState& m) { click_message_row(m, s, id, e.modifiers, w); });
                                       })
-                       .on_mouse_down(qui::MouseButton::Right, [weak, id](const qui::MouseDownEvent& e, qui::Window& w) {
-                           if (auto self = weak.lock()) open_message_menu(*self, id, e.position, w);
+                       .on_mouse_down(qui::MouseButton::Right, [ref, id](const qui::MouseDownEvent& e, qui::Window& w) {
+                           ref([&](Shell& s, MailboxState& m) { open_message_menu(m, s, id, e.position, w); });
                        });
     std::move(row)
         .child(motion::hover_motion(
@@ -259,7 +260,7 @@ qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const
                                                               .border(1)
                                                               .border_color(theme.accent_line))));
     if (multi) {
-        std::move(row).child(row_checkbox(app, id, ix, selected));
+        std::move(row).child(row_checkbox(shell, mailbox, id, ix, selected));
     } else if (pictures) {
         std::move(row).child(qui::div()
                                  .relative()
@@ -272,9 +273,9 @@ qui::AnyElement render_listed_message(const std::shared_ptr<MailApp>& app, const
                                             .left(0)
                                             .opacity(0)
                                             .group_hover("message-row", [](qui::StyleSetter& s) { s.opacity(1); })
-                                            .child(row_checkbox(app, id, ix, false))));
+                                            .child(row_checkbox(shell, mailbox, id, ix, false))));
     }
-    std::move(row).child(render_row_text(*app, text, message.accountId));
+    std::move(row).child(render_row_text(shell, mailbox, text, message.accountId));
     return accessible(qui::into_element(std::move(row)), qui::AccessibleRole::ListItem, text.sender + " — " + text.subject);
 }
 
@@ -310,12 +311,12 @@ std::optional<MailAddress> draft_recipient(const std::string& to) {
     }
 }
 
-qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,
+qui::AnyElement render_message_row(Shell& shell, MailboxState& mailbox, const MailboxListModel& model, std::size_t ix,
                                    qui::Window& window) {
     if (ix >= model.rows.size()) return qui::into_element(qui::div());
     const MailboxRow& row = model.rows[ix];
-    if (row.kind == MailboxRow::Kind::Draft) return render_draft_row(app, model.drafts[row.index], ix, window);
-    return render_listed_message(app, model, row.index, ix, window);
+    if (row.kind == MailboxRow::Kind::Draft) return render_draft_row(shell, mailbox, model.drafts[row.index], ix, window);
+    return render_listed_message(shell, mailbox, model, row.index, ix, window);
 }
 
 }  // namespace quillery

@@ -15,7 +15,7 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // The subject, or the translated "(nessun oggetto)" when it is blank.
 QString subject_text(const std::string& subject);
@@ -25,7 +25,7 @@ std::string display_name(const MailAddress& person);
 std::optional<MailAddress> draft_recipient(const std::string& to);
 
 // Row `ix` of the list, as tall as its content asks.
-qui::AnyElement render_message_row(const std::shared_ptr<MailApp>& app, const MailboxListModel& model, std::size_t ix,
+qui::AnyElement render_message_row(Shell& shell, MailboxState& mailbox, const MailboxListModel& model, std::size_t ix,
                                    qui::Window& window);
 
 }  // namespace quillery

@@ -1,7 +1,8 @@
 #include "mailbox/panes.h"
 
-#include "app/mail_app.h"
+#include "mailbox/mailbox_state.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 
 #include <algorithm>
@@ -12,13 +13,12 @@ namespace {
 
 constexpr auto kSaveDelay = std::chrono::milliseconds(300);
 
-void schedule_width_save(MailApp& app) {
-    const std::uint64_t generation = ++app.mailbox.pane_save_generation;
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    app.executor.after(kSaveDelay, [weak, generation] {
-        auto self = weak.lock();
-        if (!self || self->mailbox.pane_save_generation != generation) return;
-        self->save_preferences_with_toast();
+void schedule_width_save(MailboxState& mailbox, Shell& shell) {
+    const std::uint64_t generation = ++mailbox.pane_save_generation;
+    shell.shell_executor().after(kSaveDelay, [ref = view_ref(shell, mailbox), generation] {
+        ref([&](Shell& s, MailboxState& m) {
+            if (m.pane_save_generation == generation) s.save_preferences_with_toast();
+        });
     });
 }
 
@@ -30,10 +30,10 @@ double largest_list_width(double window_width, float sidebar_width) {
     return std::clamp(window_width - shown_sidebar_width(sidebar_width) - 420, 300.0, 640.0);
 }
 
-qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane pane, double x) {
+qui::AnyElement render_resize_handle(Shell& shell, MailboxState& mailbox, Pane pane, double x) {
     const Theme& theme = current_theme();
     const std::string id = pane == Pane::Sidebar ? "sidebar-resize" : "list-resize";
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     qui::Div handle = qui::div()
                           .id(id)
                           .group(id)
@@ -47,11 +47,11 @@ qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane p
                           .cursor(qui::Cursor::ResizeColumn)
                           .not_focusable()
                           .on_mouse_down(qui::MouseButton::Left,
-                                         [weak, pane](const qui::MouseDownEvent&, qui::Window&) {
-                                             if (auto self = weak.lock()) self->mailbox.pane_drag = static_cast<std::uint8_t>(pane);
+                                         [ref, pane](const qui::MouseDownEvent&, qui::Window&) {
+                                             ref([&](Shell&, MailboxState& m) { m.pane_drag = static_cast<std::uint8_t>(pane); });
                                          })
-                          .on_click([weak, pane](const qui::ClickEvent& event, qui::Window&) {
-                              if (auto self = weak.lock()) reset_pane_width(*self, pane, event.click_count());
+                          .on_click([ref, pane](const qui::ClickEvent& event, qui::Window&) {
+                              ref([&](Shell& s, MailboxState& m) { reset_pane_width(m, s, pane, event.click_count()); });
                           })
                           .child(qui::div().w(2).h_full().group_hover(id, [line = theme.accent_line](qui::StyleSetter& s) {
                               s.bg(line);
@@ -60,40 +60,41 @@ qui::AnyElement render_resize_handle(const std::shared_ptr<MailApp>& app, Pane p
     return qui::into_element(std::move(handle));
 }
 
-void listen_for_pane_drag(const std::shared_ptr<MailApp>& app, qui::Div& element, Pane pane) {
-    std::weak_ptr<MailApp> weak = app;
+void listen_for_pane_drag(Shell& shell, MailboxState& mailbox, qui::Div& element, Pane pane) {
+    const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     const std::string id = element.element_id();
     std::move(element)
-        .capture_mouse_move([weak, pane, id](const qui::MouseMoveEvent& event, qui::Window& w) {
-            auto self = weak.lock();
-            if (!self || self->mailbox.pane_drag != static_cast<std::uint8_t>(pane)) return;
-            if (!event.pressed_button) {
-                self->mailbox.pane_drag.reset();
-                return;
-            }
-            const auto bounds = w.bounds_of(id);
-            pane_resize_drag(*self, pane, event.position.x() - (bounds ? bounds->left() : 0), w.size().width());
+        .capture_mouse_move([ref, pane, id](const qui::MouseMoveEvent& event, qui::Window& w) {
+            ref([&](Shell& s, MailboxState& m) {
+                if (m.pane_drag != static_cast<std::uint8_t>(pane)) return;
+                if (!event.pressed_button) {
+                    m.pane_drag.reset();
+                    return;
+                }
+                const auto bounds = w.bounds_of(id);
+                pane_resize_drag(m, s, pane, event.position.x() - (bounds ? bounds->left() : 0), w.size().width());
+            });
         })
-        .capture_any_mouse_up([weak](const qui::MouseUpEvent&, qui::Window&) {
-            if (auto self = weak.lock()) self->mailbox.pane_drag.reset();
+        .capture_any_mouse_up([ref](const qui::MouseUpEvent&, qui::Window&) {
+            ref([](Shell&, MailboxState& m) { m.pane_drag.reset(); });
         });
 }
 
-void pane_resize_drag(MailApp& app, Pane pane, double x, double window_width) {
-    Preferences& p = app.preferences;
+void pane_resize_drag(MailboxState& mailbox, Shell& shell, Pane pane, double x, double window_width) {
+    Preferences& p = shell.user_preferences();
     if (pane == Pane::Sidebar) p.sidebar_width = static_cast<float>(std::clamp(x, 220.0, 360.0));
     else p.list_width = static_cast<float>(std::clamp(x, 300.0, largest_list_width(window_width, p.sidebar_width)));
-    schedule_width_save(app);
-    app.notify();
+    schedule_width_save(mailbox, shell);
+    shell.redraw();
 }
 
-void reset_pane_width(MailApp& app, Pane pane, int click_count) {
+void reset_pane_width(MailboxState&, Shell& shell, Pane pane, int click_count) {
     if (click_count != 2) return;
     const Preferences defaults = default_preferences();
-    if (pane == Pane::Sidebar) app.preferences.sidebar_width = defaults.sidebar_width;
-    else app.preferences.list_width = defaults.list_width;
-    app.save_preferences_with_toast();
-    app.notify();
+    if (pane == Pane::Sidebar) shell.user_preferences().sidebar_width = defaults.sidebar_width;
+    else shell.user_preferences().list_width = defaults.list_width;
+    shell.save_preferences_with_toast();
+    shell.redraw();
 }
 
 }  // namespace quillery

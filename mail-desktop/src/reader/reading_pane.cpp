@@ -68,7 +68,7 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
         if (!self) return std::vector<qui::AnyElement>{};
         std::map<std::string, std::size_t> counts;
         for (const std::string& label : listed_labels(*self, message.id)) ++counts[label];
-        return render_label_menu(self, w, self->labels, {message}, counts, state);
+        return render_label_menu(*self, self->label_editor, w, self->labels, {message}, counts, state);
     };
     return dropdown.render(window);
 }

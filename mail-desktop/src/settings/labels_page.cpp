@@ -20,7 +20,7 @@ namespace {
 // The label editor's sheet still opens from MailApp.
 SettingsAction new_label_action(const std::shared_ptr<MailApp>& app) {
     return [weak = std::weak_ptr<MailApp>(app)](Shell&) {
-        if (auto a = weak.lock()) open_new_label_sheet(*a, {});
+        if (auto a = weak.lock()) open_new_label_sheet(a->label_editor, *a, {});
     };
 }
 

@@ -219,7 +219,7 @@ void add_rows(qui::Div& list, const NavContext& nav) {
 
     add(nav_section_caption(t("Etichette")));
     for (const MailLabel& label : app.labels) add(label_row(nav, label));
-    add(nav.action("nav-new-label", "Nuova etichetta", [](MailApp& a) { open_new_label_sheet(a, {}); }));
+    add(nav.action("nav-new-label", "Nuova etichetta", [](MailApp& a) { open_new_label_sheet(a.label_editor, a, {}); }));
 
     add(nav_section_caption(t("Caselle")));
     for (const Account& account : app.accounts) {

@@ -66,7 +66,7 @@ TEST(LabelEditorSheet, ANewLabelFromTheMenuIsPutOnItsMessagesAndTheSheetCloses) 
     SidebarWindow w;
     const Folder inbox = sample_folder("a1", "INBOX", FolderRole::inbox);
     const std::vector<MailMessage> three{sample_message(inbox, 10), sample_message(inbox, 11), sample_message(inbox, 12)};
-    open_new_label_sheet(w.app(), three);
+    open_new_label_sheet(w.app().label_editor, w.app(), three);
     w.window.draw();
     EXPECT_EQ(w.app().label_editor.color, "#4C6FFF");  // the first colour no label uses
     EXPECT_NE(w.text_of("label-sheet").find("Verrà assegnata ai 3 messaggi selezionati."), std::string::npos);

@@ -29,7 +29,7 @@ struct MenuWindow {
         window.reset();
         window.emplace(qui::testing::view_of([this](qui::Window& w) {
                            qui::Div column = qui::div().w(300).flex().flex_col();
-                           for (auto& item : render_label_menu(harness.app, w, labels, messages, counts))
+                           for (auto& item : render_label_menu(*harness.app, harness.app->label_editor, w, labels, messages, counts))
                                std::move(column).child(std::move(item));
                            return qui::into_element(std::move(column));
                        }),

@@ -124,24 +124,24 @@ TEST(ListQuery, AResultIsInstalledOnlyWhileItIsTheLatestRequestAtTheSameRevision
     h.settle();
     const ListSource inbox = ListSource::mailbox(MailboxScope::unified(FolderRole::inbox));
     const ListSource sent = ListSource::mailbox(MailboxScope::unified(FolderRole::sent));
-    refresh_list_query(*h.app, inbox);
-    refresh_list_query(*h.app, sent);  // a quick second change of view
+    refresh_list_query(h.app->mailbox, *h.app, inbox);
+    refresh_list_query(h.app->mailbox, *h.app, sent);  // a quick second change of view
     EXPECT_TRUE(h.app->mailbox.list_model->rows.empty());
     h.manual.run_all();
     EXPECT_EQ(subjects(*h.app->mailbox.list_model), std::vector<std::string>{"alpha inviata"});
 
-    refresh_list_query(*h.app, inbox);
+    refresh_list_query(h.app->mailbox, *h.app, inbox);
     ++h.app->data_revision;  // a reload landed while the query ran
     h.manual.run_all();
     EXPECT_TRUE(h.app->mailbox.list_model->rows.empty());
-    refresh_list_query(*h.app, inbox);
+    refresh_list_query(h.app->mailbox, *h.app, inbox);
     h.manual.run_all();
     EXPECT_EQ(h.app->mailbox.list_model->rows.size(), 3u);
 
     // Same view, new data: no emptying in between, hidden messages stay out.
     h.app->hidden_ids.insert(f.inbox.id + "|1");
     ++h.app->data_revision;
-    refresh_list_query(*h.app, inbox);
+    refresh_list_query(h.app->mailbox, *h.app, inbox);
     EXPECT_EQ(h.app->mailbox.list_model->rows.size(), 3u);
     h.manual.run_all();
     EXPECT_EQ(subjects(*h.app->mailbox.list_model), (std::vector<std::string>{"gamma 100%", "delta"}));
@@ -152,11 +152,11 @@ TEST(ListQuery, ChangingTheViewEmptiesTheListAndItsSelectionAtOnce) {
     ShellHarness h(false, f.store);
     h.settle();
     const ListSource inbox = ListSource::mailbox(MailboxScope::unified(FolderRole::inbox));
-    refresh_list_query(*h.app, inbox);
+    refresh_list_query(h.app->mailbox, *h.app, inbox);
     h.manual.run_all();
     select_only(h.app->mailbox.selection, f.inbox.id + "|1");
     h.app->mailbox.filter.read = FilterReadState::unread;
-    refresh_list_query(*h.app, inbox);
+    refresh_list_query(h.app->mailbox, *h.app, inbox);
     EXPECT_TRUE(h.app->mailbox.list_model->rows.empty());
     EXPECT_TRUE(h.app->mailbox.selection.selected_ids.empty());
 }
@@ -175,7 +175,7 @@ TEST(ListQuery, TheDraftsViewListsEveryDraftTheDraftsCountCounts) {
     shell.settle();
     MailApp& app = *shell.app;
     ASSERT_EQ(app.own_drafts.size(), 2u);
-    refresh_list_query(app, ListSource::mailbox(MailboxScope::unified(FolderRole::drafts)));
+    refresh_list_query(app.mailbox, app, ListSource::mailbox(MailboxScope::unified(FolderRole::drafts)));
     shell.settle();
     std::set<std::string> listed;
     for (const AgentDraft& d : app.mailbox.list_model->drafts) listed.insert(d.id);

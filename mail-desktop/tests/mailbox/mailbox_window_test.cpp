@@ -219,7 +219,7 @@ TEST(MailboxWindow, AFilterListThatCannotBeStoredSaysSoBeforeTheStoresText) {
     }));
     const std::string expected = "Salvataggio del filtro non riuscito: ";
     const std::vector<std::function<void()>> saves{
-        [&] { filter_field_changed(w.app(), FilterField::Name, "Clienti"); },
+        [&] { filter_field_changed(w.app().mailbox, w.app(), FilterField::Name, "Clienti"); },
         [&] { w.app().add_new_saved_filter(); },
         [&] { w.app().delete_saved_filter(id); },
     };
@@ -249,13 +249,13 @@ TEST(MailboxWindow, TheListDividerFollowsTheDragSavesOnceAndResetsOnDoubleClick)
     w.harness.manual.advance(std::chrono::milliseconds(300));
     EXPECT_TRUE(std::filesystem::exists(prefs));
     // Far beyond the largest width: 1280 - 260 - 420 = 600.
-    pane_resize_drag(w.app(), Pane::List, 2000, 1280);
+    pane_resize_drag(w.app().mailbox, w.app(), Pane::List, 2000, 1280);
     EXPECT_EQ(w.app().preferences.list_width, 600);
-    pane_resize_drag(w.app(), Pane::Sidebar, 100, 1280);
+    pane_resize_drag(w.app().mailbox, w.app(), Pane::Sidebar, 100, 1280);
     EXPECT_EQ(w.app().preferences.sidebar_width, 220);
-    reset_pane_width(w.app(), Pane::List, 1);  // a single click keeps the width
+    reset_pane_width(w.app().mailbox, w.app(), Pane::List, 1);  // a single click keeps the width
     EXPECT_EQ(w.app().preferences.list_width, 600);
-    reset_pane_width(w.app(), Pane::List, 2);
+    reset_pane_width(w.app().mailbox, w.app(), Pane::List, 2);
     EXPECT_EQ(w.app().preferences.list_width, 380);
 }
 
@@ -343,7 +343,7 @@ TEST(MailboxWindow, AnInboxFolderCountFollowsReadsAndMovesAsItsAccountDoes) {
 // and the list below keeps rows to see and click.
 TEST(MailboxWindow, AtTheSmallestWindowTheFilterPanelScrollsAndTheListStaysInReach) {
     MailboxWindow w(false, {1080, 640});
-    show_demo_filter(w.app(), true);
+    show_demo_filter(w.app().mailbox, w.app(), true);
     w.window.draw();
     w.window.click("filter-panel-toggle");
     ASSERT_TRUE(w.window.find("filter-panel"));
@@ -376,7 +376,7 @@ TEST(MailboxWindow, FilterPanelLabelsKeepToOneLineAndLongPlaceholdersEndInAnElli
     for (const char* language : {"it", "en", "de", "fr", "es", "pt-BR", "nl", "ja", "zh-Hans"}) {
         SCOPED_TRACE(language);
         MailboxWindow w(false, {1080, 1000}, language);
-        show_demo_filter(w.app(), true);
+        show_demo_filter(w.app().mailbox, w.app(), true);
         w.window.draw();
         w.window.click("filter-panel-toggle");
         std::set<QString> names;
@@ -423,7 +423,7 @@ TEST(MailboxWindow, ViewsRenderInLightAndDark) {
         select_first_messages(w.app().mailbox, 3);
         w.app().notify();
         w.keep_png("mailbox-bulk" + theme);
-        show_demo_filter(w.app(), false);
+        show_demo_filter(w.app().mailbox, w.app(), false);
         w.keep_png("mailbox-filters" + theme);
         EXPECT_TRUE(w.window.find("filter-panel"));
         w.app().navigate(Section::mailbox(MailboxScope::unified(FolderRole::junk)));
