@@ -146,7 +146,7 @@ public:
     InboxWatchState inbox_watch;
     AccessState access;
 
-    // ---- the outbox (outbox/outbox_engine.cpp) ----
+    // ---- the outbox (app/outbox_engine.cpp) ----
     // Stores the item handed over by a composer and shows the undo-send bar or
     // the scheduled time. Only once the row is stored is the draft it was
     // written from marked discarded; on failure the error is shown and also

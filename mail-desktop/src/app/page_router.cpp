@@ -208,7 +208,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Settings) return page(render_settings(app, app->section.page, window));
     if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(app, window));
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
-    if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(app, window));
+    if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(*app, app->outbox, window));
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
     if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
     return placeholder_page(*app, app->section, app->search_text());

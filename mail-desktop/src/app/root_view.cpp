@@ -162,7 +162,7 @@ qui::AnyElement MailApp::render(qui::Window& win) {
     if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
     if (sheet) std::move(root).child(qui::lifted(render_sheet_host(self, *sheet, win), layers::kSheet));
     if (palette.open) std::move(root).child(qui::lifted(render_palette(self, win), layers::kPalette));
-    if (auto undo_bar = render_undo_send_toast(self, toast.has_value(), win))
+    if (auto undo_bar = render_undo_send_toast(*self, outbox, toast.has_value(), win))
         std::move(root).child(qui::lifted(std::move(undo_bar), layers::kToast));
     if (toast) std::move(root).child(qui::lifted(toast_layer(self, *toast, sidebar_width, win), layers::kToast));
     std::move(root).child(qui::lifted(window_controls(win), layers::kWindowControls));
