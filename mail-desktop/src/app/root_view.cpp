@@ -8,6 +8,7 @@
 #include "ui/raised_card.h"
 #include "ui/window_controls.h"
 #include "i18n/translator.h"
+#include "labels/label_editor.h"
 #include "outbox/undo_send_bar.h"
 #include "palette/palette.h"
 #include "palette/top_search.h"
@@ -69,6 +70,12 @@ qui::AnyElement toast_layer(const std::shared_ptr<MailApp>& app, const Toast& to
                                  .child(std::move(rising)));
 }
 
+SidebarInputs sidebar_inputs(const std::shared_ptr<MailApp>& app) {
+    return {app->expanded_accounts, app->demo_sidebar_hover, [weak = std::weak_ptr<MailApp>(app)] {
+                if (auto self = weak.lock()) open_new_label_sheet(*self, {});
+            }};
+}
+
 qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width, qui::Window& window) {
     const Theme& theme = current_theme();
     qui::Hsla shadow = theme.ink;
@@ -89,7 +96,7 @@ qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width
                                             .bg(theme.background_alt)
                                             .shadow({{shadow, 0, 2, 16, 0, false}})
                                             .overflow_hidden()
-                                            .child(render_sidebar(app, window))));
+                                            .child(render_sidebar(*app, sidebar_inputs(app), window))));
 }
 
 }  // namespace
