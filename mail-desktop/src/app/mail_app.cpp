@@ -2,6 +2,7 @@
 
 #include "ai_clients/ai_client_jobs.h"
 #include "app/inbox_watching.h"
+#include "app/update_checks.h"
 
 #include "core/unicode.h"
 #include "engine/offline_transport.h"

@@ -121,7 +121,7 @@ public:
     LocalModelState local_model;
     AgentsState agents;
     ModelInstallOptions model_install;
-    // The updater (updates/updater.h): the last check's offer, the install's
+    // The updater (app/update_checks.h): the last check's offer, the install's
     // phase, the status line of the Updates page.
     std::optional<AvailableUpdate> available_update;
     UpdatePhase update_phase;

@@ -5,6 +5,7 @@
 #include "ai_model/ai_setup_sheet.h"
 #include "ui/accessible.h"
 #include "app/mail_app.h"
+#include "app/update_checks.h"
 #include "home/home_page.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -229,7 +230,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
     } else {
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
-                  : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
+                  : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app->available_update, app->update_phase, changelog_actions(*app), window)
                   : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
                                                              : render_task_sheet(app, window);
     }

@@ -12,7 +12,7 @@
 #include "theme/theme.h"
 #include "ui/page_blocks.h"
 #include "updates/update_build_config.h"
-#include "updates/updater.h"
+#include "app/update_checks.h"
 
 namespace quillery {
 
