@@ -1,8 +1,8 @@
 #include "app/job_bodies.h"
 
-#include "app/new_mail.h"
 #include "style/style_analysis.h"
 #include "style/style_profile_setting.h"
+#include "watchers/new_mail.h"
 
 namespace quillery {
 

@@ -1,7 +1,8 @@
 #include "app/mail_app.h"
 
 #include "ai_clients/ai_client_jobs.h"
-#include "watchers/inbox_watchers.h"
+#include "app/inbox_watching.h"
+#include "app/update_checks.h"
 
 #include "core/unicode.h"
 #include "engine/offline_transport.h"

@@ -121,7 +121,7 @@ public:
     LocalModelState local_model;
     AgentsState agents;
     ModelInstallOptions model_install;
-    // The updater (updates/updater.h): the last check's offer, the install's
+    // The updater (app/update_checks.h): the last check's offer, the install's
     // phase, the status line of the Updates page.
     std::optional<AvailableUpdate> available_update;
     UpdatePhase update_phase;
@@ -146,7 +146,7 @@ public:
     InboxWatchState inbox_watch;
     AccessState access;
 
-    // ---- the outbox (outbox/outbox_engine.cpp) ----
+    // ---- the outbox (app/outbox_engine.cpp) ----
     // Stores the item handed over by a composer and shows the undo-send bar or
     // the scheduled time. Only once the row is stored is the draft it was
     // written from marked discarded; on failure the error is shown and also

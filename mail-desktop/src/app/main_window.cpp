@@ -22,7 +22,7 @@
 #include "app/tray_commands.h"
 #include "remote_images/remote_image_cache.h"
 #include "sender_icons/favicons.h"
-#include "updates/updater.h"
+#include "app/update_checks.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

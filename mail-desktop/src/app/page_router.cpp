@@ -5,6 +5,7 @@
 #include "ai_model/ai_setup_sheet.h"
 #include "ui/accessible.h"
 #include "app/mail_app.h"
+#include "app/update_checks.h"
 #include "home/home_page.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -208,7 +209,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Settings) return page(render_settings(app, app->section.page, window));
     if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(app, window));
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
-    if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(app, window));
+    if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(*app, app->outbox, window));
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
     if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
     return placeholder_page(*app, app->section, app->search_text());
@@ -229,7 +230,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
     } else {
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(*app, app->label_editor, window)
-                  : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
+                  : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app->available_update, app->update_phase, changelog_actions(*app), window)
                   : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
                                                              : render_task_sheet(app, window);
     }

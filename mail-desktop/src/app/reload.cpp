@@ -5,7 +5,7 @@
 #include "i18n/translator.h"
 #include "app/tray_commands.h"
 #include "sender_icons/favicons.h"
-#include "watchers/inbox_watchers.h"
+#include "app/inbox_watching.h"
 
 namespace quillery {
 

@@ -8,6 +8,7 @@
 #include "ui/raised_card.h"
 #include "ui/window_controls.h"
 #include "i18n/translator.h"
+#include "labels/label_editor.h"
 #include "outbox/undo_send_bar.h"
 #include "palette/palette.h"
 #include "palette/top_search.h"
@@ -69,6 +70,15 @@ qui::AnyElement toast_layer(const std::shared_ptr<MailApp>& app, const Toast& to
                                  .child(std::move(rising)));
 }
 
+SidebarInputs sidebar_inputs(const std::shared_ptr<MailApp>& app) {
+    return {app->expanded_accounts, app->demo_sidebar_hover, [weak = std::weak_ptr<MailApp>(app)] {
+                if (auto self = weak.lock()) {
+                    self->mailbox.message_menu.reset();
+                    open_new_label_sheet(self->label_editor, *self, {});
+                }
+            }};
+}
+
 qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width, qui::Window& window) {
     const Theme& theme = current_theme();
     qui::Hsla shadow = theme.ink;
@@ -89,7 +99,7 @@ qui::AnyElement sidebar_column(const std::shared_ptr<MailApp>& app, double width
                                             .bg(theme.background_alt)
                                             .shadow({{shadow, 0, 2, 16, 0, false}})
                                             .overflow_hidden()
-                                            .child(render_sidebar(app, window))));
+                                            .child(render_sidebar(*app, sidebar_inputs(app), window))));
 }
 
 }  // namespace
@@ -162,7 +172,7 @@ qui::AnyElement MailApp::render(qui::Window& win) {
     if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
     if (sheet) std::move(root).child(qui::lifted(render_sheet_host(self, *sheet, win), layers::kSheet));
     if (palette.open) std::move(root).child(qui::lifted(render_palette(self, win), layers::kPalette));
-    if (auto undo_bar = render_undo_send_toast(self, toast.has_value(), win))
+    if (auto undo_bar = render_undo_send_toast(*self, outbox, toast.has_value(), win))
         std::move(root).child(qui::lifted(std::move(undo_bar), layers::kToast));
     if (toast) std::move(root).child(qui::lifted(toast_layer(self, *toast, sidebar_width, win), layers::kToast));
     std::move(root).child(qui::lifted(window_controls(win), layers::kWindowControls));

@@ -2,7 +2,7 @@
 #include "app/mail_app.h"
 
 #include "qui/entity.h"
-#include "updates/updater.h"
+#include "app/update_checks.h"
 
 namespace quillery {
 

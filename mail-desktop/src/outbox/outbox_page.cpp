@@ -1,7 +1,7 @@
 #include "outbox/outbox_page.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "core/unicode.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
@@ -19,11 +19,11 @@ namespace quillery {
 
 namespace {
 
-using OutboxAction = void (MailApp::*)(const std::string&);
+using OutboxAction = void (Shell::*)(const std::string&);
 
-qui::AnyElement action_button(const std::shared_ptr<MailApp>& app, const OutboxItem& item, const char* word,
+qui::AnyElement action_button(Shell& shell, const OutboxItem& item, const char* word,
                               const char* label, ButtonVariant variant, OutboxAction action, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString text = q(tr(label));
     return accessible(Button(std::string("outbox-") + word + "-" + item.id, variant, ButtonSize::Small)
                           .with_label(text)
@@ -34,22 +34,22 @@ qui::AnyElement action_button(const std::shared_ptr<MailApp>& app, const OutboxI
                       qui::AccessibleRole::Button, text);
 }
 
-qui::Div action_box(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
+qui::Div action_box(Shell& shell, const OutboxItem& item, qui::Window& window) {
     qui::Div box = qui::div().flex().flex_row().items_center().gap(8).flex_shrink_0();
     if (item.status == OutboxStatus::sending) return box;
     std::move(box).child(
-        action_button(app, item, "discard", "Elimina", ButtonVariant::Ghost, &MailApp::remove_outbox_item, window));
+        action_button(shell, item, "discard", "Elimina", ButtonVariant::Ghost, &Shell::remove_outbox_item, window));
     // A mail the server accepted has left: editing or retrying it would send it twice.
     if (item.acceptedAt) return box;
     const bool failed = item.status == OutboxStatus::failed;
     return std::move(box)
-        .child(action_button(app, item, "edit", "Modifica", ButtonVariant::Secondary, &MailApp::undo_outbox_send, window))
-        .child(action_button(app, item, "send", failed ? "Riprova" : "Invia ora", ButtonVariant::Primary,
-                             &MailApp::send_outbox_now, window));
+        .child(action_button(shell, item, "edit", "Modifica", ButtonVariant::Secondary, &Shell::undo_outbox_send, window))
+        .child(action_button(shell, item, "send", failed ? "Riprova" : "Invia ora", ButtonVariant::Primary,
+                             &Shell::send_outbox_now, window));
 }
 
 // A row's icon, texts and account badge; the caller adds its actions.
-qui::Div row_frame(const std::shared_ptr<MailApp>& app, std::string id, const OutboxRowStatus& status,
+qui::Div row_frame(Shell& shell, std::string id, const OutboxRowStatus& status,
                    const std::string& stored_subject, const std::string& recipients, const std::string& account_id) {
     const Theme& theme = current_theme();
     const std::string subject = unicode::is_blank(stored_subject) ? tr("(nessun oggetto)") : stored_subject;
@@ -74,40 +74,40 @@ qui::Div row_frame(const std::shared_ptr<MailApp>& app, std::string id, const Ou
                                   .text_color(theme.text_secondary)
                                   .truncate())
                        .child(qui::text(q(status.text)).text_size(13).text_color(status.color)));
-    for (const Account& account : app->accounts) {
+    for (const Account& account : shell.snapshot().accounts) {
         if (account.id != account_id) continue;
-        std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());
+        std::move(row).child(account_badge(q(account.displayName), account_color(shell.snapshot().accounts, account.id)).flex_shrink_0());
         break;
     }
     return row;
 }
 
-qui::AnyElement outbox_row(const std::shared_ptr<MailApp>& app, const OutboxItem& item, qui::Window& window) {
-    return qui::into_element(row_frame(app, "outbox-row-" + item.id, outbox_row_status(item, current_theme()),
+qui::AnyElement outbox_row(Shell& shell, const OutboxItem& item, qui::Window& window) {
+    return qui::into_element(row_frame(shell, "outbox-row-" + item.id, outbox_row_status(item, current_theme()),
                                        item.subject, item.recipients, item.accountId)
-                                 .child(action_box(app, item, window)));
+                                 .child(action_box(shell, item, window)));
 }
 
 // A sent mail whose copy waits to be filed: nothing to do but wait for the sync.
-qui::AnyElement sent_copy_row(const std::shared_ptr<MailApp>& app, const PendingSentCopy& copy) {
-    return qui::into_element(row_frame(app, "outbox-copy-" + copy.messageId, sent_copy_status(copy, current_theme()),
+qui::AnyElement sent_copy_row(Shell& shell, const PendingSentCopy& copy) {
+    return qui::into_element(row_frame(shell, "outbox-copy-" + copy.messageId, sent_copy_status(copy, current_theme()),
                                        copy.subject, copy.recipients, copy.accountId)
                                  .child(qui::div().flex_shrink_0()));
 }
 
-qui::AnyElement outbox_list(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement outbox_list(Shell& shell, const OutboxState& outbox, qui::Window& window) {
     const Theme& theme = current_theme();
-    if (app->outbox.items.empty() && app->outbox.sent_copies.empty()) {
+    if (outbox.items.empty() && outbox.sent_copies.empty()) {
         return qui::into_element(card(0, 16).id("outbox-empty").flex().h(260).child(
             empty_state("tray.and.arrow.up", q(tr("Niente in uscita")),
                         q(tr("Con «Invia più tardi» un messaggio aspetta qui l'orario scelto.")))));
     }
     qui::Div list = card(0, 16).id("outbox-list").flex().flex_col();
-    const std::size_t items = app->outbox.items.size();
-    const std::size_t count = items + app->outbox.sent_copies.size();
+    const std::size_t items = outbox.items.size();
+    const std::size_t count = items + outbox.sent_copies.size();
     for (std::size_t i = 0; i < count; ++i) {
         qui::Div entry = qui::div().flex().flex_col().child(
-            i < items ? outbox_row(app, app->outbox.items[i], window) : sent_copy_row(app, app->outbox.sent_copies[i - items]));
+            i < items ? outbox_row(shell, outbox.items[i], window) : sent_copy_row(shell, outbox.sent_copies[i - items]));
         if (i + 1 < count) std::move(entry).child(qui::div().id("outbox-divider").h(1).w_full().flex_shrink_0().bg(theme.border));
         std::move(list).child(std::move(entry));
     }
@@ -144,13 +144,13 @@ OutboxRowStatus sent_copy_status(const PendingSentCopy& copy, const Theme& theme
             theme.text_secondary};
 }
 
-qui::AnyElement render_outbox_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_outbox_page(Shell& shell, const OutboxState& outbox, qui::Window& window) {
     PageScaffold page = page_scaffold("outbox-page", 820);
     qui::Div column = std::move(page.column)
                           .gap(32)
                           .child(page_header(q(tr("In uscita")),
                                              q(tr("I messaggi che devono ancora partire: programmati, appena inviati o non riusciti."))))
-                          .child(outbox_list(app, window));
+                          .child(outbox_list(shell, outbox, window));
     return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
 }
 

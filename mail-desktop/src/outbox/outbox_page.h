@@ -1,8 +1,10 @@
 // The "In uscita" page: one row per message that has not left yet, with its
-// status and the actions the outbox offers for it. Drawn from MailApp only.
+// status and the actions the outbox offers for it. Drawn from the outbox
+// state; its actions go to the shell.
 #pragma once
 
 #include "outbox/outbox_item.h"
+#include "outbox/outbox_state.h"
 #include "outbox/pending_sent_copy.h"
 #include "qui/element.h"
 #include "qui/color.h"
@@ -16,7 +18,7 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 struct Theme;
 
 // What a row says about its item: icon, text and the text's colour.
@@ -32,6 +34,6 @@ OutboxRowStatus sent_copy_status(const PendingSentCopy& copy, const Theme& theme
 // before the copy was filed in Sent.
 std::string sent_without_copy_text();
 
-qui::AnyElement render_outbox_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_outbox_page(Shell& shell, const OutboxState& outbox, qui::Window& window);
 
 }  // namespace quillery

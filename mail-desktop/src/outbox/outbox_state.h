@@ -19,7 +19,7 @@ struct UndoSendMarker {
     std::chrono::steady_clock::time_point deadline;
 };
 
-// The outbox engine's state (outbox/outbox_engine.cpp), on the UI thread only.
+// The outbox engine's state (app/outbox_engine.cpp), on the UI thread only.
 struct OutboxState {
     // As last read from the store, earliest sendAt first; replaced whole.
     std::vector<OutboxItem> items;

@@ -1,7 +1,7 @@
 #include "outbox/undo_send_bar.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "ui/raised_card.h"
 #include "i18n/translator.h"
 #include "qui/animation.h"
@@ -19,11 +19,11 @@ namespace quillery {
 
 namespace {
 
-using OutboxAction = void (MailApp::*)(const std::string&);
+using OutboxAction = void (Shell::*)(const std::string&);
 
-qui::AnyElement bar_button(const std::shared_ptr<MailApp>& app, const std::string& item_id, const char* id,
+qui::AnyElement bar_button(Shell& shell, const std::string& item_id, const char* id,
                            const char* label, OutboxAction action, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString text = QString::fromStdString(tr(label));
     return accessible(Button(id, ButtonVariant::Ghost, ButtonSize::Small)
                           .with_label(text)
@@ -46,11 +46,11 @@ std::int64_t undo_countdown_seconds(std::chrono::nanoseconds remaining) {
     return static_cast<std::int64_t>(up);
 }
 
-qui::AnyElement render_undo_send_toast(const std::shared_ptr<MailApp>& app, bool toast_shown, qui::Window& window) {
-    if (!app->outbox.undo_send) return nullptr;
-    const UndoSendMarker& marker = *app->outbox.undo_send;
+qui::AnyElement render_undo_send_toast(Shell& shell, const OutboxState& outbox, bool toast_shown, qui::Window& window) {
+    if (!outbox.undo_send) return nullptr;
+    const UndoSendMarker& marker = *outbox.undo_send;
     const Theme& theme = current_theme();
-    const auto remaining = std::max(marker.deadline - app->executor.steady_now(), std::chrono::steady_clock::duration::zero());
+    const auto remaining = std::max(marker.deadline - shell.shell_executor().steady_now(), std::chrono::steady_clock::duration::zero());
     if (remaining > std::chrono::steady_clock::duration::zero()) window.request_animation_frame();
     const std::int64_t seconds = undo_countdown_seconds(remaining);
     const std::string text = seconds >= 1 ? tr_args("Invio tra %lld s", {seconds}) : tr("Invio in corso…");
@@ -61,8 +61,8 @@ qui::AnyElement render_undo_send_toast(const std::shared_ptr<MailApp>& app, bool
                             qui::text(QString::fromStdString(text)).text_size(13).text_color(theme.text)));
     if (seconds >= 1) {
         std::move(card)
-            .child(bar_button(app, marker.item_id, "undo-send-button", "Annulla", &MailApp::undo_outbox_send, window))
-            .child(bar_button(app, marker.item_id, "undo-send-now", "Invia ora", &MailApp::send_outbox_now, window));
+            .child(bar_button(shell, marker.item_id, "undo-send-button", "Annulla", &Shell::undo_outbox_send, window))
+            .child(bar_button(shell, marker.item_id, "undo-send-now", "Invia ora", &Shell::send_outbox_now, window));
     }
     card.interactivity().role = qui::AccessibleRole::StaticText;
     card.interactivity().accessible_name = QString::fromStdString(text);
@@ -72,7 +72,7 @@ qui::AnyElement render_undo_send_toast(const std::shared_ptr<MailApp>& app, bool
                                               e.style().opacity = p;
                                               e.style().inset.top = qui::px(10 * (1 - p));
                                           });
-    const double left = std::clamp<double>(app->preferences.sidebar_width, 220, 360);
+    const double left = std::clamp<double>(shell.user_preferences().sidebar_width, 220, 360);
     return qui::into_element(qui::div()
                                  .id("undo-send-layer")
                                  .absolute()

@@ -2,6 +2,7 @@
 // waits out its undo delay: a live countdown with "Annulla" and "Invia ora".
 #pragma once
 
+#include "outbox/outbox_state.h"
 #include "qui/element.h"
 
 #include <chrono>
@@ -14,12 +15,12 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // Whole seconds shown for the time left, rounded up: 4.2 s shows 5, 0.3 s 1.
 std::int64_t undo_countdown_seconds(std::chrono::nanoseconds remaining);
 
 // Null while no item waits; sits higher while a status toast is shown.
-qui::AnyElement render_undo_send_toast(const std::shared_ptr<MailApp>& app, bool toast_shown, qui::Window& window);
+qui::AnyElement render_undo_send_toast(Shell& shell, const OutboxState& outbox, bool toast_shown, qui::Window& window);
 
 }  // namespace quillery

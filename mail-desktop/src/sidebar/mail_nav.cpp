@@ -1,11 +1,10 @@
 #include "sidebar/mail_nav.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
-#include "labels/label_editor.h"
 #include "qui/text.h"
 #include "sidebar/nav_row.h"
 #include "sidebar/sync_status.h"
@@ -23,14 +22,15 @@ namespace quillery {
 namespace {
 
 struct NavContext {
-    const std::shared_ptr<MailApp>& app;
+    Shell& shell;
+    const SidebarInputs& inputs;
     qui::Window& window;
     bool searching;
 
-    bool selected(const Section& target) const { return !searching && app->section == target; }
+    bool selected(const Section& target) const { return !searching && shell.shown_section() == target; }
 
     qui::Div& navigate_on_click(qui::Div& row, Section target) const {
-        std::weak_ptr<MailApp> weak = app;
+        std::weak_ptr<Shell> weak = shell.weak_shell();
         std::move(row).on_click([weak, target](const qui::ClickEvent&, qui::Window&) {
             if (auto self = weak.lock()) self->navigate(target);
         });
@@ -45,8 +45,8 @@ struct NavContext {
     }
 
     // A "plus" row: never selected, its label in the accent colour.
-    qui::AnyElement action(const std::string& id, const char* label, std::function<void(MailApp&)> run) const {
-        std::weak_ptr<MailApp> weak = app;
+    qui::AnyElement action(const std::string& id, const char* label, std::function<void(Shell&)> run) const {
+        std::weak_ptr<Shell> weak = shell.weak_shell();
         return qui::into_element(nav_row(window, id, t(label), std::string("plus"), 0, false, std::nullopt)
                                      .text_color(current_theme().accent)
                                      .on_click([weak, run](const qui::ClickEvent&, qui::Window&) {
@@ -83,7 +83,7 @@ qui::AnyElement inbox_row(const NavContext& nav) {
     const Section target = Section::inbox();
     const bool selected = nav.selected(target);
     qui::Div row = nav_row(nav.window, "nav-inbox", t("In arrivo"), std::string("tray"), 0, selected, std::nullopt);
-    std::move(row).child(render_inbox_trailing(nav.app, nav.window, selected));
+    std::move(row).child(render_inbox_trailing(nav.shell, nav.inputs.demo_hover, nav.window, selected));
     return qui::into_element(std::move(nav.navigate_on_click(row, target)));
 }
 
@@ -94,7 +94,7 @@ qui::AnyElement label_row(const NavContext& nav, const MailLabel& label) {
     NavRowBase base = nav_row_base(nav.window, "nav-label-" + label.id, selected);
     const qui::Hsla colour = parse_hex_color(label.colorHex, theme.text_muted);
     const QString name = q(label.name);
-    const std::uint64_t count = count_in(nav.app->unread_by_label, label.id);
+    const std::uint64_t count = count_in(nav.shell.snapshot().unread_by_label, label.id);
     qui::Div row = std::move(base.row)
                        .text_color(theme.text)
                        .child(qui::div().w(20).flex_shrink_0().flex().items_center().justify_center().relative().child(
@@ -107,7 +107,7 @@ qui::AnyElement label_row(const NavContext& nav, const MailLabel& label) {
 }
 
 qui::AnyElement account_chevron(const NavContext& nav, const Account& account, bool expanded) {
-    std::weak_ptr<MailApp> weak = nav.app;
+    const ViewRef<std::unordered_set<std::string>> expanded_accounts = view_ref(nav.shell, nav.inputs.expanded_accounts);
     const QString tip = t(expanded ? "Nascondi cartelle" : "Mostra cartelle");
     qui::Div chevron = qui::div()
                            .id("account-chevron-" + account.id)
@@ -119,8 +119,10 @@ qui::AnyElement account_chevron(const NavContext& nav, const Account& account, b
                            .text_color(current_theme().text_muted)
                            .cursor_pointer()
                            .tooltip(tooltip_for(tip))
-                           .on_click([weak, id = account.id](const qui::ClickEvent&, qui::Window&) {
-                               if (auto self = weak.lock()) toggle_account_folders(*self, id);
+                           .on_click([expanded_accounts, id = account.id](const qui::ClickEvent&, qui::Window&) {
+                               expanded_accounts([&](Shell& shell, std::unordered_set<std::string>& accounts) {
+                                   toggle_account_folders(accounts, shell, id);
+                               });
                            })
                            .child(icon(expanded ? "chevron.down" : "chevron.right", 10));
     return accessible(qui::into_element(std::move(chevron)), qui::AccessibleRole::Button, tip);
@@ -131,7 +133,7 @@ qui::AnyElement account_row(const NavContext& nav, const Account& account, bool 
     const Section target = Section::with_id(Section::Kind::Account, account.id);
     const bool selected = nav.selected(target);
     NavRowBase base = nav_row_base(nav.window, "account-" + account.id, selected);
-    const std::uint64_t count = count_in(nav.app->unread_by_account, account.id);
+    const std::uint64_t count = count_in(nav.shell.snapshot().unread_by_account, account.id);
     const QString name = q(account.displayName);
     qui::Div row = std::move(base.row)
                        .pl(8)
@@ -165,8 +167,8 @@ qui::AnyElement folder_row(const NavContext& nav, const Folder& folder) {
     return qui::into_element(std::move(nav.navigate_on_click(row, target)));
 }
 
-qui::AnyElement compose_area(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+qui::AnyElement compose_area(Shell& shell, qui::Window& window) {
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString label = t("Scrivi");
     qui::AnyElement button = Button("compose", ButtonVariant::Primary, ButtonSize::Large)
                                  .with_label(label)
@@ -188,54 +190,55 @@ std::uint64_t open_tasks(const std::vector<TaskItem>& tasks) {
 }
 
 void add_rows(qui::Div& list, const NavContext& nav) {
-    MailApp& app = *nav.app;
+    const SnapshotData& data = nav.shell.snapshot();
     const Theme& theme = current_theme();
     auto add = [&](qui::AnyElement element) { std::move(list).child(std::move(element)); };
     add(nav.destination("nav-home", "Home", "house", Section::home()));
-    add(nav.destination("nav-tasks", "To-do", "checklist", Section::tasks(), open_tasks(app.tasks)));
+    add(nav.destination("nav-tasks", "To-do", "checklist", Section::tasks(), open_tasks(data.tasks)));
     add(nav_section_caption(t("Posta")));
     add(inbox_row(nav));
     add(nav.destination("nav-awaiting", "Da rispondere", "arrowshape.turn.up.left",
-                        Section::mailbox(MailboxScope::awaiting_reply()), app.awaiting_count));
+                        Section::mailbox(MailboxScope::awaiting_reply()), data.awaiting_count));
     add(nav.destination("nav-flagged", "Contrassegnati", "flag", Section::mailbox(MailboxScope::flagged())));
     add(nav.destination("nav-sent", "Inviata", "paperplane", Section::mailbox(MailboxScope::unified(FolderRole::sent))));
     add(nav.destination("nav-drafts", "Bozze", "doc", Section::mailbox(MailboxScope::unified(FolderRole::drafts)),
-                        app.own_drafts.size()));
+                        data.own_drafts.size()));
     add(nav.destination("nav-archive", "Archivio", "archivebox",
                         Section::mailbox(MailboxScope::unified(FolderRole::archive))));
-    if (!app.outbox.items.empty() || app.section.kind == Section::Kind::Outbox)
+    const std::vector<OutboxItem>& outbox = nav.shell.queued_outbox_items();
+    if (!outbox.empty() || nav.shell.shown_section().kind == Section::Kind::Outbox)
         add(nav.destination("nav-outbox", "In uscita", "tray.and.arrow.up", Section::of(Section::Kind::Outbox),
-                            app.outbox.items.size()));
+                            outbox.size()));
 
     add(nav_section_caption(t("Filtri")));
-    for (const SavedFilter& filter : app.saved_filters) {
+    for (const SavedFilter& filter : data.saved_filters) {
         const bool blank = unicode::trim(filter.name).empty();
         const Section target = Section::with_id(Section::Kind::Filter, filter.id);
         qui::Div row = nav_row(nav.window, "nav-filter-" + filter.id, blank ? t("Filtro senza nome") : q(filter.name),
                                std::string("line.3.horizontal.decrease"), 0, nav.selected(target), std::nullopt);
         add(qui::into_element(std::move(nav.navigate_on_click(row, target))));
     }
-    add(nav.action("nav-new-filter", "Nuovo filtro", [](MailApp& a) { a.add_new_saved_filter(); }));
+    add(nav.action("nav-new-filter", "Nuovo filtro", [](Shell& shell) { shell.add_new_saved_filter(); }));
 
     add(nav_section_caption(t("Etichette")));
-    for (const MailLabel& label : app.labels) add(label_row(nav, label));
-    add(nav.action("nav-new-label", "Nuova etichetta", [](MailApp& a) { open_new_label_sheet(a.label_editor, a, {}); }));
+    for (const MailLabel& label : data.labels) add(label_row(nav, label));
+    add(nav.action("nav-new-label", "Nuova etichetta", [open = nav.inputs.open_new_label](Shell&) { open(); }));
 
     add(nav_section_caption(t("Caselle")));
-    for (const Account& account : app.accounts) {
-        const bool expanded = app.expanded_accounts.contains(account.id);
+    for (const Account& account : data.accounts) {
+        const bool expanded = nav.inputs.expanded_accounts.contains(account.id);
         add(account_row(nav, account, expanded));
         if (!expanded) continue;
-        for (const Folder& folder : app.account_folders(account.id)) add(folder_row(nav, folder));
+        for (const Folder& folder : nav.shell.account_folders(account.id)) add(folder_row(nav, folder));
     }
     add(nav.action("nav-add-account", "Aggiungi casella",
-                   [](MailApp& a) { a.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); }));
+                   [](Shell& shell) { shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount)); }));
 
     add(nav_section_caption(t("Strumenti")));
     add(nav.destination("nav-style", "Stile di scrittura", "text.quote", Section::of(Section::Kind::Style)));
     add(nav.destination("nav-agents", "Agenti", "point.3.connected.trianglepath.dotted",
-                        Section::of(Section::Kind::Agents), app.agent_drafts.size(),
-                        agent_access_active(app.agent_policy) ? std::optional(theme.success) : std::nullopt));
+                        Section::of(Section::Kind::Agents), data.agent_drafts.size(),
+                        agent_access_active(data.agent_policy) ? std::optional(theme.success) : std::nullopt));
 }
 
 }  // namespace
@@ -245,13 +248,14 @@ qui::AnyElement nav_section_caption(const QString& text) {
         qui::text(text).truncate().text_size(13).font_weight(480).text_color(current_theme().text_muted)));
 }
 
-void toggle_account_folders(MailApp& app, const std::string& account_id) {
-    if (!app.expanded_accounts.erase(account_id)) app.expanded_accounts.insert(account_id);
-    app.notify();
+void toggle_account_folders(std::unordered_set<std::string>& expanded_accounts, Shell& shell,
+                            const std::string& account_id) {
+    if (!expanded_accounts.erase(account_id)) expanded_accounts.insert(account_id);
+    shell.redraw();
 }
 
-qui::AnyElement render_mail_nav(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const NavContext nav{app, window, !app->search_text().empty()};
+qui::AnyElement render_mail_nav(Shell& shell, const SidebarInputs& inputs, qui::Window& window) {
+    const NavContext nav{shell, inputs, window, !shell.search_text().empty()};
     qui::Div list = qui::div().flex().flex_col().gap(2).px(8).pb(16).arrow_group(qui::ArrowAxis::Vertical);
     list.interactivity().role = qui::AccessibleRole::List;
     list.interactivity().accessible_name = t("Navigazione");
@@ -261,7 +265,7 @@ qui::AnyElement render_mail_nav(const std::shared_ptr<MailApp>& app, qui::Window
                                  .flex_col()
                                  .flex_1()
                                  .min_h(0)
-                                 .child(compose_area(app, window))
+                                 .child(compose_area(shell, window))
                                  .child(qui::div()
                                             .id("sidebar-scroll")
                                             .flex()

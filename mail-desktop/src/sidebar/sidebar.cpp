@@ -1,7 +1,7 @@
 #include "sidebar/sidebar.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "assets/embedded_assets.h"
 #include "core/program_version.h"
 #include "i18n/qt_text.h"
@@ -40,19 +40,19 @@ constexpr std::array<SettingsGroup, 4> kGroups{{
     {nullptr, {SettingsPage::Updates, SettingsPage::Support}, 2},
 }};
 
-std::optional<qui::Hsla> settings_dot(const MailApp& app, SettingsPage page) {
+std::optional<qui::Hsla> settings_dot(const Shell& shell, SettingsPage page) {
     const Theme& theme = current_theme();
     if (page == SettingsPage::Accounts) {
-        for (const Account& account : app.accounts)
+        for (const Account& account : shell.snapshot().accounts)
             if (account.lastError) return theme.warning;
     }
-    if (page == SettingsPage::Assistants && agent_access_active(app.agent_policy)) return theme.success;
+    if (page == SettingsPage::Assistants && agent_access_active(shell.snapshot().agent_policy)) return theme.success;
     return std::nullopt;
 }
 
-qui::AnyElement settings_nav(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement settings_nav(Shell& shell, qui::Window& window) {
     const Theme& theme = current_theme();
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString back_label = t("Torna alla posta");
     qui::AnyElement back = Button("settings-back", ButtonVariant::Ghost, ButtonSize::Small)
                                .with_label(back_label)
@@ -82,11 +82,11 @@ qui::AnyElement settings_nav(const std::shared_ptr<MailApp>& app, qui::Window& w
         std::move(column).child(nav_section_caption(group.caption ? t(group.caption) : QStringLiteral("Quillery")));
         for (std::size_t i = 0; i < group.count; ++i) {
             const SettingsPage page = group.pages[i];
-            const bool selected = app->section.page == page;
+            const bool selected = shell.shown_section().page == page;
             const Section target = Section::settings(page);
             std::move(column).child(nav_row(window, "settings-" + std::string(settings_page_name(page)),
                                             t(settings_nav_label(page)), std::string(settings_nav_icon(page)), 0,
-                                            selected, settings_dot(*app, page))
+                                            selected, settings_dot(shell, page))
                                         .on_click([weak, target](const qui::ClickEvent&, qui::Window&) {
                                             if (auto self = weak.lock()) self->navigate(target);
                                         }));
@@ -108,10 +108,10 @@ qui::AnyElement settings_nav(const std::shared_ptr<MailApp>& app, qui::Window& w
                                             .child(std::move(column))));
 }
 
-qui::AnyElement settings_item(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement settings_item(Shell& shell, qui::Window& window) {
     const Theme& theme = current_theme();
     std::shared_ptr<Hover> state = ui::motion::hover_state(window, "settings-open-motion");
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString label = t("Impostazioni");
     qui::Div item = qui::div()
                         .id("settings-open")
@@ -172,14 +172,14 @@ const char* settings_nav_icon(SettingsPage page) {
     return icons[static_cast<std::size_t>(page)];
 }
 
-qui::AnyElement render_sidebar(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_sidebar(Shell& shell, const SidebarInputs& inputs, qui::Window& window) {
     const Theme& theme = current_theme();
-    const bool settings = app->section.kind == Section::Kind::Settings;
+    const bool settings = shell.shown_section().kind == Section::Kind::Settings;
     qui::Div footer = qui::div().flex().flex_row().items_center().gap(8).px(16).h(52).flex_shrink_0();
     if (settings) {
         std::move(footer).child(brand_footer());
     } else {
-        std::move(footer).child(settings_item(app, window)).child(qui::div().flex_1()).child(render_sync_errors(*app));
+        std::move(footer).child(settings_item(shell, window)).child(qui::div().flex_1()).child(render_sync_errors(shell));
     }
     return qui::into_element(qui::div()
                                  .id("sidebar")
@@ -188,8 +188,8 @@ qui::AnyElement render_sidebar(const std::shared_ptr<MailApp>& app, qui::Window&
                                  .size_full()
                                  .text_color(theme.text)
                                  .child(qui::div().h(48).flex_shrink_0())
-                                 .child(settings ? settings_nav(app, window) : render_mail_nav(app, window))
-                                 .child(render_update_banner(app, window))
+                                 .child(settings ? settings_nav(shell, window) : render_mail_nav(shell, inputs, window))
+                                 .child(render_update_banner(shell, window))
                                  .child(qui::div().h(1).w_full().flex_shrink_0().bg(theme.border))
                                  .child(std::move(footer)));
 }

@@ -3,17 +3,17 @@
 // footer (settings item and sync errors, or brand and version).
 #pragma once
 
-#include "shell/sections.h"
 #include "qui/element.h"
+#include "shell/sections.h"
+#include "sidebar/sidebar_inputs.h"
 
-#include <memory>
 #include <string_view>
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
-qui::AnyElement render_sidebar(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_sidebar(Shell& shell, const SidebarInputs& inputs, qui::Window& window);
 
 // The settings navigation's labels and icons, indexed by page.
 const char* settings_nav_label(SettingsPage page);

@@ -1,7 +1,7 @@
 #include "sidebar/sync_status.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "i18n/dates.h"
 #include "i18n/translator.h"
 #include "sidebar/nav_row.h"
@@ -36,17 +36,17 @@ double spin_turns(double elapsed) {
 
 bool recent(const std::optional<SyncMoment>& at, SyncMoment now) { return at && now - *at < kEntranceWindow; }
 
-// The last sync of any account, else the one MailApp recorded.
-std::optional<UtcTime> latest_sync(const MailApp& app) {
+// The last sync of any account, else the one the shell recorded.
+std::optional<UtcTime> latest_sync(const Shell& shell) {
     std::optional<UtcTime> last;
-    for (const Account& account : app.accounts)
+    for (const Account& account : shell.snapshot().accounts)
         if (account.lastSyncAt && (!last || *account.lastSyncAt > *last)) last = account.lastSyncAt;
-    return last ? last : app.last_sync;
+    return last ? last : shell.last_sync_time();
 }
 
-QString sync_tooltip(const MailApp& app, bool syncing) {
+QString sync_tooltip(const Shell& shell, bool syncing) {
     if (syncing) return QString::fromStdString(tr("Sincronizzazione in corso…"));
-    const std::optional<UtcTime> last = latest_sync(app);
+    const std::optional<UtcTime> last = latest_sync(shell);
     const std::string status =
         last ? tr_args("Ultimo aggiornamento %@",
                        {relative_time(std::chrono::time_point_cast<std::chrono::system_clock::duration>(*last))})
@@ -55,14 +55,14 @@ QString sync_tooltip(const MailApp& app, bool syncing) {
            QString::fromStdString(status);
 }
 
-qui::AnyElement sync_control(const std::shared_ptr<MailApp>& app, qui::Window& window, const SyncMotionRecord& motion,
+qui::AnyElement sync_control(Shell& shell, qui::Window& window, const SyncMotionRecord& motion,
                              bool syncing, bool inbox_selected, SyncMoment now) {
     const Theme& theme = current_theme();
     const bool off = ui::motion::motion_switched_off();
     const qui::Hsla colour = syncing || inbox_selected ? theme.accent : theme.text_secondary;
     qui::Icon arrow = icon("arrow.clockwise", 13);
     arrow.style().transform.rotation = sync_arrow_turns(motion, now, off) * 360.0;
-    const QString tip = sync_tooltip(*app, syncing);
+    const QString tip = sync_tooltip(shell, syncing);
     qui::Div control = qui::div()
                            .id("sync")
                            .size(24)
@@ -77,7 +77,7 @@ qui::AnyElement sync_control(const std::shared_ptr<MailApp>& app, qui::Window& w
                            .tooltip(tooltip_for(tip))
                            .child(std::move(arrow));
     if (!syncing) {
-        std::weak_ptr<MailApp> weak = app;
+        std::weak_ptr<Shell> weak = shell.weak_shell();
         std::move(control)
             .cursor_pointer()
             .hover([bg = theme.surface, fg = theme.accent](qui::StyleSetter& s) { s.bg(bg).text_color(fg); })
@@ -142,16 +142,16 @@ float sync_arrow_turns(const SyncMotionRecord& state, SyncMoment now, bool motio
     return 0;
 }
 
-qui::AnyElement render_inbox_trailing(const std::shared_ptr<MailApp>& app, qui::Window& window, bool inbox_selected) {
+qui::AnyElement render_inbox_trailing(Shell& shell, bool demo_hover, qui::Window& window, bool inbox_selected) {
     const bool hovered = motion_state_for(window, "nav-inbox")->hovered;
-    const bool show = (app->demo_sidebar_hover || hovered) && !app->accounts.empty();
+    const bool show = (demo_hover || hovered) && !shell.snapshot().accounts.empty();
     const SyncMoment now = qui::now();
     auto state = window.element_state<SyncMotion>("sync-motion", [] { return std::make_shared<SyncMotion>(); });
-    const SyncMotionRecord motion = update_sync_motion(*state, app->sync_running, show, now);
+    const SyncMotionRecord motion = update_sync_motion(*state, shell.sync_in_progress(), show, now);
     if (sync_settling(motion, now)) window.request_animation_frame();
-    if (motion.visible) return sync_control(app, window, motion, app->sync_running, inbox_selected, now);
-    if (app->unread_total == 0) return nullptr;
-    qui::AnyElement count = nav_count(app->unread_total, inbox_selected);
+    if (motion.visible) return sync_control(shell, window, motion, shell.sync_in_progress(), inbox_selected, now);
+    if (shell.snapshot().unread_total == 0) return nullptr;
+    qui::AnyElement count = nav_count(shell.snapshot().unread_total, inbox_selected);
     if (ui::motion::motion_switched_off() || !recent(motion.hidden_at, now)) return count;
     return ui::motion::fade_in(std::move(count), ui::motion::motion_id("inbox-count", *motion.hidden_at), kEntrance);
 }

@@ -9,12 +9,11 @@
 #include "ui/motion.h"
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 using SyncMoment = ui::motion::Moment;
 
@@ -35,7 +34,8 @@ bool sync_settling(const SyncMotionRecord& state, SyncMoment now);
 // The arrow's angle in turns (spin, settle, the quarter turn into place, or 0).
 float sync_arrow_turns(const SyncMotionRecord& state, SyncMoment now, bool motion_off);
 
-// The trailing element of the "In arrivo" row, or null for none.
-qui::AnyElement render_inbox_trailing(const std::shared_ptr<MailApp>& app, qui::Window& window, bool inbox_selected);
+// The trailing element of the "In arrivo" row, or null for none; `demo_hover`
+// shows the control as if the row were hovered.
+qui::AnyElement render_inbox_trailing(Shell& shell, bool demo_hover, qui::Window& window, bool inbox_selected);
 
 }  // namespace quillery

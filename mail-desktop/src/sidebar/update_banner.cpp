@@ -1,7 +1,7 @@
 #include "sidebar/update_banner.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -11,38 +11,37 @@
 #include "ui/button.h"
 #include "ui/icons.h"
 #include "ui/tooltip.h"
-#include "updates/updater.h"
 
 #include <algorithm>
 
 namespace quillery {
 
-std::optional<std::string> update_notice_id(const MailApp& app) {
-    if (!app.available_update || app.is_demo) return std::nullopt;
-    std::string id = "update-" + app.available_update->version;
-    const auto& dismissed = app.preferences.dismissed_notices;
+std::optional<std::string> update_notice_id(const Shell& shell) {
+    if (!shell.update_offer() || shell.demo_mode()) return std::nullopt;
+    std::string id = "update-" + shell.update_offer()->version;
+    const auto& dismissed = shell.user_preferences().dismissed_notices;
     if (std::find(dismissed.begin(), dismissed.end(), id) != dismissed.end()) return std::nullopt;
     return id;
 }
 
-qui::AnyElement render_update_banner(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const std::optional<std::string> notice = update_notice_id(*app);
+qui::AnyElement render_update_banner(Shell& shell, qui::Window& window) {
+    const std::optional<std::string> notice = update_notice_id(shell);
     if (!notice) return nullptr;
     const Theme& theme = current_theme();
-    const bool ready = app->update_phase.ready() != nullptr;
-    const AvailableUpdate offer = *app->available_update;
-    std::weak_ptr<MailApp> weak = app;
+    const bool ready = shell.update_install_phase().ready() != nullptr;
+    const AvailableUpdate offer = *shell.update_offer();
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString hide = q(tr("Nascondi"));
     IconButton dismiss{[weak, id = *notice](const qui::ClickEvent&, qui::Window&) {
                            if (auto self = weak.lock()) self->dismiss_notice(id);
                        },
                        hide, "xmark", "update-dismiss", 22, 10};
-    const QString install_label = q(update_action_label(*app));
+    const QString install_label = q(shell.update_action_label());
     qui::AnyElement install = Button("update-install", ButtonVariant::Primary, ButtonSize::Small)
                                   .with_label(install_label)
-                                  .set_disabled(app->update_phase.downloading() != nullptr)
+                                  .set_disabled(shell.update_install_phase().downloading() != nullptr)
                                   .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                                      if (auto self = weak.lock()) install_update(*self);
+                                      if (auto self = weak.lock()) self->install_update();
                                   })
                                   .render(window);
     const QString notes_label = q(tr("Novità"));
@@ -101,8 +100,8 @@ std::string joined_sync_errors(const std::vector<std::string>& errors) {
     return joined;
 }
 
-qui::AnyElement render_sync_errors(const MailApp& app) {
-    const std::string joined = joined_sync_errors(app.sync_errors);
+qui::AnyElement render_sync_errors(const Shell& shell) {
+    const std::string joined = joined_sync_errors(shell.sync_error_texts());
     if (joined.empty()) return nullptr;
     const Theme& theme = current_theme();
     return accessible(qui::into_element(qui::div()

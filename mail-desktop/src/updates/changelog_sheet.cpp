@@ -1,7 +1,6 @@
 #include "updates/changelog_sheet.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "assets/embedded_assets.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -13,7 +12,6 @@
 #include "ui/page_blocks.h"
 #include "updates/changelog.h"
 #include "updates/update_build_config.h"
-#include "updates/updater.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -44,13 +42,10 @@ std::string catalogue_language() {
     return catalog ? catalog->language : std::string();
 }
 
-qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement header(const ChangelogActions& actions, qui::Window& window) {
     const Theme& theme = current_theme();
-    std::weak_ptr<MailApp> weak = app;
     const QString close_label = q(tr("Chiudi"));
-    IconButton close{[weak](const qui::ClickEvent&, qui::Window&) {
-                         if (auto self = weak.lock()) self->close_sheet();
-                     },
+    IconButton close{[close = actions.close](const qui::ClickEvent&, qui::Window&) { close(); },
                      close_label, "xmark", "changelog-close", 30, 14};
     return qui::into_element(
         qui::div()
@@ -80,18 +75,15 @@ qui::Div bullet_column(const std::vector<std::string>& lines) {
     return column;
 }
 
-qui::AnyElement offer_card(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement offer_card(const AvailableUpdate& offer, const UpdatePhase& phase, const ChangelogActions& actions,
+                           qui::Window& window) {
     const Theme& theme = current_theme();
-    const AvailableUpdate& offer = *app->available_update;
-    std::weak_ptr<MailApp> weak = app;
-    const QString label = q(update_action_label(*app));
+    const QString label = q(update_action_label(phase));
     qui::AnyElement install = Button("changelog-install", ButtonVariant::Primary, ButtonSize::Medium)
                                   .with_icon("arrow.down.circle")
                                   .with_label(label)
-                                  .set_disabled(app->update_phase.downloading() != nullptr)
-                                  .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                                      if (auto self = weak.lock()) install_from_changelog(*self);
-                                  })
+                                  .set_disabled(phase.downloading() != nullptr)
+                                  .on_click([install = actions.install](const qui::ClickEvent&, qui::Window&) { install(); })
                                   .render(window);
     qui::Div column = qui::div().flex().flex_col().gap(12).child(
         qui::div()
@@ -148,16 +140,17 @@ qui::AnyElement changelog_bullet(const std::string& text) {
             .child(qui::text(q(text)).flex_1().min_w(0).text_size(14).text_color(theme.text_secondary)));
 }
 
-qui::AnyElement render_changelog_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_changelog_sheet(const std::optional<AvailableUpdate>& offer, const UpdatePhase& phase,
+                                       const ChangelogActions& actions, qui::Window& window) {
     const std::string language = catalogue_language();
     qui::Div column = qui::div().flex().flex_col().gap(24);
-    if (app->available_update) std::move(column).child(offer_card(app, window));
+    if (offer) std::move(column).child(offer_card(*offer, phase, actions, window));
     for (const ChangelogEntry& entry : embedded_changelog()) std::move(column).child(release_block(entry, language));
     return qui::into_element(qui::div()
                                  .id("changelog")
                                  .flex()
                                  .flex_col()
-                                 .child(header(app, window))
+                                 .child(header(actions, window))
                                  .child(qui::div()
                                             .id("changelog-scroll")
                                             .flex()
@@ -167,11 +160,6 @@ qui::AnyElement render_changelog_sheet(const std::shared_ptr<MailApp>& app, qui:
                                             .px(24)
                                             .pb(28)
                                             .child(std::move(column))));
-}
-
-void install_from_changelog(MailApp& app) {
-    app.close_sheet();
-    install_update(app);
 }
 
 }  // namespace quillery

@@ -1,11 +1,15 @@
 // The what's-new sheet: the installed version, the update the last check
 // offered with its install button, and the notes of every release the
-// program knows. Built afresh from MailApp and the asset at every frame.
+// program knows. Built afresh from the offer, the phase and the asset at
+// every frame.
 #pragma once
 
 #include "qui/element.h"
+#include "updates/update_check.h"
+#include "updates/update_phase.h"
 
-#include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace qui {
@@ -14,13 +18,14 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+// What the sheet's close and install buttons do.
+struct ChangelogActions {
+    std::function<void()> close;
+    std::function<void()> install;
+};
 
-qui::AnyElement render_changelog_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window);
-
-// The install button's action: the sheet closes, then the update button's
-// action of the current phase runs.
-void install_from_changelog(MailApp& app);
+qui::AnyElement render_changelog_sheet(const std::optional<AvailableUpdate>& offer, const UpdatePhase& phase,
+                                       const ChangelogActions& actions, qui::Window& window);
 
 qui::AnyElement changelog_bullet(const std::string& text);
 

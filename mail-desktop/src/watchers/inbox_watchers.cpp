@@ -1,11 +1,8 @@
 #include "watchers/inbox_watchers.h"
 
-#include "app/mail_app.h"
-#include "app/new_mail.h"
-#include "app/new_mail_announcement.h"
-#include "app/tray_commands.h"
 #include "net/tls_stream.h"
 #include "watchers/inbox_watch_loop.h"
+#include "watchers/new_mail.h"
 #include "watchers/running_watchers.h"
 
 #include <algorithm>
@@ -19,21 +16,21 @@ namespace {
 // While it waits for a value it is armed: a value's arrival (on a watcher
 // thread) posts one pump to the UI thread.
 struct ChangeReceiverTask : std::enable_shared_from_this<ChangeReceiverTask> {
-    ChangeReceiverTask(std::weak_ptr<MailApp> a, Receiver<std::string> r, ShellExecutor e)
-        : app(std::move(a)), receiver(std::move(r)), executor(std::move(e)) {}
+    ChangeReceiverTask(InboxWatchState& w, Receiver<std::string> r, InboxWatchServices s)
+        : watch(w), receiver(std::move(r)), services(std::move(s)) {}
 
-    std::weak_ptr<MailApp> app;
+    InboxWatchState& watch;
     Receiver<std::string> receiver;
-    ShellExecutor executor;
+    InboxWatchServices services;
     bool armed = false;
 
     void pump() {
-        if (app.expired()) return;
+        if (services.owner.expired()) return;
         auto id = receiver.try_receive();
         if (!id) {
             armed = true;
             std::weak_ptr<ChangeReceiverTask> weak = weak_from_this();
-            auto to_ui = executor.to_ui;
+            auto to_ui = services.executor.to_ui;
             receiver.on_arrival([weak, to_ui] {
                 to_ui([weak] {
                     auto self = weak.lock();
@@ -45,12 +42,12 @@ struct ChangeReceiverTask : std::enable_shared_from_this<ChangeReceiverTask> {
             return;
         }
         std::weak_ptr<ChangeReceiverTask> weak = weak_from_this();
-        executor.after(kInboxChangeDelay, [weak, id = std::move(*id)]() mutable {
+        services.executor.after(kInboxChangeDelay, [weak, id = std::move(*id)]() mutable {
             auto self = weak.lock();
             if (!self) return;
-            auto owner = self->app.lock();
+            auto owner = self->services.owner.lock();
             if (!owner) return;
-            sync_inbox_now(*owner, std::move(id));
+            sync_inbox_now(self->watch, self->services, std::move(id));
             self->pump();
         });
     }
@@ -65,24 +62,23 @@ const Folder* find_inbox(const std::vector<Folder>& folders, const std::string& 
 
 }  // namespace
 
-void start_access_watch(MailApp& app) {
-    rebuild_tray_menu(app);
-    if (app.is_demo || app.inbox_watch.access_sender) return;
+void start_access_watch(InboxWatchState& watch, bool demo, const std::vector<Account>& accounts,
+                        const InboxWatchServices& services) {
+    if (demo || watch.access_sender) return;
     auto [sender, receiver] = make_channel<std::string>();
-    app.inbox_watch.access_sender = std::move(sender);
-    auto task = std::make_shared<ChangeReceiverTask>(std::static_pointer_cast<MailApp>(app.shared_from_this()),
-                                                     std::move(receiver), app.executor);
-    // MailApp keeps the receiving end: the channel closes when MailApp goes.
-    app.inbox_watch.change_receiver = task;
+    watch.access_sender = std::move(sender);
+    auto task = std::make_shared<ChangeReceiverTask>(watch, std::move(receiver), services);
+    // The watch state keeps the receiving end: the channel closes when its owner goes.
+    watch.change_receiver = task;
     task->pump();
-    start_inbox_watchers(app);
+    start_inbox_watchers(watch, accounts, services);
 }
 
-void start_inbox_watchers(MailApp& app) {
-    InboxWatchState& watch = app.inbox_watch;
+void start_inbox_watchers(InboxWatchState& watch, const std::vector<Account>& accounts,
+                          const InboxWatchServices& services) {
     if (!watch.access_sender) return;
     std::unordered_set<std::string> listed;
-    for (const Account& account : app.accounts) listed.insert(account.id);
+    for (const Account& account : accounts) listed.insert(account.id);
     for (auto it = watch.watchers.begin(); it != watch.watchers.end();) {
         if (listed.contains(it->first)) {
             ++it;
@@ -91,14 +87,14 @@ void start_inbox_watchers(MailApp& app) {
         if (it->second.stop) it->second.stop->store(true);
         it = watch.watchers.erase(it);
     }
-    for (const Account& account : app.accounts) {
+    for (const Account& account : accounts) {
         if (watch.watchers.contains(account.id)) continue;
         StopFlag stop = new_cancel_flag();
         watch.watchers[account.id] = InboxWatch{stop};
-        WatcherThreadState state{account.id, stop, app.transport, app.store, *watch.access_sender};
+        WatcherThreadState state{account.id, stop, services.transport, services.store, *watch.access_sender};
         try {
             auto running = std::make_shared<RunningWatcher>();
-            app.executor.thread(kInboxWatchThreadName, [state = std::move(state), running]() mutable {
+            services.executor.thread(kInboxWatchThreadName, [state = std::move(state), running]() mutable {
                 inbox_watch_loop(std::move(state));
                 net::release_thread_tls_state();
                 running.reset();
@@ -109,22 +105,20 @@ void start_inbox_watchers(MailApp& app) {
     }
 }
 
-void sync_inbox_now(MailApp& app, std::string account_id) {
-    InboxWatchState& watch = app.inbox_watch;
+void sync_inbox_now(InboxWatchState& watch, const InboxWatchServices& services, std::string account_id) {
     if (watch.syncing.contains(account_id)) {
         watch.sync_again.insert(std::move(account_id));
         return;
     }
-    const Folder* inbox = find_inbox(app.folders, account_id);
+    const Folder* inbox = find_inbox(services.folders(), account_id);
     if (!inbox) return;
     watch.syncing.insert(account_id);
-    MailArchive store = app.store;
-    std::shared_ptr<MailTransport> transport = app.transport;
-    app.spawn_work<Result<InboxSyncResult>>(
-        [folder = *inbox, store, transport] { return inbox_sync_job(folder, store, *transport); },
-        [account_id](MailApp& self, Result<InboxSyncResult> result) {
-            finish_inbox_sync(self, account_id, std::move(result));
-        });
+    MailArchive store = services.store;
+    std::shared_ptr<MailTransport> transport = services.transport;
+    services.spawn_sync([folder = *inbox, store, transport] { return inbox_sync_job(folder, store, *transport); },
+                        [&watch, services, account_id](Result<InboxSyncResult> result) {
+                            finish_inbox_sync(watch, services, account_id, std::move(result));
+                        });
 }
 
 Result<InboxSyncResult> inbox_sync_job(const Folder& inbox, const MailArchive& store, MailTransport& transport,
@@ -152,14 +146,11 @@ Result<InboxSyncResult> inbox_sync_job(const Folder& inbox, const MailArchive& s
     return result;
 }
 
-void finish_inbox_sync(MailApp& app, const std::string& account_id, Result<InboxSyncResult> result) {
-    InboxWatchState& watch = app.inbox_watch;
+void finish_inbox_sync(InboxWatchState& watch, const InboxWatchServices& services, const std::string& account_id,
+                       Result<InboxSyncResult> result) {
     watch.syncing.erase(account_id);
-    if (result && result->new_messages > 0) {
-        app.reload_data();
-        announce_new_mail(app, std::move(result->recent_unread));
-    }
-    if (watch.sync_again.erase(account_id) > 0) sync_inbox_now(app, account_id);
+    if (result && result->new_messages > 0) services.inbox_changed(std::move(result->recent_unread));
+    if (watch.sync_again.erase(account_id) > 0) sync_inbox_now(watch, services, account_id);
 }
 
 }  // namespace quillery

@@ -1,4 +1,4 @@
-#include "app/new_mail.h"
+#include "watchers/new_mail.h"
 #include "shell_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "app/update_checks.h"
 #include "qui/testing.h"
 #include "shell_fixture.h"
 #include "updates/updater.h"

@@ -1,6 +1,7 @@
 // A release as the updater meets it: a feed and a package served on
 // 127.0.0.1, signed with a key made for the test, taken from the check to
 // the prepared installer, through MailApp's own updater steps.
+#include "app/update_checks.h"
 #include "i18n/translator.h"
 #include "release_key.h"
 #include "shell_fixture.h"

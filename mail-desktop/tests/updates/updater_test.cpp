@@ -1,3 +1,4 @@
+#include "app/update_checks.h"
 #include "i18n/translator.h"
 #include "shell_fixture.h"
 #include "updates/update_build_config.h"

@@ -1,5 +1,6 @@
 // The watchers as the shell runs them: one thread per account that follows
 // the account list, and the single-flight inbox sync behind the channel.
+#include "app/inbox_watching.h"
 #include "testing/store_probe.h"
 #include "watch_transport.h"
 #include "watchers/inbox_watch_loop.h"

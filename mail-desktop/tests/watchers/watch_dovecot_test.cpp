@@ -1,6 +1,7 @@
 // The watchers against Dovecot: a delivery wakes the account's watcher, the
 // inbox is synced alone and the new mail announced; once the account is
 // removed its watcher ends.
+#include "app/inbox_watching.h"
 #include "engine_peers.h"
 #include "shell_fixture.h"
 #include "ui_queue.h"
