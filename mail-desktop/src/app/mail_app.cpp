@@ -157,7 +157,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     };
     a.subscriptions.push_back(a.search_input->subscribe(on_search));
     subscribe_filter_inputs(app);
-    subscribe_task_editor(app);
+    subscribe_task_editor(*app, app->task_editor);
     a.subscriptions.push_back(a.style_view.contact_search->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
