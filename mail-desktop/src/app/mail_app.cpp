@@ -178,7 +178,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     a.subscriptions.push_back(a.palette_input->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
-        on_palette_input_event(*self, event);
+        on_palette_input_event(self->palette, *self, self->palette_input, self->search_input, event);
     }));
     // 11. The updater (clean-up, scheduled checks, install at quit), then
     // outbox recovery: sends interrupted by an earlier run become failed.

@@ -51,7 +51,7 @@ void MailApp::close_sheet() {
 
 void MailApp::close_overlay(qui::Window* target) {
     if (palette.open) {
-        close_palette(*this);
+        close_palette(palette, *this);
     } else if (sheet) {
         sheet.reset();
         clear_form_passwords(account_form);
