@@ -83,7 +83,7 @@ void BM_PaletteKeystroke(benchmark::State& state) {
     app->palette_input->set_input_text(std::string("fatt").substr(0, static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         ++app->data_revision;
-        benchmark::DoNotOptimize(palette_results(*app));
+        benchmark::DoNotOptimize(palette_results(app->palette, *app, app->palette_input));
     }
 }
 BENCHMARK(BM_PaletteKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);

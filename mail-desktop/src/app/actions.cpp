@@ -33,7 +33,7 @@ using AppCommand = std::function<void(MailApp&, qui::Window&)>;
 AppCommand command_for(std::string_view name) {
     using namespace actions;
     if (name == ComposeMail) return [](MailApp& a, qui::Window&) { a.open_composer_window({}); };
-    if (name == SearchMail) return [](MailApp& a, qui::Window& w) { toggle_palette(a, w); };
+    if (name == SearchMail) return [](MailApp& a, qui::Window& w) { toggle_palette(a.palette, a, a.palette_input, w); };
     if (name == SyncNow) return [](MailApp& a, qui::Window&) { a.sync_now(); };
     if (name == ShowHome) return [](MailApp& a, qui::Window&) { a.navigate(Section::home()); };
     if (name == ShowInbox) return [](MailApp& a, qui::Window&) { a.navigate(Section::inbox()); };
@@ -151,7 +151,7 @@ void register_app_actions(std::function<qui::Window*()> main_window, PlatformReq
     });
     for (std::string_view name : kMainWindowActions) {
         // Outside the main view, the search action only ever opens the palette.
-        AppCommand command = name == actions::SearchMail ? AppCommand([](MailApp& a, qui::Window& w) { focus_search(a, w); })
+        AppCommand command = name == actions::SearchMail ? AppCommand([](MailApp& a, qui::Window& w) { focus_search(a.palette, a, a.palette_input, w); })
                                                          : command_for(name);
         qapp.on_action(std::string(name), [main_window, command](const qui::Action&, qui::Window&) {
             qui::run_on_ui([main_window, command] {

@@ -158,7 +158,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     };
     a.subscriptions.push_back(a.search_input->subscribe(on_search));
     subscribe_filter_inputs(a, a.mailbox);
-    subscribe_task_editor(app);
+    subscribe_task_editor(*app, app->task_editor);
     a.subscriptions.push_back(a.style_view.contact_search->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
@@ -179,7 +179,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     a.subscriptions.push_back(a.palette_input->subscribe([weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;
-        on_palette_input_event(*self, event);
+        on_palette_input_event(self->palette, *self, self->palette_input, self->search_input, event);
     }));
     // 11. The updater (clean-up, scheduled checks, install at quit), then
     // outbox recovery: sends interrupted by an earlier run become failed.

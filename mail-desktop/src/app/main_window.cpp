@@ -97,7 +97,7 @@ ComposerRequest demo_composer_request(const StartupOptions& options) {
 
 void run_demo_views(const std::shared_ptr<MailApp>& app, const StartupOptions& options) {
     if (options.search_demo && app->window) {
-        focus_search(*app, *app->window);
+        focus_search(app->palette, *app, app->palette_input, *app->window);
         app->palette_input->set_input_text(app->section.kind == Section::Kind::Settings ? "segna" : "preventivo");
     }
     if (options.bulk_select) {

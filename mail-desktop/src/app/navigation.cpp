@@ -35,7 +35,7 @@ void MailApp::open_sheet(SheetKind kind) {
         case SheetKind::Kind::EditAccount:
         case SheetKind::Kind::Signature: quillery::prepare_account_sheet(*this, kind); break;
         case SheetKind::Kind::TaskDetail:
-        case SheetKind::Kind::NewTask: prepare_task_sheet(*this, kind); break;
+        case SheetKind::Kind::NewTask: prepare_task_sheet(*this, task_editor, kind); break;
         case SheetKind::Kind::Label: prepare_label_sheet(label_editor, *this, kind.id); break;
         default: break;
     }
@@ -51,7 +51,7 @@ void MailApp::close_sheet() {
 
 void MailApp::close_overlay(qui::Window* target) {
     if (palette.open) {
-        close_palette(*this);
+        close_palette(palette, *this);
     } else if (sheet) {
         sheet.reset();
         clear_form_passwords(account_form);

@@ -207,8 +207,8 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
             qui::div().id("page-" + page_animation_key(app->section)).size_full().child(std::move(content)));
     };
     if (app->section.kind == Section::Kind::Settings) return page(render_settings(app, app->section.page, window));
-    if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(app, window));
-    if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
+    if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(*app, app->home, window));
+    if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(*app, app->task_editor, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(*app, app->outbox, window));
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
     if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
@@ -232,7 +232,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(*app, app->label_editor, window)
                   : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app->available_update, app->update_phase, changelog_actions(*app), window)
                   : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
-                                                             : render_task_sheet(app, window);
+                                                             : render_task_sheet(*app, app->task_editor, window);
     }
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;
     if (!theme.dark) border.a *= 0.14f;

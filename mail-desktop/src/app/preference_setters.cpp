@@ -70,7 +70,7 @@ void MailApp::retranslate_after_language_change() {
     search_input->set_placeholder(tr("Cerca nella posta"));
     search_input->notify();
     retranslate_form_placeholders(0);
-    retranslate_task_placeholders(*this);
+    retranslate_task_placeholders(task_editor);
     retranslate_style_instructions_placeholder(settings);
     style_view.contact_search->set_placeholder(tr("Cerca contatto"));
     style_view.contact_search->notify();

@@ -169,9 +169,9 @@ qui::AnyElement MailApp::render(qui::Window& win) {
         .child(render_resize_handle(*self, mailbox, Pane::Sidebar, sidebar_width));
     listen_for_pane_drag(*self, mailbox, root, Pane::Sidebar);
     // The menu bar, while shown, takes the title strip the search field sits in.
-    if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(self, win));
+    if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(*this, palette, palette_input, win));
     if (sheet) std::move(root).child(qui::lifted(render_sheet_host(self, *sheet, win), layers::kSheet));
-    if (palette.open) std::move(root).child(qui::lifted(render_palette(self, win), layers::kPalette));
+    if (palette.open) std::move(root).child(qui::lifted(render_palette(*this, palette, palette_input, search_input, win), layers::kPalette));
     if (auto undo_bar = render_undo_send_toast(*self, outbox, toast.has_value(), win))
         std::move(root).child(qui::lifted(std::move(undo_bar), layers::kToast));
     if (toast) std::move(root).child(qui::lifted(toast_layer(self, *toast, sidebar_width, win), layers::kToast));

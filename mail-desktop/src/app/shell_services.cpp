@@ -1,6 +1,8 @@
 // The services of the Shell interface that are more than a field's read.
 #include "app/mail_app.h"
 
+#include "accounts/new_account_checks.h"
+
 #include "qui/entity.h"
 #include "app/update_checks.h"
 
@@ -45,5 +47,7 @@ bool MailApp::updates_configured() const { return quillery::updates_configured(*
 std::string MailApp::update_action_label() const { return quillery::update_action_label(*this); }
 
 void MailApp::install_update() { quillery::install_update(*this); }
+
+bool MailApp::focus_sheet_search(qui::Window& target) { return focus_provider_search(*this, target); }
 
 }  // namespace quillery

@@ -1,7 +1,6 @@
 #include "home/home_page.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "home/home_summary.h"
 #include "i18n/dates.h"
@@ -9,6 +8,7 @@
 #include "i18n/translator.h"
 #include "models/provider.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "text/html_text.h"
 #include "text/plain_text.h"
 #include "theme/theme.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kHideStyleNotice = "home.hideAIBanner";
 
-using Weak = std::weak_ptr<MailApp>;
+using Weak = std::weak_ptr<Shell>;
 
 ClickHandler navigating(const Weak& weak, Section target) {
     return [weak, target](const qui::ClickEvent&, qui::Window&) {
@@ -35,21 +35,21 @@ ClickHandler navigating(const Weak& weak, Section target) {
     };
 }
 
-qui::AnyElement header(const std::shared_ptr<MailApp>& app, UtcTime now, qui::Window& window) {
+qui::AnyElement header(Shell& shell, UtcTime now, qui::Window& window) {
     const auto local = local_zone()->to_local(date::floor<std::chrono::seconds>(now));
     const QString label = t("Apri posta in arrivo");
     qui::AnyElement open = accessible(Button("home-open-inbox", ButtonVariant::Secondary, ButtonSize::Medium)
                                           .with_label(label)
-                                          .set_disabled(app->accounts.empty())
-                                          .on_click(navigating(app, Section::inbox()))
+                                          .set_disabled(shell.snapshot().accounts.empty())
+                                          .on_click(navigating(shell.weak_shell(), Section::inbox()))
                                           .render(window),
                                       qui::AccessibleRole::Button, label);
     return qui::into_element(page_header(t("Oggi"), q(local_long_date_label(local)), std::move(open)));
 }
 
-qui::AnyElement notice(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    Weak weak = app;
-    if (app->accounts.empty()) {
+qui::AnyElement notice(Shell& shell, qui::Window& window) {
+    Weak weak = shell.weak_shell();
+    if (shell.snapshot().accounts.empty()) {
         std::vector<qui::AnyElement> actions;
         actions.push_back(Button("home-add-account", ButtonVariant::Primary, ButtonSize::Medium)
                               .with_label(t("Aggiungi casella"))
@@ -63,8 +63,8 @@ qui::AnyElement notice(const std::shared_ptr<MailApp>& app, qui::Window& window)
               "un'unica posta in arrivo."),
             std::move(actions)));
     }
-    const auto& dismissed = app->preferences.dismissed_notices;
-    if (app->style_profile || std::find(dismissed.begin(), dismissed.end(), kHideStyleNotice) != dismissed.end())
+    const auto& dismissed = shell.user_preferences().dismissed_notices;
+    if (shell.snapshot().style_profile || std::find(dismissed.begin(), dismissed.end(), kHideStyleNotice) != dismissed.end())
         return nullptr;
     std::vector<qui::AnyElement> actions;
     actions.push_back(Button("home-analyze-style", ButtonVariant::Secondary, ButtonSize::Small)
@@ -96,15 +96,16 @@ qui::Div metric_cell(const Weak& weak, std::string id, std::uint64_t value, cons
     return cell;
 }
 
-qui::AnyElement figures(const std::shared_ptr<MailApp>& app) {
+qui::AnyElement figures(Shell& shell, const HomeSummary& home) {
     const Theme& theme = current_theme();
-    Weak weak = app;
-    const std::uint32_t days = app->preferences.awaiting_reply_days;
+    Weak weak = shell.weak_shell();
+    const std::uint32_t days = shell.user_preferences().awaiting_reply_days;
     const QString awaiting_note = days == 7 ? t("ultimi 7 giorni")
                                             : q(tr_args("ultimi %lld giorni",
                                                         {static_cast<std::int64_t>(std::max<std::uint32_t>(days, 1))}));
+    const SnapshotData& data = shell.snapshot();
     const auto open_tasks = static_cast<std::uint64_t>(std::count_if(
-        app->tasks.begin(), app->tasks.end(), [](const TaskItem& task) { return task.status != TaskStatus::done; }));
+        data.tasks.begin(), data.tasks.end(), [](const TaskItem& task) { return task.status != TaskStatus::done; }));
     auto divider = [&] { return qui::div().w(1).self_stretch().bg(theme.border); };
     return qui::into_element(
         card(0, 20)
@@ -113,12 +114,12 @@ qui::AnyElement figures(const std::shared_ptr<MailApp>& app) {
             .flex_row()
             .items_stretch()
             .overflow_hidden()
-            .child(metric_cell(weak, "home-metric-unread", app->unread_total, "Non lette", t("in arrivo"), Section::inbox()))
+            .child(metric_cell(weak, "home-metric-unread", data.unread_total, "Non lette", t("in arrivo"), Section::inbox()))
             .child(divider())
-            .child(metric_cell(weak, "home-metric-today", app->home.received_today, "Ricevute oggi",
+            .child(metric_cell(weak, "home-metric-today", home.received_today, "Ricevute oggi",
                                t("tutte le caselle"), Section::inbox()))
             .child(divider())
-            .child(metric_cell(weak, "home-metric-awaiting", app->awaiting_count, "Da rispondere", awaiting_note,
+            .child(metric_cell(weak, "home-metric-awaiting", data.awaiting_count, "Da rispondere", awaiting_note,
                                Section::mailbox(MailboxScope::awaiting_reply())))
             .child(divider())
             .child(metric_cell(weak, "home-metric-tasks", open_tasks, "To-do aperti", t("nella bacheca"),
@@ -137,12 +138,12 @@ std::string row_preview(const MailMessage& message) {
     return message.snippet;
 }
 
-qui::AnyElement awaiting_row(const std::shared_ptr<MailApp>& app, const MailMessage& message, UtcTime now) {
+qui::AnyElement awaiting_row(Shell& shell, const MailMessage& message, UtcTime now) {
     const Theme& theme = current_theme();
     const bool unseen = !message.isSeen;
     const MailAddress person = row_person(message);
     const std::string label = address_display_name(person);
-    Weak weak = app;
+    Weak weak = shell.weak_shell();
     qui::Div row = hover_row("home-awaiting-" + message.id)
                        .items_start()
                        .gap(12)
@@ -152,7 +153,7 @@ qui::AnyElement awaiting_row(const std::shared_ptr<MailApp>& app, const MailMess
                        });
     row.interactivity().role = qui::AccessibleRole::ListItem;
     row.interactivity().accessible_name = q(label + " · " + message.subject);
-    const bool icons = app->preferences.show_sender_icons;
+    const bool icons = shell.user_preferences().show_sender_icons;
     if (icons) {
         const std::optional<std::string> domain = icon_domain_for_address(person.address);
         qui::Div picture = qui::div().relative().flex_shrink_0().child(
@@ -192,30 +193,30 @@ qui::AnyElement awaiting_row(const std::shared_ptr<MailApp>& app, const MailMess
                                 .text_size(13)
                                 .font_weight(unseen ? 560 : 380)
                                 .text_color(unseen ? theme.text : theme.text_secondary));
-    const std::uint8_t lines = app->preferences.preview_lines;
+    const std::uint8_t lines = shell.user_preferences().preview_lines;
     if (const std::string preview = row_preview(message); lines > 0 && !preview.empty())
         std::move(column).child(
             qui::text(q(preview)).text_size(13).text_color(theme.text_muted).line_clamp(lines));
-    if (app->accounts.size() >= 2) {
-        const auto account = std::find_if(app->accounts.begin(), app->accounts.end(),
+    if (const std::vector<Account>& accounts = shell.snapshot().accounts; accounts.size() >= 2) {
+        const auto account = std::find_if(accounts.begin(), accounts.end(),
                                           [&](const Account& a) { return a.id == message.accountId; });
-        if (account != app->accounts.end())
+        if (account != accounts.end())
             std::move(column).child(qui::div().mt(3).child(
                 account_badge(q(account->displayName), parse_hex_color(account->colorHex, theme.text_muted))));
     }
     return qui::into_element(std::move(row).child(std::move(column)));
 }
 
-qui::AnyElement awaiting_section(const std::shared_ptr<MailApp>& app, UtcTime now, qui::Window& window) {
-    if (app->home.awaiting.empty()) return nullptr;
+qui::AnyElement awaiting_section(Shell& shell, const HomeSummary& home, UtcTime now, qui::Window& window) {
+    if (home.awaiting.empty()) return nullptr;
     const QString all = t("Vedi tutti");
     qui::AnyElement see_all = accessible(Button("home-awaiting-all", ButtonVariant::Ghost, ButtonSize::Small)
                                              .with_label(all)
-                                             .on_click(navigating(app, Section::mailbox(MailboxScope::awaiting_reply())))
+                                             .on_click(navigating(shell.weak_shell(), Section::mailbox(MailboxScope::awaiting_reply())))
                                              .render(window),
                                          qui::AccessibleRole::Button, all);
     qui::Div rows = tile_surface().id("home-awaiting").flex().flex_col().p(4);
-    for (const MailMessage& message : app->home.awaiting) std::move(rows).child(awaiting_row(app, message, now));
+    for (const MailMessage& message : home.awaiting) std::move(rows).child(awaiting_row(shell, message, now));
     return qui::into_element(qui::div()
                                  .flex()
                                  .flex_col()
@@ -224,7 +225,7 @@ qui::AnyElement awaiting_section(const std::shared_ptr<MailApp>& app, UtcTime no
                                  .child(std::move(rows)));
 }
 
-qui::AnyElement account_row(const std::shared_ptr<MailApp>& app, const Account& account) {
+qui::AnyElement account_row(Shell& shell, const Account& account) {
     const Theme& theme = current_theme();
     qui::Div details = qui::div()
                            .flex()
@@ -249,43 +250,42 @@ qui::AnyElement account_row(const std::shared_ptr<MailApp>& app, const Account& 
                        .items_center()
                        .gap(14)
                        .cursor_pointer()
-                       .on_click(navigating(app, Section::with_id(Section::Kind::Account, account.id)))
+                       .on_click(navigating(shell.weak_shell(), Section::with_id(Section::Kind::Account, account.id)))
                        .child(account_avatar(account, 36))
                        .child(std::move(details));
     row.interactivity().role = qui::AccessibleRole::ListItem;
     row.interactivity().accessible_name = q(account.displayName);
-    const auto unread = app->unread_by_account.find(account.id);
-    if (unread != app->unread_by_account.end() && unread->second > 0)
+    const auto& unread_by_account = shell.snapshot().unread_by_account;
+    const auto unread = unread_by_account.find(account.id);
+    if (unread != unread_by_account.end() && unread->second > 0)
         std::move(row).child(status_badge(q(tr_args("%lld non lette", {static_cast<std::int64_t>(unread->second)})),
                                           Tone::Accent));
     return qui::into_element(std::move(row).child(qui::div().pl(4).child(icon("chevron.right", 11, theme.text_muted))));
 }
 
-qui::AnyElement mailboxes_section(const std::shared_ptr<MailApp>& app) {
+qui::AnyElement mailboxes_section(Shell& shell) {
     qui::Div rows = tile_surface().id("home-accounts").flex().flex_col().p(4);
-    for (const Account& account : app->accounts) std::move(rows).child(account_row(app, account));
+    for (const Account& account : shell.snapshot().accounts) std::move(rows).child(account_row(shell, account));
     return qui::into_element(
         qui::div().flex().flex_col().gap(16).child(section_header(t("Caselle"))).child(std::move(rows)));
 }
 
 }  // namespace
 
-void open_awaiting_message(MailApp& app, const std::string& message_id) {
-    app.navigate(Section::mailbox(MailboxScope::awaiting_reply()));
-    app.mailbox.reveal_message_id = message_id;
-    app.notify();
+void open_awaiting_message(Shell& shell, const std::string& message_id) {
+    shell.reveal_message(Section::mailbox(MailboxScope::awaiting_reply()), message_id);
 }
 
-qui::AnyElement render_home_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_home_page(Shell& shell, HomeSummary& home, qui::Window& window) {
     const UtcTime now = utc_now();
-    refresh_home_summary(app, now);
+    refresh_home_summary(shell, home, now);
     PageScaffold page = page_scaffold("home-page", 820);
-    qui::Div column = std::move(page.column).gap(32).child(header(app, now, window)).child(notice(app, window));
-    if (!app->accounts.empty())
+    qui::Div column = std::move(page.column).gap(32).child(header(shell, now, window)).child(notice(shell, window));
+    if (!shell.snapshot().accounts.empty())
         std::move(column)
-            .child(figures(app))
-            .child(awaiting_section(app, now, window))
-            .child(mailboxes_section(app));
+            .child(figures(shell, home))
+            .child(awaiting_section(shell, home, now, window))
+            .child(mailboxes_section(shell));
     return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
 }
 

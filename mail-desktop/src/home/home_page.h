@@ -9,11 +9,12 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct HomeSummary;
 
-qui::AnyElement render_home_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_home_page(Shell& shell, HomeSummary& home, qui::Window& window);
 
 // A click on an awaiting row: the awaiting-reply list, asked to select that message.
-void open_awaiting_message(MailApp& app, const std::string& message_id);
+void open_awaiting_message(Shell& shell, const std::string& message_id);
 
 }  // namespace quillery

@@ -1,7 +1,7 @@
 #include "home/home_summary.h"
 
-#include "app/mail_app.h"
 #include "home/home_dates.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 
@@ -22,34 +22,34 @@ HomeSummaryResult compute_home_summary(const MailArchive& store, UtcTime since, 
     return result;
 }
 
-void refresh_home_summary(const std::shared_ptr<MailApp>& app, UtcTime now) {
+void refresh_home_summary(Shell& shell, HomeSummary& summary, UtcTime now) {
     const LocalDayStart start = local_day_start(now, local_zone());
-    const HomeSummaryKey key{app->data_revision, start.day, app->preferences.awaiting_reply_days};
-    HomeSummary& summary = app->home;
+    const HomeSummaryKey key{shell.snapshot_revision(), start.day, shell.user_preferences().awaiting_reply_days};
     if (summary.computed_key == key || summary.pending_key == key) return;
     const std::uint32_t days = key.awaiting_days;
-    if (app->is_demo) {
-        HomeSummaryResult result = compute_home_summary(app->store, start.since, days);
+    if (shell.demo_mode()) {
+        HomeSummaryResult result = compute_home_summary(shell.archive(), start.since, days);
         summary.received_today = result.received_today;
         summary.awaiting = std::move(result.awaiting);
         summary.computed_key = key;
         return;
     }
     summary.pending_key = key;
-    MailArchive store = app->store;
-    app->spawn_work<HomeSummaryResult>(
+    MailArchive store = shell.archive();
+    shell.spawn_work<HomeSummaryResult>(
         [store = std::move(store), since = start.since, days] { return compute_home_summary(store, since, days); },
-        [key](MailApp& self, HomeSummaryResult result) { apply_home_summary(self, key, std::move(result)); });
+        [key, ref = view_ref(shell, summary)](Shell&, HomeSummaryResult result) {
+            ref([&](Shell& s, HomeSummary& h) { apply_home_summary(h, s, key, std::move(result)); });
+        });
 }
 
-void apply_home_summary(MailApp& app, const HomeSummaryKey& key, HomeSummaryResult result) {
-    HomeSummary& summary = app.home;
+void apply_home_summary(HomeSummary& summary, Shell& shell, const HomeSummaryKey& key, HomeSummaryResult result) {
     if (summary.pending_key != key) return;
     summary.received_today = result.received_today;
     summary.awaiting = std::move(result.awaiting);
     summary.computed_key = key;
     summary.pending_key.reset();
-    app.notify();
+    shell.redraw();
 }
 
 }  // namespace quillery

@@ -16,8 +16,8 @@
 
 namespace quillery {
 
-class MailApp;
 class MailArchive;
+class Shell;
 
 struct HomeSummaryKey {
     std::uint64_t data_revision = 0;
@@ -43,9 +43,9 @@ HomeSummaryResult compute_home_summary(const MailArchive& store, UtcTime since, 
 
 // Starts the computation for the current key unless it is computed or pending;
 // in demo mode it runs at once.
-void refresh_home_summary(const std::shared_ptr<MailApp>& app, UtcTime now);
+void refresh_home_summary(Shell& shell, HomeSummary& summary, UtcTime now);
 
 // The job's result, kept only when its key is still the pending one.
-void apply_home_summary(MailApp& app, const HomeSummaryKey& key, HomeSummaryResult result);
+void apply_home_summary(HomeSummary& summary, Shell& shell, const HomeSummaryKey& key, HomeSummaryResult result);
 
 }  // namespace quillery

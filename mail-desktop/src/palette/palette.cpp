@@ -1,12 +1,12 @@
 #include "palette/palette.h"
 
-#include "accounts/new_account_checks.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "palette/palette_rows.h"
+#include "palette/palette_state.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/icons.h"
 #include "ui/menu.h"
@@ -18,7 +18,7 @@ namespace quillery {
 
 namespace {
 
-qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& window,
+qui::AnyElement results_list(Shell& shell, PaletteState& palette, const TextInputHandle& search_input, qui::Window& window,
                              const std::vector<PaletteEntry>& rows, std::size_t selected, const std::string& query) {
     const Theme& theme = current_theme();
     // The rows are the scrolling list's own children, so the keys can bring one into view.
@@ -28,7 +28,7 @@ qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& w
                           .flex_col()
                           .max_h(440)
                           .overflow_y_scroll()
-                          .track_scroll(app->palette.results_scroll)
+                          .track_scroll(palette.results_scroll)
                           .p(8)
                           .gap(2);
     column.interactivity().role = qui::AccessibleRole::List;
@@ -43,15 +43,15 @@ qui::AnyElement results_list(const std::shared_ptr<MailApp>& app, qui::Window& w
         const char* caption = palette_group_caption(rows[i]);
         if (!previous || std::string_view(previous) != caption) std::move(column).child(menu_section_label(t(caption)));
         previous = caption;
-        std::move(column).child(render_palette_row(app, window, rows[i], i, i == selected));
+        std::move(column).child(render_palette_row(shell, palette, search_input, window, rows[i], i, i == selected));
     }
     return qui::into_element(std::move(column));
 }
 
 // The first row shows with its group caption above it; any other is just brought into view.
-void scroll_to_selected_row(MailApp& app) {
-    if (app.palette.selected == 0) app.palette.results_scroll.set_offset({});
-    else app.palette.results_scroll.scroll_to_element(palette_row_id(app.palette.selected));
+void scroll_to_selected_row(PaletteState& palette) {
+    if (palette.selected == 0) palette.results_scroll.set_offset({});
+    else palette.results_scroll.scroll_to_element(palette_row_id(palette.selected));
 }
 
 qui::AnyElement footer(bool settings_mode, bool empty_query) {
@@ -81,93 +81,97 @@ void clear_text_input(TextInput& input, const std::string& placeholder) {
     input.notify();
 }
 
-void focus_search(MailApp& app, qui::Window& window) {
-    if (focus_provider_search(app, window)) return;
-    const bool reopening = app.palette.open;
-    app.palette.open = true;
-    app.palette.settings_mode = app.section.kind == Section::Kind::Settings;
-    app.palette.selected = 0;
-    scroll_to_selected_row(app);
-    if (!reopening) ++app.palette.openings;
-    clear_text_input(*app.palette_input, tr(app.palette.settings_mode ? "Cerca impostazioni" : "Cerca nella posta"));
-    window.focus(app.palette_input->focus_handle);
-    app.notify();
+void focus_search(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input, qui::Window& window) {
+    if (shell.focus_sheet_search(window)) return;
+    const bool reopening = palette.open;
+    palette.open = true;
+    palette.settings_mode = shell.shown_section().kind == Section::Kind::Settings;
+    palette.selected = 0;
+    scroll_to_selected_row(palette);
+    if (!reopening) ++palette.openings;
+    clear_text_input(*palette_input, tr(palette.settings_mode ? "Cerca impostazioni" : "Cerca nella posta"));
+    window.focus(palette_input->focus_handle);
+    shell.redraw();
 }
 
-void toggle_palette(MailApp& app, qui::Window& window) {
-    if (app.palette.open) {
-        close_palette(app);
+void toggle_palette(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input, qui::Window& window) {
+    if (palette.open) {
+        close_palette(palette, shell);
         return;
     }
-    focus_search(app, window);
+    focus_search(palette, shell, palette_input, window);
 }
 
-void close_palette(MailApp& app) {
-    if (!app.palette.open) return;  // Escape closes it from the input and again as the layer's
-    app.palette.open = false;
-    app.palette.message_cache.reset();
-    if (app.window) app.window->focus(app.focus);
-    app.notify();
+void close_palette(PaletteState& palette, Shell& shell) {
+    if (!palette.open) return;  // Escape closes it from the input and again as the layer's
+    palette.open = false;
+    palette.message_cache.reset();
+    if (qui::Window* window = shell.main_window()) window->focus(shell.root_focus());
+    shell.redraw();
 }
 
-std::size_t drawn_palette_selection(const MailApp& app, std::size_t rows) {
-    return rows == 0 ? 0 : std::min(app.palette.selected, rows - 1);
+std::size_t drawn_palette_selection(const PaletteState& palette, std::size_t rows) {
+    return rows == 0 ? 0 : std::min(palette.selected, rows - 1);
 }
 
-void move_palette_selection(MailApp& app, int step) {
-    const std::size_t n = palette_results(app).size();
+void move_palette_selection(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input, int step) {
+    const std::size_t n = palette_results(palette, shell, palette_input).size();
     if (n == 0) return;
-    const auto from = static_cast<std::int64_t>(drawn_palette_selection(app, n));
+    const auto from = static_cast<std::int64_t>(drawn_palette_selection(palette, n));
     const auto count = static_cast<std::int64_t>(n);
-    app.palette.selected = static_cast<std::size_t>(((from + step) % count + count) % count);
-    scroll_to_selected_row(app);
+    palette.selected = static_cast<std::size_t>(((from + step) % count + count) % count);
+    scroll_to_selected_row(palette);
 }
 
-void activate_palette_entry(MailApp& app, const PaletteEntry& entry) {
-    close_palette(app);
+void activate_palette_entry(PaletteState& palette, Shell& shell, const TextInputHandle& search_input,
+                            const PaletteEntry& entry) {
+    close_palette(palette, shell);
     if (const auto* found = std::get_if<MessageResult>(&entry)) {
-        app.navigate(Section::with_id(Section::Kind::Folder, found->message.folderId));
-        app.mailbox.reveal_message_id = found->message.id;
+        shell.reveal_message(Section::with_id(Section::Kind::Folder, found->message.folderId), found->message.id);
     } else if (const auto* all = std::get_if<ShowAllResults>(&entry)) {
-        app.navigate(Section::inbox());
-        app.search_input->set_input_text(all->query);
+        shell.navigate(Section::inbox());
+        search_input->set_input_text(all->query);
     } else if (const auto* section = std::get_if<SectionEntry>(&entry)) {
-        app.navigate(section->section);
+        shell.navigate(section->section);
     } else if (std::holds_alternative<NewMessage>(entry)) {
-        app.open_composer_window({});
+        shell.open_composer_window({});
     } else if (const auto* label = std::get_if<LabelResult>(&entry)) {
-        app.navigate(Section::with_id(Section::Kind::Label, label->id));
+        shell.navigate(Section::with_id(Section::Kind::Label, label->id));
     } else if (const auto* setting = std::get_if<SettingResult>(&entry)) {
-        app.navigate(Section::settings(setting->page));
+        shell.navigate(Section::settings(setting->page));
     }
-    app.notify();
+    shell.redraw();
 }
 
-void on_palette_input_event(MailApp& app, InputEvent event) {
+void on_palette_input_event(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input,
+                            const TextInputHandle& search_input, InputEvent event) {
     switch (event) {
         case InputEvent::Changed:
-            app.palette.selected = 0;
-            scroll_to_selected_row(app);
+            palette.selected = 0;
+            scroll_to_selected_row(palette);
             break;
         case InputEvent::Submit: {
-            const std::vector<PaletteEntry> rows = palette_results(app);
+            const std::vector<PaletteEntry> rows = palette_results(palette, shell, palette_input);
             // The highlighted row is the one opened, even when the rows shrank under a stale selection.
-            if (!rows.empty()) activate_palette_entry(app, PaletteEntry(rows[drawn_palette_selection(app, rows.size())]));
+            if (!rows.empty())
+                activate_palette_entry(palette, shell, search_input,
+                                       PaletteEntry(rows[drawn_palette_selection(palette, rows.size())]));
             break;
         }
-        case InputEvent::Escape: close_palette(app); break;
-        case InputEvent::Up: move_palette_selection(app, -1); break;
-        case InputEvent::Down: move_palette_selection(app, 1); break;
+        case InputEvent::Escape: close_palette(palette, shell); break;
+        case InputEvent::Up: move_palette_selection(palette, shell, palette_input, -1); break;
+        case InputEvent::Down: move_palette_selection(palette, shell, palette_input, 1); break;
         default: break;
     }
-    app.notify();
+    shell.redraw();
 }
 
-qui::AnyElement render_palette(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_palette(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
+                               const TextInputHandle& search_input, qui::Window& window) {
     const Theme& theme = current_theme();
-    const std::vector<PaletteEntry> rows = palette_results(*app);
-    const std::size_t selected = drawn_palette_selection(*app, rows.size());
-    const std::string query = palette_query(*app);
+    const std::vector<PaletteEntry> rows = palette_results(palette, shell, palette_input);
+    const std::size_t selected = drawn_palette_selection(palette, rows.size());
+    const std::string query = palette_query(palette_input);
     const qui::Hsla border = theme.dark ? qui::white().with_alpha(0.14f) : theme.ink.alpha_mul(0.14f);
     const auto ink = [&](float k) { return theme.ink.alpha_mul(k); };
     qui::Div card = qui::div()
@@ -192,33 +196,33 @@ qui::AnyElement render_palette(const std::shared_ptr<MailApp>& app, qui::Window&
                                    .px(20)
                                    .flex_shrink_0()
                                    .child(icon("magnifyingglass", 18, theme.text_muted))
-                                   .child(stretching_input(window, app->palette_input).text_size(17))
+                                   .child(stretching_input(window, palette_input).text_size(17))
                                    .child(keycap(QStringLiteral("esc"))))
                         .child(divider())
-                        .child(results_list(app, window, rows, selected, query))
+                        .child(results_list(shell, palette, search_input, window, rows, selected, query))
                         .child(divider())
-                        .child(footer(app->palette.settings_mode, query.empty()));
+                        .child(footer(palette.settings_mode, query.empty()));
     card.interactivity().role = qui::AccessibleRole::Dialog;
-    card.interactivity().accessible_name = q(app->palette_input->placeholder);
-    const std::string opening = std::to_string(app->palette.openings);
+    card.interactivity().accessible_name = q(palette_input->placeholder);
+    const std::string opening = std::to_string(palette.openings);
     qui::Div sliding = qui::with_animation(std::move(card), "palette-card-" + opening,
                                            ui::motion::ease_out_animation(std::chrono::milliseconds(230)),
                                            [](qui::Div& e, double p) {
                                                e.style().opacity = static_cast<float>(p);
                                                e.style().inset.top = qui::px(-8 * (1 - p));
                                            });
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<PaletteState> ref = view_ref(shell, palette);
     qui::Div backdrop = qui::div()
                             .id("palette-backdrop")
                             .absolute()
                             .inset_0()
                             .bg(qui::black().with_alpha(theme.dark ? 0.35f : 0.12f))
-                            .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                                if (auto self = weak.lock()) close_palette(*self);
+                            .on_click([ref](const qui::ClickEvent&, qui::Window&) {
+                                ref([](Shell& s, PaletteState& p) { close_palette(p, s); });
                             })
                             // Escape in the input closes it and goes on; held here, it closes nothing else.
-                            .layer({.dismiss = [weak](qui::Window&) {
-                                if (auto self = weak.lock()) close_palette(*self);
+                            .layer({.dismiss = [ref](qui::Window&) {
+                                ref([](Shell& s, PaletteState& p) { close_palette(p, s); });
                             }})
                             .child(qui::div().absolute().top(96).left(0).right(0).flex().flex_row().justify_center().child(
                                 std::move(sliding)));

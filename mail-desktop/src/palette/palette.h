@@ -11,22 +11,26 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct PaletteState;
 
 // Opens the palette in the mode of the current section (unless the
 // add-account sheet's provider search takes the focus instead).
-void focus_search(MailApp& app, qui::Window& window);
-void toggle_palette(MailApp& app, qui::Window& window);
-void close_palette(MailApp& app);
+void focus_search(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input, qui::Window& window);
+void toggle_palette(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input, qui::Window& window);
+void close_palette(PaletteState& palette, Shell& shell);
 void clear_text_input(TextInput& input, const std::string& placeholder);
 
 // Moves the selection with wrap-around, from the highlighted row.
-void move_palette_selection(MailApp& app, int step);
+void move_palette_selection(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input, int step);
 // The highlighted row: the stored selection clamped to the last row.
-std::size_t drawn_palette_selection(const MailApp& app, std::size_t rows);
-void activate_palette_entry(MailApp& app, const PaletteEntry& entry);
-void on_palette_input_event(MailApp& app, InputEvent event);
+std::size_t drawn_palette_selection(const PaletteState& palette, std::size_t rows);
+void activate_palette_entry(PaletteState& palette, Shell& shell, const TextInputHandle& search_input,
+                            const PaletteEntry& entry);
+void on_palette_input_event(PaletteState& palette, Shell& shell, const TextInputHandle& palette_input,
+                            const TextInputHandle& search_input, InputEvent event);
 
-qui::AnyElement render_palette(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_palette(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
+                               const TextInputHandle& search_input, qui::Window& window);
 
 }  // namespace quillery

@@ -1,12 +1,12 @@
 #include "palette/palette_rows.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/date_labels.h"
 #include "i18n/translator.h"
 #include "models/provider.h"
 #include "palette/palette.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
 #include "ui/icons.h"
@@ -104,13 +104,13 @@ void fill_entry(qui::Div& row, const PaletteEntry& entry, QString& name_out) {
 
 std::string palette_row_id(std::size_t index) { return "palette-item-" + std::to_string(index); }
 
-qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Window&, const PaletteEntry& entry,
-                                   std::size_t index, bool selected) {
+qui::AnyElement render_palette_row(Shell& shell, PaletteState& palette, const TextInputHandle& search_input,
+                                   qui::Window&, const PaletteEntry& entry, std::size_t index, bool selected) {
     const Theme& theme = current_theme();
     const bool message = std::holds_alternative<MessageResult>(entry);
     const qui::Hsla shade = theme.dark ? qui::white().with_alpha(0.06f) : theme.ink.alpha_mul(0.06f);
     const qui::Hsla hover = theme.dark ? qui::white().with_alpha(0.04f) : theme.ink.alpha_mul(0.04f);
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<PaletteState> ref = view_ref(shell, palette);
     qui::Div row = qui::div()
                        .id(palette_row_id(index))
                        .flex()
@@ -124,8 +124,8 @@ qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Win
                        .cursor_pointer()
                        // The palette's input walks its rows with Up and Down.
                        .not_focusable()
-                       .on_click([weak, entry](const qui::ClickEvent&, qui::Window&) {
-                           if (auto self = weak.lock()) activate_palette_entry(*self, entry);
+                       .on_click([ref, search_input, entry](const qui::ClickEvent&, qui::Window&) {
+                           ref([&](Shell& s, PaletteState& p) { activate_palette_entry(p, s, search_input, entry); });
                        });
     if (selected) {
         std::move(row).bg(shade);

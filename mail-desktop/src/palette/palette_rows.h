@@ -8,10 +8,11 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct PaletteState;
 
-qui::AnyElement render_palette_row(const std::shared_ptr<MailApp>& app, qui::Window& window, const PaletteEntry& entry,
-                                   std::size_t index, bool selected);
+qui::AnyElement render_palette_row(Shell& shell, PaletteState& palette, const TextInputHandle& search_input,
+                                   qui::Window& window, const PaletteEntry& entry, std::size_t index, bool selected);
 
 // The element id of the row at this index.
 std::string palette_row_id(std::size_t index);

@@ -1,8 +1,9 @@
 #include "palette/palette_search.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
+#include "palette/palette_state.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 
 namespace quillery {
@@ -76,12 +77,12 @@ std::vector<PaletteEntry> settings_rows(const std::string& query) {
     return rows;
 }
 
-const std::vector<MailMessage>& found_messages(MailApp& app, const std::string& query) {
-    std::optional<PaletteMessageCache>& cache = app.palette.message_cache;
-    if (!cache || cache->query != query || cache->revision != app.data_revision) {
-        auto found = app.store.find_messages(query, std::nullopt, kMessageLimit);
+const std::vector<MailMessage>& found_messages(PaletteState& palette, const Shell& shell, const std::string& query) {
+    std::optional<PaletteMessageCache>& cache = palette.message_cache;
+    if (!cache || cache->query != query || cache->revision != shell.snapshot_revision()) {
+        auto found = shell.archive().find_messages(query, std::nullopt, kMessageLimit);
         // A failed search lists no messages and is not retried for the same text and revision.
-        cache = PaletteMessageCache{query, app.data_revision, found ? std::move(*found) : std::vector<MailMessage>()};
+        cache = PaletteMessageCache{query, shell.snapshot_revision(), found ? std::move(*found) : std::vector<MailMessage>()};
     }
     return cache->messages;
 }
@@ -134,20 +135,20 @@ bool palette_entry_matches(std::string_view folded_query, const PaletteEntry& en
     return source != nullptr && search_fold(tr(source)).find(folded_query) != std::string::npos;
 }
 
-std::string palette_query(const MailApp& app) { return std::string(unicode::trim(app.palette_input->text())); }
+std::string palette_query(const TextInputHandle& palette_input) { return std::string(unicode::trim(palette_input->text())); }
 
-std::vector<PaletteEntry> palette_results(MailApp& app) {
-    const std::string query = palette_query(app);
-    if (app.palette.settings_mode) return settings_rows(query);
+std::vector<PaletteEntry> palette_results(PaletteState& palette, const Shell& shell, const TextInputHandle& palette_input) {
+    const std::string query = palette_query(palette_input);
+    if (palette.settings_mode) return settings_rows(query);
     if (query.empty()) return default_palette_entries();
     std::vector<PaletteEntry> rows;
-    for (const MailMessage& message : found_messages(app, query)) rows.emplace_back(MessageResult{message});
+    for (const MailMessage& message : found_messages(palette, shell, query)) rows.emplace_back(MessageResult{message});
     rows.emplace_back(ShowAllResults{query});
     const std::string folded = search_fold(query);
     for (PaletteEntry& entry : default_palette_entries())
         if (palette_entry_matches(folded, entry)) rows.push_back(std::move(entry));
     const qui::Hsla muted = current_theme().text_muted;
-    for (const MailLabel& label : app.labels)
+    for (const MailLabel& label : shell.snapshot().labels)
         if (search_fold(label.name).find(folded) != std::string::npos)
             rows.emplace_back(LabelResult{label.id, label.name, parse_hex_color(label.colorHex, muted)});
     return rows;

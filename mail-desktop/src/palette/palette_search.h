@@ -4,6 +4,7 @@
 // substring test on folded text; the order is fixed, never scored.
 #pragma once
 
+#include "input/text_field.h"
 #include "shell/sections.h"
 #include "models/message.h"
 #include "qui/color.h"
@@ -19,7 +20,8 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct PaletteState;
 
 struct MessageResult {
     MailMessage message;
@@ -66,9 +68,9 @@ bool palette_entry_matches(std::string_view folded_query, const PaletteEntry& en
 
 // The rows for the palette's current text and mode; runs the message search
 // (at most 7, cached per text and data revision) in mail mode.
-std::vector<PaletteEntry> palette_results(MailApp& app);
+std::vector<PaletteEntry> palette_results(PaletteState& palette, const Shell& shell, const TextInputHandle& palette_input);
 
 // The palette's text, trimmed of Unicode white space.
-std::string palette_query(const MailApp& app);
+std::string palette_query(const TextInputHandle& palette_input);
 
 }  // namespace quillery

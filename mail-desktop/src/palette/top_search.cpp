@@ -1,10 +1,10 @@
 #include "palette/top_search.h"
 
-#include "app/mail_app.h"
 #include "i18n/translator.h"
 #include "palette/palette.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
@@ -23,29 +23,30 @@ constexpr double kListGap = 16;
 // strip leaves it to them too): the field ends before it.
 constexpr double kCaptionArea = 140;
 
-bool over_reading_pane(const MailApp& app) { return app.section.is_mail_list() || !app.search_text().empty(); }
+bool over_reading_pane(const Shell& shell) { return shell.shown_section().is_mail_list() || !shell.search_text().empty(); }
 
 }  // namespace
 
-double top_search_left(const MailApp& app, double sidebar_width, double list_width, double window_width) {
+double top_search_left(const Shell& shell, double sidebar_width, double list_width, double window_width) {
     const double s = std::clamp(sidebar_width, 220.0, 360.0);
-    if (over_reading_pane(app)) {
+    if (over_reading_pane(shell)) {
         const double list_max = std::clamp(window_width - s - 420, 300.0, 640.0);
         return s + std::clamp(list_width, 300.0, list_max) + kListGap;
     }
     return s + std::max((window_width - s - 300) * 0.5, 16.0);
 }
 
-qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_top_search(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
+                                  qui::Window& window) {
     const Theme& theme = current_theme();
-    const double left = top_search_left(*app, app->preferences.sidebar_width, app->preferences.list_width,
-                                        window.size().width());
+    const Preferences& preferences = shell.user_preferences();
+    const double left = top_search_left(shell, preferences.sidebar_width, preferences.list_width, window.size().width());
     // Over the reading pane beside a message list, else over the page right of the sidebar.
-    const bool over_list = over_reading_pane(*app);
-    const double backdrop_left = over_list ? left - kListGap : std::clamp<double>(app->preferences.sidebar_width, 220, 360);
+    const bool over_list = over_reading_pane(shell);
+    const double backdrop_left = over_list ? left - kListGap : std::clamp<double>(preferences.sidebar_width, 220, 360);
     const QString label = QString::fromStdString(
-        tr(app->section.kind == Section::Kind::Settings ? "Cerca impostazioni" : "Cerca nella posta"));
-    std::weak_ptr<MailApp> weak = app;
+        tr(shell.shown_section().kind == Section::Kind::Settings ? "Cerca impostazioni" : "Cerca nella posta"));
+    const ViewRef<PaletteState> ref = view_ref(shell, palette);
     qui::Div field = qui::div()
                          .id("top-search")
                          .absolute()
@@ -70,8 +71,8 @@ qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Wind
                          })
                          .on_mouse_down(qui::MouseButton::Left,
                                         [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); })
-                         .on_click([weak](const qui::ClickEvent&, qui::Window& w) {
-                             if (auto self = weak.lock()) focus_search(*self, w);
+                         .on_click([ref, palette_input](const qui::ClickEvent&, qui::Window& w) {
+                             ref([&](Shell& s, PaletteState& p) { focus_search(p, s, palette_input, w); });
                          })
                          .child(icon("magnifyingglass", 13))
                          .child(qui::text(label).flex_1().min_w(0).truncate())

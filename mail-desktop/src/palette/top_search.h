@@ -3,17 +3,20 @@
 // list is shown, centred right of the sidebar otherwise.
 #pragma once
 
+#include "input/text_field.h"
 #include "qui/element.h"
 
 #include <memory>
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct PaletteState;
 
 // The field's left edge for a sidebar width, list width and window width.
-double top_search_left(const MailApp& app, double sidebar_width, double list_width, double window_width);
+double top_search_left(const Shell& shell, double sidebar_width, double list_width, double window_width);
 
-qui::AnyElement render_top_search(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_top_search(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
+                                  qui::Window& window);
 
 }  // namespace quillery

@@ -113,6 +113,9 @@ public:
     // The new-task sheet filled with `prepared` (an AI to-do, the assistant's task).
     virtual void open_new_task_sheet(TaskItem prepared) = 0;
     virtual void keep_subscription(qui::Subscription subscription) = 0;
+    // A search shortcut's focus goes to the open sheet's own search field
+    // when it has one (the add-account sheet's providers): true when it did.
+    virtual bool focus_sheet_search(qui::Window& window) = 0;
 
     // ---- data and background work ----
     virtual void reload_data() = 0;

@@ -1,6 +1,6 @@
 #include "tasks/board_layout.h"
 
-#include "app/mail_app.h"
+#include "shell/shell.h"
 #include "tasks/task_tags.h"
 
 #include <algorithm>
@@ -38,14 +38,13 @@ BoardLayout layout_board(const std::vector<TaskItem>& tasks, const std::set<std:
     return layout;
 }
 
-std::shared_ptr<const BoardLayout> current_board_layout(MailApp& app) {
-    TaskEditor& editor = app.task_editor;
-    BoardLayoutKey key{app.data_revision, editor.label_filter, editor.board_sort,
+std::shared_ptr<const BoardLayout> current_board_layout(const Shell& shell, TaskEditor& editor) {
+    BoardLayoutKey key{shell.snapshot_revision(), editor.label_filter, editor.board_sort,
                        std::chrono::floor<std::chrono::minutes>(utc_now()).time_since_epoch().count()};
     if (!editor.board_layout || !(editor.board_layout->key == key)) {
-        const TaskScoreContext context = task_score_context(app);
+        const TaskScoreContext context = task_score_context(shell, editor);
         editor.board_layout = std::make_shared<const CachedBoardLayout>(
-            CachedBoardLayout{std::move(key), layout_board(app.tasks, editor.label_filter, editor.board_sort, context)});
+            CachedBoardLayout{std::move(key), layout_board(shell.snapshot().tasks, editor.label_filter, editor.board_sort, context)});
     }
     return {editor.board_layout, &editor.board_layout->layout};
 }

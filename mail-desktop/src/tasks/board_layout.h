@@ -13,7 +13,7 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // The filtered, ranked and sorted tasks, and each column's entries in order.
 struct BoardLayout {
@@ -40,7 +40,7 @@ struct CachedBoardLayout {
     BoardLayout layout;
 };
 
-// The layout for the app's tasks, filter and sort now, made only when its key changed.
-std::shared_ptr<const BoardLayout> current_board_layout(MailApp& app);
+// The layout for the snapshot's tasks, filter and sort now, made only when its key changed.
+std::shared_ptr<const BoardLayout> current_board_layout(const Shell& shell, TaskEditor& editor);
 
 }  // namespace quillery

@@ -1,12 +1,12 @@
 #include "tasks/due_calendar.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "tasks/due_time.h"
 #include "tasks/task_editor.h"
 #include "theme/theme.h"
@@ -22,11 +22,10 @@ namespace {
 
 constexpr std::size_t kMaxWeeks = 6;
 
-qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
-    auto shift = [weak](int months) {
-        return stopping_propagation([weak, months](const qui::ClickEvent&, qui::Window&) {
-            if (auto self = weak.lock()) shift_calendar_month(*self, months);
+qui::AnyElement header(Shell& shell, TaskEditor& editor, qui::Window& window) {
+    auto shift = [ref = view_ref(shell, editor)](int months) {
+        return stopping_propagation([ref, months](const qui::ClickEvent&, qui::Window&) {
+            ref([&](Shell& s, TaskEditor& e) { shift_calendar_month(e, s, months); });
         });
     };
     IconButton prev{shift(-1), std::nullopt, "chevron.left", "task-cal-prev", 28, 12};
@@ -38,7 +37,7 @@ qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window)
             .items_center()
             .px(8)
             .pb(6)
-            .child(qui::text(q(calendar_title(current_language(), app->task_editor.calendar_month)))
+            .child(qui::text(q(calendar_title(current_language(), editor.calendar_month)))
                        .id("task-cal-title")
                        .flex_1()
                        .font_weight(560))
@@ -55,7 +54,7 @@ qui::AnyElement weekday_row() {
     return qui::into_element(std::move(row));
 }
 
-qui::AnyElement day_cell(const std::weak_ptr<MailApp>& weak, date::year_month_day day, unsigned shown_month,
+qui::AnyElement day_cell(const ViewRef<TaskEditor>& ref, date::year_month_day day, unsigned shown_month,
                          std::optional<date::year_month_day> chosen, date::year_month_day today) {
     const Theme& theme = current_theme();
     qui::Div cell = qui::div()
@@ -67,8 +66,8 @@ qui::AnyElement day_cell(const std::weak_ptr<MailApp>& weak, date::year_month_da
                         .justify_center()
                         .text_size(13)
                         .cursor_pointer()
-                        .on_click(stopping_propagation([weak, day](const qui::ClickEvent&, qui::Window&) {
-                            if (auto self = weak.lock()) pick_due_day(*self, day);
+                        .on_click(stopping_propagation([ref, day](const qui::ClickEvent&, qui::Window&) {
+                            ref([&](Shell& s, TaskEditor& e) { pick_due_day(e, s, day); });
                         }));
     qui::Hsla color = theme.text;
     int weight = 380;
@@ -92,7 +91,7 @@ qui::AnyElement day_cell(const std::weak_ptr<MailApp>& weak, date::year_month_da
         qui::text(q(std::to_string(static_cast<unsigned>(day.day())))).font_weight(weight).text_color(color)));
 }
 
-qui::AnyElement time_row(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement time_row(const TaskEditor& editor, qui::Window& window) {
     const Theme& theme = current_theme();
     return qui::into_element(
         qui::div()
@@ -102,7 +101,7 @@ qui::AnyElement time_row(const std::shared_ptr<MailApp>& app, qui::Window& windo
             .gap(8)
             .px(12)
             .child(qui::text(q(tr("Orario"))).flex_1().text_size(13).text_color(theme.text_secondary))
-            .child(qui::div().id("task-time").w(84).child(input_box(window, app->task_editor.time_input, 32))));
+            .child(qui::div().id("task-time").w(84).child(input_box(window, editor.time_input, 32))));
 }
 
 }  // namespace
@@ -133,28 +132,27 @@ std::string calendar_day_id(date::year_month_day day) {
                        static_cast<unsigned>(day.day()));
 }
 
-std::vector<qui::AnyElement> render_due_calendar(const std::shared_ptr<MailApp>& app, const DropdownStateHandle& menu,
+std::vector<qui::AnyElement> render_due_calendar(Shell& shell, TaskEditor& editor, const DropdownStateHandle& menu,
                                                  qui::Window& window) {
-    const TaskEditor& editor = app->task_editor;
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<TaskEditor> ref = view_ref(shell, editor);
     const std::optional<date::year_month_day> chosen =
         editor.has_due ? std::optional(editor.due_date) : std::nullopt;
     const date::year_month_day today(
         date::floor<date::days>(local_zone()->to_local(date::floor<std::chrono::seconds>(utc_now()))));
     std::vector<qui::AnyElement> rows;
-    rows.push_back(header(app, window));
+    rows.push_back(header(shell, editor, window));
     rows.push_back(weekday_row());
     const unsigned shown = static_cast<unsigned>(editor.calendar_month.month());
     for (const auto& week : calendar_weeks(editor.calendar_month)) {
         qui::Div row = qui::div().flex().flex_row();
         for (const date::year_month_day& day : week)
             std::move(row).child(qui::div().flex_1().flex().justify_center().py(1).child(
-                day_cell(weak, day, shown, chosen, today)));
+                day_cell(ref, day, shown, chosen, today)));
         rows.push_back(qui::into_element(std::move(row)));
     }
     if (!chosen) return rows;
     rows.push_back(qui::into_element(menu_separator()));
-    rows.push_back(time_row(app, window));
+    rows.push_back(time_row(editor, window));
     if (!parse_due_time(editor.time_input->text()))
         rows.push_back(qui::into_element(qui::div().px(12).pt(6).child(invalid_time_notice())));
     rows.push_back(qui::into_element(menu_separator()));
@@ -163,8 +161,8 @@ std::vector<qui::AnyElement> render_due_calendar(const std::shared_ptr<MailApp>&
     remove.id = "task-due-remove";
     remove.icon = "xmark";
     remove.label = q(tr("Rimuovi scadenza"));
-    remove.on_click = [weak](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) remove_due_date(*self);
+    remove.on_click = [ref](const qui::ClickEvent&, qui::Window&) {
+        ref([](Shell& s, TaskEditor& e) { remove_due_date(e, s); });
     };
     rows.push_back(remove.render(window));
     return rows;

@@ -15,7 +15,7 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // "Dicembre 2026", "December 2026", "12月 2026".
 std::string calendar_title(std::string_view language, date::year_month_day month);
@@ -26,7 +26,7 @@ std::vector<std::array<date::year_month_day, 7>> calendar_weeks(date::year_month
 // "task-cal-2026-03-14".
 std::string calendar_day_id(date::year_month_day day);
 
-std::vector<qui::AnyElement> render_due_calendar(const std::shared_ptr<MailApp>& app, const DropdownStateHandle& menu,
+std::vector<qui::AnyElement> render_due_calendar(Shell& shell, TaskEditor& editor, const DropdownStateHandle& menu,
                                                  qui::Window& window);
 
 }  // namespace quillery

@@ -1,13 +1,13 @@
 #include "tasks/task_board.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/ascii.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/overlay.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "tasks/card_column_list.h"
 #include "tasks/task_category_table.h"
 #include "tasks/task_editor.h"
@@ -28,7 +28,7 @@ namespace quillery {
 
 namespace {
 
-using Weak = std::weak_ptr<MailApp>;
+using Ref = ViewRef<TaskEditor>;
 
 int category_rank(const std::string& label) {
     const auto category = task_category(label);
@@ -36,14 +36,12 @@ int category_rank(const std::string& label) {
 }
 
 template <class Fn>
-ClickHandler on_app(const Weak& weak, Fn fn) {
-    return [weak, fn](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) fn(*self);
-    };
+ClickHandler on_editor(const Ref& ref, Fn fn) {
+    return [ref, fn](const qui::ClickEvent&, qui::Window&) { ref(fn); };
 }
 
-qui::AnyElement label_menu_item(const DropdownStateHandle& menu, const Weak& weak, std::string id, QString text,
-                                bool selected, std::optional<qui::Hsla> dot, std::function<void(MailApp&)> action,
+qui::AnyElement label_menu_item(const DropdownStateHandle& menu, const Ref& ref, std::string id, QString text,
+                                bool selected, std::optional<qui::Hsla> dot, std::function<void(TaskEditor&)> action,
                                 qui::Window& window) {
     DropdownItem item;
     item.dropdown_state = menu;
@@ -53,51 +51,52 @@ qui::AnyElement label_menu_item(const DropdownStateHandle& menu, const Weak& wea
     if (dot)
         item.leading = qui::into_element(qui::div().w(18).flex_shrink_0().flex().justify_center().child(
             qui::div().size(8).rounded(9999).bg(*dot)));
-    item.on_click = on_app(weak, [action = std::move(action)](MailApp& self) {
-        action(self);
-        self.notify();
+    item.on_click = on_editor(ref, [action = std::move(action)](Shell& s, TaskEditor& e) {
+        action(e);
+        s.redraw();
     });
     return item.render(window);
 }
 
 std::vector<qui::AnyElement> render_task_label_menu(const DropdownStateHandle& menu, const std::vector<std::string>& labels,
-                                                    const std::set<std::string>& filter, const Weak& weak,
+                                                    const std::set<std::string>& filter, const Ref& ref,
                                                     qui::Window& window) {
     std::vector<qui::AnyElement> items;
-    items.push_back(label_menu_item(menu, weak, "tasks-labels-all", t("Tutte le etichette"), filter.empty(), std::nullopt,
-                                    [](MailApp& self) { self.task_editor.label_filter.clear(); }, window));
+    items.push_back(label_menu_item(menu, ref, "tasks-labels-all", t("Tutte le etichette"), filter.empty(), std::nullopt,
+                                    [](TaskEditor& e) { e.label_filter.clear(); }, window));
     items.push_back(qui::into_element(menu_separator()));
     for (const std::string& label : labels)
-        items.push_back(label_menu_item(menu, weak, "tasks-label-" + label, q(label_display_name(label)),
+        items.push_back(label_menu_item(menu, ref, "tasks-label-" + label, q(label_display_name(label)),
                                         filter.contains(label), category_color(label),
-                                        [label](MailApp& self) {
-                                            auto& chosen = self.task_editor.label_filter;
+                                        [label](TaskEditor& e) {
+                                            auto& chosen = e.label_filter;
                                             if (!chosen.erase(label)) chosen.insert(label);
                                         },
                                         window));
     return items;
 }
 
-qui::AnyElement toolbar(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    Weak weak = app;
-    const TaskEditor& editor = app->task_editor;
+qui::AnyElement toolbar(Shell& shell, TaskEditor& editor, qui::Window& window) {
+    const Ref ref = view_ref(shell, editor);
     Dropdown labels = new_dropdown("tasks-labels", q(label_filter_title(editor.label_filter)), "tag",
                                    ButtonVariant::Secondary, ButtonSize::Small, !editor.label_filter.empty());
     labels.menu_width = 240;
-    labels.menu = [weak](const DropdownStateHandle& menu, qui::Window& w) {
-        auto self = weak.lock();
-        if (!self) return std::vector<qui::AnyElement>{};
-        return render_task_label_menu(menu, board_labels(self->tasks), self->task_editor.label_filter, weak, w);
+    labels.menu = [ref](const DropdownStateHandle& menu, qui::Window& w) {
+        std::vector<qui::AnyElement> items;
+        ref([&](Shell& s, TaskEditor& e) {
+            items = render_task_label_menu(menu, board_labels(s.snapshot().tasks), e.label_filter, ref, w);
+        });
+        return items;
     };
     const std::vector<std::pair<TaskSort, QString>> options{
         {TaskSort::Priority, t("Priorità")}, {TaskSort::DueDate, t("Scadenza")}, {TaskSort::Recent, t("Recenti")}};
     qui::Div sort = qui::div().id("tasks-sort").tooltip(tooltip_for(t("Ordina per"))).child(
         segmented_control<TaskSort>("tasks-sort-segmented", editor.board_sort, options,
-                                    [weak](const TaskSort& value, qui::Window&) {
-                                        auto self = weak.lock();
-                                        if (!self) return;
-                                        self->task_editor.board_sort = value;
-                                        self->notify();
+                                    [ref](const TaskSort& value, qui::Window&) {
+                                        ref([&](Shell& s, TaskEditor& e) {
+                                            e.board_sort = value;
+                                            s.redraw();
+                                        });
                                     }));
     return qui::into_element(qui::div()
                                  .flex()
@@ -118,7 +117,7 @@ qui::AnyElement empty_column_body(const StatusOption& option, std::string id) {
 }
 
 // Only the cards in view are built, so a long column costs no more per frame than a short one.
-qui::AnyElement column_body(const std::shared_ptr<MailApp>& app, const StatusOption& option,
+qui::AnyElement column_body(Shell& shell, TaskEditor& editor, const StatusOption& option,
                             const std::shared_ptr<const BoardLayout>& layout, std::string id, qui::Window& window) {
     const auto status = static_cast<std::size_t>(option.status);
     const std::vector<const RankedTask*>& entries = layout->columns[status];
@@ -127,29 +126,30 @@ qui::AnyElement column_body(const std::shared_ptr<MailApp>& app, const StatusOpt
     std::vector<std::uint64_t> contents;
     contents.reserve(entries.size());
     for (const RankedTask* entry : entries) contents.push_back(task_card_content(*entry, language));
-    auto render = [weak = Weak(app), layout, status](std::size_t index, qui::Window& w) -> qui::AnyElement {
-        auto self = weak.lock();
-        return self ? render_task_card(self, *layout->columns[status][index], w) : nullptr;
+    auto render = [ref = view_ref(shell, editor), layout, status](std::size_t index, qui::Window& w) -> qui::AnyElement {
+        qui::AnyElement card = nullptr;
+        ref([&](Shell& s, TaskEditor& e) { card = render_task_card(s, e, *layout->columns[status][index], w); });
+        return card;
     };
     auto heights = window.element_state<CardHeights>("task-card-heights", [] { return std::make_shared<CardHeights>(); });
     CardColumnList list =
         CardColumnList(std::move(id), std::move(contents), std::move(render), std::move(heights)).flex_1().min_h(0).gap(8).pt(4).pb(4).px(2);
     // The dragged card stays the drag's source however far its column scrolls.
-    const auto& dragged = app->task_editor.dragging_task_id;
+    const auto& dragged = editor.dragging_task_id;
     const auto source = std::find_if(entries.begin(), entries.end(),
                                      [&](const RankedTask* entry) { return dragged == entry->first.id; });
     if (source != entries.end()) std::move(list).keep_built(static_cast<std::size_t>(source - entries.begin()));
     // A lifted card and the place it leaves keep the size the card was laid out at.
-    std::move(list).on_card_laid_out([sizes = app->task_editor.card_sizes, layout, status](std::size_t index, QSizeF size) {
+    std::move(list).on_card_laid_out([sizes = editor.card_sizes, layout, status](std::size_t index, QSizeF size) {
         (*sizes)[layout->columns[status][index]->first.id] = size;
     });
     return qui::into_element(std::move(list));
 }
 
-qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const StatusOption& option,
+qui::AnyElement render_task_column(Shell& shell, TaskEditor& editor, const StatusOption& option,
                                    const std::shared_ptr<const BoardLayout>& layout, qui::Window& window) {
     const Theme& theme = current_theme();
-    Weak weak = app;
+    const Ref ref = view_ref(shell, editor);
     const std::string key = ascii::to_lower(option.variant);
     const std::size_t count = layout->columns[static_cast<std::size_t>(option.status)].size();
     qui::Div column = qui::div()
@@ -166,8 +166,8 @@ qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const St
                           .bg(theme.surface_subtle)
                           .border(1)
                           .border_color(theme.border.alpha_mul(0.6f))
-                          .on_drop<DraggedTask>([weak, status = option.status](const DraggedTask& payload, qui::Window&) {
-                              if (auto self = weak.lock()) drop_task_on_column(*self, status, payload);
+                          .on_drop<DraggedTask>([ref, status = option.status](const DraggedTask& payload, qui::Window&) {
+                              ref([&](Shell& s, TaskEditor& e) { drop_task_on_column(e, s, status, payload); });
                           })
                           .child(qui::div()
                                      .flex()
@@ -181,7 +181,7 @@ qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const St
                                                 .id("tasks-count-" + key)
                                                 .text_size(13)
                                                 .text_color(theme.text_muted)))
-                          .child(column_body(app, option, layout, "tasks-column-scroll-" + key, window));
+                          .child(column_body(shell, editor, option, layout, "tasks-column-scroll-" + key, window));
     const qui::Hsla soft = theme.accent_soft, line = theme.accent.alpha_mul(0.55f);
     std::move(column).drag_over([soft, line](qui::StyleSetter& s) { s.bg(soft).border_color(line); });
     column.interactivity().role = qui::AccessibleRole::List;
@@ -189,19 +189,19 @@ qui::AnyElement render_task_column(const std::shared_ptr<MailApp>& app, const St
     return qui::into_element(std::move(column));
 }
 
-qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const auto& anchor = app->task_editor.card_menu_anchor;
+qui::AnyElement card_menu(Shell& shell, TaskEditor& editor, qui::Window& window) {
+    const auto& anchor = editor.card_menu_anchor;
     if (!anchor) return nullptr;
-    const auto task = std::find_if(app->tasks.begin(), app->tasks.end(),
-                                   [&](const TaskItem& t) { return t.id == anchor->task_id; });
-    if (task == app->tasks.end()) return nullptr;
-    Weak weak = app;
+    const std::vector<TaskItem>& tasks = shell.snapshot().tasks;
+    const auto task = std::find_if(tasks.begin(), tasks.end(), [&](const TaskItem& t) { return t.id == anchor->task_id; });
+    if (task == tasks.end()) return nullptr;
+    const Ref ref = view_ref(shell, editor);
     const std::string id = task->id;
-    auto closing = [weak](std::function<void(MailApp&)> then) {
-        return on_app(weak, [then = std::move(then)](MailApp& self) {
-            self.task_editor.card_menu_anchor.reset();
-            then(self);
-            self.notify();
+    auto closing = [ref](std::function<void(Shell&)> then) {
+        return on_editor(ref, [then = std::move(then)](Shell& s, TaskEditor& e) {
+            e.card_menu_anchor.reset();
+            then(s);
+            s.redraw();
         });
     };
     qui::Div panel = dropdown_panel(220).id("task-menu").child(menu_section_label(t("Sposta in")));
@@ -210,7 +210,7 @@ qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& wind
         item.id = std::string("task-menu-move-") + option.variant;
         item.label = t(option.text);
         item.selected = option.status == task->status;
-        item.on_click = closing([id, status = option.status](MailApp& self) { self.set_task_status(id, status); });
+        item.on_click = closing([id, status = option.status](Shell& s) { s.set_task_status(id, status); });
         std::move(panel).child(item.render(window));
     }
     if (task->sourceMessageId) {
@@ -218,7 +218,7 @@ qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& wind
         open.id = "task-menu-open";
         open.label = t("Apri email");
         open.icon = "envelope";
-        open.on_click = closing([source = *task->sourceMessageId](MailApp& self) { open_task_source_message(self, source); });
+        open.on_click = closing([source = *task->sourceMessageId](Shell& s) { open_task_source_message(s, source); });
         std::move(panel).child(menu_separator()).child(open.render(window));
     }
     DropdownItem remove;
@@ -226,13 +226,14 @@ qui::AnyElement card_menu(const std::shared_ptr<MailApp>& app, qui::Window& wind
     remove.label = t("Elimina");
     remove.icon = "trash";
     remove.destructive = true;
-    remove.on_click = closing([id](MailApp& self) { self.open_sheet(SheetKind::confirmation(ConfirmKind::delete_task(id))); });
+    remove.on_click = closing([id](Shell& s) { s.open_sheet(SheetKind::confirmation(ConfirmKind::delete_task(id))); });
     std::move(panel).child(menu_separator()).child(remove.render(window));
-    const auto close_menu = [weak] {
-        auto self = weak.lock();
-        if (!self || !self->task_editor.card_menu_anchor) return;
-        self->task_editor.card_menu_anchor.reset();
-        self->notify();
+    const auto close_menu = [ref] {
+        ref([](Shell& s, TaskEditor& e) {
+            if (!e.card_menu_anchor) return;
+            e.card_menu_anchor.reset();
+            s.redraw();
+        });
     };
     std::move(panel)
         .layer({})
@@ -261,22 +262,21 @@ std::string label_filter_title(const std::set<std::string>& filter) {
     return tr_args("%lld etichette", {static_cast<std::int64_t>(filter.size())});
 }
 
-qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    TaskEditor& editor = app->task_editor;
+qui::AnyElement render_tasks_board(Shell& shell, TaskEditor& editor, qui::Window& window) {
     // A drag released anywhere but on a column leaves no dragged-card mark.
     if (editor.dragging_task_id && !window.is_dragging()) editor.dragging_task_id.reset();
     const Theme& theme = current_theme();
-    const std::shared_ptr<const BoardLayout> layout = current_board_layout(*app);
+    const std::shared_ptr<const BoardLayout> layout = current_board_layout(shell, editor);
     qui::Div columns = qui::div().flex().flex_row().flex_1().min_h(0).gap(12).items_stretch();
     for (const StatusOption& option : kStatusOptions)
         std::move(columns).child(
-            render_task_column(app, option, layout, window));
+            render_task_column(shell, editor, option, layout, window));
     const QString add = t("Nuovo to-do");
     qui::AnyElement new_task = accessible(Button("tasks-new", ButtonVariant::Primary, ButtonSize::Medium)
                                               .with_label(add)
                                               .with_icon("plus")
-                                              .on_click(on_app(app, [](MailApp& self) {
-                                                  self.open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
+                                              .on_click(on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor&) {
+                                                  s.open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
                                               }))
                                               .render(window),
                                           qui::AccessibleRole::Button, add);
@@ -293,9 +293,9 @@ qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Win
                                  .bg(theme.background)
                                  .child(page_header(t("To-do"), t("Le azioni nate dalle email, in ordine di importanza."),
                                                     std::move(new_task)))
-                                 .child(toolbar(app, window))
+                                 .child(toolbar(shell, editor, window))
                                  .child(std::move(columns))
-                                 .child(card_menu(app, window)));
+                                 .child(card_menu(shell, editor, window)));
 }
 
 }  // namespace quillery

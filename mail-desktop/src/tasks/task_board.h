@@ -12,7 +12,7 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // Every distinct label of the tasks, by category rank and then by bytes.
 std::vector<std::string> board_labels(const std::vector<TaskItem>& tasks);
@@ -20,6 +20,6 @@ std::vector<std::string> board_labels(const std::vector<TaskItem>& tasks);
 // "Tutte le etichette", the one label's name, or "%lld etichette".
 std::string label_filter_title(const std::set<std::string>& filter);
 
-qui::AnyElement render_tasks_board(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_tasks_board(Shell& shell, TaskEditor& editor, qui::Window& window);
 
 }  // namespace quillery

@@ -1,6 +1,5 @@
 #include "tasks/task_card.h"
 
-#include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"
 #include "i18n/qt_text.h"
@@ -10,7 +9,9 @@
 #include "qui/fingerprint.h"
 #include "qui/text.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "tasks/score_explanation.h"
+#include "tasks/task_editor_state.h"
 #include "tasks/task_tags.h"
 #include "theme/theme.h"
 #include "ui/icons.h"
@@ -170,15 +171,15 @@ qui::AnyElement render_task_card_body(const TaskItem& task, int band, bool lifte
     return qui::into_element(std::move(body));
 }
 
-qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const RankedTask& entry, qui::Window&) {
+qui::AnyElement render_task_card(Shell& shell, TaskEditor& editor, const RankedTask& entry, qui::Window&) {
     const auto& [task, score] = entry;
-    TaskEditor& editor = app->task_editor;
     const CardSizes& sizes = *editor.card_sizes;
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<TaskEditor> ref = view_ref(shell, editor);
     const std::string id = task.id;
-    auto preview = [weak, payload = dragged_task(entry)](qui::Window& w) -> qui::AnyElement {
-        auto self = weak.lock();
-        return self ? build_drag_preview(self, payload, w) : nullptr;
+    auto preview = [ref, payload = dragged_task(entry)](qui::Window& w) -> qui::AnyElement {
+        qui::AnyElement built = nullptr;
+        ref([&](Shell& s, TaskEditor& e) { built = build_drag_preview(s, e, payload, w); });
+        return built;
     };
     if (editor.dragging_task_id == task.id)
         return qui::into_element(placeholder(task.id, sizes).on_drag(dragged_task(entry), preview));
@@ -202,18 +203,18 @@ qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const Rank
                             s.border_color(strong).shadow({{hover_shadow, 0, 1, 12, 0, false}});
                         })
                         .tooltip(tooltip_for(q(task_card_tooltip(entry, utc_now(), local_zone()))))
-                        .on_click([weak, id](const qui::ClickEvent&, qui::Window&) {
-                            auto self = weak.lock();
-                            if (!self) return;
-                            self->task_editor.card_menu_anchor.reset();
-                            self->open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
+                        .on_click([ref, id](const qui::ClickEvent&, qui::Window&) {
+                            ref([&](Shell& s, TaskEditor& e) {
+                                e.card_menu_anchor.reset();
+                                s.open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
+                            });
                         })
-                        .on_mouse_down(qui::MouseButton::Right, [weak, id](const qui::MouseDownEvent& event, qui::Window& w) {
+                        .on_mouse_down(qui::MouseButton::Right, [ref, id](const qui::MouseDownEvent& event, qui::Window& w) {
                             w.stop_propagation();
-                            auto self = weak.lock();
-                            if (!self) return;
-                            self->task_editor.card_menu_anchor = CardMenuAnchor{id, event.position};
-                            self->notify();
+                            ref([&](Shell& s, TaskEditor& e) {
+                                e.card_menu_anchor = CardMenuAnchor{id, event.position};
+                                s.redraw();
+                            });
                         })
                         .on_drag(dragged_task(entry), preview)
                         .child(render_task_card_body(task, score.band));
@@ -231,19 +232,18 @@ qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const Rank
                                                  }));
 }
 
-void start_task_drag(MailApp& app, const std::string& task_id) {
-    TaskEditor& editor = app.task_editor;
+void start_task_drag(TaskEditor& editor, Shell& shell, const std::string& task_id) {
     if (editor.dragging_task_id == task_id && !editor.card_menu_anchor) return;
     editor.dragging_task_id = task_id;
     editor.card_menu_anchor.reset();
-    app.notify();
+    shell.redraw();
 }
 
-qui::AnyElement build_drag_preview(const std::shared_ptr<MailApp>& app, const DraggedTask& payload, qui::Window&) {
+qui::AnyElement build_drag_preview(Shell& shell, TaskEditor& editor, const DraggedTask& payload, qui::Window&) {
     DraggedTask copy = payload;
-    const CardSizes& sizes = *app->task_editor.card_sizes;
+    const CardSizes& sizes = *editor.card_sizes;
     if (const auto size = sizes.find(copy.id); size != sizes.end()) copy.card_size = size->second;
-    start_task_drag(*app, copy.id);
+    start_task_drag(editor, shell, copy.id);
     return render_lifted_card(copy);
 }
 
@@ -272,15 +272,14 @@ qui::AnyElement render_lifted_card(const DraggedTask& dragged) {
     }));
 }
 
-void drop_task_on_column(MailApp& app, TaskStatus column, const DraggedTask& payload) {
-    TaskEditor& editor = app.task_editor;
+void drop_task_on_column(TaskEditor& editor, Shell& shell, TaskStatus column, const DraggedTask& payload) {
     editor.dragging_task_id.reset();
     if (payload.task.status != column) {
         editor.task_move_counter += 1;
         editor.last_moved_task = MovedTask{payload.id, editor.task_move_counter};
     }
-    app.set_task_status(payload.id, column);
-    app.notify();
+    shell.set_task_status(payload.id, column);
+    shell.redraw();
 }
 
 }  // namespace quillery

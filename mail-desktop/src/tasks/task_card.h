@@ -17,7 +17,8 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct TaskEditor;
 
 using RankedTask = std::pair<TaskItem, TaskScore>;
 
@@ -55,15 +56,15 @@ std::string task_source_name(const std::string& source_from);
 // In the lifted preview the body has no ids or tooltips: nothing in it may
 // take the pointer from the columns it is dropped on.
 qui::AnyElement render_task_card_body(const TaskItem& task, int band, bool lifted = false);
-qui::AnyElement render_task_card(const std::shared_ptr<MailApp>& app, const RankedTask& entry, qui::Window& window);
+qui::AnyElement render_task_card(Shell& shell, TaskEditor& editor, const RankedTask& entry, qui::Window& window);
 
 // The drag's start: marks the dragged card and closes the card menu (once).
-void start_task_drag(MailApp& app, const std::string& task_id);
+void start_task_drag(TaskEditor& editor, Shell& shell, const std::string& task_id);
 // The lifted card under the pointer, at the card's last drawn size.
-qui::AnyElement build_drag_preview(const std::shared_ptr<MailApp>& app, const DraggedTask& payload, qui::Window& window);
+qui::AnyElement build_drag_preview(Shell& shell, TaskEditor& editor, const DraggedTask& payload, qui::Window& window);
 qui::AnyElement render_lifted_card(const DraggedTask& dragged);
 
 // A drop on a status column.
-void drop_task_on_column(MailApp& app, TaskStatus column, const DraggedTask& payload);
+void drop_task_on_column(TaskEditor& editor, Shell& shell, TaskStatus column, const DraggedTask& payload);
 
 }  // namespace quillery

@@ -1,10 +1,10 @@
 #include "tasks/task_editor.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "home/home_dates.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "tasks/due_time.h"
 #include "tasks/new_task.h"
 
@@ -47,25 +47,21 @@ date::local_seconds shown_due_moment(const TaskItem& task, UtcTime now, const da
     return evening;
 }
 
-bool editing_sheet_open(const MailApp& app) {
-    return app.sheet && (app.sheet->kind == SheetKind::Kind::NewTask || app.sheet->kind == SheetKind::Kind::TaskDetail);
+bool editing_sheet_open(const Shell& shell) {
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    return sheet && (sheet->kind == SheetKind::Kind::NewTask || sheet->kind == SheetKind::Kind::TaskDetail);
 }
 
-void close_task_sheet(MailApp& app) {
-    app.sheet.reset();
-    app.notify();
-}
-
-void on_title_event(MailApp& app, InputEvent event) {
-    if (event == InputEvent::Escape) return close_task_sheet(app);
+void on_title_event(TaskEditor& editor, Shell& shell, InputEvent event) {
+    if (event == InputEvent::Escape) return shell.close_sheet();
     if (event != InputEvent::Changed) return;
-    const std::string text = app.task_editor.title_input->input_text();
-    if (text.find('\n') == std::string::npos) return app.notify();
+    const std::string text = editor.title_input->input_text();
+    if (text.find('\n') == std::string::npos) return shell.redraw();
     std::string joined;
     for (char c : text)
         if (c != '\n' && c != '\r') joined.push_back(c);
-    app.task_editor.title_input->set_input_text(joined);
-    save_task_editor(app);
+    editor.title_input->set_input_text(joined);
+    save_task_editor(editor, shell);
 }
 
 }  // namespace
@@ -79,43 +75,41 @@ TaskEditor new_task_editor() {
     return editor;
 }
 
-void subscribe_task_editor(const std::shared_ptr<MailApp>& app) {
-    std::weak_ptr<MailApp> weak = app;
-    TaskEditor& editor = app->task_editor;
-    auto with_app = [weak](auto handler) {
-        return [weak, handler](const InputEvent& event) {
-            if (auto self = weak.lock()) handler(*self, event);
+void subscribe_task_editor(Shell& shell, TaskEditor& editor) {
+    auto with_editor = [ref = view_ref(shell, editor)](auto handler) {
+        return [ref, handler](const InputEvent& event) {
+            ref([&](Shell& s, TaskEditor& e) { handler(e, s, event); });
         };
     };
-    editor.subscriptions.push_back(editor.title_input->subscribe(with_app(on_title_event)));
-    editor.subscriptions.push_back(editor.notes_input->subscribe(with_app([](MailApp& self, InputEvent event) {
-        if (event == InputEvent::Escape) close_task_sheet(self);
+    editor.subscriptions.push_back(editor.title_input->subscribe(with_editor(on_title_event)));
+    editor.subscriptions.push_back(editor.notes_input->subscribe(with_editor([](TaskEditor&, Shell& s, InputEvent event) {
+        if (event == InputEvent::Escape) s.close_sheet();
     })));
-    editor.subscriptions.push_back(editor.custom_label_input->subscribe(with_app([](MailApp& self, InputEvent event) {
-        if (event == InputEvent::Changed) self.notify();
-        else if (event == InputEvent::Submit) add_custom_label(self);
-        else if (event == InputEvent::Escape) close_task_sheet(self);
+    editor.subscriptions.push_back(editor.custom_label_input->subscribe(with_editor([](TaskEditor& e, Shell& s, InputEvent event) {
+        if (event == InputEvent::Changed) s.redraw();
+        else if (event == InputEvent::Submit) add_custom_label(e, s);
+        else if (event == InputEvent::Escape) s.close_sheet();
     })));
-    editor.subscriptions.push_back(editor.time_input->subscribe(with_app([](MailApp& self, InputEvent event) {
-        if (event == InputEvent::Changed) self.notify();
-        else if (event == InputEvent::Submit) save_task_editor(self);
-        else if (event == InputEvent::Escape) close_task_sheet(self);
+    editor.subscriptions.push_back(editor.time_input->subscribe(with_editor([](TaskEditor& e, Shell& s, InputEvent event) {
+        if (event == InputEvent::Changed) s.redraw();
+        else if (event == InputEvent::Submit) save_task_editor(e, s);
+        else if (event == InputEvent::Escape) s.close_sheet();
     })));
 }
 
-void retranslate_task_placeholders(MailApp& app) {
-    app.task_editor.title_input->set_placeholder(tr(kTitlePlaceholder));
-    app.task_editor.notes_input->set_placeholder(tr(kNotesPlaceholder));
-    app.task_editor.custom_label_input->set_placeholder(tr(kLabelPlaceholder));
+void retranslate_task_placeholders(TaskEditor& editor) {
+    editor.title_input->set_placeholder(tr(kTitlePlaceholder));
+    editor.notes_input->set_placeholder(tr(kNotesPlaceholder));
+    editor.custom_label_input->set_placeholder(tr(kLabelPlaceholder));
 }
 
-void prepare_task_sheet(MailApp& app, const SheetKind& kind) {
-    TaskEditor& editor = app.task_editor;
+void prepare_task_sheet(Shell& shell, TaskEditor& editor, const SheetKind& kind) {
+    const std::vector<TaskItem>& tasks = shell.snapshot().tasks;
     std::optional<TaskItem> task;
     if (kind.kind == SheetKind::Kind::TaskDetail) {
-        const auto found = std::find_if(app.tasks.begin(), app.tasks.end(),
+        const auto found = std::find_if(tasks.begin(), tasks.end(),
                                         [&](const TaskItem& t) { return kind.id && t.id == *kind.id; });
-        if (found == app.tasks.end()) return;
+        if (found == tasks.end()) return;
         task = *found;
     } else {
         task = std::exchange(editor.pending_task, std::nullopt);
@@ -136,7 +130,7 @@ void prepare_task_sheet(MailApp& app, const SheetKind& kind) {
     editor.due_date = date::year_month_day(due_day);
     editor.calendar_month = first_of_month(editor.due_date);
     editor.is_existing = kind.kind == SheetKind::Kind::TaskDetail;
-    if (app.window) app.window->focus(editor.title_input->focus_handle);
+    if (qui::Window* window = shell.main_window()) window->focus(editor.title_input->focus_handle);
 }
 
 std::optional<UtcTime> local_to_utc(date::local_seconds local, const date::time_zone* zone) {
@@ -145,8 +139,7 @@ std::optional<UtcTime> local_to_utc(date::local_seconds local, const date::time_
     return UtcTime(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
 }
 
-std::optional<TaskItem> editor_task_draft(const MailApp& app, const date::time_zone* zone) {
-    const TaskEditor& editor = app.task_editor;
+std::optional<TaskItem> editor_task_draft(const TaskEditor& editor, const date::time_zone* zone) {
     if (!editor.task) return std::nullopt;
     TaskItem draft = *editor.task;
     draft.title = std::string(unicode::trim(editor.title_input->text()));
@@ -159,42 +152,40 @@ std::optional<TaskItem> editor_task_draft(const MailApp& app, const date::time_z
     return draft;
 }
 
-bool can_save_task(const MailApp& app) {
-    const TaskEditor& editor = app.task_editor;
+bool can_save_task(const TaskEditor& editor) {
     if (!editor.task) return false;
     if (editor.has_due && !parse_due_time(editor.time_input->text())) return false;
     return !unicode::is_blank(editor.title_input->text());
 }
 
-void save_task_editor(MailApp& app) {
-    if (!editing_sheet_open(app) || !can_save_task(app)) return;
-    std::optional<TaskItem> draft = editor_task_draft(app, local_zone());
+void save_task_editor(TaskEditor& editor, Shell& shell) {
+    if (!editing_sheet_open(shell) || !can_save_task(editor)) return;
+    std::optional<TaskItem> draft = editor_task_draft(editor, local_zone());
     // A failed write keeps the sheet open with the edits; save_task showed why.
-    if (!app.save_task(std::move(*draft))) return;
-    app.task_editor.task.reset();
-    close_task_sheet(app);
+    if (!shell.save_task(std::move(*draft))) return;
+    editor.task.reset();
+    shell.close_sheet();
 }
 
-void set_task_status_field(MailApp& app, TaskStatus status) {
-    if (!app.task_editor.task) return;
-    app.task_editor.task->status = status;
-    app.notify();
+void set_task_status_field(TaskEditor& editor, Shell& shell, TaskStatus status) {
+    if (!editor.task) return;
+    editor.task->status = status;
+    shell.redraw();
 }
 
-void set_task_priority_field(MailApp& app, TaskPriority priority) {
-    if (!app.task_editor.task) return;
-    app.task_editor.task->priority = priority;
-    app.notify();
+void set_task_priority_field(TaskEditor& editor, Shell& shell, TaskPriority priority) {
+    if (!editor.task) return;
+    editor.task->priority = priority;
+    shell.redraw();
 }
 
-void set_task_estimate_field(MailApp& app, std::optional<std::int64_t> minutes) {
-    if (!app.task_editor.task) return;
-    app.task_editor.task->estimatedMinutes = minutes;
-    app.notify();
+void set_task_estimate_field(TaskEditor& editor, Shell& shell, std::optional<std::int64_t> minutes) {
+    if (!editor.task) return;
+    editor.task->estimatedMinutes = minutes;
+    shell.redraw();
 }
 
-void add_custom_label(MailApp& app) {
-    TaskEditor& editor = app.task_editor;
+void add_custom_label(TaskEditor& editor, Shell& shell) {
     std::string text = unicode::to_lower(unicode::trim(editor.custom_label_input->text()));
     if (!editor.task || text.empty()) return;
     std::vector<std::string>& labels = editor.task->labels;
@@ -202,66 +193,62 @@ void add_custom_label(MailApp& app) {
     if (const auto category = task_category(text)) text = std::string(category_look(*category).word);
     if (std::find(labels.begin(), labels.end(), text) == labels.end()) labels.push_back(text);
     editor.custom_label_input->set_input_text("");
-    app.notify();
+    shell.redraw();
 }
 
-void toggle_label_category(MailApp& app, const std::string& label, TaskCategory category) {
-    if (!app.task_editor.task) return;
-    std::vector<std::string>& labels = app.task_editor.task->labels;
+void toggle_label_category(TaskEditor& editor, Shell& shell, const std::string& label, TaskCategory category) {
+    if (!editor.task) return;
+    std::vector<std::string>& labels = editor.task->labels;
     const auto found = std::find_if(labels.begin(), labels.end(),
                                     [&](const std::string& l) { return task_category(l) == category; });
     if (found != labels.end()) labels.erase(found);
     else labels.push_back(label);
-    app.notify();
+    shell.redraw();
 }
 
-void toggle_task_label(MailApp& app, const std::string& label) {
-    if (!app.task_editor.task) return;
-    std::vector<std::string>& labels = app.task_editor.task->labels;
+void toggle_task_label(TaskEditor& editor, Shell& shell, const std::string& label) {
+    if (!editor.task) return;
+    std::vector<std::string>& labels = editor.task->labels;
     if (const auto found = std::find(labels.begin(), labels.end(), label); found != labels.end()) labels.erase(found);
     else labels.push_back(label);
-    app.notify();
+    shell.redraw();
 }
 
-void shift_calendar_month(MailApp& app, int months) {
-    TaskEditor& editor = app.task_editor;
+void shift_calendar_month(TaskEditor& editor, Shell& shell, int months) {
     if (!editor.task) return;
     const date::year_month moved =
         date::year_month(editor.calendar_month.year(), editor.calendar_month.month()) + date::months(months);
     if (const date::year_month_day result = moved / 1; result.ok()) editor.calendar_month = result;
-    app.notify();
+    shell.redraw();
 }
 
-void pick_due_day(MailApp& app, date::year_month_day day) {
-    TaskEditor& editor = app.task_editor;
+void pick_due_day(TaskEditor& editor, Shell& shell, date::year_month_day day) {
     if (!editor.task) return;
     editor.has_due = true;
     editor.due_date = day;
     editor.calendar_month = first_of_month(day);
-    app.notify();
+    shell.redraw();
 }
 
-void remove_due_date(MailApp& app) {
-    if (!app.task_editor.task) return;
-    app.task_editor.has_due = false;
-    app.notify();
+void remove_due_date(TaskEditor& editor, Shell& shell) {
+    if (!editor.task) return;
+    editor.has_due = false;
+    shell.redraw();
 }
 
-void toggle_score_explanation(MailApp& app) {
-    app.task_editor.why_open = !app.task_editor.why_open;
-    app.notify();
+void toggle_score_explanation(TaskEditor& editor, Shell& shell) {
+    editor.why_open = !editor.why_open;
+    shell.redraw();
 }
 
-void open_task_source_message(MailApp& app, const std::string& message_id) {
-    auto message = app.store.message_by_id(message_id);
+void open_task_source_message(Shell& shell, const std::string& message_id) {
+    auto message = shell.archive().message_by_id(message_id);
     if (!message || !*message) {
-        app.show_toast(tr("Messaggio non disponibile"), ToastKind::Error);
+        shell.show_toast(tr("Messaggio non disponibile"), ToastKind::Error);
         return;
     }
-    app.sheet.reset();
-    app.navigate(Section::with_id(Section::Kind::Folder, (*message)->folderId));
-    app.mailbox.reveal_message_id = (*message)->id;
-    app.notify();
+    shell.close_sheet();
+    shell.reveal_message(Section::with_id(Section::Kind::Folder, (*message)->folderId), (*message)->id);
 }
 
 }  // namespace quillery

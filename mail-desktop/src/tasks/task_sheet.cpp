@@ -1,7 +1,6 @@
 #include "tasks/task_sheet.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "home/home_dates.h"
 #include "i18n/dates.h"
@@ -9,6 +8,7 @@
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "tasks/due_calendar.h"
 #include "tasks/due_time.h"
 #include "tasks/score_explanation.h"
@@ -30,15 +30,13 @@ namespace quillery {
 
 namespace {
 
-using Weak = std::weak_ptr<MailApp>;
+using Ref = ViewRef<TaskEditor>;
 
 constexpr std::array<std::int64_t, 7> kEstimates{5, 10, 15, 30, 60, 120, 240};
 
 template <class Fn>
-ClickHandler on_app(const Weak& weak, Fn fn) {
-    return [weak, fn](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) fn(*self);
-    };
+ClickHandler on_editor(const Ref& ref, Fn fn) {
+    return [ref, fn](const qui::ClickEvent&, qui::Window&) { ref(fn); };
 }
 
 Dropdown sheet_dropdown(std::string id, QString label, std::string icon_name, float width) {
@@ -59,9 +57,8 @@ DropdownItem menu_item(const DropdownStateHandle& state, std::string id, QString
     return item;
 }
 
-qui::AnyElement title_field(const std::shared_ptr<MailApp>& app, const TaskItem& task, qui::Window& window) {
+qui::AnyElement title_field(Shell& shell, TaskEditor& editor, const TaskItem& task, qui::Window& window) {
     const Theme& theme = current_theme();
-    const TaskEditor& editor = app->task_editor;
     const bool focused = editor.title_input->focus_handle.is_focused(window);
     const qui::Hsla subtle = theme.surface_subtle;
     qui::Div field = text_field(window, editor.title_input)
@@ -86,7 +83,7 @@ qui::AnyElement title_field(const std::shared_ptr<MailApp>& app, const TaskItem&
                                                         : tr_args("Creato da %@ · %@", {task.createdBy, when});
         std::move(column).child(qui::text(q(line)).id("task-created").text_size(12).text_color(theme.text_muted));
     }
-    IconButton close{on_app(app, [](MailApp& self) { self.close_sheet(); }), t("Chiudi"), "xmark", "task-close", 30, 14};
+    IconButton close{on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor&) { s.close_sheet(); }), t("Chiudi"), "xmark", "task-close", 30, 14};
     return qui::into_element(qui::div()
                                  .flex()
                                  .flex_row()
@@ -99,16 +96,16 @@ qui::AnyElement title_field(const std::shared_ptr<MailApp>& app, const TaskItem&
 
 // A menu of one option per value, the current one selected: statuses and priorities.
 template <class Value, std::size_t N, class Option, class Setter>
-qui::AnyElement option_dropdown(const std::shared_ptr<MailApp>& app, const char* id, const std::array<Option, N>& options,
+qui::AnyElement option_dropdown(Shell& shell, TaskEditor& editor, const char* id, const std::array<Option, N>& options,
                                 const Option& current, Value Option::*value, Setter set, qui::Window& window) {
     Dropdown dropdown = sheet_dropdown(id, t(current.text), current.icon, 220);
-    Weak weak = app;
-    dropdown.menu = [weak, id = std::string(id), &options, chosen = current.*value, value, set](
+    const Ref ref = view_ref(shell, editor);
+    dropdown.menu = [ref, id = std::string(id), &options, chosen = current.*value, value, set](
                         const DropdownStateHandle& state, qui::Window& w) {
         std::vector<qui::AnyElement> items;
         for (const Option& option : options) {
             DropdownItem item = menu_item(state, id + "-" + option.variant, t(option.text), option.*value == chosen,
-                                          on_app(weak, [v = option.*value, set](MailApp& self) { set(self, v); }));
+                                          on_editor(ref, [v = option.*value, set](Shell& s, TaskEditor& e) { set(e, s, v); }));
             item.icon = option.icon;
             items.push_back(item.render(w));
         }
@@ -121,16 +118,16 @@ QString estimate_text(std::optional<std::int64_t> minutes) {
     return minutes ? q(tr_args("%lld min", {*minutes})) : t("—");
 }
 
-qui::AnyElement estimate_dropdown(const std::shared_ptr<MailApp>& app, const TaskItem& task, qui::Window& window) {
+qui::AnyElement estimate_dropdown(Shell& shell, TaskEditor& editor, const TaskItem& task, qui::Window& window) {
     Dropdown dropdown = sheet_dropdown("task-estimate", estimate_text(task.estimatedMinutes), "timer", 180);
-    Weak weak = app;
+    const Ref ref = view_ref(shell, editor);
     const std::optional<std::int64_t> current = task.estimatedMinutes;
-    dropdown.menu = [weak, current](const DropdownStateHandle& state, qui::Window& w) {
+    dropdown.menu = [ref, current](const DropdownStateHandle& state, qui::Window& w) {
         std::vector<qui::AnyElement> items;
         auto add = [&](std::optional<std::int64_t> minutes) {
             items.push_back(menu_item(state, "task-estimate-" + std::to_string(minutes.value_or(0)),
                                       estimate_text(minutes), minutes == current,
-                                      on_app(weak, [minutes](MailApp& self) { set_task_estimate_field(self, minutes); }))
+                                      on_editor(ref, [minutes](Shell& s, TaskEditor& e) { set_task_estimate_field(e, s, minutes); }))
                                 .render(w));
         };
         add(std::nullopt);
@@ -140,32 +137,61 @@ qui::AnyElement estimate_dropdown(const std::shared_ptr<MailApp>& app, const Tas
     return dropdown.render(window);
 }
 
-qui::AnyElement due_dropdown(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    Dropdown dropdown = sheet_dropdown("task-due", q(due_label(*app, utc_now(), local_zone())), "calendar", 296);
-    Weak weak = app;
-    dropdown.menu = [weak](const DropdownStateHandle& state, qui::Window& w) {
-        auto self = weak.lock();
-        return self ? render_due_calendar(self, state, w) : std::vector<qui::AnyElement>{};
+qui::AnyElement due_dropdown(Shell& shell, TaskEditor& editor, qui::Window& window) {
+    Dropdown dropdown = sheet_dropdown("task-due", q(due_label(editor, utc_now(), local_zone())), "calendar", 296);
+    const Ref ref = view_ref(shell, editor);
+    dropdown.menu = [ref](const DropdownStateHandle& state, qui::Window& w) {
+        std::vector<qui::AnyElement> rows;
+        ref([&](Shell& s, TaskEditor& e) { rows = render_due_calendar(s, e, state, w); });
+        return rows;
     };
     return dropdown.render(window);
 }
 
-qui::AnyElement category_item(const Weak& weak, const DropdownStateHandle& state, const CategoryLook& look,
+qui::AnyElement category_item(const Ref& ref, const DropdownStateHandle& state, const CategoryLook& look,
                               const TaskItem& task, qui::Window& window) {
     bool selected = false;
     for (const std::string& label : task.labels) selected |= task_category(label) == look.category;
     DropdownItem item = menu_item(state, "task-label-menu-" + std::string(look.word), t(std::string(look.name).c_str()),
                                   selected,
-                                  on_app(weak, [label = std::string(look.word), category = look.category](MailApp& self) {
-                                      toggle_label_category(self, label, category);
+                                  on_editor(ref, [label = std::string(look.word), category = look.category](Shell& s, TaskEditor& e) {
+                                      toggle_label_category(e, s, label, category);
                                   }));
     item.leading = qui::into_element(qui::div().w(18).flex_shrink_0().flex().justify_center().child(
         qui::div().size(8).rounded(9999).bg(parse_hex_color(look.color, current_theme().text_muted))));
     return item.render(window);
 }
 
-qui::AnyElement labels_block(const std::shared_ptr<MailApp>& app, const TaskItem& task, qui::Window& window) {
-    Weak weak = app;
+// The category items, then the field for a label of one's own.
+std::vector<qui::AnyElement> label_menu(const Ref& ref, const TaskEditor& editor, const DropdownStateHandle& state,
+                                        qui::Window& w) {
+    std::vector<qui::AnyElement> items;
+    if (!editor.task) return items;
+    const TaskItem& edited = *editor.task;
+    for (const CategoryLook& look : kCategoryLooks) items.push_back(category_item(ref, state, look, edited, w));
+    items.push_back(qui::into_element(menu_separator()));
+    IconButton plus{on_editor(ref, [](Shell& s, TaskEditor& e) { add_custom_label(e, s); }), t("Aggiungi"), "plus", "task-add-label", 32, 13};
+    // Escape in the label field is the field's own (it closes the sheet),
+    // not the menu's, which would only close itself.
+    std::weak_ptr<TextInput> field = editor.custom_label_input.shared();
+    items.push_back(qui::into_element(qui::div()
+                                          .flex()
+                                          .flex_row()
+                                          .items_center()
+                                          .gap(6)
+                                          .px(4)
+                                          .pb(2)
+                                          .on_key("escape",
+                                                  [field](qui::Window&) {
+                                                      if (auto input = field.lock()) input->escape();
+                                                  })
+                                          .child(input_box(w, editor.custom_label_input, 32).id("task-custom-label"))
+                                          .child(accessible(plus.render(w), qui::AccessibleRole::Button, t("Aggiungi")))));
+    return items;
+}
+
+qui::AnyElement labels_block(Shell& shell, TaskEditor& editor, const TaskItem& task, qui::Window& window) {
+    const Ref ref = view_ref(shell, editor);
     qui::Div row = qui::div().flex().flex_row().flex_wrap().items_center().gap(6).py(2);
     for (const std::string& label : task.labels) {
         FilterPill chip;
@@ -173,34 +199,13 @@ qui::AnyElement labels_block(const std::shared_ptr<MailApp>& app, const TaskItem
         chip.label = q(label_display_name(label));
         chip.dot = category_color(label);
         chip.trailing_icon = "xmark";
-        chip.on_click = on_app(weak, [label](MailApp& self) { toggle_task_label(self, label); });
+        chip.on_click = on_editor(ref, [label](Shell& s, TaskEditor& e) { toggle_task_label(e, s, label); });
         std::move(row).child(chip.render(window));
     }
     Dropdown add = sheet_dropdown("task-labels-add", t("Aggiungi"), "plus", 280);
-    add.menu = [weak](const DropdownStateHandle& state, qui::Window& w) {
+    add.menu = [ref](const DropdownStateHandle& state, qui::Window& w) {
         std::vector<qui::AnyElement> items;
-        auto self = weak.lock();
-        if (!self || !self->task_editor.task) return items;
-        const TaskItem& edited = *self->task_editor.task;
-        for (const CategoryLook& look : kCategoryLooks) items.push_back(category_item(weak, state, look, edited, w));
-        items.push_back(qui::into_element(menu_separator()));
-        IconButton plus{on_app(weak, [](MailApp& s) { add_custom_label(s); }), t("Aggiungi"), "plus", "task-add-label", 32, 13};
-        // Escape in the label field is the field's own (it closes the sheet),
-        // not the menu's, which would only close itself.
-        std::weak_ptr<TextInput> field = self->task_editor.custom_label_input.shared();
-        items.push_back(qui::into_element(qui::div()
-                                              .flex()
-                                              .flex_row()
-                                              .items_center()
-                                              .gap(6)
-                                              .px(4)
-                                              .pb(2)
-                                              .on_key("escape",
-                                                      [field](qui::Window&) {
-                                                          if (auto input = field.lock()) input->escape();
-                                                      })
-                                              .child(input_box(w, self->task_editor.custom_label_input, 32).id("task-custom-label"))
-                                              .child(accessible(plus.render(w), qui::AccessibleRole::Button, t("Aggiungi")))));
+        ref([&](Shell&, TaskEditor& e) { items = label_menu(ref, e, state, w); });
         return items;
     };
     qui::Div holder = qui::div();
@@ -209,7 +214,7 @@ qui::AnyElement labels_block(const std::shared_ptr<MailApp>& app, const TaskItem
     return qui::into_element(std::move(row));
 }
 
-qui::AnyElement source_row(const std::shared_ptr<MailApp>& app, const TaskItem& task, qui::Window& window) {
+qui::AnyElement source_row(Shell& shell, TaskEditor& editor, const TaskItem& task, qui::Window& window) {
     const Theme& theme = current_theme();
     const std::string subject = task.sourceSubject.value_or(tr("Email"));
     const QString label = t("Apri email");
@@ -229,16 +234,15 @@ qui::AnyElement source_row(const std::shared_ptr<MailApp>& app, const TaskItem& 
             .child(accessible(Button("task-source", ButtonVariant::Ghost, ButtonSize::Small)
                                   .with_label(label)
                                   .with_icon("envelope")
-                                  .on_click(on_app(app, [id = *task.sourceMessageId](MailApp& self) {
-                                      open_task_source_message(self, id);
+                                  .on_click(on_editor(view_ref(shell, editor), [id = *task.sourceMessageId](Shell& s, TaskEditor&) {
+                                      open_task_source_message(s, id);
                                   }))
                                   .render(window),
                               qui::AccessibleRole::Button, label)));
 }
 
-qui::AnyElement notes_field(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement notes_field(const TaskEditor& editor, qui::Window& window) {
     const Theme& theme = current_theme();
-    const TaskEditor& editor = app->task_editor;
     const bool focused = editor.notes_input->focus_handle.is_focused(window);
     const qui::Hsla subtle = theme.surface_subtle;
     qui::Div field = qui::div()
@@ -262,10 +266,10 @@ qui::AnyElement notes_field(const std::shared_ptr<MailApp>& app, qui::Window& wi
 
 qui::Hsla band_color(int band) { return band_look(band).color; }
 
-qui::AnyElement score_block(const std::shared_ptr<MailApp>& app, const TaskItem& draft, qui::Window& window) {
+qui::AnyElement score_block(Shell& shell, TaskEditor& editor, const TaskItem& draft, qui::Window& window) {
     const Theme& theme = current_theme();
-    const TaskScore score = score_task(draft, task_score_context(*app));
-    const bool open = app->task_editor.why_open;
+    const TaskScore score = score_task(draft, task_score_context(shell, editor));
+    const bool open = editor.why_open;
     const QString why = t(open ? "Nascondi" : "Perché?");
     qui::Div row = qui::div()
                        .id("task-score")
@@ -285,7 +289,7 @@ qui::AnyElement score_block(const std::shared_ptr<MailApp>& app, const TaskItem&
                            Button("task-why", ButtonVariant::Ghost, ButtonSize::Small)
                                .with_label(why)
                                .with_trailing_icon(open ? "chevron.up" : "chevron.down")
-                               .on_click(on_app(app, [](MailApp& self) { toggle_score_explanation(self); }))
+                               .on_click(on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor& e) { toggle_score_explanation(e, s); }))
                                .render(window),
                            qui::AccessibleRole::Button, why)));
     qui::Div block = qui::div().flex().flex_col().gap(8).child(std::move(row));
@@ -314,8 +318,8 @@ qui::AnyElement score_block(const std::shared_ptr<MailApp>& app, const TaskItem&
     return qui::into_element(std::move(block).child(std::move(panel)));
 }
 
-qui::AnyElement footer(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const bool existing = app->task_editor.is_existing;
+qui::AnyElement footer(Shell& shell, TaskEditor& editor, qui::Window& window) {
+    const bool existing = editor.is_existing;
     qui::Div row = qui::div().flex().flex_row().items_center().gap(8).py(16).px(24);
     auto button = [&](const char* id, const char* label, ButtonVariant variant, ButtonSize size, bool disabled,
                       ClickHandler click) {
@@ -325,24 +329,22 @@ qui::AnyElement footer(const std::shared_ptr<MailApp>& app, qui::Window& window)
     };
     if (existing)
         std::move(row).child(button("task-delete", "Elimina", ButtonVariant::Danger, ButtonSize::Small, false,
-                                    on_app(app, [](MailApp& self) {
-                                        if (self.task_editor.task)
-                                            self.open_sheet(SheetKind::confirmation(
-                                                ConfirmKind::delete_task(self.task_editor.task->id)));
+                                    on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor& e) {
+                                        if (e.task)
+                                            s.open_sheet(SheetKind::confirmation(ConfirmKind::delete_task(e.task->id)));
                                     })));
     return qui::into_element(
         std::move(row)
             .child(qui::div().flex_1())
             .child(button("task-cancel", "Annulla", ButtonVariant::Secondary, ButtonSize::Medium, false,
-                          on_app(app, [](MailApp& self) { self.close_sheet(); })))
+                          on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor&) { s.close_sheet(); })))
             .child(button("task-save", existing ? "Salva" : "Crea to-do", ButtonVariant::Primary, ButtonSize::Medium,
-                          !can_save_task(*app), on_app(app, [](MailApp& self) { save_task_editor(self); }))));
+                          !can_save_task(editor), on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor& e) { save_task_editor(e, s); }))));
 }
 
 }  // namespace
 
-std::string due_label(const MailApp& app, UtcTime now, const date::time_zone* zone) {
-    const TaskEditor& editor = app.task_editor;
+std::string due_label(const TaskEditor& editor, UtcTime now, const date::time_zone* zone) {
     if (!editor.has_due) return tr("Nessuna");
     const std::string typed = editor.time_input->input_text();
     const auto time = parse_due_time(typed);
@@ -374,30 +376,29 @@ qui::AnyElement task_property_row(const std::string& label, qui::AnyElement cont
     return task_property_block(label, true, std::move(control));
 }
 
-qui::AnyElement render_task_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const std::optional<TaskItem> draft = editor_task_draft(*app, local_zone());
+qui::AnyElement render_task_sheet(Shell& shell, TaskEditor& editor, qui::Window& window) {
+    const std::optional<TaskItem> draft = editor_task_draft(editor, local_zone());
     if (!draft) return qui::into_element(qui::div().id("task-sheet").w(kTaskSheetWidth));
     const Theme& theme = current_theme();
-    const TaskEditor& editor = app->task_editor;
     qui::Div grid = qui::div()
                         .flex()
                         .flex_col()
-                        .child(task_property_row(tr("Stato"), option_dropdown(app, "task-status", kStatusOptions,
+                        .child(task_property_row(tr("Stato"), option_dropdown(shell, editor, "task-status", kStatusOptions,
                                                                               status_option(draft->status),
                                                                               &StatusOption::status, set_task_status_field,
                                                                               window)))
                         .child(task_property_row(tr("Priorità"),
-                                                 option_dropdown(app, "task-priority", kPriorityOptions,
+                                                 option_dropdown(shell, editor, "task-priority", kPriorityOptions,
                                                                  priority_option(draft->priority), &PriorityOption::priority,
                                                                  set_task_priority_field, window)))
-                        .child(task_property_row(tr("Scadenza"), due_dropdown(app, window)));
+                        .child(task_property_row(tr("Scadenza"), due_dropdown(shell, editor, window)));
     if (editor.has_due && !parse_due_time(editor.time_input->text()))
         std::move(grid).child(qui::div().pl(110).pb(4).child(invalid_time_notice()));
     std::move(grid)
-        .child(task_property_row(tr("Tempo stimato"), estimate_dropdown(app, *draft, window)))
-        .child(task_property_block(tr("Etichette"), draft->labels.empty(), labels_block(app, *draft, window)));
+        .child(task_property_row(tr("Tempo stimato"), estimate_dropdown(shell, editor, *draft, window)))
+        .child(task_property_block(tr("Etichette"), draft->labels.empty(), labels_block(shell, editor, *draft, window)));
     if (draft->sourceMessageId)
-        std::move(grid).child(task_property_block(tr("Email"), false, source_row(app, *draft, window)));
+        std::move(grid).child(task_property_block(tr("Email"), false, source_row(shell, editor, *draft, window)));
     qui::Div body = qui::div()
                         .flex()
                         .flex_col()
@@ -405,10 +406,10 @@ qui::AnyElement render_task_sheet(const std::shared_ptr<MailApp>& app, qui::Wind
                         .pt(16)
                         .pb(16)
                         .px(24)
-                        .child(title_field(app, *draft, window))
+                        .child(title_field(shell, editor, *draft, window))
                         .child(std::move(grid))
-                        .child(notes_field(app, window))
-                        .child(score_block(app, *draft, window));
+                        .child(notes_field(editor, window))
+                        .child(score_block(shell, editor, *draft, window));
     return qui::into_element(qui::div()
                                  .id("task-sheet")
                                  .flex()
@@ -417,7 +418,7 @@ qui::AnyElement render_task_sheet(const std::shared_ptr<MailApp>& app, qui::Wind
                                  .rounded(20)
                                  .child(std::move(body))
                                  .child(qui::div().h(1).w_full().bg(theme.border))
-                                 .child(footer(app, window)));
+                                 .child(footer(shell, editor, window)));
 }
 
 }  // namespace quillery

@@ -12,14 +12,15 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct TaskEditor;
 
 inline constexpr double kTaskSheetWidth = 560;
 
 // "Nessuna", "Oggi, 18:00", "Domani, 09:05", "5 mar 2027, 18:00".
-std::string due_label(const MailApp& app, UtcTime now, const date::time_zone* zone);
+std::string due_label(const TaskEditor& editor, UtcTime now, const date::time_zone* zone);
 
-qui::AnyElement render_task_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_task_sheet(Shell& shell, TaskEditor& editor, qui::Window& window);
 
 // A labelled row of the property grid: a 110 px label cell and the value,
 // pulled 12 px left when asked so that a control's own padding lines up.

@@ -1,11 +1,12 @@
 #include "tasks/task_tags.h"
 
-#include "app/mail_app.h"
 #include "home/home_dates.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "tasks/score_explanation.h"
 #include "tasks/task_category_table.h"
+#include "tasks/task_editor_state.h"
 #include "theme/theme.h"
 #include "ui/icons.h"
 
@@ -87,11 +88,11 @@ void render_reason_captions(qui::Div& into, const std::vector<std::string>& reas
                                   .text_color(color));
 }
 
-TaskScoreContext task_score_context(MailApp& app) {
-    std::optional<CachedScoreContext>& cache = app.task_editor.score_context;
-    if (!cache || cache->data_revision != app.data_revision) {
-        auto loaded = app.store.load_task_score_context(utc_now(), std::nullopt);
-        cache = CachedScoreContext{app.data_revision, loaded ? std::move(*loaded) : empty_task_score_context()};
+TaskScoreContext task_score_context(const Shell& shell, TaskEditor& editor) {
+    std::optional<CachedScoreContext>& cache = editor.score_context;
+    if (!cache || cache->data_revision != shell.snapshot_revision()) {
+        auto loaded = shell.archive().load_task_score_context(utc_now(), std::nullopt);
+        cache = CachedScoreContext{shell.snapshot_revision(), loaded ? std::move(*loaded) : empty_task_score_context()};
     }
     TaskScoreContext context = cache->context;
     context.now = utc_now();

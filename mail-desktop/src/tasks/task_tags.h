@@ -14,7 +14,8 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct TaskEditor;
 
 // The category's translated name, else the label with each blank-separated
 // word capitalised.
@@ -38,6 +39,6 @@ void render_reason_captions(qui::Div& into, const std::vector<std::string>& reas
                             qui::Hsla color);
 
 // The contact counts of the current data revision with the time of now.
-TaskScoreContext task_score_context(MailApp& app);
+TaskScoreContext task_score_context(const Shell& shell, TaskEditor& editor);
 
 }  // namespace quillery

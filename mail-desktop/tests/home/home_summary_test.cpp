@@ -81,23 +81,23 @@ TEST(HomeSummary, AJobWhoseKeyWasSupersededIsDropped) {
     h.settle();
     MailApp& app = *h.app;
     const UtcTime now = utc_now();
-    refresh_home_summary(h.app, now);
+    refresh_home_summary(*h.app, h.app->home, now);
     ASSERT_TRUE(app.home.pending_key);
     const HomeSummaryKey first = *app.home.pending_key;
-    refresh_home_summary(h.app, now);  // the same key: no second job
+    refresh_home_summary(*h.app, h.app->home, now);  // the same key: no second job
     EXPECT_EQ(h.manual.pending_work(), 1u);
     ++app.data_revision;               // a reload landed
-    refresh_home_summary(h.app, now);
+    refresh_home_summary(*h.app, h.app->home, now);
     ASSERT_TRUE(app.home.pending_key);
     EXPECT_NE(*app.home.pending_key, first);
-    apply_home_summary(app, first, {42, {}});
+    apply_home_summary(app.home, app, first, {42, {}});
     EXPECT_EQ(app.home.received_today, 0u) << "the older job's result is dropped";
     h.manual.run_all();
     EXPECT_EQ(app.home.received_today, 1u);
     EXPECT_EQ(app.home.computed_key->data_revision, app.data_revision);
     EXPECT_FALSE(app.home.pending_key);
     app.preferences.awaiting_reply_days = 14;  // a changed preference is a new key
-    refresh_home_summary(h.app, now);
+    refresh_home_summary(*h.app, h.app->home, now);
     EXPECT_TRUE(app.home.pending_key);
 }
 

@@ -30,7 +30,7 @@ std::vector<std::string> rows_for(MailApp& app, const std::string& text, bool se
     app.palette.settings_mode = settings;
     app.palette_input->set_input_text(text);
     std::vector<std::string> out;
-    for (const PaletteEntry& entry : palette_results(app)) out.push_back(describe(entry));
+    for (const PaletteEntry& entry : palette_results(app.palette, app, app.palette_input)) out.push_back(describe(entry));
     return out;
 }
 

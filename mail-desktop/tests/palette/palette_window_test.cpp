@@ -176,7 +176,7 @@ TEST(PaletteWindow, TheArrowKeysKeepTheSelectedRowOfALongListInView) {
         const auto bounds = w.window.bounds("palette-item-" + std::to_string(row));
         return bounds && bounds->top() >= results->top() - 0.5 && bounds->bottom() <= results->bottom() + 0.5;
     };
-    const std::size_t last = palette_results(w.app()).size() - 1;
+    const std::size_t last = palette_results(w.app().palette, w.app(), w.app().palette_input).size() - 1;
     ASSERT_FALSE(in_view(last)) << "the list is longer than it shows";
     w.window.press("up");
     w.window.draw();

@@ -35,7 +35,7 @@ struct LongColumn {
     MailApp& app() { return *harness.app; }
     std::vector<std::string> column(TaskStatus status) {
         std::vector<std::string> ids;
-        for (const RankedTask* entry : current_board_layout(app())->columns[static_cast<std::size_t>(status)])
+        for (const RankedTask* entry : current_board_layout(app(), app().task_editor)->columns[static_cast<std::size_t>(status)])
             ids.push_back("task-card-" + entry->first.id);
         return ids;
     }
@@ -129,18 +129,18 @@ TEST(CardColumnList, ACardIsMeasuredAgainWhenItsTextChanges) {
 
 TEST(CardColumnList, TheRankingIsKeptUntilTheDataTheFilterOrTheSortChange) {
     LongColumn c;
-    const auto first = current_board_layout(c.app());
-    EXPECT_EQ(current_board_layout(c.app()), first);
+    const auto first = current_board_layout(c.app(), c.app().task_editor);
+    EXPECT_EQ(current_board_layout(c.app(), c.app().task_editor), first);
     c.app().task_editor.board_sort = TaskSort::Recent;
-    const auto sorted = current_board_layout(c.app());
+    const auto sorted = current_board_layout(c.app(), c.app().task_editor);
     EXPECT_NE(sorted, first);
     EXPECT_EQ(sorted->columns[0].front()->first.title, title(kCards - 1)) << "newest first";
     c.app().task_editor.label_filter = {"cliente"};
-    const auto filtered = current_board_layout(c.app());
+    const auto filtered = current_board_layout(c.app(), c.app().task_editor);
     EXPECT_TRUE(filtered->sorted.empty());
     c.app().task_editor.label_filter.clear();
     ++c.app().data_revision;
-    EXPECT_NE(current_board_layout(c.app()), filtered);
+    EXPECT_NE(current_board_layout(c.app(), c.app().task_editor), filtered);
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ TEST(TaskEditor, ANewTaskStartsEmptyDueTomorrowAtSixButWithoutADueDate) {
     EXPECT_FALSE(e.ed().is_existing);
     const auto tomorrow = date::floor<date::days>(local_zone()->to_local(date::floor<std::chrono::seconds>(utc_now() + 24h)));
     EXPECT_EQ(e.ed().due_date, date::year_month_day(tomorrow));
-    EXPECT_FALSE(can_save_task(e.app()));
+    EXPECT_FALSE(can_save_task(e.app().task_editor));
     e.title("  Chiamare Luca  ");
     const std::string id = e.ed().task->id;
-    save_task_editor(e.app());
+    save_task_editor(e.app().task_editor, e.app());
     EXPECT_FALSE(e.app().sheet);
     const auto saved = e.stored(id);
     ASSERT_TRUE(saved);
@@ -77,8 +77,8 @@ TEST(TaskEditor, SaveRulesForTitlesTimesAndDueDates) {
         e.time(c.time);
         e.ed().has_due = c.has_due;
         const std::string id = e.ed().task->id;
-        EXPECT_EQ(can_save_task(e.app()), c.can_save) << c.title << " / " << c.time;
-        save_task_editor(e.app());
+        EXPECT_EQ(can_save_task(e.app().task_editor), c.can_save) << c.title << " / " << c.time;
+        save_task_editor(e.app().task_editor, e.app());
         const auto saved = e.stored(id);
         EXPECT_EQ(saved.has_value(), c.can_save);
         EXPECT_EQ(e.app().sheet.has_value(), !c.can_save) << "a refused save keeps the sheet open";
@@ -132,13 +132,13 @@ TEST(TaskEditor, CategoryItemsRemoveOneLabelOfTheirCategoryAtATime) {
     Editor e;
     e.open_new();
     e.ed().task->labels = {"fattura", "urgente", "pagamento"};
-    toggle_label_category(e.app(), "pagamento", TaskCategory::payment);
+    toggle_label_category(e.app().task_editor, e.app(), "pagamento", TaskCategory::payment);
     EXPECT_EQ(e.ed().task->labels, (std::vector<std::string>{"urgente", "pagamento"}));
-    toggle_label_category(e.app(), "pagamento", TaskCategory::payment);
+    toggle_label_category(e.app().task_editor, e.app(), "pagamento", TaskCategory::payment);
     EXPECT_EQ(e.ed().task->labels, (std::vector<std::string>{"urgente"}));
-    toggle_label_category(e.app(), "pagamento", TaskCategory::payment);
+    toggle_label_category(e.app().task_editor, e.app(), "pagamento", TaskCategory::payment);
     EXPECT_EQ(e.ed().task->labels, (std::vector<std::string>{"urgente", "pagamento"}));
-    toggle_task_label(e.app(), "urgente");
+    toggle_task_label(e.app().task_editor, e.app(), "urgente");
     EXPECT_EQ(e.ed().task->labels, (std::vector<std::string>{"pagamento"}));
 }
 
@@ -158,17 +158,17 @@ TEST(TaskEditor, MonthShiftsCarryIntoTheYearAndPickingADayMovesTheCalendar) {
                                   {month(2026, 3), -15, month(2024, 12)}};
     for (const Case& c : cases) {
         e.ed().calendar_month = c.from;
-        shift_calendar_month(e.app(), c.shift);
+        shift_calendar_month(e.app().task_editor, e.app(), c.shift);
         EXPECT_EQ(e.ed().calendar_month, c.to);
     }
     e.ed().calendar_month = month(2026, 4);
     e.time("9:5");
-    pick_due_day(e.app(), date::year{2026} / 3 / 30);
+    pick_due_day(e.app().task_editor, e.app(), date::year{2026} / 3 / 30);
     EXPECT_TRUE(e.ed().has_due);
     EXPECT_EQ(e.ed().calendar_month, month(2026, 3));
-    remove_due_date(e.app());
+    remove_due_date(e.app().task_editor, e.app());
     EXPECT_FALSE(e.ed().has_due);
-    pick_due_day(e.app(), date::year{2026} / 3 / 31);
+    pick_due_day(e.app().task_editor, e.app(), date::year{2026} / 3 / 31);
     EXPECT_EQ(e.ed().time_input->text(), "9:5");
 }
 
@@ -177,17 +177,17 @@ TEST(TaskEditor, DoneStatusSetsCompletionOnceAndLeavingDoneClearsIt) {
     e.open_new();
     e.title("Spedire il pacco");
     const std::string id = e.ed().task->id;
-    set_task_status_field(e.app(), TaskStatus::done);
-    save_task_editor(e.app());
+    set_task_status_field(e.app().task_editor, e.app(), TaskStatus::done);
+    save_task_editor(e.app().task_editor, e.app());
     const auto first = e.stored(id);
     ASSERT_TRUE(first && first->completedAt);
     e.app().open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
     EXPECT_TRUE(e.ed().is_existing);
-    save_task_editor(e.app());
+    save_task_editor(e.app().task_editor, e.app());
     EXPECT_EQ(e.stored(id)->completedAt, first->completedAt);
     e.app().open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
-    set_task_status_field(e.app(), TaskStatus::doing);
-    save_task_editor(e.app());
+    set_task_status_field(e.app().task_editor, e.app(), TaskStatus::doing);
+    save_task_editor(e.app().task_editor, e.app());
     EXPECT_FALSE(e.stored(id)->completedAt);
 }
 
@@ -235,7 +235,7 @@ TEST(TaskEditor, AFailedStoreWriteKeepsTheSheetOpenWithTheEdits) {
     ASSERT_TRUE(StoreProbe::with_connection(*e.h.store, [](sql::Connection& c) -> Result<void> {
         return c.run("DROP TABLE task", {});
     }));
-    save_task_editor(e.app());
+    save_task_editor(e.app().task_editor, e.app());
     ASSERT_TRUE(e.app().toast);
     EXPECT_EQ(e.app().toast->kind, ToastKind::Error);
     ASSERT_TRUE(e.app().sheet);
