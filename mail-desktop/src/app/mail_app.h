@@ -294,6 +294,7 @@ public:
     bool updates_configured() const override;
     std::string update_action_label() const override;
     void install_update() override;
+    void mark_snapshot_changed() override { ++data_revision; }
 
 private:
     void retranslate_after_language_change();

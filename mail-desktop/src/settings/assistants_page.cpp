@@ -111,7 +111,7 @@ qui::AnyElement render_agent_account_rows(const SettingsContext& context) {
                 .child(titled_control(toggle_control(context, "agent-account-" + account.id, visible,
                                                      app.agents.policy_saving, account.id,
                                                      [](MailApp& a, const std::string& id, bool, qui::Window&) {
-                                                         toggle_agent_account(a, id);
+                                                         toggle_agent_account(a.agents, a, id);
                                                      }),
                                       q(account.displayName))));
     }
@@ -129,14 +129,14 @@ qui::AnyElement permissions(const SettingsContext& context) {
         tr_q("Preparare bozze"), tr_q("Le trovi in Agenti: le rivedi e le invii tu. Inviare da soli non possono mai."),
         "square.and.pencil",
         toggle_control(context, "agent-allow-drafts", policy.allowDrafts, saving,
-                       [](MailApp& a, bool on, qui::Window&) { set_agent_allow_drafts(a, on); })));
+                       [](MailApp& a, bool on, qui::Window&) { set_agent_allow_drafts(a.agents, a, on); })));
     rows.push_back(settings_row(tr_q("Gestire i to-do"), tr_q("Creare to-do dalle email e spostarli nella bacheca."),
                                 "checklist",
                                 toggle_control(context, "agent-allow-tasks", policy.allowTasks, saving,
-                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_tasks(a, on); })));
+                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_tasks(a.agents, a, on); })));
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 toggle_control(context, "agent-allow-labels", policy.allowLabels, saving,
-                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a, on); })));
+                                               [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a.agents, a, on); })));
     if (app.accounts.size() > 1)
         rows.push_back(qui::into_element(
             qui::div()
@@ -230,7 +230,7 @@ SettingsBlocks render_assistants_settings(const SettingsContext& context) {
     SettingsBlocks blocks;
     blocks.push_back(how_it_works(app));
     blocks.push_back(connected_apps(context));
-    blocks.push_back(render_agent_access_card(context.app, context.window));
+    blocks.push_back(render_agent_access_card(*context.app, context.app->agents, context.window));
     blocks.push_back(permissions(context));
     blocks.push_back(advanced(context));
     blocks.push_back(access_log(context));

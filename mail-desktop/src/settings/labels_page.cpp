@@ -124,7 +124,7 @@ qui::AnyElement assistants_section(const SettingsContext& context) {
                                 "point.3.connected.trianglepath.dotted", qui::into_element(std::move(status))));
     // Never disabled: a click while a policy save runs is dropped by the setter.
     qui::AnyElement allow = toggle_control(context, "labels-agent-allow", app.agent_policy.allowLabels, false,
-                                           [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a, on); });
+                                           [](MailApp& a, bool on, qui::Window&) { set_agent_allow_labels(a.agents, a, on); });
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 std::move(allow)));
     rows.push_back(qui::into_element(
