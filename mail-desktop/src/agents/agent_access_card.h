@@ -1,19 +1,19 @@
 // The card "Accesso alla posta": whether connected apps may read the mail
 // now, the durations that open it, the revoke button, and which mailboxes
-// they see. Drawn from MailApp's policy at every frame.
+// they see. Drawn from the shell's policy at every frame.
 #pragma once
 
 #include "models/store_time.h"
 #include "qui/element.h"
 
-#include <memory>
 #include <string>
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct AgentsState;
 
-qui::AnyElement render_agent_access_card(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_agent_access_card(Shell& shell, AgentsState& agents, qui::Window& window);
 
 // "%H:%M" of the moment in local time.
 std::string local_clock_label(UtcTime moment);

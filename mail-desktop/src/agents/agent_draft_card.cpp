@@ -3,12 +3,12 @@
 #include "agents/isolated_name.h"
 #include "agents/title_line.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/dates.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
 #include "ui/badge.h"
@@ -21,10 +21,10 @@ namespace quillery {
 
 namespace {
 
-qui::AnyElement draft_button(const std::shared_ptr<MailApp>& app, const AgentDraft& draft, const char* prefix,
+qui::AnyElement draft_button(Shell& shell, const AgentDraft& draft, const char* prefix,
                              const char* label, ButtonVariant variant,
-                             std::function<void(MailApp&, const AgentDraft&)> action, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+                             std::function<void(Shell&, const AgentDraft&)> action, qui::Window& window) {
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString text = q(tr(label));
     return accessible(Button(prefix + draft.id, variant, ButtonSize::Medium)
                           .with_label(text)
@@ -77,7 +77,7 @@ DraftByline agent_draft_byline(const AgentDraft& draft) {
 }
 
 qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, std::size_t count,
-                                 const std::shared_ptr<MailApp>& app, qui::Window& window) {
+                                 Shell& shell, qui::Window& window) {
     const Theme& theme = current_theme();
     const std::string title = unicode::is_blank(draft.subject) ? tr("(nessun oggetto)") : draft.subject;
     qui::Div row = qui::div()
@@ -89,17 +89,17 @@ qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, 
                        .p(16)
                        .child(icon_tile("point.3.connected.trianglepath.dotted", 30))
                        .child(title_over(q(title), byline_line(draft), true));
-    for (const Account& account : app->accounts) {
+    for (const Account& account : shell.snapshot().accounts) {
         if (account.id != draft.accountId) continue;
-        std::move(row).child(account_badge(q(account.displayName), account_color(app->accounts, account.id)).flex_shrink_0());
+        std::move(row).child(account_badge(q(account.displayName), account_color(shell.snapshot().accounts, account.id)).flex_shrink_0());
         break;
     }
     std::move(row)
-        .child(draft_button(app, draft, "agents-discard-", "Scarta", ButtonVariant::Ghost,
-                            [](MailApp& a, const AgentDraft& d) { a.set_agent_draft_status(d, DraftStatus::discarded); },
+        .child(draft_button(shell, draft, "agents-discard-", "Scarta", ButtonVariant::Ghost,
+                            [](Shell& a, const AgentDraft& d) { a.set_agent_draft_status(d, DraftStatus::discarded); },
                             window))
-        .child(draft_button(app, draft, "agents-review-", "Rivedi e invia", ButtonVariant::Primary,
-                            [](MailApp& a, const AgentDraft& d) { a.open_agent_draft(d); }, window));
+        .child(draft_button(shell, draft, "agents-review-", "Rivedi e invia", ButtonVariant::Primary,
+                            [](Shell& a, const AgentDraft& d) { a.open_agent_draft(d); }, window));
     qui::Div entry = qui::div().flex().flex_col().child(std::move(row));
     if (position < count) std::move(entry).child(qui::div().id("agents-divider").h(1).w_full().flex_shrink_0().bg(theme.border));
     return qui::into_element(std::move(entry));

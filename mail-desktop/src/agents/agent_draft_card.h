@@ -7,16 +7,15 @@
 #include "qui/element.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // `position` counts from 1; every card but the last of `count` ends with a line.
 qui::AnyElement agent_draft_card(const AgentDraft& draft, std::size_t position, std::size_t count,
-                                 const std::shared_ptr<MailApp>& app, qui::Window& window);
+                                 Shell& shell, qui::Window& window);
 
 // "A … · da … · …": the recipients, the agent's own name (isolated) and how
 // long ago, cut around the recipients so that they are what a narrow card

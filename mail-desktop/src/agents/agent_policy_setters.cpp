@@ -1,8 +1,9 @@
 #include "agents/agent_policy_setters.h"
 
 #include "access/agent_policy_setting.h"
-#include "app/mail_app.h"
+#include "agents/agents_state.h"
 #include "i18n/local_clock.h"
+#include "shell/shell.h"
 #include "i18n/translator.h"
 
 #include <functional>
@@ -26,37 +27,37 @@ std::optional<Result<AgentAccessPolicy>> run_save(const MailArchive& store, Agen
     }
 }
 
-void save_policy(MailApp& app, AgentAccessPolicy policy) {
-    if (app.is_demo) {
+void save_policy(AgentsState& agents, Shell& shell, AgentAccessPolicy policy) {
+    if (shell.demo_mode()) {
         // The demo store is in memory: nothing blocks, and no reload follows.
-        if (auto saved = save_agent_policy(app.store, agent_policy_setting_key, policy); !saved) {
-            app.show_toast(saved.error().message(), ToastKind::Error);
+        if (auto saved = save_agent_policy(shell.archive(), agent_policy_setting_key, policy); !saved) {
+            shell.show_toast(saved.error().message(), ToastKind::Error);
             return;
         }
-        app.agent_policy = std::move(policy);
-        ++app.data_revision;
-        app.notify();
+        shell.snapshot().agent_policy = std::move(policy);
+        shell.mark_snapshot_changed();
+        shell.redraw();
         return;
     }
-    app.agents.policy_saving = true;
-    MailArchive store = app.store;
-    app.spawn_work<std::optional<Result<AgentAccessPolicy>>>(
+    agents.policy_saving = true;
+    MailArchive store = shell.archive();
+    shell.spawn_work<std::optional<Result<AgentAccessPolicy>>>(
         [store, policy = std::move(policy)] { return run_save(store, policy); },
-        [](MailApp& a, std::optional<Result<AgentAccessPolicy>> outcome) {
-            finish_agent_policy_save(a, std::move(outcome));
+        [ref = view_ref(shell, agents)](Shell&, std::optional<Result<AgentAccessPolicy>> outcome) {
+            ref([&](Shell& s, AgentsState& a) { finish_agent_policy_save(a, s, std::move(outcome)); });
         });
-    app.notify();
+    shell.redraw();
 }
 
-void change_policy(MailApp& app, const std::function<void(AgentAccessPolicy&)>& change) {
-    if (app.agents.policy_saving) return;
-    AgentAccessPolicy policy = app.agent_policy;
+void change_policy(AgentsState& agents, Shell& shell, const std::function<void(AgentAccessPolicy&)>& change) {
+    if (agents.policy_saving) return;
+    AgentAccessPolicy policy = shell.snapshot().agent_policy;
     change(policy);
-    save_policy(app, std::move(policy));
+    save_policy(agents, shell, std::move(policy));
 }
 
-void set_access(MailApp& app, AgentAccessMode mode, std::optional<UtcTime> until) {
-    change_policy(app, [&](AgentAccessPolicy& p) {
+void set_access(AgentsState& agents, Shell& shell, AgentAccessMode mode, std::optional<UtcTime> until) {
+    change_policy(agents, shell, [&](AgentAccessPolicy& p) {
         p.mode = mode;
         p.until = until;
     });
@@ -64,55 +65,55 @@ void set_access(MailApp& app, AgentAccessMode mode, std::optional<UtcTime> until
 
 }  // namespace
 
-void grant_agent_access_always(MailApp& app) { set_access(app, AgentAccessMode::always, std::nullopt); }
+void grant_agent_access_always(AgentsState& agents, Shell& shell) { set_access(agents, shell, AgentAccessMode::always, std::nullopt); }
 
-void grant_agent_access_for(MailApp& app, std::uint32_t minutes) {
-    set_access(app, AgentAccessMode::timed, app.executor.utc_now() + std::chrono::minutes(minutes));
+void grant_agent_access_for(AgentsState& agents, Shell& shell, std::uint32_t minutes) {
+    set_access(agents, shell, AgentAccessMode::timed, shell.shell_executor().utc_now() + std::chrono::minutes(minutes));
 }
 
-void grant_agent_access_until(MailApp& app, std::optional<UtcTime> until) {
-    set_access(app, AgentAccessMode::timed, until);
+void grant_agent_access_until(AgentsState& agents, Shell& shell, std::optional<UtcTime> until) {
+    set_access(agents, shell, AgentAccessMode::timed, until);
 }
 
-void grant_agent_access_tonight(MailApp& app) { grant_agent_access_until(app, tonight_end(app.executor.utc_now())); }
+void grant_agent_access_tonight(AgentsState& agents, Shell& shell) { grant_agent_access_until(agents, shell, tonight_end(shell.shell_executor().utc_now())); }
 
-void revoke_agent_access(MailApp& app) { set_access(app, AgentAccessMode::off, std::nullopt); }
+void revoke_agent_access(AgentsState& agents, Shell& shell) { set_access(agents, shell, AgentAccessMode::off, std::nullopt); }
 
-void set_agent_allow_drafts(MailApp& app, bool allow) {
-    change_policy(app, [allow](AgentAccessPolicy& p) { p.allowDrafts = allow; });
+void set_agent_allow_drafts(AgentsState& agents, Shell& shell, bool allow) {
+    change_policy(agents, shell, [allow](AgentAccessPolicy& p) { p.allowDrafts = allow; });
 }
 
-void set_agent_allow_tasks(MailApp& app, bool allow) {
-    change_policy(app, [allow](AgentAccessPolicy& p) { p.allowTasks = allow; });
+void set_agent_allow_tasks(AgentsState& agents, Shell& shell, bool allow) {
+    change_policy(agents, shell, [allow](AgentAccessPolicy& p) { p.allowTasks = allow; });
 }
 
-void set_agent_allow_labels(MailApp& app, bool allow) {
-    change_policy(app, [allow](AgentAccessPolicy& p) { p.allowLabels = allow; });
+void set_agent_allow_labels(AgentsState& agents, Shell& shell, bool allow) {
+    change_policy(agents, shell, [allow](AgentAccessPolicy& p) { p.allowLabels = allow; });
 }
 
-void toggle_agent_account(MailApp& app, const std::string& account_id) {
+void toggle_agent_account(AgentsState& agents, Shell& shell, const std::string& account_id) {
     std::set<std::string> every;
-    for (const Account& account : app.accounts) every.insert(account.id);
-    change_policy(app, [&](AgentAccessPolicy& p) {
+    for (const Account& account : shell.snapshot().accounts) every.insert(account.id);
+    change_policy(agents, shell, [&](AgentAccessPolicy& p) {
         std::set<std::string> ids = p.allowedAccountIds ? *p.allowedAccountIds : every;
         if (!ids.erase(account_id)) ids.insert(account_id);
         p.allowedAccountIds = std::move(ids);
     });
 }
 
-void finish_agent_policy_save(MailApp& app, std::optional<Result<AgentAccessPolicy>> outcome) {
-    app.agents.policy_saving = false;
+void finish_agent_policy_save(AgentsState& agents, Shell& shell, std::optional<Result<AgentAccessPolicy>> outcome) {
+    agents.policy_saving = false;
     if (!outcome || !*outcome) {
-        app.show_toast(tr("Impossibile salvare le preferenze. Riprova."), ToastKind::Error);
-        app.notify();
+        shell.show_toast(tr("Impossibile salvare le preferenze. Riprova."), ToastKind::Error);
+        shell.redraw();
         return;
     }
-    app.agent_policy = std::move(**outcome);
-    ++app.data_revision;
-    app.reload_data();
-    if (app.agent_policy.mode == AgentAccessMode::off)
-        app.show_toast(tr("Accesso revocato per tutte le app."), ToastKind::Info);
-    app.notify();
+    shell.snapshot().agent_policy = std::move(**outcome);
+    shell.mark_snapshot_changed();
+    shell.reload_data();
+    if (shell.snapshot().agent_policy.mode == AgentAccessMode::off)
+        shell.show_toast(tr("Accesso revocato per tutte le app."), ToastKind::Info);
+    shell.redraw();
 }
 
 std::optional<UtcTime> tonight_end(UtcTime now) {

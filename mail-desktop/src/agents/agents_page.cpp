@@ -4,13 +4,14 @@
 #include "agents/agent_draft_card.h"
 #include "agents/isolated_name.h"
 #include "agents/title_line.h"
-#include "ai_clients/ai_client_jobs.h"
+#include "agents/agents_state.h"
+#include "ai_clients/ai_clients_state.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/local_clock.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/badge.h"
 #include "ui/button.h"
@@ -49,9 +50,9 @@ qui::Div log_row(const AgentAuditEntry& entry, std::optional<qui::Hsla> tool_col
 }
 
 // Both lead to the settings page that connects the AI clients.
-qui::AnyElement connect_button(const std::shared_ptr<MailApp>& app, std::string id, const char* label,
+qui::AnyElement connect_button(Shell& shell, std::string id, const char* label,
                                ButtonVariant variant, std::optional<std::string> icon, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString text = q(tr(label));
     Button button = Button(std::move(id), variant, ButtonSize::Medium).with_label(text).on_click(
         [weak](const qui::ClickEvent&, qui::Window&) {
@@ -61,19 +62,18 @@ qui::AnyElement connect_button(const std::shared_ptr<MailApp>& app, std::string 
     return accessible(button.render(window), qui::AccessibleRole::Button, text);
 }
 
-qui::AnyElement agents_header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement agents_header(Shell& shell, qui::Window& window) {
     return qui::into_element(page_header(
         q(tr("Agenti")),
         q(tr("Claude, ChatGPT e altri assistenti leggono la posta e preparano bozze. Inviare spetta sempre a te.")),
-        connect_button(app, "agents-connect", "Collega e permessi", ButtonVariant::Secondary, std::nullopt, window)));
+        connect_button(shell, "agents-connect", "Collega e permessi", ButtonVariant::Secondary, std::nullopt, window)));
 }
 
-bool no_client_connected(const MailApp& app) {
-    const AiClientsPageState& clients = app.settings.ai_clients;
+bool no_client_connected(const AiClientsPageState& clients) {
     return clients.check_done && std::ranges::none_of(clients.client_status, &AiClientStatus::current);
 }
 
-qui::AnyElement connect_hint(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement connect_hint(Shell& shell, qui::Window& window) {
     return qui::into_element(
         card(24, 16)
             .id("agents-connect-hint")
@@ -84,20 +84,20 @@ qui::AnyElement connect_hint(const std::shared_ptr<MailApp>& app, qui::Window& w
             .child(icon_tile("link", 30))
             .child(title_and_line(q(tr("Nessuna app collegata")),
                                   q(tr("Collega Claude o ChatGPT su questo computer: un clic, senza terminale.")), false))
-            .child(connect_button(app, "agents-link", "Collega", ButtonVariant::Primary, "link", window)));
+            .child(connect_button(shell, "agents-link", "Collega", ButtonVariant::Primary, "link", window)));
 }
 
-qui::AnyElement drafts_block(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    if (app->agent_drafts.empty()) {
+qui::AnyElement drafts_block(Shell& shell, qui::Window& window) {
+    if (shell.snapshot().agent_drafts.empty()) {
         return qui::into_element(card(0, 16).id("agents-drafts-empty").flex().h(260).child(empty_state(
             "tray", q(tr("Nessuna bozza da rivedere")),
             q(tr("Quando un assistente prepara una mail, la trovi qui: la rivedi, la correggi e la invii tu.")))));
     }
     // A copy: a click may reload the list while the cards are built.
-    const std::vector<AgentDraft> drafts = app->agent_drafts;
+    const std::vector<AgentDraft> drafts = shell.snapshot().agent_drafts;
     qui::Div list = card(0, 16).id("agents-drafts").flex().flex_col();
     for (std::size_t i = 0; i < drafts.size(); ++i)
-        std::move(list).child(agent_draft_card(drafts[i], i + 1, drafts.size(), app, window));
+        std::move(list).child(agent_draft_card(drafts[i], i + 1, drafts.size(), shell, window));
     return qui::into_element(
         card(24, 16)
             .flex()
@@ -107,9 +107,9 @@ qui::AnyElement drafts_block(const std::shared_ptr<MailApp>& app, qui::Window& w
             .child(std::move(list)));
 }
 
-qui::AnyElement access_log(MailApp& app) {
+qui::AnyElement access_log(AgentsState& agents, Shell& shell) {
     const Theme& theme = current_theme();
-    const std::vector<AgentAuditEntry>& entries = agents_page_audit(app);
+    const std::vector<AgentAuditEntry>& entries = agents_page_audit(agents, shell);
     qui::Div log = card(0, 16).id("agents-log").flex().flex_col();
     if (entries.empty())
         std::move(log).child(qui::div().p(16).text_color(theme.text).child(q(tr("Nessuna richiesta finora"))));
@@ -132,19 +132,21 @@ qui::AnyElement access_log(MailApp& app) {
 
 }  // namespace
 
-const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app) {
-    AgentAuditCache& cache = app.agents.audit;
-    if (cache.revision != app.data_revision) {
+const std::vector<AgentAuditEntry>& agents_page_audit(AgentsState& agents, Shell& shell) {
+    AgentAuditCache& cache = agents.audit;
+    if (cache.revision != shell.snapshot_revision()) {
         // Read off the UI thread; the page shows the older rows until the answer.
-        const std::uint64_t revision = app.data_revision;
+        const std::uint64_t revision = shell.snapshot_revision();
         cache.revision = revision;
-        MailArchive store = app.store;
-        app.spawn_work<Result<std::vector<AgentAuditEntry>>>(
+        MailArchive store = shell.archive();
+        shell.spawn_work<Result<std::vector<AgentAuditEntry>>>(
             [store] { return store.load_agent_audit(kPageAuditLimit); },
-            [revision](MailApp& a, Result<std::vector<AgentAuditEntry>> loaded) {
-                if (a.agents.audit.revision != revision) return;
-                a.agents.audit.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
-                a.notify();
+            [revision, ref = view_ref(shell, agents)](Shell&, Result<std::vector<AgentAuditEntry>> loaded) {
+                ref([&](Shell& s, AgentsState& a) {
+                    if (a.audit.revision != revision) return;
+                    a.audit.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
+                    s.redraw();
+                });
             });
     }
     return cache.entries;
@@ -167,13 +169,13 @@ std::string local_time_label(UtcTime moment, bool full_year) {
                        local.minute);
 }
 
-qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const AiClientsPageState& clients = app->settings.ai_clients;
-    if (!clients.check_done && !clients.busy) check_ai_clients(app->settings.ai_clients, *app);
+qui::AnyElement render_agents_page(Shell& shell, AgentsState& agents, const AiClientsPageState& clients,
+                                   const std::function<void()>& check_clients, qui::Window& window) {
+    if (!clients.check_done && !clients.busy) check_clients();
     PageScaffold page = page_scaffold("agents-page", 820);
-    qui::Div column = std::move(page.column).gap(32).child(agents_header(app, window));
-    if (no_client_connected(*app)) std::move(column).child(connect_hint(app, window));
-    std::move(column).child(render_agent_access_card(app, window)).child(drafts_block(app, window)).child(access_log(*app));
+    qui::Div column = std::move(page.column).gap(32).child(agents_header(shell, window));
+    if (no_client_connected(clients)) std::move(column).child(connect_hint(shell, window));
+    std::move(column).child(render_agent_access_card(shell, agents, window)).child(drafts_block(shell, window)).child(access_log(agents, shell));
     return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));
 }
 

@@ -7,19 +7,24 @@
 #include "qui/color.h"
 #include "qui/element.h"
 
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct AgentsState;
+struct AiClientsPageState;
 
-qui::AnyElement render_agents_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
+// `clients` is the AI clients' check; `check_clients` starts it when none
+// has come back and none is running.
+qui::AnyElement render_agents_page(Shell& shell, AgentsState& agents, const AiClientsPageState& clients,
+                                   const std::function<void()>& check_clients, qui::Window& window);
 
 // The latest 20 requests, newest first: read in the background once per data
 // revision, the earlier rows meanwhile, empty when the read fails.
-const std::vector<AgentAuditEntry>& agents_page_audit(MailApp& app);
+const std::vector<AgentAuditEntry>& agents_page_audit(AgentsState& agents, Shell& shell);
 
 // The access-log rows of the assistants settings page: the summary and the
 // time in the colours given, the time with a four-digit year, no dividers.

@@ -295,6 +295,7 @@ public:
     std::string update_action_label() const override;
     void install_update() override;
     bool focus_sheet_search(qui::Window& window) override;
+    void mark_snapshot_changed() override { ++data_revision; }
 
 private:
     void retranslate_after_language_change();

@@ -2,6 +2,7 @@
 
 #include "accounts/account_sheets.h"
 #include "agents/agents_page.h"
+#include "ai_clients/ai_client_jobs.h"
 #include "ai_model/ai_setup_sheet.h"
 #include "ui/accessible.h"
 #include "app/mail_app.h"
@@ -210,7 +211,9 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(*app, app->home, window));
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(*app, app->task_editor, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(*app, app->outbox, window));
-    if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
+    if (app->section.kind == Section::Kind::Agents && app->search_text().empty())
+        return page(render_agents_page(*app, app->agents, app->settings.ai_clients,
+                                       [&] { check_ai_clients(app->settings.ai_clients, *app); }, window));
     if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
     return placeholder_page(*app, app->section, app->search_text());
 }

@@ -14,28 +14,28 @@
 
 namespace quillery {
 
-class Composer;
+class AssistantHost;
 class Shell;
 
-void toggle_assistant(Composer& composer);
-void on_assistant_input_event(Composer& composer, InputEvent event);
-void submit_assistant_input(Composer& composer);
-void handle_user_text(Composer& composer, std::string text);
-void choose_assistant_chip(Composer& composer, std::string_view value);
-void start_intent(Composer& composer, ComposeIntent intent, std::string text);
-void ask_next_question(Composer& composer);
-void skip_question(Composer& composer);
-void write_now(Composer& composer);
-void start_writing(Composer& composer, AssistantRequest request);
-void regenerate(Composer& composer);
+void toggle_assistant(AssistantHost& host);
+void on_assistant_input_event(AssistantHost& host, InputEvent event);
+void submit_assistant_input(AssistantHost& host);
+void handle_user_text(AssistantHost& host, std::string text);
+void choose_assistant_chip(AssistantHost& host, std::string_view value);
+void start_intent(AssistantHost& host, ComposeIntent intent, std::string text);
+void ask_next_question(AssistantHost& host);
+void skip_question(AssistantHost& host);
+void write_now(AssistantHost& host);
+void start_writing(AssistantHost& host, AssistantRequest request);
+void regenerate(AssistantHost& host);
 
-void apply_extraction_event(Composer& composer, ComposeIntent intent, const CancelFlag& job, const AiEvent& event);
-void apply_writing_event(Composer& composer, const CancelFlag& job, const AiEvent& event);
+void apply_extraction_event(AssistantHost& host, ComposeIntent intent, const CancelFlag& job, const AiEvent& event);
+void apply_writing_event(AssistantHost& host, const CancelFlag& job, const AiEvent& event);
 
 qui::Entity<TextInput> new_assistant_input();
 
 // The message the composer answers (a reply, not a forward).
-const MailMessage* answered_message(const Composer& composer);
+const MailMessage* answered_message(const AssistantHost& host);
 // "Offerta commerciale" and its kin, untranslated.
 std::string_view intent_label(ComposeIntent intent);
 // Jobs on the main window's local model; fails with the translated

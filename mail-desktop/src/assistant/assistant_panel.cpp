@@ -1,10 +1,8 @@
 #include "assistant/assistant_panel.h"
 
 #include "assistant/assistant_conversation.h"
-#include "assistant/assistant_insertion.h"
+#include "assistant/assistant_host.h"
 #include "assistant/assistant_text.h"
-#include "composer/composer.h"
-#include "composer/composer_window_parts.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -15,6 +13,7 @@
 #include "shell/main_window_requests.h"
 #include "theme/theme.h"
 #include "ui/button.h"
+#include "ui/click_handler.h"
 #include "ui/icons.h"
 
 #include <string>
@@ -41,6 +40,13 @@ constexpr IntentRow kIntentRows[] = {
 
 constexpr float kTextSize = 13.5f;
 
+// A handler that runs `fn` on the host while it lives.
+ClickHandler on_host(const AssistantHost& host, std::function<void(AssistantHost&, qui::Window&)> fn) {
+    return [weak = host.weak_assistant_host(), fn = std::move(fn)](const qui::ClickEvent&, qui::Window& window) {
+        if (auto alive = weak.lock()) fn(*alive, window);
+    };
+}
+
 bool can_send(const AssistantState& state) {
     return !unicode::is_blank(state.input->text()) && !state.busy && !state.status && !state.model_unavailable;
 }
@@ -52,7 +58,7 @@ std::size_t last_draft_index(const AssistantState& state) {
     return last;
 }
 
-qui::AnyElement header(Composer& composer, qui::Window& window, const AssistantState& state) {
+qui::AnyElement header(AssistantHost& host, qui::Window& window, const AssistantState& state) {
     const Theme& theme = current_theme();
     qui::Div row = qui::div()
                        .flex()
@@ -67,19 +73,19 @@ qui::AnyElement header(Composer& composer, qui::Window& window, const AssistantS
                        .child(icon("sparkle", 13, theme.text_secondary))
                        .child(qui::text(q(tr("Assistente"))).text_size(kTextSize).font_weight(480));
     if (state.in_your_style) std::move(row).child(qui::text(q(tr("Nel tuo stile"))).text_size(12).text_color(theme.text_muted));
-    IconButton close{on_composer(composer, [](Composer& c, qui::Window&) { toggle_assistant(c); }), q(tr("Chiudi")), "xmark",
+    IconButton close{on_host(host, [](AssistantHost& c, qui::Window&) { toggle_assistant(c); }), q(tr("Chiudi")), "xmark",
                      "assistant-close", 30, 14};
     return qui::into_element(std::move(row).child(qui::div().flex_1().flex_basis(qui::px(0))).child(close.render(window)));
 }
 
-qui::AnyElement draft_actions(Composer& composer, qui::Window& window, const AssistantState& state, const std::string& stored) {
+qui::AnyElement draft_actions(AssistantHost& host, qui::Window& window, const AssistantState& state, const std::string& stored) {
     Button insert("assistant-insert", ButtonVariant::Secondary, ButtonSize::Small);
     insert.label = q(tr(state.selection ? "Sostituisci il testo selezionato" : "Inserisci nel messaggio"));
-    insert.handler = on_composer(composer, [](Composer& c, qui::Window&) { insert_assistant_draft(c); });
+    insert.handler = on_host(host, [](AssistantHost& c, qui::Window&) { c.insert_last_draft(); });
     Button again("assistant-again", ButtonVariant::Ghost, ButtonSize::Small);
     again.icon = "arrow.clockwise";
     again.label = q(tr("Rigenera"));
-    again.handler = on_composer(composer, [](Composer& c, qui::Window&) { regenerate(c); });
+    again.handler = on_host(host, [](AssistantHost& c, qui::Window&) { regenerate(c); });
     IconButton copy{[text = assistant_draft_text(stored)](const qui::ClickEvent&, qui::Window&) {
                         qui::write_clipboard({q(text), std::nullopt});
                     },
@@ -95,7 +101,7 @@ qui::AnyElement draft_actions(Composer& composer, qui::Window& window, const Ass
                                  .child(copy.render(window)));
 }
 
-qui::AnyElement draft_block(Composer& composer, qui::Window& window, const AssistantState& state, const AssistantMessage& message,
+qui::AnyElement draft_block(AssistantHost& host, qui::Window& window, const AssistantState& state, const AssistantMessage& message,
                             std::size_t ordinal, bool last) {
     const Theme& theme = current_theme();
     const bool streaming = last && state.busy;
@@ -133,11 +139,11 @@ qui::AnyElement draft_block(Composer& composer, qui::Window& window, const Assis
     qui::Div block = qui::div().flex().flex_col().child(std::move(card));
     if (streaming) std::move(block).opacity(0.85);
     if (last && !state.busy && !unicode::is_blank(message.text))
-        std::move(block).child(draft_actions(composer, window, state, message.text));
+        std::move(block).child(draft_actions(host, window, state, message.text));
     return qui::into_element(std::move(block));
 }
 
-qui::AnyElement message_element(Composer& composer, qui::Window& window, const AssistantState& state, std::size_t index,
+qui::AnyElement message_element(AssistantHost& host, qui::Window& window, const AssistantState& state, std::size_t index,
                                 std::size_t ordinal) {
     const AssistantMessage& message = state.messages[index];
     switch (message.role) {
@@ -145,76 +151,76 @@ qui::AnyElement message_element(Composer& composer, qui::Window& window, const A
         case AssistantRole::Assistant: return qui::into_element(qui::text(q(message.text)).text_color(current_theme().text));
         case AssistantRole::Draft: break;
     }
-    return draft_block(composer, window, state, message, ordinal, index == last_draft_index(state));
+    return draft_block(host, window, state, message, ordinal, index == last_draft_index(state));
 }
 
 // Appends the choice's label to what is typed and gives the input the focus.
-void append_choice(Composer& composer, qui::Window& window, const std::string& label) {
-    if (!composer.assistant) return;
-    TextInput& input = *composer.assistant->input;
+void append_choice(AssistantHost& host, qui::Window& window, const std::string& label) {
+    if (!host.assistant_slot()) return;
+    TextInput& input = *host.assistant_slot()->input;
     const std::string typed(unicode::trim(input.text()));
     input.set_input_text(typed.empty() ? label : typed + " " + label);
     input.focus_handle.focus(window);
 }
 
-std::vector<qui::Div> question_rows(Composer& composer, const QuestionCard& card) {
+std::vector<qui::Div> question_rows(AssistantHost& host, const QuestionCard& card) {
     std::vector<qui::Div> rows;
     for (std::size_t i = 0; i < card.choices.size(); ++i) {
         const std::string label = tr(card.choices[i]);
         const bool append = card.append_choice;
         rows.push_back(assistant_choice_row("assistant-quick-" + std::to_string(i), label, false)
-                           .on_click(on_composer(composer, [label, append](Composer& c, qui::Window& w) {
+                           .on_click(on_host(host, [label, append](AssistantHost& c, qui::Window& w) {
                                if (append) return append_choice(c, w, label);
                                handle_user_text(c, label);
                            })));
     }
     if (!card.required)
         rows.push_back(assistant_choice_row("assistant-skip", tr("Salta questa domanda"), true)
-                           .on_click(on_composer(composer, [](Composer& c, qui::Window&) { skip_question(c); })));
+                           .on_click(on_host(host, [](AssistantHost& c, qui::Window&) { skip_question(c); })));
     rows.push_back(assistant_choice_row("assistant-now", tr("Scrivi subito con quello che sai"), true)
-                       .on_click(on_composer(composer, [](Composer& c, qui::Window&) { write_now(c); })));
+                       .on_click(on_host(host, [](AssistantHost& c, qui::Window&) { write_now(c); })));
     return rows;
 }
 
-std::vector<qui::Div> opening_rows(Composer& composer, const AssistantState& state) {
+std::vector<qui::Div> opening_rows(AssistantHost& host, const AssistantState& state) {
     std::vector<qui::Div> rows;
     if (state.selection) {
         for (const RewriteChoice& choice : kRewriteChoices) {
             const std::string label = tr(choice.label);
             rows.push_back(assistant_choice_row("assistant-rewrite-" + std::string(choice.suffix), label, false)
-                               .on_click(on_composer(composer, [label, instruction = std::string(choice.instruction)](Composer& c, qui::Window&) {
-                                   if (!c.assistant) return;
-                                   c.assistant->messages.push_back({AssistantRole::User, label});
+                               .on_click(on_host(host, [label, instruction = std::string(choice.instruction)](AssistantHost& c, qui::Window&) {
+                                   if (!c.assistant_slot()) return;
+                                   c.assistant_slot()->messages.push_back({AssistantRole::User, label});
                                    start_writing(c, assistant_request::Rewrite{instruction});
                                })));
         }
         return rows;
     }
     for (const IntentRow& row : kIntentRows) {
-        if (row.intent == ComposeIntent::Reply && !answered_message(composer)) continue;
+        if (row.intent == ComposeIntent::Reply && !answered_message(host)) continue;
         const std::string label = tr(intent_label(row.intent));
         rows.push_back(assistant_choice_row("assistant-brief-" + std::string(row.suffix), label, false)
-                           .on_click(on_composer(composer, [label, intent = row.intent](Composer& c, qui::Window&) {
-                               if (!c.assistant) return;
-                               c.assistant->messages.push_back({AssistantRole::User, label});
+                           .on_click(on_host(host, [label, intent = row.intent](AssistantHost& c, qui::Window&) {
+                               if (!c.assistant_slot()) return;
+                               c.assistant_slot()->messages.push_back({AssistantRole::User, label});
                                start_intent(c, intent, "");
                            })));
     }
     return rows;
 }
 
-std::vector<qui::Div> choice_rows(Composer& composer, const AssistantState& state) {
+std::vector<qui::Div> choice_rows(AssistantHost& host, const AssistantState& state) {
     if (state.model_unavailable || state.busy || state.status) return {};
-    if (state.current_question) return question_rows(composer, *state.current_question);
-    if (state.messages.size() == 1) return opening_rows(composer, state);
+    if (state.current_question) return question_rows(host, *state.current_question);
+    if (state.messages.size() == 1) return opening_rows(host, state);
     return {};
 }
 
-qui::AnyElement download_card(Composer& composer, qui::Window& window) {
+qui::AnyElement download_card(AssistantHost& host, qui::Window& window) {
     Button download("assistant-download", ButtonVariant::Secondary, ButtonSize::Small);
     download.icon = "arrow.down.circle";
     download.label = q(tr("Scarica il modello"));
-    download.handler = [app = composer.opening.shell, to_ui = composer.opening.executor.to_ui](const qui::ClickEvent&, qui::Window&) {
+    download.handler = [app = host.assistant_shell(), to_ui = host.assistant_executor().to_ui](const qui::ClickEvent&, qui::Window&) {
         to_ui([app] { (void)open_ai_setup_on_main_window(app); });
     };
     return qui::into_element(
@@ -228,23 +234,23 @@ qui::AnyElement download_card(Composer& composer, qui::Window& window) {
             .child(qui::div().flex().flex_row().child(download.render(window))));
 }
 
-qui::AnyElement conversation(Composer& composer, qui::Window& window, AssistantState& state) {
+qui::AnyElement conversation(AssistantHost& host, qui::Window& window, AssistantState& state) {
     const Theme& theme = current_theme();
     qui::Div column = qui::div().flex().flex_col().gap(14).p(16).text_size(kTextSize).line_height(qui::LineHeight::factor(1.5));
     std::size_t ordinal = 0;
     for (std::size_t i = 0; i < state.messages.size(); ++i) {
         if (state.messages[i].role == AssistantRole::Draft) ++ordinal;
-        std::move(column).child(message_element(composer, window, state, i, ordinal));
+        std::move(column).child(message_element(host, window, state, i, ordinal));
     }
     if (state.status) std::move(column).child(assistant_reading_indicator(*state.status));
     if (state.error) std::move(column).child(qui::text(q(*state.error)).text_color(theme.danger));
-    std::vector<qui::Div> rows = choice_rows(composer, state);
+    std::vector<qui::Div> rows = choice_rows(host, state);
     if (!rows.empty()) {
         qui::Div gathered = qui::div().flex().flex_col().mt(-6);
         for (qui::Div& row : rows) std::move(gathered).child(std::move(row));
         std::move(column).child(std::move(gathered));
     }
-    if (state.model_unavailable) std::move(column).child(download_card(composer, window));
+    if (state.model_unavailable) std::move(column).child(download_card(host, window));
     return qui::into_element(qui::div()
                                  .id("assistant-messages")
                                  .flex()
@@ -264,7 +270,7 @@ std::string placeholder(const AssistantState& state) {
     return tr("Scrivi all'assistente…");
 }
 
-qui::AnyElement send_button(Composer& composer, const AssistantState& state) {
+qui::AnyElement send_button(AssistantHost& host, const AssistantState& state) {
     const Theme& theme = current_theme();
     const bool enabled = can_send(state);
     qui::Div button = qui::div()
@@ -278,7 +284,7 @@ qui::AnyElement send_button(Composer& composer, const AssistantState& state) {
                           .rounded(9999)
                           .items_center()
                           .justify_center()
-                          .on_click(on_composer(composer, [](Composer& c, qui::Window&) { submit_assistant_input(c); }));
+                          .on_click(on_host(host, [](AssistantHost& c, qui::Window&) { submit_assistant_input(c); }));
     if (enabled) {
         std::move(button).bg(theme.text).cursor_pointer().child(icon("arrow.up", 13, theme.surface));
     } else {
@@ -287,7 +293,7 @@ qui::AnyElement send_button(Composer& composer, const AssistantState& state) {
     return qui::into_element(std::move(button));
 }
 
-qui::AnyElement input_row(Composer& composer, qui::Window& window, AssistantState& state) {
+qui::AnyElement input_row(AssistantHost& host, qui::Window& window, AssistantState& state) {
     const Theme& theme = current_theme();
     state.input->set_placeholder(placeholder(state));
     return qui::into_element(qui::div().flex().flex_col().flex_shrink_0().p(12).child(
@@ -308,14 +314,14 @@ qui::AnyElement input_row(Composer& composer, qui::Window& window, AssistantStat
             .text_size(kTextSize)
             .child(qui::div().flex_1().flex_basis(qui::px(0)).min_w(0).py(3).child(
                 text_input_field(state.input.shared(), window, "assistant-input")))
-            .child(send_button(composer, state))));
+            .child(send_button(host, state))));
 }
 
 }  // namespace
 
-std::optional<qui::AnyElement> render_assistant_panel(Composer& composer, qui::Window& window) {
-    if (!composer.assistant) return std::nullopt;
-    AssistantState& state = *composer.assistant;
+std::optional<qui::AnyElement> render_assistant_panel(AssistantHost& host, qui::Window& window) {
+    if (!host.assistant_slot()) return std::nullopt;
+    AssistantState& state = *host.assistant_slot();
     if (advance_streamed_text(state.stream, StreamClock::now())) window.request_animation_frame();
     const Theme& theme = current_theme();
     return qui::into_element(qui::div()
@@ -329,13 +335,13 @@ std::optional<qui::AnyElement> render_assistant_panel(Composer& composer, qui::W
                                  .bg(theme.surface)
                                  .border_l(1)
                                  .border_color(theme.border)
-                                 .child(header(composer, window, state))
-                                 .child(conversation(composer, window, state))
-                                 .child(input_row(composer, window, state)));
+                                 .child(header(host, window, state))
+                                 .child(conversation(host, window, state))
+                                 .child(input_row(host, window, state)));
 }
 
-qui::AnyElement render_composer_assistant(Composer& composer, qui::Window& window) {
-    if (auto panel = render_assistant_panel(composer, window)) return std::move(*panel);
+qui::AnyElement render_composer_assistant(AssistantHost& host, qui::Window& window) {
+    if (auto panel = render_assistant_panel(host, window)) return std::move(*panel);
     return qui::into_element(qui::div());
 }
 

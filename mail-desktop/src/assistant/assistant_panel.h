@@ -1,6 +1,6 @@
 // The assistant's 360 px column at the composer window's right edge: header,
 // conversation with drafts and choice rows, the model download card, and the
-// input row with its send button. Drawn from the composer's state only.
+// input row with its send button. Drawn from what its host gives only.
 #pragma once
 
 #include "qui/element.h"
@@ -14,7 +14,7 @@ class Window;
 
 namespace quillery {
 
-class Composer;
+class AssistantHost;
 
 // The rewrite rows: label and the instruction sent, untranslated, in English.
 struct RewriteChoice {
@@ -25,6 +25,8 @@ struct RewriteChoice {
 extern const RewriteChoice kRewriteChoices[5];
 
 // Nothing while the panel is closed.
-std::optional<qui::AnyElement> render_assistant_panel(Composer& composer, qui::Window& window);
+std::optional<qui::AnyElement> render_assistant_panel(AssistantHost& host, qui::Window& window);
+// The panel, or an empty place while it is closed.
+qui::AnyElement render_composer_assistant(AssistantHost& host, qui::Window& window);
 
 }  // namespace quillery

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/shell_executor.h"
+#include "assistant/assistant_host.h"
 #include "assistant/assistant_state.h"
 #include "composer/attachment_picker.h"
 #include "composer/composer_dialog.h"
@@ -88,7 +89,7 @@ bool same_draft_content(const DraftSnapshot& a, const DraftSnapshot& b);
 // A body without visible content, recipients and subject: nothing worth a draft.
 bool blank_draft(const DraftSnapshot& snapshot);
 
-class Composer final : public qui::View {
+class Composer final : public qui::View, public AssistantHost {
 public:
     explicit Composer(ComposerOpening opening);
     ~Composer() override;
@@ -148,6 +149,23 @@ public:
 
     // The fields' and inputs' events, for the composer's life.
     std::vector<qui::Subscription> subscriptions;
+
+    // --- The assistant panel's host (composer/composer_assistant_host.cpp) ---
+    std::optional<AssistantState>& assistant_slot() override { return assistant; }
+    const std::optional<AssistantState>& assistant_slot() const override { return assistant; }
+    void redraw_assistant() override { notify(); }
+    std::weak_ptr<AssistantHost> weak_assistant_host() const override { return weak(); }
+    qui::Window* assistant_window() const override { return window; }
+    ComposerKind compose_kind() const override { return kind; }
+    const std::optional<MailMessage>& original_message() const override { return original; }
+    ComposeContext compose_context() const override;
+    const std::string& body_text() const override;
+    ByteRange body_selection() const override;
+    void insert_last_draft() override;
+    void focus_body() override;
+    const Preferences& assistant_preferences() const override { return opening.preferences; }
+    const ShellExecutor& assistant_executor() const override { return opening.executor; }
+    std::weak_ptr<Shell> assistant_shell() const override { return opening.shell; }
 };
 
 // A composer with its fields and inputs, subscribed to them so that every

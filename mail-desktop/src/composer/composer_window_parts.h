@@ -35,11 +35,10 @@ void delete_composer_draft_now(Composer& composer);
 SendLaterChoices composer_send_later_choices(Composer& composer);
 qui::AnyElement render_pending_dialog(Composer& composer, qui::Window& window);
 
-// The format bar with the link editor, the editor area (body, signature,
-// quotation) and the assistant panel's place.
+// The format bar with the link editor and the editor area (body, signature,
+// quotation).
 qui::AnyElement render_composer_toolbar(Composer& composer, qui::Window& window);
 qui::AnyElement render_composer_editor(Composer& composer, qui::Window& window);
-qui::AnyElement render_composer_assistant(Composer& composer, qui::Window& window);
 
 // The reactions to the subject, body and link inputs.
 void subscribe_composer_inputs(const std::shared_ptr<Composer>& composer);

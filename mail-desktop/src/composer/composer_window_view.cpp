@@ -2,6 +2,7 @@
 // header rows with the sender picker and the address fields, the toolbar and
 // editor area, the drop overlay, the dialog layer and the caption buttons.
 #include "ui/window_controls.h"
+#include "assistant/assistant_panel.h"
 #include "composer/attachment_list.h"
 #include "composer/composer.h"
 #include "core/unicode.h"

@@ -39,9 +39,9 @@ constexpr const char* kDemoServerPath = "/opt/Quillery/quillery-mcp";
 #endif
 
 // The agents' policy setters and access card still work on MailApp.
-SwitchHandler on_app(const std::shared_ptr<MailApp>& app, void (*setter)(MailApp&, bool)) {
+SwitchHandler on_app(const std::shared_ptr<MailApp>& app, void (*setter)(AgentsState&, Shell&, bool)) {
     return [weak = std::weak_ptr<MailApp>(app), setter](Shell&, bool on, qui::Window&) {
-        if (auto a = weak.lock()) setter(*a, on);
+        if (auto a = weak.lock()) setter(a->agents, *a, on);
     };
 }
 
@@ -120,7 +120,7 @@ qui::AnyElement render_agent_account_rows(const SettingsContext& context, const 
                                                      app->agents.policy_saving, account.id,
                                                      [weak = std::weak_ptr<MailApp>(app)](Shell&, const std::string& id,
                                                                                           bool, qui::Window&) {
-                                                         if (auto a = weak.lock()) toggle_agent_account(*a, id);
+                                                         if (auto a = weak.lock()) toggle_agent_account(a->agents, *a, id);
                                                      }),
                                       q(account.displayName))));
     }
@@ -239,7 +239,7 @@ SettingsBlocks render_assistants_settings(const SettingsContext& context, const 
     SettingsBlocks blocks;
     blocks.push_back(how_it_works(context));
     blocks.push_back(connected_apps(context));
-    blocks.push_back(render_agent_access_card(app, context.window));
+    blocks.push_back(render_agent_access_card(*app, app->agents, context.window));
     blocks.push_back(permissions(context, app));
     blocks.push_back(advanced(context));
     blocks.push_back(access_log(context));

@@ -132,7 +132,7 @@ qui::AnyElement assistants_section(const SettingsContext& context, const std::sh
     // Never disabled: a click while a policy save runs is dropped by the setter.
     qui::AnyElement allow = toggle_control(context, "labels-agent-allow", policy.allowLabels, false,
                                            [weak = std::weak_ptr<MailApp>(app)](Shell&, bool on, qui::Window&) {
-                                               if (auto a = weak.lock()) set_agent_allow_labels(*a, on);
+                                               if (auto a = weak.lock()) set_agent_allow_labels(a->agents, *a, on);
                                            });
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 std::move(allow)));

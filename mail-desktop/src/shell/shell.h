@@ -133,6 +133,9 @@ public:
                  std::function<void(Shell&, R)> done);
     template <class R>
     void spawn_work(std::function<R()> work, std::function<void(Shell&, R)> done);
+    // Raises the snapshot revision after a view changed a snapshot field
+    // itself, so what is read once per revision is read again.
+    virtual void mark_snapshot_changed() = 0;
 
     // ---- commands that keep several views consistent ----
     virtual void sync_now() = 0;

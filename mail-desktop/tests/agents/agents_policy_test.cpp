@@ -57,14 +57,14 @@ TEST(AgentPolicySetters, EachSetterStoresItsOneChangeAfterTheSaveComesBack) {
     };
     const std::string revoked = "Accesso revocato per tutte le app.";
     const std::vector<Case> cases{
-        {"15 minutes", [](MailApp& a) { grant_agent_access_for(a, 15); }, AgentAccessMode::timed, 15min, true, true, true, {}},
-        {"1 hour", [](MailApp& a) { grant_agent_access_for(a, 60); }, AgentAccessMode::timed, 60min, true, true, true, {}},
-        {"always", grant_agent_access_always, AgentAccessMode::always, {}, true, true, true, {}},
-        {"revoke", revoke_agent_access, AgentAccessMode::off, {}, true, true, true, revoked},
+        {"15 minutes", [](MailApp& a) { grant_agent_access_for(a.agents, a, 15); }, AgentAccessMode::timed, 15min, true, true, true, {}},
+        {"1 hour", [](MailApp& a) { grant_agent_access_for(a.agents, a, 60); }, AgentAccessMode::timed, 60min, true, true, true, {}},
+        {"always", [](MailApp& a) { grant_agent_access_always(a.agents, a); }, AgentAccessMode::always, {}, true, true, true, {}},
+        {"revoke", [](MailApp& a) { revoke_agent_access(a.agents, a); }, AgentAccessMode::off, {}, true, true, true, revoked},
         // A permission changed while access is off is a save whose mode is off.
-        {"drafts", [](MailApp& a) { set_agent_allow_drafts(a, false); }, AgentAccessMode::off, {}, false, true, true, revoked},
-        {"tasks", [](MailApp& a) { set_agent_allow_tasks(a, false); }, AgentAccessMode::off, {}, true, false, true, revoked},
-        {"labels", [](MailApp& a) { set_agent_allow_labels(a, false); }, AgentAccessMode::off, {}, true, true, false, revoked},
+        {"drafts", [](MailApp& a) { set_agent_allow_drafts(a.agents, a, false); }, AgentAccessMode::off, {}, false, true, true, revoked},
+        {"tasks", [](MailApp& a) { set_agent_allow_tasks(a.agents, a, false); }, AgentAccessMode::off, {}, true, false, true, revoked},
+        {"labels", [](MailApp& a) { set_agent_allow_labels(a.agents, a, false); }, AgentAccessMode::off, {}, true, true, false, revoked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,14 +100,14 @@ TEST(AgentPolicySetters, EachSetterStoresItsOneChangeAfterTheSaveComesBack) {
 TEST(AgentPolicySetters, AccessSettersKeepThePermissionsAndAccountsAndTheOthersKeepTheAccess) {
     ShellHarness h(false, store_with_accounts({"a", "b"}));
     h.settle();
-    set_agent_allow_tasks(*h.app, false);
+    set_agent_allow_tasks(h.app->agents, *h.app, false);
     h.settle();
-    toggle_agent_account(*h.app, "b");
+    toggle_agent_account(h.app->agents, *h.app, "b");
     h.settle();
-    grant_agent_access_for(*h.app, 60);
+    grant_agent_access_for(h.app->agents, *h.app, 60);
     h.settle();
     const std::optional<UtcTime> until = h.app->agent_policy.until;
-    set_agent_allow_drafts(*h.app, false);
+    set_agent_allow_drafts(h.app->agents, *h.app, false);
     h.settle();
     const AgentAccessPolicy stored = stored_policy(*h.store);
     EXPECT_EQ(stored.mode, AgentAccessMode::timed);
@@ -115,7 +115,7 @@ TEST(AgentPolicySetters, AccessSettersKeepThePermissionsAndAccountsAndTheOthersK
     EXPECT_EQ(stored.allowedAccountIds, std::set<std::string>{"a"});
     EXPECT_FALSE(stored.allowTasks);
     EXPECT_FALSE(stored.allowDrafts);
-    grant_agent_access_always(*h.app);
+    grant_agent_access_always(h.app->agents, *h.app);
     h.settle();
     EXPECT_EQ(h.app->agent_policy.mode, AgentAccessMode::always);
     EXPECT_FALSE(h.app->agent_policy.until);
@@ -125,11 +125,14 @@ TEST(AgentPolicySetters, AccessSettersKeepThePermissionsAndAccountsAndTheOthersK
 TEST(AgentPolicySetters, ASecondClickWhileSavingIsDropped) {
     ShellHarness h(false, store_with_accounts({"a"}));
     h.settle();
-    grant_agent_access_for(*h.app, 15);
+    grant_agent_access_for(h.app->agents, *h.app, 15);
     const std::size_t held = h.manual.pending_work();
     for (const auto& click : std::vector<std::function<void(MailApp&)>>{
-             grant_agent_access_always, revoke_agent_access, [](MailApp& a) { set_agent_allow_labels(a, false); },
-             [](MailApp& a) { toggle_agent_account(a, "a"); }, grant_agent_access_tonight})
+             [](MailApp& a) { grant_agent_access_always(a.agents, a); },
+             [](MailApp& a) { revoke_agent_access(a.agents, a); },
+             [](MailApp& a) { set_agent_allow_labels(a.agents, a, false); },
+             [](MailApp& a) { toggle_agent_account(a.agents, a, "a"); },
+             [](MailApp& a) { grant_agent_access_tonight(a.agents, a); }})
         click(*h.app);
     EXPECT_EQ(h.manual.pending_work(), held);
     h.settle();
@@ -139,7 +142,7 @@ TEST(AgentPolicySetters, ASecondClickWhileSavingIsDropped) {
     EXPECT_FALSE(stored.allowedAccountIds);
     EXPECT_EQ(h.app->agent_policy, stored);
     // Once the save is back the next click counts again.
-    grant_agent_access_always(*h.app);
+    grant_agent_access_always(h.app->agents, *h.app);
     h.settle();
     EXPECT_EQ(stored_policy(*h.store).mode, AgentAccessMode::always);
 }
@@ -153,7 +156,7 @@ TEST(AgentPolicySetters, AFailedOrSilentSaveKeepsThePolicyAndSaysSo) {
         h.app->agents.policy_saving = true;
         h.app->toast.reset();
         const std::uint64_t revision = h.app->data_revision;
-        finish_agent_policy_save(*h.app, std::move(outcome));
+        finish_agent_policy_save(h.app->agents, *h.app, std::move(outcome));
         EXPECT_FALSE(h.app->agents.policy_saving);
         EXPECT_EQ(h.app->agent_policy, before);
         EXPECT_EQ(h.app->data_revision, revision);
@@ -169,7 +172,7 @@ TEST(AgentPolicySetters, AStoreThatRefusesTheSaveGivesTheRetryToast) {
     ASSERT_TRUE(StoreProbe::with_connection(*h.store, [](sql::Connection& c) -> Result<void> {
         return c.run("CREATE TRIGGER refuse BEFORE INSERT ON setting BEGIN SELECT RAISE(ABORT, 'disco pieno'); END", {});
     }));
-    grant_agent_access_always(*h.app);
+    grant_agent_access_always(h.app->agents, *h.app);
     h.settle();
     EXPECT_FALSE(h.app->agents.policy_saving);
     EXPECT_EQ(h.app->agent_policy, default_agent_policy());
@@ -177,7 +180,7 @@ TEST(AgentPolicySetters, AStoreThatRefusesTheSaveGivesTheRetryToast) {
     EXPECT_EQ(h.app->toast->text, "Impossibile salvare le preferenze. Riprova.");
     // In demo mode the store's own words are shown.
     h.app->is_demo = true;
-    grant_agent_access_always(*h.app);
+    grant_agent_access_always(h.app->agents, *h.app);
     ASSERT_TRUE(h.app->toast);
     EXPECT_NE(h.app->toast->text.find("disco pieno"), std::string::npos) << h.app->toast->text;
     EXPECT_EQ(h.app->agent_policy, default_agent_policy());
@@ -187,7 +190,7 @@ TEST(AgentPolicySetters, DemoModeSavesAtOnceWithoutReloadOrToast) {
     ShellHarness h(true);
     h.settle();
     const std::uint64_t revision = h.app->data_revision;
-    revoke_agent_access(*h.app);
+    revoke_agent_access(h.app->agents, *h.app);
     EXPECT_FALSE(h.app->agents.policy_saving);
     EXPECT_EQ(h.manual.pending_work(), 0u);
     EXPECT_EQ(h.app->agent_policy.mode, AgentAccessMode::off);
@@ -217,7 +220,7 @@ TEST(AgentPolicySetters, TickingEveryAccountAgainStoresTheExplicitList) {
         h.settle();
         h.app->agent_policy.allowedAccountIds = c.start;
         for (const std::string& id : c.toggles) {
-            toggle_agent_account(*h.app, id);
+            toggle_agent_account(h.app->agents, *h.app, id);
             h.settle();
         }
         EXPECT_EQ(stored_policy(*h.store).allowedAccountIds, c.stored);
@@ -251,7 +254,7 @@ TEST(AgentPolicySetters, FinoAStaseraAt235930LeavesAccessClosed) {
             o.executor.utc_now = [late] { return late; };
         });
         h.settle();
-        grant_agent_access_tonight(*h.app);
+        grant_agent_access_tonight(h.app->agents, *h.app);
         h.settle();
         const AgentAccessPolicy stored = stored_policy(*h.store);
         EXPECT_EQ(stored.mode, AgentAccessMode::timed);

@@ -3,7 +3,7 @@
 // that stayed, moved or vanished, and follow-ups on the inserted text.
 #include "assistant_fixture.h"
 
-#include "assistant/assistant_insertion.h"
+#include "composer/assistant_insertion.h"
 
 #include <gtest/gtest.h>
 

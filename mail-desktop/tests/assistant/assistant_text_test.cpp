@@ -1,5 +1,5 @@
 // The assistant's text helpers and the pure insertion targets.
-#include "assistant/assistant_insertion.h"
+#include "composer/assistant_insertion.h"
 #include "assistant/assistant_text.h"
 #include "ui/motion.h"
 

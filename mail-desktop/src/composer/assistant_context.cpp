@@ -1,4 +1,4 @@
-#include "assistant/assistant_context.h"
+#include "composer/assistant_context.h"
 
 #include "shell/shell.h"
 #include "assistant/assistant_conversation.h"

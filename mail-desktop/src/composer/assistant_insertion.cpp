@@ -1,6 +1,5 @@
-#include "assistant/assistant_insertion.h"
+#include "composer/assistant_insertion.h"
 
-#include "assistant/assistant_conversation.h"
 #include "assistant/assistant_text.h"
 #include "compose/compose_prompts.h"
 #include "composer/composer.h"
