@@ -221,8 +221,9 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
     qui::AnyElement content;
     if (is_account_sheet(sheet)) {
         AccountSheet account_sheet =
-            render_edit_account_sheet(app, window, [&app, &window](const Account& account, double height) {
-                return render_signature_sheet(app, account, height, window);
+            render_edit_account_sheet(*app, app->account_form, window, [&app, &window](const Account& account,
+                                                                                      double height) {
+                return render_signature_sheet(*app, app->account_form, account, height, window);
             });
         content = std::move(account_sheet.body);
         width = account_sheet.width;

@@ -82,7 +82,7 @@ void clear_text_input(TextInput& input, const std::string& placeholder) {
 }
 
 void focus_search(MailApp& app, qui::Window& window) {
-    if (focus_provider_search(app, window)) return;
+    if (focus_provider_search(app.account_form, app, window)) return;
     const bool reopening = app.palette.open;
     app.palette.open = true;
     app.palette.settings_mode = app.section.kind == Section::Kind::Settings;
