@@ -210,7 +210,8 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(app, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(app, window));
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty()) return page(render_agents_page(app, window));
-    if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
+    if (app->section.kind == Section::Kind::Style && app->search_text().empty())
+        return page(render_style_page(*app, app->style_view, window));
     return placeholder_page(*app, app->section, app->search_text());
 }
 
