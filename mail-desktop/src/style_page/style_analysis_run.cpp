@@ -17,7 +17,8 @@ void finish_style_analysis(StyleViewState& style, Shell& shell, StyleJobResult r
     if (!result) {
         style.analysis = style_analysis::Failed{tr_error(result.error())};
     } else if (!*result) {
-        style.analysis = style_analysis::Failed{tr("Nessuna email inviata trovata. Sincronizza gli account e riprova.")};
+        style.analysis =
+            style_analysis::Failed{tr("Nessuna email inviata trovata. Sincronizza gli account e riprova.")};
     } else {
         style.analysis = style_analysis::Idle{};
     }
