@@ -2,13 +2,13 @@
 
 #include "accounts/account_saving.h"
 #include "accounts/account_sheets.h"
-#include "app/mail_app.h"
 #include "core/ascii.h"
 #include "core/secret_string.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "models/account.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 
@@ -24,8 +24,8 @@ struct InputStyle {
 
 constexpr InputStyle kSingle{};
 
-TextInputHandle new_form_input(MailApp& app, const std::string& placeholder, bool masked, InputStyle style) {
-    AccountForm& form = app.account_form;
+TextInputHandle new_form_input(AccountForm& form, Shell& shell, const std::string& placeholder, bool masked,
+                               InputStyle style) {
     TextInputOptions options;
     options.placeholder = placeholder.empty() ? std::string() : tr(placeholder);
     options.masked = masked;
@@ -35,36 +35,33 @@ TextInputHandle new_form_input(MailApp& app, const std::string& placeholder, boo
     options.line_height = style.line_height;
     TextInputHandle input = qui::make_entity<TextInput>(options);
     form.form_placeholders.push_back({input, placeholder});
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
     std::weak_ptr<TextInput> weak_input = input.shared();
-    form.form_subscriptions.push_back(input->subscribe([weak, weak_input](const InputEvent& event) {
-        auto self = weak.lock();
+    form.form_subscriptions.push_back(input->subscribe([ref = view_ref(shell, form), weak_input](const InputEvent& event) {
         auto source = weak_input.lock();
-        if (self && source) on_form_input_event(*self, *source, event);
+        if (source) ref([&](Shell& self, AccountForm& f) { on_form_input_event(f, self, *source, event); });
     }));
     return input;
 }
 
-const Account* find_account(const MailApp& app, const std::optional<std::string>& id) {
+const Account* find_account(const Shell& shell, const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    for (const Account& account : app.accounts)
+    for (const Account& account : shell.snapshot().accounts)
         if (account.id == *id) return &account;
     return nullptr;
 }
 
-void focus_input(MailApp& app, const TextInputHandle& input) {
-    if (app.window) app.window->focus(input->focus_handle);
+void focus_input(Shell& shell, const TextInputHandle& input) {
+    if (qui::Window* window = shell.main_window()) window->focus(input->focus_handle);
 }
 
-void prepare_add_sheet(MailApp& app) {
-    AccountForm& form = app.account_form;
+void prepare_add_sheet(AccountForm& form, Shell& shell) {
     if (form.adding_account) return;
-    form.add_color = new_account_palette[app.accounts.size() % new_account_palette.size()];
+    form.add_color = new_account_palette[shell.snapshot().accounts.size() % new_account_palette.size()];
     form.chosen_provider.reset();
     form.server_settings_shown = false;
     form.add_error.reset();
     form.last_email_text.clear();
-    focus_input(app, form.provider_search_input);
+    focus_input(shell, form.provider_search_input);
     for (const TextInputHandle* input :
          {&form.provider_search_input, &form.email_input, &form.password_input, &form.sender_name_input,
           &form.display_name_input, &form.icon_domain_input, &form.username_input, &form.imap_host_input,
@@ -74,8 +71,7 @@ void prepare_add_sheet(MailApp& app) {
     set_form_input_text(form.smtp_port_input, "465");
 }
 
-void prepare_edit_sheet(MailApp& app, const Account& account) {
-    AccountForm& form = app.account_form;
+void prepare_edit_sheet(AccountForm& form, Shell& shell, const Account& account) {
     form.edit_color = account.colorHex;
     form.edit_error.reset();
     form.account_saving = false;
@@ -83,8 +79,8 @@ void prepare_edit_sheet(MailApp& app, const Account& account) {
     set_form_input_text(form.edit_sender_name_input, account.senderName);
     set_form_input_text(form.edit_icon_domain_input, account.iconDomain.value_or(""));
     set_form_input_text(form.edit_password_input, "");
-    form.edit_password_input->set_input_read_only(app.is_demo);
-    focus_input(app, form.edit_display_name_input);
+    form.edit_password_input->set_input_read_only(shell.demo_mode());
+    focus_input(shell, form.edit_display_name_input);
 }
 
 bool details_wanted(const SignatureFields& fields) {
@@ -94,8 +90,7 @@ bool details_wanted(const SignatureFields& fields) {
     return !accent.empty() && !ascii::iequals(accent, default_signature_accent);
 }
 
-void prepare_signature_sheet(MailApp& app, const Account& account) {
-    AccountForm& form = app.account_form;
+void prepare_signature_sheet(AccountForm& form, const Account& account) {
     AccountSignature signature = account_signature(account);
     if (signature_fields_empty(signature.fields)) {
         signature.fields.fullName = account.senderName;
@@ -122,10 +117,10 @@ void prepare_signature_sheet(MailApp& app, const Account& account) {
     for (const auto& [input, text] : fields) set_form_input_text(*input, *text);
 }
 
-std::vector<TextInputHandle> sheet_inputs(const MailApp& app) {
-    const AccountForm& f = app.account_form;
-    if (!app.sheet) return {};
-    switch (app.sheet->kind) {
+std::vector<TextInputHandle> sheet_inputs(const AccountForm& f, const Shell& shell) {
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    if (!sheet) return {};
+    switch (sheet->kind) {
         case SheetKind::Kind::AddAccount: {
             if (!f.chosen_provider) return {};
             std::vector<TextInputHandle> list{f.email_input, f.password_input, f.sender_name_input,
@@ -138,7 +133,7 @@ std::vector<TextInputHandle> sheet_inputs(const MailApp& app) {
         case SheetKind::Kind::EditAccount: {
             std::vector<TextInputHandle> list{f.edit_display_name_input, f.edit_sender_name_input,
                                               f.edit_icon_domain_input};
-            if (!app.is_demo) list.push_back(f.edit_password_input);
+            if (!shell.demo_mode()) list.push_back(f.edit_password_input);
             return list;
         }
         case SheetKind::Kind::Signature:
@@ -169,36 +164,35 @@ AccountSignature AccountForm::default_signature_draft() {
     return signature;
 }
 
-void build_account_form(MailApp& app) {
-    AccountForm& f = app.account_form;
+void build_account_form(AccountForm& f, Shell& shell) {
     const std::string example_site = std::string("es. ") + "esempio.it";
-    f.provider_search_input = new_form_input(app, "Cerca un servizio di posta", false, kSingle);
-    f.email_input = new_form_input(app, kExampleAddress, false, kSingle);
-    f.password_input = new_form_input(app, "", true, kSingle);
-    f.sender_name_input = new_form_input(app, "Mario Rossi – Azienda", false, kSingle);
-    f.display_name_input = new_form_input(app, "Aruba · Info", false, kSingle);
-    f.icon_domain_input = new_form_input(app, example_site, false, kSingle);
-    f.username_input = new_form_input(app, "", false, kSingle);
-    f.imap_host_input = new_form_input(app, kExampleImapHost, false, kSingle);
-    f.imap_port_input = new_form_input(app, "", false, kSingle);
-    f.smtp_host_input = new_form_input(app, kExampleSmtpHost, false, kSingle);
-    f.smtp_port_input = new_form_input(app, "", false, kSingle);
-    f.edit_display_name_input = new_form_input(app, "", false, kSingle);
-    f.edit_sender_name_input = new_form_input(app, "", false, kSingle);
-    f.edit_icon_domain_input = new_form_input(app, example_site, false, kSingle);
-    f.edit_password_input = new_form_input(app, "", true, kSingle);
-    f.signature_text_input = new_form_input(app, "Scrivi qui il testo della firma…", false, {4, 13, 20});
-    f.signature_html_input = new_form_input(app, "Incolla qui il codice HTML della firma…", false, {4, 12, 18});
-    f.signature_full_name_input = new_form_input(app, "", false, kSingle);
-    f.signature_role_input = new_form_input(app, "es. Tecnico", false, kSingle);
-    f.signature_company_input = new_form_input(app, "Azienda S.r.l.", false, kSingle);
-    f.signature_phone_input = new_form_input(app, "+39 0422 …", false, kSingle);
-    f.signature_mobile_input = new_form_input(app, "+39 3…", false, kSingle);
-    f.signature_email_input = new_form_input(app, "", false, kSingle);
-    f.signature_website_input = new_form_input(app, "esempio.it", false, kSingle);
-    f.signature_address_input = new_form_input(app, "Via …, Città", false, kSingle);
-    f.signature_logo_input = new_form_input(app, "https://…/logo.png", false, kSingle);
-    f.signature_note_input = new_form_input(app, "Informativa privacy…", false, {2, 14, 20});
+    f.provider_search_input = new_form_input(f, shell, "Cerca un servizio di posta", false, kSingle);
+    f.email_input = new_form_input(f, shell, kExampleAddress, false, kSingle);
+    f.password_input = new_form_input(f, shell, "", true, kSingle);
+    f.sender_name_input = new_form_input(f, shell, "Mario Rossi – Azienda", false, kSingle);
+    f.display_name_input = new_form_input(f, shell, "Aruba · Info", false, kSingle);
+    f.icon_domain_input = new_form_input(f, shell, example_site, false, kSingle);
+    f.username_input = new_form_input(f, shell, "", false, kSingle);
+    f.imap_host_input = new_form_input(f, shell, kExampleImapHost, false, kSingle);
+    f.imap_port_input = new_form_input(f, shell, "", false, kSingle);
+    f.smtp_host_input = new_form_input(f, shell, kExampleSmtpHost, false, kSingle);
+    f.smtp_port_input = new_form_input(f, shell, "", false, kSingle);
+    f.edit_display_name_input = new_form_input(f, shell, "", false, kSingle);
+    f.edit_sender_name_input = new_form_input(f, shell, "", false, kSingle);
+    f.edit_icon_domain_input = new_form_input(f, shell, example_site, false, kSingle);
+    f.edit_password_input = new_form_input(f, shell, "", true, kSingle);
+    f.signature_text_input = new_form_input(f, shell, "Scrivi qui il testo della firma…", false, {4, 13, 20});
+    f.signature_html_input = new_form_input(f, shell, "Incolla qui il codice HTML della firma…", false, {4, 12, 18});
+    f.signature_full_name_input = new_form_input(f, shell, "", false, kSingle);
+    f.signature_role_input = new_form_input(f, shell, "es. Tecnico", false, kSingle);
+    f.signature_company_input = new_form_input(f, shell, "Azienda S.r.l.", false, kSingle);
+    f.signature_phone_input = new_form_input(f, shell, "+39 0422 …", false, kSingle);
+    f.signature_mobile_input = new_form_input(f, shell, "+39 3…", false, kSingle);
+    f.signature_email_input = new_form_input(f, shell, "", false, kSingle);
+    f.signature_website_input = new_form_input(f, shell, "esempio.it", false, kSingle);
+    f.signature_address_input = new_form_input(f, shell, "Via …, Città", false, kSingle);
+    f.signature_logo_input = new_form_input(f, shell, "https://…/logo.png", false, kSingle);
+    f.signature_note_input = new_form_input(f, shell, "Informativa privacy…", false, {2, 14, 20});
 }
 
 void retranslate_form_placeholders(AccountForm& form) {
@@ -208,21 +202,21 @@ void retranslate_form_placeholders(AccountForm& form) {
     }
 }
 
-void prepare_account_sheet(MailApp& app, const SheetKind& kind) {
+void prepare_account_sheet(AccountForm& form, Shell& shell, const SheetKind& kind) {
     if (kind.kind == SheetKind::Kind::AddAccount) {
-        prepare_add_sheet(app);
+        prepare_add_sheet(form, shell);
         return;
     }
-    const Account* account = find_account(app, kind.id);
+    const Account* account = find_account(shell, kind.id);
     if (!account) return;
-    if (kind.kind == SheetKind::Kind::EditAccount) prepare_edit_sheet(app, *account);
-    if (kind.kind == SheetKind::Kind::Signature) prepare_signature_sheet(app, *account);
+    if (kind.kind == SheetKind::Kind::EditAccount) prepare_edit_sheet(form, shell, *account);
+    if (kind.kind == SheetKind::Kind::Signature) prepare_signature_sheet(form, *account);
 }
 
 void set_form_input_text(const TextInputHandle& input, std::string_view text) { input->set_input_text(std::string(text)); }
 
-void focus_next_form_field(MailApp& app, int direction, qui::Window& window) {
-    const std::vector<TextInputHandle> inputs = sheet_inputs(app);
+void focus_next_form_field(AccountForm& form, Shell& shell, int direction, qui::Window& window) {
+    const std::vector<TextInputHandle> inputs = sheet_inputs(form, shell);
     if (inputs.empty()) return;
     const auto n = static_cast<long>(inputs.size());
     long target = direction < 0 ? n - 1 : 0;
@@ -235,7 +229,8 @@ void focus_next_form_field(MailApp& app, int direction, qui::Window& window) {
     }
     const TextInputHandle& next = inputs[static_cast<std::size_t>(target)];
     window.focus(next->focus_handle);
-    if (app.sheet && app.sheet->kind == SheetKind::Kind::AddAccount) reveal_add_field(app, *next, window);
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    if (sheet && sheet->kind == SheetKind::Kind::AddAccount) reveal_add_field(form, shell, *next, window);
 }
 
 void clear_form_passwords(AccountForm& form) {

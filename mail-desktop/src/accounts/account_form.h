@@ -26,7 +26,7 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 struct SheetKind;
 
 using TextInputHandle = qui::Entity<TextInput>;
@@ -90,15 +90,15 @@ inline constexpr const char* kExampleImapHost = "imap.esempio.it";
 inline constexpr const char* kExampleSmtpHost = "smtp.esempio.it";
 
 // Creates the 27 inputs in their order and subscribes the form's handler to each.
-void build_account_form(MailApp& app);
+void build_account_form(AccountForm& form, Shell& shell);
 // Sets every placeholder again through the translator (after a language change).
 void retranslate_form_placeholders(AccountForm& form);
 // Refills the part of the form the sheet shows; called before it becomes the open sheet.
-void prepare_account_sheet(MailApp& app, const SheetKind& kind);
+void prepare_account_sheet(AccountForm& form, Shell& shell, const SheetKind& kind);
 // Replaces the whole text: caret at the end, undo history cleared.
 void set_form_input_text(const TextInputHandle& input, std::string_view text);
 // Moves the focus through the open account sheet's inputs, wrapping around.
-void focus_next_form_field(MailApp& app, int direction, qui::Window& window);
+void focus_next_form_field(AccountForm& form, Shell& shell, int direction, qui::Window& window);
 // Empties both password inputs; run whenever an account sheet closes.
 void clear_form_passwords(AccountForm& form);
 

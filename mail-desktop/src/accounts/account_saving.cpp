@@ -3,12 +3,12 @@
 #include "accounts/account_form.h"
 #include "accounts/connection_errors.h"
 #include "accounts/new_account_checks.h"
-#include "app/mail_app.h"
 #include "core/secret_string.h"
 #include "core/unicode.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "accounts/account_signature.h"
 
 #include <QString>
@@ -18,25 +18,25 @@ namespace quillery {
 
 namespace {
 
-const Account* find_account(const MailApp& app, const std::string& id) {
-    for (const Account& account : app.accounts)
+const Account* find_account(const Shell& shell, const std::string& id) {
+    for (const Account& account : shell.snapshot().accounts)
         if (account.id == id) return &account;
     return nullptr;
 }
 
-bool sheet_is(const MailApp& app, SheetKind::Kind kind, const std::string& account_id) {
-    return app.sheet && app.sheet->kind == kind && app.sheet->id == account_id;
+bool sheet_is(const Shell& shell, SheetKind::Kind kind, const std::string& account_id) {
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    return sheet && sheet->kind == kind && sheet->id == account_id;
 }
 
-void replace_account(MailApp& app, const Account& written) {
-    for (Account& account : app.accounts)
+void replace_account(Shell& shell, const Account& written) {
+    for (Account& account : shell.snapshot().accounts)
         if (account.id == written.id) account = written;
 }
 
 std::string not_saved(const Error& error) { return tr_args("Modifiche non salvate: %@", {tr_error(error)}); }
 
-void follow_address(MailApp& app) {
-    AccountForm& form = app.account_form;
+void follow_address(AccountForm& form) {
     const std::string text = form.email_input->text();
     const std::string old = std::exchange(form.last_email_text, text);
     if (text == old) return;
@@ -69,38 +69,37 @@ bool add_error_is_about(const AccountForm& form, const TextInput& input) {
     return false;
 }
 
-void submit(MailApp& app, TextInput& input) {
-    AccountForm& form = app.account_form;
+void submit(AccountForm& form, Shell& shell, TextInput& input) {
     if (&input == &*form.provider_search_input) {
         const std::vector<MailProvider> found = filtered_providers(form);
         if (found.empty()) return;
-        std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
-        app.executor.to_ui([weak, first = found.front()] {
-            if (auto self = weak.lock()) choose_provider(*self, first);
+        shell.shell_executor().to_ui([ref = view_ref(shell, form), first = found.front()] {
+            ref([&](Shell& self, AccountForm& f) { choose_provider(f, self, first); });
         });
         return;
     }
-    if (!app.sheet) return;
-    const std::string id = app.sheet->id.value_or("");
-    switch (app.sheet->kind) {
-        case SheetKind::Kind::AddAccount: validate_new_account(app); break;
-        case SheetKind::Kind::EditAccount: save_account_edit(app, id); break;
-        case SheetKind::Kind::Signature: save_signature(app, id); break;
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    if (!sheet) return;
+    const std::string id = sheet->id.value_or("");
+    switch (sheet->kind) {
+        case SheetKind::Kind::AddAccount: validate_new_account(form, shell); break;
+        case SheetKind::Kind::EditAccount: save_account_edit(form, shell, id); break;
+        case SheetKind::Kind::Signature: save_signature(form, shell, id); break;
         default: break;
     }
 }
 
 // Demo mode writes the store at once; the shown account follows the record written.
-Result<Account> write_in_demo(MailApp& app, const Account& account) {
-    if (auto saved = app.store.upsert_account(account); !saved) return std::unexpected(saved.error());
-    replace_account(app, account);
-    app.reload_data();
+Result<Account> write_in_demo(Shell& shell, const Account& account) {
+    if (auto saved = shell.archive().upsert_account(account); !saved) return std::unexpected(saved.error());
+    replace_account(shell, account);
+    shell.reload_data();
     return account;
 }
 
-void run_account_write(MailApp& app, AccountChanges changes, std::shared_ptr<SecretString> password,
-                       std::function<void(MailApp&, Result<Account>)> completion) {
-    app.run_job<Result<Account>>(
+void run_account_write(Shell& shell, AccountChanges changes, std::shared_ptr<SecretString> password,
+                       std::function<void(Shell&, Result<Account>)> completion) {
+    shell.run_job<Result<Account>>(
         tr("Salvataggio in corso…"),
         [changes = std::move(changes), password](const MailArchive& store, MailTransport& transport) {
             // The job's copy is the only one; it is wiped when this scope ends.
@@ -109,7 +108,7 @@ void run_account_write(MailApp& app, AccountChanges changes, std::shared_ptr<Sec
             if (password) typed = secret.view();
             return write_account_changes(store, transport, changes, typed);
         },
-        [completion = std::move(completion)](MailApp& self, Result<Account> result) {
+        [completion = std::move(completion)](Shell& self, Result<Account> result) {
             if (result) replace_account(self, *result);
             completion(self, std::move(result));
         });
@@ -117,21 +116,24 @@ void run_account_write(MailApp& app, AccountChanges changes, std::shared_ptr<Sec
 
 // The end of a sheet's save: the sheet still showing this account leaves on success and
 // shows the failure in its message slot; otherwise a failure is a toast.
-std::function<void(MailApp&, Result<Account>)> save_outcome(std::string account_id, SheetKind::Kind kind,
-                                                            std::optional<std::string> AccountForm::*message,
-                                                            void (*leave)(MailApp&)) {
-    return [account_id = std::move(account_id), kind, message, leave](MailApp& self, Result<Account> result) {
-        self.account_form.account_saving = false;
-        const bool open = sheet_is(self, kind, account_id);
-        if (!result) {
-            if (open)
-                self.account_form.*message = not_saved(result.error());
-            else
-                self.show_toast(not_saved(result.error()), ToastKind::Error);
-        } else if (open) {
-            leave(self);
-        }
-        self.notify();
+std::function<void(Shell&, Result<Account>)> save_outcome(ViewRef<AccountForm> ref, std::string account_id,
+                                                          SheetKind::Kind kind,
+                                                          std::optional<std::string> AccountForm::*message,
+                                                          void (*leave)(AccountForm&, Shell&)) {
+    return [ref, account_id = std::move(account_id), kind, message, leave](Shell&, Result<Account> result) {
+        ref([&](Shell& self, AccountForm& form) {
+            form.account_saving = false;
+            const bool open = sheet_is(self, kind, account_id);
+            if (!result) {
+                if (open)
+                    form.*message = not_saved(result.error());
+                else
+                    self.show_toast(not_saved(result.error()), ToastKind::Error);
+            } else if (open) {
+                leave(form, self);
+            }
+            self.redraw();
+        });
     };
 }
 
@@ -146,18 +148,17 @@ std::string default_account_name(std::string_view address, MailProvider provider
     return std::string(provider_display_name(provider)) + " · " + named.toStdString();
 }
 
-void on_form_input_event(MailApp& app, TextInput& input, InputEvent event) {
+void on_form_input_event(AccountForm& form, Shell& shell, TextInput& input, InputEvent event) {
     if (event == InputEvent::Changed) {
-        if (&input == &*app.account_form.email_input) follow_address(app);
-        if (add_error_is_about(app.account_form, input)) app.account_form.add_error.reset();
-        app.notify();
+        if (&input == &*form.email_input) follow_address(form);
+        if (add_error_is_about(form, input)) form.add_error.reset();
+        shell.redraw();
     } else if (event == InputEvent::Submit) {
-        submit(app, input);
+        submit(form, shell, input);
     }
 }
 
-void choose_provider(MailApp& app, MailProvider provider) {
-    AccountForm& form = app.account_form;
+void choose_provider(AccountForm& form, Shell& shell, MailProvider provider) {
     form.chosen_provider = provider;
     form.server_settings_shown = provider == MailProvider::custom;
     form.add_error.reset();
@@ -173,52 +174,51 @@ void choose_provider(MailApp& app, MailProvider provider) {
     bool automatic = shown.empty();
     for (MailProvider any : provider_list_order) automatic = automatic || shown == default_account_name(email, any);
     if (automatic) set_form_input_text(form.display_name_input, default_account_name(email, provider));
-    if (app.window) app.window->focus(form.email_input->focus_handle);
-    app.notify();
+    if (qui::Window* window = shell.main_window()) window->focus(form.email_input->focus_handle);
+    shell.redraw();
 }
 
-void back_to_provider_list(MailApp& app) {
-    app.account_form.chosen_provider.reset();
-    app.account_form.add_error.reset();
-    app.account_form.add_scroll.set_offset(QPointF(0, 0));
-    app.notify();
+void back_to_provider_list(AccountForm& form, Shell& shell) {
+    form.chosen_provider.reset();
+    form.add_error.reset();
+    form.add_scroll.set_offset(QPointF(0, 0));
+    shell.redraw();
 }
 
-void toggle_server_settings(MailApp& app) {
-    app.account_form.server_settings_shown = !app.account_form.server_settings_shown;
-    app.notify();
+void toggle_server_settings(AccountForm& form, Shell& shell) {
+    form.server_settings_shown = !form.server_settings_shown;
+    shell.redraw();
 }
 
-void validate_new_account(MailApp& app) {
-    AccountForm& form = app.account_form;
-    if (!form.chosen_provider || form.adding_account || app.is_demo || !add_form_complete(form)) return;
+void validate_new_account(AccountForm& form, Shell& shell) {
+    if (!form.chosen_provider || form.adding_account || shell.demo_mode() || !add_form_complete(form)) return;
     const NewAccountTexts texts{form.email_input->text(),     form.display_name_input->text(),
                                 form.sender_name_input->text(), form.username_input->text(),
                                 form.icon_domain_input->text(), form.imap_host_input->text(),
                                 form.imap_port_input->text(),   form.smtp_host_input->text(),
                                 form.smtp_port_input->text()};
-    auto checked = check_new_account(texts, *form.chosen_provider, form.add_color, app.accounts);
+    auto checked = check_new_account(texts, *form.chosen_provider, form.add_color, shell.snapshot().accounts);
     if (!checked) {
         form.add_error = checked.error().message;
         form.add_error_about = checked.error().about;
         if (checked.error().opens_server_settings) form.server_settings_shown = true;
-        app.notify();
+        shell.redraw();
         return;
     }
     auto password = std::make_shared<SecretString>(form.password_input->text());
     set_form_input_text(form.password_input, "");
     form.adding_account = true;
     form.add_error.reset();
-    app.notify();
+    shell.redraw();
     const Account account = std::move(*checked);
     const MailProvider provider = *form.chosen_provider;
-    app.run_job<Result<void>>(
+    shell.run_job<Result<void>>(
         tr("Verifico…"),
         [account, password](const MailArchive& store, MailTransport& transport) {
             return add_account_job(store, transport, account, std::move(*password));
         },
-        [account, provider](MailApp& self, Result<void> result) {
-            finish_add_account(self, std::move(result), account, provider);
+        [ref = view_ref(shell, form), account, provider](Shell&, Result<void> result) {
+            ref([&](Shell& self, AccountForm& f) { finish_add_account(f, self, std::move(result), account, provider); });
         });
 }
 
@@ -228,29 +228,29 @@ Result<void> add_account_job(const MailArchive& store, MailTransport& transport,
     return transport.add_account(store, account, password.view());
 }
 
-void finish_add_account(MailApp& app, Result<void> result, const Account& account, MailProvider provider) {
-    AccountForm& form = app.account_form;
+void finish_add_account(AccountForm& form, Shell& shell, Result<void> result, const Account& account,
+                        MailProvider provider) {
     form.adding_account = false;
-    const bool open = app.sheet && app.sheet->kind == SheetKind::Kind::AddAccount;
+    const bool open = shell.shown_sheet() && shell.shown_sheet()->kind == SheetKind::Kind::AddAccount;
     if (!result) {
         const std::string message = classify_connection_error(result.error(), provider);
         if (open) {
             form.add_error = message;
             form.add_error_about.assign(kConnectionFields.begin(), kConnectionFields.end());
-            app.notify();
+            shell.redraw();
         } else {
-            app.show_toast(message, ToastKind::Error);
+            shell.show_toast(message, ToastKind::Error);
         }
         return;
     }
     if (open) {
-        app.close_sheet();
+        shell.close_sheet();
     }
-    app.reload_data();
+    shell.reload_data();
     // The stored account is shown and synced before the background reload brings it.
-    if (!find_account(app, account.id)) app.accounts.push_back(account);
-    app.navigate(Section::with_id(Section::Kind::Account, account.id));
-    app.sync_now();
+    if (!find_account(shell, account.id)) shell.snapshot().accounts.push_back(account);
+    shell.navigate(Section::with_id(Section::Kind::Account, account.id));
+    shell.sync_now();
 }
 
 Account apply_account_changes(Account account, const AccountChanges& c) {
@@ -273,9 +273,8 @@ Result<Account> write_account_changes(const MailArchive& store, MailTransport& t
     return account;
 }
 
-void save_account_edit(MailApp& app, const std::string& account_id) {
-    AccountForm& form = app.account_form;
-    const Account* found = find_account(app, account_id);
+void save_account_edit(AccountForm& form, Shell& shell, const std::string& account_id) {
+    const Account* found = find_account(shell, account_id);
     if (!found || form.account_saving) return;
     auto or_email = [&](const TextInputHandle& input) {
         std::string text(unicode::trim(input->text()));
@@ -287,27 +286,26 @@ void save_account_edit(MailApp& app, const std::string& account_id) {
     const Account edited = apply_account_changes(*found, changes);
     if (!test_message_builds(edited)) {
         form.edit_error = tr("Il nome mittente contiene caratteri non validi.");
-        app.notify();
+        shell.redraw();
         return;
     }
     std::shared_ptr<SecretString> password;
-    if (!app.is_demo) password = std::make_shared<SecretString>(form.edit_password_input->text());
+    if (!shell.demo_mode()) password = std::make_shared<SecretString>(form.edit_password_input->text());
     set_form_input_text(form.edit_password_input, "");
     form.account_saving = true;
     form.edit_error.reset();
-    app.notify();
-    auto outcome = save_outcome(account_id, SheetKind::Kind::EditAccount, &AccountForm::edit_error,
-                                [](MailApp& self) { self.close_sheet(); });
-    if (app.is_demo) {
-        outcome(app, write_in_demo(app, edited));
+    shell.redraw();
+    auto outcome = save_outcome(view_ref(shell, form), account_id, SheetKind::Kind::EditAccount,
+                                &AccountForm::edit_error, [](AccountForm&, Shell& self) { self.close_sheet(); });
+    if (shell.demo_mode()) {
+        outcome(shell, write_in_demo(shell, edited));
         return;
     }
-    run_account_write(app, std::move(changes), std::move(password), outcome);
+    run_account_write(shell, std::move(changes), std::move(password), outcome);
 }
 
-void save_signature(MailApp& app, const std::string& account_id) {
-    AccountForm& form = app.account_form;
-    const Account* found = find_account(app, account_id);
+void save_signature(AccountForm& form, Shell& shell, const std::string& account_id) {
+    const Account* found = find_account(shell, account_id);
     if (!found || form.account_saving) return;
     const AccountSignature signature = signature_from_form(form);
     AccountChanges changes;
@@ -317,28 +315,28 @@ void save_signature(MailApp& app, const std::string& account_id) {
     const Account edited = apply_account_changes(*found, changes);
     form.account_saving = true;
     form.signature_error.reset();
-    app.notify();
-    auto outcome = save_outcome(account_id, SheetKind::Kind::Signature, &AccountForm::signature_error,
-                                [](MailApp& self) { finish_account_edit(self); });
-    if (app.is_demo) {
-        outcome(app, write_in_demo(app, edited));
+    shell.redraw();
+    auto outcome = save_outcome(view_ref(shell, form), account_id, SheetKind::Kind::Signature,
+                                &AccountForm::signature_error, finish_account_edit);
+    if (shell.demo_mode()) {
+        outcome(shell, write_in_demo(shell, edited));
         return;
     }
-    run_account_write(app, std::move(changes), nullptr, outcome);
+    run_account_write(shell, std::move(changes), nullptr, outcome);
 }
 
-void finish_account_edit(MailApp& app) {
-    const std::optional<std::string> back = std::exchange(app.account_form.signature_return_account, std::nullopt);
-    if (back && find_account(app, *back)) {
-        app.sheet = SheetKind::with_id(SheetKind::Kind::EditAccount, *back);
+void finish_account_edit(AccountForm& form, Shell& shell) {
+    const std::optional<std::string> back = std::exchange(form.signature_return_account, std::nullopt);
+    if (back && find_account(shell, *back)) {
+        shell.return_to_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, *back));
     } else {
-        app.close_sheet();
+        shell.close_sheet();
     }
-    app.notify();
+    shell.redraw();
 }
 
-void set_signature_in_replies(MailApp& app, const std::string& account_id, bool on) {
-    const Account* found = find_account(app, account_id);
+void set_signature_in_replies(Shell& shell, const std::string& account_id, bool on) {
+    const Account* found = find_account(shell, account_id);
     if (!found) return;
     AccountSignature signature = account_signature(*found);
     signature.includeInReplies = on;
@@ -346,16 +344,16 @@ void set_signature_in_replies(MailApp& app, const std::string& account_id, bool 
     changes.account_id = account_id;
     changes.signatureConfig = signature;
     const Account shown = apply_account_changes(*found, changes);
-    replace_account(app, shown);
-    app.notify();
-    if (app.is_demo) {
-        if (auto written = write_in_demo(app, shown); !written) {
-            app.show_toast(not_saved(written.error()), ToastKind::Error);
-            app.reload_data();
+    replace_account(shell, shown);
+    shell.redraw();
+    if (shell.demo_mode()) {
+        if (auto written = write_in_demo(shell, shown); !written) {
+            shell.show_toast(not_saved(written.error()), ToastKind::Error);
+            shell.reload_data();
         }
         return;
     }
-    run_account_write(app, std::move(changes), nullptr, [](MailApp& self, Result<Account> result) {
+    run_account_write(shell, std::move(changes), nullptr, [](Shell& self, Result<Account> result) {
         if (!result) self.show_toast(not_saved(result.error()), ToastKind::Error);
     });
 }

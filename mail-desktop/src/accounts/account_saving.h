@@ -16,21 +16,23 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct AccountForm;
 
-void on_form_input_event(MailApp& app, TextInput& input, InputEvent event);
-void choose_provider(MailApp& app, MailProvider provider);
-void back_to_provider_list(MailApp& app);
-void toggle_server_settings(MailApp& app);
+void on_form_input_event(AccountForm& form, Shell& shell, TextInput& input, InputEvent event);
+void choose_provider(AccountForm& form, Shell& shell, MailProvider provider);
+void back_to_provider_list(AccountForm& form, Shell& shell);
+void toggle_server_settings(AccountForm& form, Shell& shell);
 // The provider's name, " · " and the address's local part with its first character upper-cased.
 std::string default_account_name(std::string_view address, MailProvider provider);
 
 // Checks the add form and, when it passes, starts the connect-and-verify job.
-void validate_new_account(MailApp& app);
+void validate_new_account(AccountForm& form, Shell& shell);
 // Tests the connection, then stores the account and its password; the password is wiped when it ends.
 Result<void> add_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
                              SecretString password);
-void finish_add_account(MailApp& app, Result<void> result, const Account& account, MailProvider provider);
+void finish_add_account(AccountForm& form, Shell& shell, Result<void> result, const Account& account,
+                        MailProvider provider);
 
 // The fields a sheet changed; everything else is kept as the store holds it.
 struct AccountChanges {
@@ -46,9 +48,9 @@ Account apply_account_changes(Account account, const AccountChanges& changes);
 Result<Account> write_account_changes(const MailArchive& store, MailTransport& transport, const AccountChanges& changes,
                                       std::optional<std::string_view> new_password);
 
-void save_account_edit(MailApp& app, const std::string& account_id);
-void save_signature(MailApp& app, const std::string& account_id);
-void finish_account_edit(MailApp& app);
-void set_signature_in_replies(MailApp& app, const std::string& account_id, bool on);
+void save_account_edit(AccountForm& form, Shell& shell, const std::string& account_id);
+void save_signature(AccountForm& form, Shell& shell, const std::string& account_id);
+void finish_account_edit(AccountForm& form, Shell& shell);
+void set_signature_in_replies(Shell& shell, const std::string& account_id, bool on);
 
 }  // namespace quillery

@@ -11,8 +11,9 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 class TextInput;
+struct AccountForm;
 
 struct AccountSheet {
     qui::AnyElement body;
@@ -23,15 +24,15 @@ struct AccountSheet {
 using SignatureSheetBody = std::function<qui::AnyElement(const Account& account, double height)>;
 
 // For AddAccount, EditAccount and Signature; the open sheet must be one of them.
-AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window,
+AccountSheet render_edit_account_sheet(Shell& shell, AccountForm& form, qui::Window& window,
                                        const SignatureSheetBody& signature_sheet);
 // min(viewport height × 0.9 − 2, 640).
 double account_sheet_max_height(qui::Window& window);
 
-qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, double max_height, qui::Window& window);
+qui::AnyElement render_add_account_sheet(Shell& shell, AccountForm& form, double max_height, qui::Window& window);
 // Scrolls the add form so that the field of `input` shows whole: a field
 // reached with Tab below or above the view takes the typing only once drawn.
-void reveal_add_field(MailApp& app, const TextInput& input, qui::Window& window);
+void reveal_add_field(AccountForm& form, Shell& shell, const TextInput& input, qui::Window& window);
 qui::AnyElement render_missing_account();
 
 }  // namespace quillery

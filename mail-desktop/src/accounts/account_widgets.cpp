@@ -1,7 +1,7 @@
 #include "accounts/account_widgets.h"
 
+#include "accounts/account_form.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/ascii.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -9,6 +9,7 @@
 #include "qui/app.h"
 #include "qui/text.h"
 #include "accounts/preview_images.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"
@@ -54,19 +55,18 @@ private:
     std::shared_ptr<RemoteImageLoader> saved_;
 };
 
-qui::AnyElement swatch(const std::shared_ptr<MailApp>& app, int target, const char* hex, const std::string& current) {
+qui::AnyElement swatch(Shell& shell, AccountForm& form, int target, const char* hex, const std::string& current) {
     const Theme& theme = current_theme();
     const std::string colour(hex);
     const bool selected = colour.size() == current.size() && ascii::iequals(colour, current);
-    std::weak_ptr<MailApp> weak = app;
     qui::Div box = qui::div()
                        .id("swatch-" + std::to_string(target) + "-" + colour)
                        .size(22)
                        .flex_shrink_0()
                        .relative()
                        .cursor_pointer()
-                       .on_click([weak, target, colour](const qui::ClickEvent&, qui::Window&) {
-                           if (auto self = weak.lock()) pick_swatch_color(*self, target, colour);
+                       .on_click([ref = view_ref(shell, form), target, colour](const qui::ClickEvent&, qui::Window&) {
+                           ref([&](Shell& self, AccountForm& f) { pick_swatch_color(f, self, target, colour); });
                        })
                        .child(qui::div().size(22).rounded(9999).bg(parse_hex_color(colour, theme.text_muted)));
     if (selected)
@@ -91,10 +91,10 @@ qui::AnyElement render_signature_preview(const SharedMailDocument& document, qui
         qui::div().w_full().text_size(13).text_color(srgb_to_hsla(0x18181B)).child(std::move(inner)));
 }
 
-qui::Div color_swatch_row(const std::shared_ptr<MailApp>& app, const QString& caption, int target,
+qui::Div color_swatch_row(Shell& shell, AccountForm& form, const QString& caption, int target,
                           const SwatchPalette& palette, const std::string& current) {
     qui::Div swatches = qui::div().flex().flex_row().gap(8).pt(3).pb(3).pl(3);
-    for (const char* hex : palette) std::move(swatches).child(swatch(app, target, hex, current));
+    for (const char* hex : palette) std::move(swatches).child(swatch(shell, form, target, hex, current));
     return qui::div()
         .flex()
         .flex_col()
@@ -103,12 +103,11 @@ qui::Div color_swatch_row(const std::shared_ptr<MailApp>& app, const QString& ca
         .child(std::move(swatches));
 }
 
-void pick_swatch_color(MailApp& app, int target, const std::string& hex) {
-    AccountForm& form = app.account_form;
+void pick_swatch_color(AccountForm& form, Shell& shell, int target, const std::string& hex) {
     if (target == 0) form.add_color = hex;
     if (target == 1) form.edit_color = hex;
     if (target == 2) form.signature_draft.fields.accentHex = hex;
-    app.notify();
+    shell.redraw();
 }
 
 qui::Div error_notice(const QString& message, int max_lines, double text_size) {
@@ -136,8 +135,8 @@ qui::AnyElement small_label(const QString& text, qui::Hsla color) {
     return qui::into_element(qui::text(text).text_size(13).text_color(color));
 }
 
-qui::AnyElement add_account_button(const std::shared_ptr<MailApp>& app, const std::string& id, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+qui::AnyElement add_account_button(Shell& shell, const std::string& id, qui::Window& window) {
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString label = q(tr("Aggiungi casella"));
     return accessible(Button(id, ButtonVariant::Primary, ButtonSize::Medium)
                           .with_label(label)
@@ -148,8 +147,8 @@ qui::AnyElement add_account_button(const std::shared_ptr<MailApp>& app, const st
                       qui::AccessibleRole::Button, label);
 }
 
-qui::AnyElement render_add_account_button(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
+qui::AnyElement render_add_account_button(Shell& shell, qui::Window& window) {
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const QString label = q(tr("Aggiungi casella"));
     return accessible(Button("settings-add-account", ButtonVariant::Primary, ButtonSize::Medium)
                           .with_label(label)

@@ -15,16 +15,17 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct AccountForm;
 
 using SwatchPalette = std::array<const char*, 6>;
 
 // Drawn with a light theme in either appearance, as recipients see it.
 qui::AnyElement render_signature_preview(const SharedMailDocument& document, qui::Window& window);
 // Target 0 writes the new account's colour, 1 the edited account's, 2 the signature accent.
-qui::Div color_swatch_row(const std::shared_ptr<MailApp>& app, const QString& caption, int target,
+qui::Div color_swatch_row(Shell& shell, AccountForm& form, const QString& caption, int target,
                           const SwatchPalette& palette, const std::string& current);
-void pick_swatch_color(MailApp& app, int target, const std::string& hex);
+void pick_swatch_color(AccountForm& form, Shell& shell, int target, const std::string& hex);
 qui::Div error_notice(const QString& message, int max_lines, double text_size);
 
 qui::AnyElement sheet_title(const QString& text);
@@ -34,7 +35,7 @@ qui::AnyElement medium_label(const QString& text, qui::Hsla color);
 qui::AnyElement small_label(const QString& text, qui::Hsla color);
 
 // "Aggiungi casella", opening the add-account sheet: the page header's button, and the one of empty states.
-qui::AnyElement render_add_account_button(const std::shared_ptr<MailApp>& app, qui::Window& window);
-qui::AnyElement add_account_button(const std::shared_ptr<MailApp>& app, const std::string& id, qui::Window& window);
+qui::AnyElement render_add_account_button(Shell& shell, qui::Window& window);
+qui::AnyElement add_account_button(Shell& shell, const std::string& id, qui::Window& window);
 
 }  // namespace quillery

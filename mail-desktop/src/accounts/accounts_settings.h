@@ -12,14 +12,14 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // The rows of an account's "Gestisci" menu.
-std::vector<qui::AnyElement> account_menu_rows(const std::shared_ptr<MailApp>& app, const std::string& account_id,
+std::vector<qui::AnyElement> account_menu_rows(Shell& shell, const std::string& account_id,
                                                const QString& signature_label, const DropdownStateHandle& dropdown,
                                                qui::Window& window);
 
 // The Accounts page body; the header carries render_add_account_button.
-qui::AnyElement render_accounts_settings(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_accounts_settings(Shell& shell, qui::Window& window);
 
 }  // namespace quillery

@@ -11,12 +11,12 @@
 #include "assets/embedded_assets.h"
 #include "i18n/qt_text.h"
 #include "qui/image.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
+#include "shell/shell.h"
 #include "ui/button.h"
 #include "ui/icon_tile.h"
 #include "ui/icons.h"
@@ -63,11 +63,10 @@ qui::AnyElement labelled(qui::AnyElement element, const QString& name) {
     return accessible(std::move(element), qui::AccessibleRole::Button, name);
 }
 
-qui::AnyElement icon_button(const std::shared_ptr<MailApp>& app, const char* id, const char* icon_name,
-                            const char* name, void (*action)(MailApp&), qui::Window& window) {
-    std::weak_ptr<MailApp> weak = app;
-    IconButton button{[weak, action](const qui::ClickEvent&, qui::Window&) {
-                          if (auto self = weak.lock()) action(*self);
+qui::AnyElement icon_button(Shell& shell, AccountForm& form, const char* id, const char* icon_name,
+                            const char* name, void (*action)(AccountForm&, Shell&), qui::Window& window) {
+    IconButton button{[ref = view_ref(shell, form), action](const qui::ClickEvent&, qui::Window&) {
+                          ref([&](Shell& self, AccountForm& f) { action(f, self); });
                       },
                       std::nullopt, icon_name, id, 30, 14};
     return labelled(button.render(window), t(name));
@@ -121,9 +120,8 @@ qui::AnyElement provider_badge_element(MailProvider provider) {
         qui::text(name.left(1)).text_size(15.12).font_weight(560).text_color(theme.text_secondary)));
 }
 
-qui::AnyElement provider_tile(const std::shared_ptr<MailApp>& app, MailProvider provider) {
+qui::AnyElement provider_tile(Shell& shell, AccountForm& form, MailProvider provider) {
     const Theme& theme = current_theme();
-    std::weak_ptr<MailApp> weak = app;
     const QString name = t(provider_display_name(provider));
     qui::Div tile = qui::div()
                         .id("provider-" + std::string(provider_display_name(provider)))
@@ -143,8 +141,8 @@ qui::AnyElement provider_tile(const std::shared_ptr<MailApp>& app, MailProvider 
                         .bg(theme.surface)
                         .cursor_pointer()
                         .hover([colour = theme.border_strong](qui::StyleSetter& s) { s.border_color(colour); })
-                        .on_click([weak, provider](const qui::ClickEvent&, qui::Window&) {
-                            if (auto self = weak.lock()) choose_provider(*self, provider);
+                        .on_click([ref = view_ref(shell, form), provider](const qui::ClickEvent&, qui::Window&) {
+                            ref([&](Shell& self, AccountForm& f) { choose_provider(f, self, provider); });
                         })
                         .child(provider_badge_element(provider))
                         .child(qui::div().flex().flex_col().gap(2).flex_1().min_w(0)
@@ -163,13 +161,11 @@ qui::Div provider_search_row(const AccountForm& form, qui::Window& window) {
         search_field(window, "provider-search", form.provider_search_input, "cmd-k"));
 }
 
-qui::Div provider_list(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::Div provider_list(Shell& shell, AccountForm& form, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
     qui::Div column = qui::div().flex().flex_col().flex_shrink_0().px(24).pb(24).gap(12);
     const std::vector<MailProvider> found = filtered_providers(form);
     if (found.empty()) {
-        std::weak_ptr<MailApp> weak = app;
         const QString custom = t("Altro IMAP");
         return std::move(column)
             .child(qui::text(t("Nessun servizio trovato: scegli Altro IMAP e inserisci i server."))
@@ -180,8 +176,8 @@ qui::Div provider_list(const std::shared_ptr<MailApp>& app, qui::Window& window)
                 Button("provider-custom", ButtonVariant::Secondary, ButtonSize::Medium)
                     .with_label(custom)
                     .with_icon("gearshape")
-                    .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                        if (auto self = weak.lock()) choose_provider(*self, MailProvider::custom);
+                    .on_click([ref = view_ref(shell, form)](const qui::ClickEvent&, qui::Window&) {
+                        ref([](Shell& self, AccountForm& f) { choose_provider(f, self, MailProvider::custom); });
                     })
                     .render(window),
                 custom)));
@@ -191,7 +187,7 @@ qui::Div provider_list(const std::shared_ptr<MailApp>& app, qui::Window& window)
     auto emit_row = [&] {
         if (row.empty()) return;
         qui::Div line = qui::div().flex().flex_row().flex_shrink_0().gap(12);
-        for (MailProvider provider : row) std::move(line).child(provider_tile(app, provider));
+        for (MailProvider provider : row) std::move(line).child(provider_tile(shell, form, provider));
         if (row.size() == 1) std::move(line).child(qui::div().flex_basis(qui::px(269)).flex_grow(1).flex_shrink(1));
         std::move(column).child(std::move(line));
         row.clear();
@@ -262,12 +258,10 @@ qui::Div server_settings(const AccountForm& form, qui::Window& window) {
                    .text_color(theme.text_secondary));
 }
 
-qui::Div account_form_body(const std::shared_ptr<MailApp>& app, MailProvider provider, qui::Window& window) {
+qui::Div account_form_body(Shell& shell, AccountForm& form, MailProvider provider, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
-    std::weak_ptr<MailApp> weak = app;
     qui::Div column = qui::div().flex().flex_col().flex_shrink_0().p(24).gap(16);
-    if (app->is_demo)
+    if (shell.demo_mode())
         std::move(column).child(notice_card("add-account-demo", "info.circle", t("Modalità demo"),
                                             t("Nella demo non si collegano caselle reali: nessuna password viene "
                                               "salvata e nessun server viene contattato. Puoi comunque esplorare il "
@@ -283,8 +277,8 @@ qui::Div account_form_body(const std::shared_ptr<MailApp>& app, MailProvider pro
             .gap(6)
             .cursor_pointer()
             .text_color(theme.text_secondary)
-            .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                if (auto self = weak.lock()) toggle_server_settings(*self);
+            .on_click([ref = view_ref(shell, form)](const qui::ClickEvent&, qui::Window&) {
+                ref([](Shell& self, AccountForm& f) { toggle_server_settings(f, self); });
             })
             .child(icon(form.server_settings_shown ? "chevron.down" : "chevron.right", 11))
             .child(qui::text(t("Impostazioni server")).font_weight(480));
@@ -301,7 +295,7 @@ qui::Div account_form_body(const std::shared_ptr<MailApp>& app, MailProvider pro
                    .child(qui::div().flex().flex_col().flex_1().min_w(0).child(
                        field(window, form, &AccountForm::display_name_input, t("Nome nell'app"),
                              t("Per riconoscere la casella.")))))
-        .child(color_swatch_row(app, t("Colore"), 0, new_account_palette, form.add_color))
+        .child(color_swatch_row(shell, form, t("Colore"), 0, new_account_palette, form.add_color))
         .child(field(window, form, &AccountForm::icon_domain_input, t("Sito per l'icona (facoltativo)"),
                      t("Se la casella è su un dominio diverso dal sito aziendale, indica qui il sito da cui prendere "
                        "la favicon.")))
@@ -318,19 +312,17 @@ qui::Div account_form_body(const std::shared_ptr<MailApp>& app, MailProvider pro
     return column;
 }
 
-qui::Div footer(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    AccountForm& form = app->account_form;
-    std::weak_ptr<MailApp> weak = app;
+qui::Div footer(Shell& shell, AccountForm& form, qui::Window& window) {
     qui::Div column = qui::div().flex().flex_col().p(24).gap(8);
     if (form.add_error) std::move(column).child(error_notice(q(*form.add_error), 3, 13).id("add-account-error"));
     const QString cancel = t("Annulla");
     const QString connect = form.adding_account ? t("Verifico…") : t("Verifica e collega");
-    const bool enabled = !form.adding_account && add_form_complete(form) && !app->is_demo;
+    const bool enabled = !form.adding_account && add_form_complete(form) && !shell.demo_mode();
     return std::move(column).child(
         qui::div().flex().flex_row().justify_end().gap(8)
             .child(labelled(Button("add-account-cancel", ButtonVariant::Secondary, ButtonSize::Medium)
                                 .with_label(cancel)
-                                .on_click([weak](const qui::ClickEvent&, qui::Window&) {
+                                .on_click([weak = shell.weak_shell()](const qui::ClickEvent&, qui::Window&) {
                                     if (auto self = weak.lock()) self->close_sheet();
                                 })
                                 .render(window),
@@ -338,8 +330,8 @@ qui::Div footer(const std::shared_ptr<MailApp>& app, qui::Window& window) {
             .child(labelled(Button("save-account", ButtonVariant::Primary, ButtonSize::Medium)
                                 .with_label(connect)
                                 .set_disabled(!enabled)
-                                .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                                    if (auto self = weak.lock()) validate_new_account(*self);
+                                .on_click([ref = view_ref(shell, form)](const qui::ClickEvent&, qui::Window&) {
+                                    ref([](Shell& self, AccountForm& f) { validate_new_account(f, self); });
                                 })
                                 .render(window),
                             connect)));
@@ -347,8 +339,7 @@ qui::Div footer(const std::shared_ptr<MailApp>& app, qui::Window& window) {
 
 }  // namespace
 
-void reveal_add_field(MailApp& app, const TextInput& input, qui::Window& window) {
-    AccountForm& form = app.account_form;
+void reveal_add_field(AccountForm& form, Shell& shell, const TextInput& input, qui::Window& window) {
     std::string id;
     for (const auto& [member, field_box] : kFieldIds)
         if (&*(form.*member) == &input) id = field_box;
@@ -360,23 +351,22 @@ void reveal_add_field(MailApp& app, const TextInput& input, qui::Window& window)
     if (box->bottom() + kMargin > view->bottom()) offset.ry() += box->bottom() + kMargin - view->bottom();
     else if (box->top() - kMargin < view->top()) offset.ry() -= view->top() - (box->top() - kMargin);
     form.add_scroll.set_offset(QPointF(0, std::clamp(offset.y(), 0.0, form.add_scroll.max_offset().y())));
-    app.notify();
+    shell.redraw();
 }
 
-qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, double max_height, qui::Window& window) {
-    AccountForm& form = app->account_form;
+qui::AnyElement render_add_account_sheet(Shell& shell, AccountForm& form, double max_height, qui::Window& window) {
     const std::optional<MailProvider> provider = form.chosen_provider;
     qui::Div header = qui::div().flex().flex_row().items_center().gap(8).p(24);
     if (provider)
-        std::move(header).child(icon_button(app, "add-account-back", "chevron.left", "Indietro", back_to_provider_list,
-                                            window));
+        std::move(header).child(icon_button(shell, form, "add-account-back", "chevron.left", "Indietro",
+                                            back_to_provider_list, window));
     const QString title = provider ? q(tr_args("Collega %@", {tr(provider_display_name(*provider))}))
                                    : t("Aggiungi un account");
     std::move(header)
         .child(qui::div().flex_1().min_w(0).child(sheet_title(title)))
-        .child(icon_button(app, "add-account-close", "xmark", "Chiudi", [](MailApp& self) { self.close_sheet(); },
-                           window));
-    qui::Div body = provider ? account_form_body(app, *provider, window) : provider_list(app, window);
+        .child(icon_button(shell, form, "add-account-close", "xmark", "Chiudi",
+                           [](AccountForm&, Shell& self) { self.close_sheet(); }, window));
+    qui::Div body = provider ? account_form_body(shell, form, *provider, window) : provider_list(shell, form, window);
     qui::Div scroll = qui::div()
                           .id("add-account-scroll")
                           .track_scroll(form.add_scroll)
@@ -397,7 +387,7 @@ qui::AnyElement render_add_account_sheet(const std::shared_ptr<MailApp>& app, do
                          .child(divider());
     if (!provider) std::move(sheet).child(provider_search_row(form, window));
     std::move(sheet).child(std::move(scroll));
-    if (provider) std::move(sheet).child(divider()).child(footer(app, window));
+    if (provider) std::move(sheet).child(divider()).child(footer(shell, form, window));
     return qui::into_element(std::move(sheet));
 }
 

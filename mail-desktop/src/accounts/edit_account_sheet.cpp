@@ -5,12 +5,12 @@
 #include "accounts/account_widgets.h"
 #include "ui/accessible.h"
 #include "ui/action_names.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "sender_icons/favicons.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
 #include "ui/button.h"
@@ -23,9 +23,9 @@ namespace quillery {
 
 namespace {
 
-const Account* find_account(const MailApp& app, const std::optional<std::string>& id) {
+const Account* find_account(const Shell& shell, const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    for (const Account& account : app.accounts)
+    for (const Account& account : shell.snapshot().accounts)
         if (account.id == *id) return &account;
     return nullptr;
 }
@@ -45,9 +45,8 @@ std::string favicon_domain_hint(const std::string& email) {
     return at == std::string::npos ? email : email.substr(at + 1);
 }
 
-qui::AnyElement icon_site_block(const std::shared_ptr<MailApp>& app, const Account& account, qui::Window& window) {
+qui::AnyElement icon_site_block(const AccountForm& form, const Account& account, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
     const QString reload = t("Ricarica icona");
     qui::Div frame = caret_at_end_on_press(text_field(window, form.edit_icon_domain_input).id("edit-icon-domain"),
                                            form.edit_icon_domain_input, "edit-icon-domain-input")
@@ -85,10 +84,9 @@ const char* kind_label_source(SignatureKind kind) {
     return nullptr;
 }
 
-qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& account, qui::Window& window) {
+qui::AnyElement edit_sheet(Shell& shell, AccountForm& form, const Account& account, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<AccountForm> ref = view_ref(shell, form);
     const std::string id = account.id;
     qui::Div column =
         qui::div()
@@ -104,8 +102,8 @@ qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& a
             .child(account_field(window, "edit-display-name", t("Nome nell'app"), std::nullopt,
                                  form.edit_display_name_input))
             .child(account_field(window, "edit-sender-name", t("Nome mittente"), std::nullopt, form.edit_sender_name_input))
-            .child(icon_site_block(app, account, window))
-            .child(color_swatch_row(app, t("Colore"), 1, new_account_palette, form.edit_color))
+            .child(icon_site_block(form, account, window))
+            .child(color_swatch_row(shell, form, t("Colore"), 1, new_account_palette, form.edit_color))
             .child(qui::div().flex().flex_row().items_center().gap(12)
                        .child(qui::div().flex().flex_col().flex_1().min_w(0).gap(2)
                                   .child(qui::text(t("Firma")).font_weight(480).text_color(theme.text))
@@ -113,15 +111,15 @@ qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& a
                                              .text_size(13)
                                              .text_color(theme.text_secondary)))
                        .child(sheet_button(window, "edit-signature", t("Modifica firma…"), ButtonVariant::Secondary,
-                                           false, [weak, id](const qui::ClickEvent&, qui::Window&) {
-                                               auto self = weak.lock();
-                                               if (!self) return;
-                                               self->open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, id));
-                                               self->account_form.signature_return_account = id;
+                                           false, [ref, id](const qui::ClickEvent&, qui::Window&) {
+                                               ref([&](Shell& self, AccountForm& f) {
+                                                   self.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, id));
+                                                   f.signature_return_account = id;
+                                               });
                                            })))
             .child(account_field(window, "edit-password", t("Nuova password"), t("Lascia vuoto per non cambiarla."),
                                  form.edit_password_input));
-    if (app->is_demo)
+    if (shell.demo_mode())
         std::move(column).child(qui::text(t("Nella demo le password non vengono salvate. Le altre modifiche restano "
                                             "solo in questa sessione."))
                                     .text_size(13)
@@ -132,12 +130,12 @@ qui::AnyElement edit_sheet(const std::shared_ptr<MailApp>& app, const Account& a
     std::move(column).child(
         qui::div().flex().flex_row().justify_end().gap(8)
             .child(sheet_button(window, "edit-cancel", t("Annulla"), ButtonVariant::Secondary, false,
-                                [weak](const qui::ClickEvent&, qui::Window&) {
+                                [weak = shell.weak_shell()](const qui::ClickEvent&, qui::Window&) {
                                     if (auto self = weak.lock()) self->close_sheet();
                                 }))
             .child(sheet_button(window, "edit-save", t("Salva"), ButtonVariant::Primary, form.account_saving,
-                                [weak, id](const qui::ClickEvent&, qui::Window&) {
-                                    if (auto self = weak.lock()) save_account_edit(*self, id);
+                                [ref, id](const qui::ClickEvent&, qui::Window&) {
+                                    ref([&](Shell& self, AccountForm& f) { save_account_edit(f, self, id); });
                                 })));
     return qui::into_element(std::move(column));
 }
@@ -156,21 +154,21 @@ qui::AnyElement render_missing_account() {
         empty_state("tray", t("Nessuna casella"), QString())));
 }
 
-AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window,
+AccountSheet render_edit_account_sheet(Shell& shell, AccountForm& form, qui::Window& window,
                                        const SignatureSheetBody& signature_sheet) {
     AccountSheet sheet{nullptr, 420};
-    const SheetKind& kind = *app->sheet;
+    const SheetKind& kind = *shell.shown_sheet();
     if (kind.kind == SheetKind::Kind::AddAccount) {
-        sheet = {render_add_account_sheet(app, account_sheet_max_height(window), window), 600};
-    } else if (const Account* account = find_account(*app, kind.id)) {
+        sheet = {render_add_account_sheet(shell, form, account_sheet_max_height(window), window), 600};
+    } else if (const Account* account = find_account(shell, kind.id)) {
         if (kind.kind == SheetKind::Kind::EditAccount)
-            sheet = {edit_sheet(app, *account, window), 480};
+            sheet = {edit_sheet(shell, form, *account, window), 480};
         else
             sheet = {signature_sheet(*account, account_sheet_max_height(window)), 980};
     } else {
         sheet.body = render_missing_account();
     }
-    std::weak_ptr<MailApp> weak = app;
+    const ViewRef<AccountForm> ref = view_ref(shell, form);
     sheet.body = qui::into_element(
         qui::div()
             .key_context("Sheet")
@@ -178,12 +176,12 @@ AccountSheet render_edit_account_sheet(const std::shared_ptr<MailApp>& app, qui:
             .flex_col()
             .w_full()
             .on_action(std::string(actions::NextField),
-                       [weak](const qui::Action&, qui::Window& w) {
-                           if (auto self = weak.lock()) focus_next_form_field(*self, 1, w);
+                       [ref](const qui::Action&, qui::Window& w) {
+                           ref([&](Shell& self, AccountForm& f) { focus_next_form_field(f, self, 1, w); });
                        })
             .on_action(std::string(actions::PreviousField),
-                       [weak](const qui::Action&, qui::Window& w) {
-                           if (auto self = weak.lock()) focus_next_form_field(*self, -1, w);
+                       [ref](const qui::Action&, qui::Window& w) {
+                           ref([&](Shell& self, AccountForm& f) { focus_next_form_field(f, self, -1, w); });
                        })
             .child(std::move(sheet.body)));
     return sheet;

@@ -4,7 +4,6 @@
 
 #include "accounts/account_form.h"
 #include "accounts/provider_table.h"
-#include "app/mail_app.h"
 #include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
@@ -12,6 +11,7 @@
 #include "i18n/translator.h"
 #include "models/address.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 #include "smtp/message_builder.h"
 #include "validate/server_address.h"
 
@@ -156,12 +156,13 @@ std::vector<MailProvider> filtered_providers(const AccountForm& form) {
     return found;
 }
 
-bool focus_provider_search(MailApp& app, qui::Window& window) {
-    if (!app.sheet || app.sheet->kind != SheetKind::Kind::AddAccount || app.account_form.chosen_provider) return false;
-    const TextInputHandle& input = app.account_form.provider_search_input;
+bool focus_provider_search(AccountForm& form, Shell& shell, qui::Window& window) {
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    if (!sheet || sheet->kind != SheetKind::Kind::AddAccount || form.chosen_provider) return false;
+    const TextInputHandle& input = form.provider_search_input;
     window.focus(input->focus_handle);
     input->select_range(0, input->text().size());
-    app.notify();
+    shell.redraw();
     return true;
 }
 

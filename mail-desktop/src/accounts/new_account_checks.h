@@ -19,7 +19,7 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 struct AccountForm;
 
 // The add form's texts as typed (untrimmed).
@@ -59,6 +59,6 @@ bool provider_matches_search(std::string_view query, MailProvider provider);
 // The matching providers in list order, those whose name holds the query first.
 std::vector<MailProvider> filtered_providers(const AccountForm& form);
 // Focuses and selects the provider search while the provider list is shown.
-bool focus_provider_search(MailApp& app, qui::Window& window);
+bool focus_provider_search(AccountForm& form, Shell& shell, qui::Window& window);
 
 }  // namespace quillery

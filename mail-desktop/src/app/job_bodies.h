@@ -5,12 +5,9 @@
 
 #include "models/message.h"
 #include "models/task.h"
-#include "style_page/style_state.h"
 #include "engine/mail_transport.h"
-#include "models/style_profile.h"
 #include "store/mail_archive.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -46,16 +43,6 @@ Result<void> remove_account_job(const MailArchive& store, MailTransport& transpo
 
 // Labels unlabelled mail since the moment, learning from at most 2000 examples.
 Result<std::uint64_t> auto_label_job(const MailArchive& store, UtcTime since);
-
-// Fetches the bodies of sent mail not fetched yet (at most `limit` per sent folder).
-// Succeeds when one fetch succeeded or there was nothing to fetch.
-Result<void> fetch_sent_bodies(const MailArchive& store, MailTransport& transport, std::uint64_t limit,
-                               StyleProgress& progress);
-
-// Builds and stores the writing-style profile; none when no sent mail could be analysed.
-Result<std::optional<WritingStyleProfile>> style_analysis_job(const MailArchive& store, MailTransport& transport,
-                                                              bool fetch_first, StyleProgress& progress,
-                                                              const std::map<std::string, std::string>& signatures);
 
 struct SyncJobResult {
     SyncSummary summary;

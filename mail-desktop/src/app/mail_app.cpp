@@ -139,7 +139,7 @@ std::shared_ptr<MailApp> new_mail_app(MailArchive store, MailAppOptions options)
     MailApp& a = *app;
     std::weak_ptr<MailApp> weak = app;
     // 6. The form inputs, in their order, once the view can hand out weak handles to itself.
-    build_account_form(a);
+    build_account_form(a.account_form, a);
     auto on_search = [weak](const InputEvent& event) {
         auto self = weak.lock();
         if (!self) return;

@@ -50,6 +50,8 @@
 
 namespace quillery {
 
+class MailApp;
+
 // A job of the queue: started later with the same arguments it was asked with.
 struct QueuedJob {
     std::string status;

@@ -252,7 +252,7 @@ std::shared_ptr<MailApp> open_main_window(StartupOptions options) {
     window.focus(app->focus);
     if (options.task_title) open_demo_task(*app, *options.task_title);
     if (options.start_sheet) app->open_sheet(*options.start_sheet);
-    if (options.signature_view) apply_demo_signature_view(*app, *options.signature_view);
+    if (options.signature_view) apply_demo_signature_view(app->account_form, *app, *options.signature_view);
     sender_icons::init_favicons(options.paths.data_dir, options.is_demo, options.preferences.remote_images_enabled);
     install_remote_image_loader();
     app->access.tray = open_desktop_tray(app);

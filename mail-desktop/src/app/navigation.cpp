@@ -33,7 +33,7 @@ void MailApp::open_sheet(SheetKind kind) {
     switch (kind.kind) {
         case SheetKind::Kind::AddAccount:
         case SheetKind::Kind::EditAccount:
-        case SheetKind::Kind::Signature: quillery::prepare_account_sheet(*this, kind); break;
+        case SheetKind::Kind::Signature: quillery::prepare_account_sheet(account_form, *this, kind); break;
         case SheetKind::Kind::TaskDetail:
         case SheetKind::Kind::NewTask: prepare_task_sheet(*this, task_editor, kind); break;
         case SheetKind::Kind::Label: prepare_label_sheet(label_editor, *this, kind.id); break;

@@ -214,7 +214,8 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty())
         return page(render_agents_page(*app, app->agents, app->settings.ai_clients,
                                        [&] { check_ai_clients(app->settings.ai_clients, *app); }, window));
-    if (app->section.kind == Section::Kind::Style && app->search_text().empty()) return page(render_style_page(app, window));
+    if (app->section.kind == Section::Kind::Style && app->search_text().empty())
+        return page(render_style_page(*app, app->style_view, window));
     return placeholder_page(*app, app->section, app->search_text());
 }
 
@@ -225,8 +226,9 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
     qui::AnyElement content;
     if (is_account_sheet(sheet)) {
         AccountSheet account_sheet =
-            render_edit_account_sheet(app, window, [&app, &window](const Account& account, double height) {
-                return render_signature_sheet(app, account, height, window);
+            render_edit_account_sheet(*app, app->account_form, window, [&app, &window](const Account& account,
+                                                                                      double height) {
+                return render_signature_sheet(*app, app->account_form, account, height, window);
             });
         content = std::move(account_sheet.body);
         width = account_sheet.width;

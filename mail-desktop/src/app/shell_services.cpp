@@ -48,6 +48,6 @@ std::string MailApp::update_action_label() const { return quillery::update_actio
 
 void MailApp::install_update() { quillery::install_update(*this); }
 
-bool MailApp::focus_sheet_search(qui::Window& target) { return focus_provider_search(*this, target); }
+bool MailApp::focus_sheet_search(qui::Window& target) { return focus_provider_search(account_form, *this, target); }
 
 }  // namespace quillery

@@ -47,8 +47,9 @@ SettingsBlocks page_blocks(const SettingsContext& context, const std::shared_ptr
         case SettingsPage::Labels: return render_labels_settings(context, app);
         case SettingsPage::Updates: return render_updates_settings(context);
         case SettingsPage::Support: return render_support_settings(context);
-        case SettingsPage::Accounts: return one_block(render_accounts_settings(app, context.window));
-        case SettingsPage::Signatures: return one_block(render_signatures_settings(app, context.window));
+        case SettingsPage::Accounts: return one_block(render_accounts_settings(*app, context.window));
+        case SettingsPage::Signatures:
+            return one_block(render_signatures_settings(*app, app->account_form, context.window));
         case SettingsPage::Ai: return render_ai_settings(context, app);
         case SettingsPage::Assistants: return render_assistants_settings(context, app);
     }
@@ -56,7 +57,7 @@ SettingsBlocks page_blocks(const SettingsContext& context, const std::shared_ptr
 }
 
 qui::AnyElement header_action(const SettingsContext& context, const std::shared_ptr<MailApp>& app, SettingsPage page) {
-    if (page == SettingsPage::Accounts) return render_add_account_button(app, context.window);
+    if (page == SettingsPage::Accounts) return render_add_account_button(*app, context.window);
     if (page == SettingsPage::Labels) return new_label_button(context, app);
     return nullptr;
 }

@@ -1,13 +1,13 @@
 #include "signatures/signature_editor.h"
 
 #include "accounts/account_signature.h"
-#include "app/mail_app.h"
 #include "core/utf8.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "private_file/capped_read.h"
 #include "qui/clipboard.h"
 #include "qui/window.h"
+#include "shell/shell.h"
 
 #include <QFileDialog>
 #include <QObject>
@@ -16,8 +16,9 @@ namespace quillery {
 
 namespace {
 
-bool signature_sheet_open(const MailApp& app, const std::string& account_id) {
-    return app.sheet && app.sheet->kind == SheetKind::Kind::Signature && app.sheet->id == account_id;
+bool signature_sheet_open(const Shell& shell, const std::string& account_id) {
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    return sheet && sheet->kind == SheetKind::Kind::Signature && sheet->id == account_id;
 }
 
 // The platform's open-file prompt (one file, no filter), answered later on the UI thread.
@@ -37,52 +38,55 @@ void ask_for_file(std::function<void(std::optional<std::filesystem::path>)> answ
 
 }  // namespace
 
-void set_signature_kind(MailApp& app, SignatureKind kind) {
-    app.account_form.signature_draft.kind = kind;
-    app.notify();
+void set_signature_kind(AccountForm& form, Shell& shell, SignatureKind kind) {
+    form.signature_draft.kind = kind;
+    shell.redraw();
 }
 
-void set_sheet_in_replies(MailApp& app, bool on) {
-    AccountSignature& draft = app.account_form.signature_draft;
+void set_sheet_in_replies(AccountForm& form, Shell& shell, bool on) {
+    AccountSignature& draft = form.signature_draft;
     if (draft.kind != SignatureKind::none) draft.includeInReplies = on;
-    app.notify();
+    shell.redraw();
 }
 
-void toggle_signature_details(MailApp& app) {
-    app.account_form.signature_details_open = !app.account_form.signature_details_open;
-    app.notify();
+void toggle_signature_details(AccountForm& form, Shell& shell) {
+    form.signature_details_open = !form.signature_details_open;
+    shell.redraw();
 }
 
-void convert_builder_to_html(MailApp& app) {
-    AccountForm& form = app.account_form;
+void convert_builder_to_html(AccountForm& form, Shell& shell) {
     set_form_input_text(form.signature_html_input, signature_builder_html(signature_from_form(form).fields));
     form.signature_draft.kind = SignatureKind::html;
-    app.notify();
+    shell.redraw();
 }
 
-void paste_signature_html(MailApp& app, qui::Window& window) {
+void paste_signature_html(AccountForm& form, Shell& shell, qui::Window& window) {
     const std::optional<qui::ClipboardItem> item = qui::read_clipboard();
     if (!item || item->text.isEmpty()) return;
-    set_form_input_text(app.account_form.signature_html_input, item->text.toStdString());
-    window.focus(app.account_form.signature_html_input->focus_handle);
-    app.notify();
+    set_form_input_text(form.signature_html_input, item->text.toStdString());
+    window.focus(form.signature_html_input->focus_handle);
+    shell.redraw();
 }
 
-void import_signature_file(MailApp& app) {
-    if (!app.sheet || app.sheet->kind != SheetKind::Kind::Signature || !app.sheet->id) return;
-    const std::string account_id = *app.sheet->id;
-    const std::string html = app.account_form.signature_html_input->text();
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    auto answer = [weak, account_id, html](std::optional<std::filesystem::path> path) {
-        auto self = weak.lock();
-        if (!self || !path || path->empty()) return;
-        self->spawn_work<Result<std::string>>([path = *path] { return read_signature_file(path); },
-                                              [account_id, html](MailApp& target, Result<std::string> result) {
-                                                  apply_imported_signature(target, std::move(result), account_id, html);
-                                              });
+void import_signature_file(AccountForm& form, Shell& shell) {
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    if (!sheet || sheet->kind != SheetKind::Kind::Signature || !sheet->id) return;
+    const std::string account_id = *sheet->id;
+    const std::string html = form.signature_html_input->text();
+    auto answer = [ref = view_ref(shell, form), account_id, html](std::optional<std::filesystem::path> path) {
+        if (!path || path->empty()) return;
+        ref([&](Shell& self, AccountForm&) {
+            self.spawn_work<Result<std::string>>([path = *path] { return read_signature_file(path); },
+                                                 [ref, account_id, html](Shell&, Result<std::string> result) {
+                                                     ref([&](Shell& target, AccountForm& f) {
+                                                         apply_imported_signature(f, target, std::move(result),
+                                                                                  account_id, html);
+                                                     });
+                                                 });
+        });
     };
-    if (app.hooks.choose_file)
-        app.hooks.choose_file(std::move(answer));
+    if (shell.desktop_hooks().choose_file)
+        shell.desktop_hooks().choose_file(std::move(answer));
     else
         ask_for_file(std::move(answer));
 }
@@ -97,21 +101,19 @@ Result<std::string> read_signature_file(const std::filesystem::path& path) {
     return std::move(*bytes);
 }
 
-void apply_imported_signature(MailApp& app, Result<std::string> result, const std::string& account_id,
-                              const std::string& html_at_click) {
-    AccountForm& form = app.account_form;
-    if (!signature_sheet_open(app, account_id) || form.signature_html_input->text() != html_at_click) return;
+void apply_imported_signature(AccountForm& form, Shell& shell, Result<std::string> result,
+                              const std::string& account_id, const std::string& html_at_click) {
+    if (!signature_sheet_open(shell, account_id) || form.signature_html_input->text() != html_at_click) return;
     if (!result) {
         form.signature_error = tr_args("Impossibile leggere il file: %@", {tr_error(result.error())});
     } else {
         set_form_input_text(form.signature_html_input, utf8_well_formed(*result));
         form.signature_draft.kind = SignatureKind::html;
     }
-    app.notify();
+    shell.redraw();
 }
 
-void apply_demo_signature_view(MailApp& app, std::string_view word) {
-    AccountForm& form = app.account_form;
+void apply_demo_signature_view(AccountForm& form, Shell& shell, std::string_view word) {
     SignatureKind kind = SignatureKind::builder;
     if (word == "none") kind = SignatureKind::none;
     if (word == "text") kind = SignatureKind::text;
@@ -122,7 +124,7 @@ void apply_demo_signature_view(MailApp& app, std::string_view word) {
     }
     if (word == "details") form.signature_details_open = true;
     form.signature_draft.kind = kind;
-    app.notify();
+    shell.redraw();
 }
 
 }  // namespace quillery

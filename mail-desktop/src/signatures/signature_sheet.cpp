@@ -5,7 +5,6 @@
 #include "accounts/account_signature.h"
 #include "accounts/account_widgets.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
@@ -13,6 +12,7 @@
 #include "signatures/signature_editor.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
+#include "shell/shell.h"
 #include "ui/button.h"
 #include "input/form_field.h"
 #include "ui/icons.h"
@@ -27,7 +27,7 @@ namespace quillery {
 
 namespace {
 
-using Weak = std::weak_ptr<MailApp>;
+using Ref = ViewRef<AccountForm>;
 
 qui::AnyElement caption(const char* source) {
     return qui::into_element(qui::text(t(source)).font_weight(480).text_color(current_theme().text));
@@ -86,19 +86,18 @@ qui::Div kind_text(const AccountForm& form, qui::Window& window) {
         .child(signature_editor_box("signature-text", form.signature_text_input, false, window));
 }
 
-qui::Div kind_html(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const AccountForm& form = app->account_form;
-    Weak weak = app;
+qui::Div kind_html(Shell& shell, AccountForm& form, qui::Window& window) {
+    const Ref ref = view_ref(shell, form);
     return qui::div().flex().flex_col().gap(12).flex_1().min_h(0)
         .child(qui::div().flex().flex_row().items_center().gap(8)
                    .child(qui::div().flex_1().min_w(0).child(caption("Codice HTML")))
                    .child(button(window, "signature-import", t("Importa file…"), ButtonVariant::Secondary,
-                                 ButtonSize::Small, false, [weak](const qui::ClickEvent&, qui::Window&) {
-                                     if (auto self = weak.lock()) import_signature_file(*self);
+                                 ButtonSize::Small, false, [ref](const qui::ClickEvent&, qui::Window&) {
+                                     ref([](Shell& self, AccountForm& f) { import_signature_file(f, self); });
                                  }))
                    .child(button(window, "signature-paste", t("Incolla"), ButtonVariant::Secondary, ButtonSize::Small,
-                                 false, [weak](const qui::ClickEvent&, qui::Window& w) {
-                                     if (auto self = weak.lock()) paste_signature_html(*self, w);
+                                 false, [ref](const qui::ClickEvent&, qui::Window& w) {
+                                     ref([&](Shell& self, AccountForm& f) { paste_signature_html(f, self, w); });
                                  })))
         .child(signature_editor_box("signature-html", form.signature_html_input, true, window))
         .child(qui::text(t("Le immagini devono essere ospitate online (URL https): le immagini incorporate vengono "
@@ -107,10 +106,9 @@ qui::Div kind_html(const std::shared_ptr<MailApp>& app, qui::Window& window) {
                    .text_color(current_theme().text_secondary));
 }
 
-qui::Div kind_builder(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::Div kind_builder(Shell& shell, AccountForm& form, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
-    Weak weak = app;
+    const Ref ref = view_ref(shell, form);
     auto field = [&](const char* label, const TextInputHandle& input) {
         return qui::into_element(form_field(window, t(label), std::nullopt, input).flex_shrink_0());
     };
@@ -126,8 +124,8 @@ qui::Div kind_builder(const std::shared_ptr<MailApp>& app, qui::Window& window) 
                         .font_weight(480)
                         .text_color(theme.text_secondary)
                         .hover([colour = theme.text](qui::StyleSetter& s) { s.text_color(colour); })
-                        .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                            if (auto self = weak.lock()) toggle_signature_details(*self);
+                        .on_click([ref](const qui::ClickEvent&, qui::Window&) {
+                            ref([](Shell& self, AccountForm& f) { toggle_signature_details(f, self); });
                         })
                         .child(icon(form.signature_details_open ? "chevron.down" : "chevron.right", 11))
                         .child(qui::text(t("Altri dettagli")));
@@ -163,34 +161,33 @@ qui::Div kind_builder(const std::shared_ptr<MailApp>& app, qui::Window& window) 
                                   t("Immagine online (https). Lascia vuoto per una firma senza logo."),
                                   form.signature_logo_input)
                            .flex_shrink_0())
-                .child(color_swatch_row(app, t("Colore accento"), 2, kSignatureAccentPalette,
+                .child(color_swatch_row(shell, form, t("Colore accento"), 2, kSignatureAccentPalette,
                                         form.signature_draft.fields.accentHex)
                            .flex_shrink_0())
                 .child(qui::div().flex().flex_col().flex_shrink_0().gap(6).child(caption("Nota legale (facoltativa)")).child(std::move(note))));
     }
     return std::move(column).child(qui::div().pt(4).flex_shrink_0().flex().flex_row().child(
         button(window, "signature-to-html", t("Converti in HTML per modificarla a mano"), ButtonVariant::Ghost,
-               ButtonSize::Small, false, [weak](const qui::ClickEvent&, qui::Window&) {
-                   if (auto self = weak.lock()) convert_builder_to_html(*self);
+               ButtonSize::Small, false, [ref](const qui::ClickEvent&, qui::Window&) {
+                   ref([](Shell& self, AccountForm& f) { convert_builder_to_html(f, self); });
                })));
 }
 
-qui::AnyElement editor_column(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const SignatureKind kind = app->account_form.signature_draft.kind;
+qui::AnyElement editor_column(Shell& shell, AccountForm& form, qui::Window& window) {
+    const SignatureKind kind = form.signature_draft.kind;
     if (kind == SignatureKind::text || kind == SignatureKind::html) {
-        qui::Div content = kind == SignatureKind::text ? kind_text(app->account_form, window) : kind_html(app, window);
+        qui::Div content = kind == SignatureKind::text ? kind_text(form, window) : kind_html(shell, form, window);
         return qui::into_element(
             qui::div().w(440).h_full().flex_shrink_0().flex().flex_col().p(24).child(std::move(content)));
     }
     qui::AnyElement content =
-        kind == SignatureKind::none ? kind_none() : qui::into_element(kind_builder(app, window));
+        kind == SignatureKind::none ? kind_none() : qui::into_element(kind_builder(shell, form, window));
     return qui::into_element(qui::div().id("signature-editor").w(440).h_full().flex_shrink_0().flex().flex_col().overflow_y_scroll().child(
         qui::div().flex().flex_col().flex_shrink_0().w_full().p(24).child(std::move(content))));
 }
 
-qui::AnyElement preview_panel(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement preview_panel(AccountForm& form, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
     qui::Div sample = qui::div().flex().flex_col();
     const QStringList lines =
         q(tr("Buongiorno,\nLe invio in allegato quanto richiesto.\n\nCordiali saluti")).split(QLatin1Char('\n'));
@@ -230,10 +227,9 @@ qui::AnyElement preview_panel(const std::shared_ptr<MailApp>& app, qui::Window& 
                                             .child(std::move(card))));
 }
 
-qui::AnyElement footer(const std::shared_ptr<MailApp>& app, const Account& account, qui::Window& window) {
+qui::AnyElement footer(Shell& shell, AccountForm& form, const Account& account, qui::Window& window) {
     const Theme& theme = current_theme();
-    AccountForm& form = app->account_form;
-    Weak weak = app;
+    const Ref ref = view_ref(shell, form);
     const AccountSignature& draft = form.signature_draft;
     qui::Div replies = qui::div()
                            .flex()
@@ -242,8 +238,8 @@ qui::AnyElement footer(const std::shared_ptr<MailApp>& app, const Account& accou
                            .gap(8)
                            .flex_shrink_0()
                            .child(qui::text(t("Aggiungi anche a risposte e inoltri")).text_color(theme.text))
-                           .child(toggle_switch("signature-replies", draft.includeInReplies, [weak](bool on, qui::Window&) {
-                               if (auto self = weak.lock()) set_sheet_in_replies(*self, on);
+                           .child(toggle_switch("signature-replies", draft.includeInReplies, [ref](bool on, qui::Window&) {
+                               ref([&](Shell& self, AccountForm& f) { set_sheet_in_replies(f, self, on); });
                            }).accessible_name(t("Aggiungi anche a risposte e inoltri")));
     if (draft.kind == SignatureKind::none) std::move(replies).opacity(0.48);
     qui::Div message = qui::div().flex_1().min_w(0);
@@ -256,21 +252,21 @@ qui::AnyElement footer(const std::shared_ptr<MailApp>& app, const Account& accou
             .child(std::move(replies))
             .child(std::move(message))
             .child(button(window, "signature-cancel", t("Annulla"), ButtonVariant::Secondary, ButtonSize::Medium, false,
-                          [weak](const qui::ClickEvent&, qui::Window&) {
-                              if (auto self = weak.lock()) finish_account_edit(*self);
+                          [ref](const qui::ClickEvent&, qui::Window&) {
+                              ref([](Shell& self, AccountForm& f) { finish_account_edit(f, self); });
                           }))
             .child(button(window, "signature-save", t("Salva firma"), ButtonVariant::Primary, ButtonSize::Medium,
-                          form.account_saving, [weak, id](const qui::ClickEvent&, qui::Window&) {
-                              if (auto self = weak.lock()) save_signature(*self, id);
+                          form.account_saving, [ref, id](const qui::ClickEvent&, qui::Window&) {
+                              ref([&](Shell& self, AccountForm& f) { save_signature(f, self, id); });
                           })));
 }
 
 }  // namespace
 
-qui::AnyElement render_signature_sheet(const std::shared_ptr<MailApp>& app, const Account& account, double height,
+qui::AnyElement render_signature_sheet(Shell& shell, AccountForm& form, const Account& account, double height,
                                        qui::Window& window) {
     const Theme& theme = current_theme();
-    Weak weak = app;
+    const Ref ref = view_ref(shell, form);
     const std::vector<std::pair<SignatureKind, QString>> options{{SignatureKind::none, t("Nessuna")},
                                                                   {SignatureKind::text, t("Testo")},
                                                                   {SignatureKind::html, QStringLiteral("HTML")},
@@ -281,9 +277,11 @@ qui::AnyElement render_signature_sheet(const std::shared_ptr<MailApp>& app, cons
             .child(qui::div().flex().flex_col().gap(2).flex_1().min_w(0)
                        .child(sheet_title(t("Firma")))
                        .child(qui::text(q(account.email)).text_size(13).text_color(theme.text_secondary).truncate()))
-            .child(segmented_control<SignatureKind>("signature-kind", app->account_form.signature_draft.kind, options,
-                                                    [weak](const SignatureKind& kind, qui::Window&) {
-                                                        if (auto self = weak.lock()) set_signature_kind(*self, kind);
+            .child(segmented_control<SignatureKind>("signature-kind", form.signature_draft.kind, options,
+                                                    [ref](const SignatureKind& kind, qui::Window&) {
+                                                        ref([&](Shell& self, AccountForm& f) {
+                                                            set_signature_kind(f, self, kind);
+                                                        });
                                                     }));
     return qui::into_element(qui::div()
                                  .id("signature-sheet")
@@ -294,11 +292,11 @@ qui::AnyElement render_signature_sheet(const std::shared_ptr<MailApp>& app, cons
                                  .child(std::move(header))
                                  .child(divider())
                                  .child(qui::div().flex().flex_row().flex_1().min_h(0)
-                                            .child(editor_column(app, window))
+                                            .child(editor_column(shell, form, window))
                                             .child(vertical_divider())
-                                            .child(preview_panel(app, window)))
+                                            .child(preview_panel(form, window)))
                                  .child(divider())
-                                 .child(footer(app, account, window)));
+                                 .child(footer(shell, form, account, window)));
 }
 
 }  // namespace quillery

@@ -9,13 +9,14 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct AccountForm;
 
 inline constexpr std::array<const char*, 6> kSignatureAccentPalette{"#34A181", "#18181B", "#2453D6",
                                                                     "#6E62F5", "#F2994A", "#E5484D"};
 
 // Exactly `height` px high.
-qui::AnyElement render_signature_sheet(const std::shared_ptr<MailApp>& app, const Account& account, double height,
+qui::AnyElement render_signature_sheet(Shell& shell, AccountForm& form, const Account& account, double height,
                                        qui::Window& window);
 
 }  // namespace quillery

@@ -6,13 +6,13 @@
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
 #include "signatures/signature_editor.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
+#include "shell/shell.h"
 #include "ui/badge.h"
 #include "ui/button.h"
 #include "ui/page_blocks.h"
@@ -24,14 +24,14 @@ namespace quillery {
 
 namespace {
 
-qui::AnyElement preview(const std::shared_ptr<MailApp>& app, const Account& account,
-                        const std::optional<std::string>& html, qui::Window& window) {
+qui::AnyElement preview(AccountForm& form, const Account& account, const std::optional<std::string>& html,
+                        qui::Window& window) {
     const Theme& theme = current_theme();
     if (!html)
         return qui::into_element(qui::div().p(16).child(
             qui::text(t("Nessuna firma: i messaggi da questa casella partono senza.")).text_size(13).text_color(
                 theme.text_muted)));
-    SignatureDocumentSlot& slot = app->account_form.signature_previews[account.id];
+    SignatureDocumentSlot& slot = form.signature_previews[account.id];
     const SharedMailDocument document = cached_signature_document(slot, *html);
     return qui::into_element(qui::div().w_full().p(12).child(
         qui::div()
@@ -45,11 +45,11 @@ qui::AnyElement preview(const std::shared_ptr<MailApp>& app, const Account& acco
                 render_signature_preview(document, window)))));
 }
 
-qui::AnyElement signature_card(const std::shared_ptr<MailApp>& app, const Account& account, qui::Window& window) {
+qui::AnyElement signature_card(Shell& shell, AccountForm& form, const Account& account, qui::Window& window) {
     const Theme& theme = current_theme();
     const AccountSignature signature = account_signature(account);
     const bool none = signature.kind == SignatureKind::none;
-    std::weak_ptr<MailApp> weak = app;
+    std::weak_ptr<Shell> weak = shell.weak_shell();
     const std::string id = account.id;
     const QString edit = none ? t("Crea firma") : t("Modifica");
     qui::Div header =
@@ -71,7 +71,7 @@ qui::AnyElement signature_card(const std::shared_ptr<MailApp>& app, const Accoun
     qui::Div card_column = card(0, 16).id("signature-card-" + id).flex().flex_col().overflow_hidden()
                                .child(std::move(header))
                                .child(divider())
-                               .child(preview(app, account, signature_html(signature), window));
+                               .child(preview(form, account, signature_html(signature), window));
     if (!none)
         std::move(card_column).child(divider()).child(
             qui::div().flex().flex_row().items_center().gap(12).px(16).py(12).min_h(56)
@@ -96,17 +96,17 @@ std::vector<qui::AnyElement> one_element(qui::AnyElement element) {
 
 }  // namespace
 
-qui::AnyElement render_signatures_settings(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    if (app->accounts.empty())
+qui::AnyElement render_signatures_settings(Shell& shell, AccountForm& form, qui::Window& window) {
+    if (shell.snapshot().accounts.empty())
         return qui::into_element(card(0, 16).h(240).flex().flex_col().justify_center().child(
             empty_state("signature", t("Nessuna casella"), t("Aggiungi una casella per impostarne la firma."),
-                        one_element(add_account_button(app, "signatures-empty-add", window)))));
-    const std::vector<Account> accounts = app->accounts;
+                        one_element(add_account_button(shell, "signatures-empty-add", window)))));
+    const std::vector<Account> accounts = shell.snapshot().accounts;
     std::unordered_set<std::string> ids;
     for (const Account& account : accounts) ids.insert(account.id);
-    std::erase_if(app->account_form.signature_previews, [&](const auto& entry) { return !ids.contains(entry.first); });
+    std::erase_if(form.signature_previews, [&](const auto& entry) { return !ids.contains(entry.first); });
     qui::Div column = qui::div().id("signatures-settings").flex().flex_col().gap(32);
-    for (const Account& account : accounts) std::move(column).child(signature_card(app, account, window));
+    for (const Account& account : accounts) std::move(column).child(signature_card(shell, form, account, window));
     return qui::into_element(std::move(column));
 }
 

@@ -8,9 +8,10 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct AccountForm;
 
 // The Signatures page body.
-qui::AnyElement render_signatures_settings(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_signatures_settings(Shell& shell, AccountForm& form, qui::Window& window);
 
 }  // namespace quillery

@@ -3,6 +3,7 @@
 // the page's state every 150 ms until the job has ended.
 #pragma once
 
+#include "shell/shell.h"
 #include "style_page/style_state.h"
 
 #include <chrono>
@@ -10,14 +11,12 @@
 
 namespace quillery {
 
-class MailApp;
-
 inline constexpr std::chrono::milliseconds kStyleProgressPoll{150};
 
 // Does nothing while an analysis runs.
-void start_style_analysis(MailApp& app);
+void start_style_analysis(StyleViewState& style, Shell& shell);
 
-// Polls until the analysis ends, a newer one starts or MailApp is gone.
-void poll_style_analysis_progress(std::weak_ptr<MailApp> app, std::shared_ptr<StyleProgress> progress);
+// Polls until the analysis ends, a newer one starts or the shell is gone.
+void poll_style_analysis_progress(ViewRef<StyleViewState> style, std::shared_ptr<StyleProgress> progress);
 
 }  // namespace quillery

@@ -1,11 +1,11 @@
 #include "style_page/style_page.h"
 
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "style_page/style_analysis_run.h"
 #include "style_page/style_contacts.h"
 #include "style_page/style_items.h"
@@ -22,15 +22,14 @@ namespace quillery {
 
 namespace {
 
-qui::AnyElement analyze_button(const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const QString label = q(tr(app->style_profile ? "Aggiorna analisi" : "Analizza le email inviate"));
-    const bool disabled = style_analysis_running(app->style_view.analysis) || app->accounts.empty();
-    std::weak_ptr<MailApp> weak = app;
+qui::AnyElement analyze_button(Shell& shell, StyleViewState& style, qui::Window& window) {
+    const QString label = q(tr(shell.snapshot().style_profile ? "Aggiorna analisi" : "Analizza le email inviate"));
+    const bool disabled = style_analysis_running(style.analysis) || shell.snapshot().accounts.empty();
     return accessible(Button("style-analyze", ButtonVariant::Primary, ButtonSize::Medium)
                           .with_label(label)
                           .set_disabled(disabled)
-                          .on_click([weak](const qui::ClickEvent&, qui::Window&) {
-                              if (auto self = weak.lock()) start_style_analysis(*self);
+                          .on_click([ref = view_ref(shell, style)](const qui::ClickEvent&, qui::Window&) {
+                              ref([](Shell& self, StyleViewState& view) { start_style_analysis(view, self); });
                           })
                           .render(window),
                       qui::AccessibleRole::Button, label);
@@ -43,9 +42,9 @@ qui::Div progress_bar(std::uint64_t done, std::uint64_t total) {
         qui::div().h_full().w(qui::pct(fraction * 100)).rounded(9999).bg(theme.accent));
 }
 
-qui::AnyElement status_line(const MailApp& app) {
+qui::AnyElement status_line(const Shell& shell, const StyleViewState& style) {
     const Theme& theme = current_theme();
-    const StyleAnalysisState& state = app.style_view.analysis;
+    const StyleAnalysisState& state = style.analysis;
     qui::Div line = qui::div().id("style-status").flex().flex_col().gap(8).text_size(13);
     if (const auto* downloading = std::get_if<style_analysis::Downloading>(&state)) {
         return qui::into_element(
@@ -66,8 +65,8 @@ qui::AnyElement status_line(const MailApp& app) {
                                                            .text_color(theme.danger)
                                                            .child(icon("exclamationmark.triangle.fill", 12, theme.danger))
                                                            .child(qui::text(q(failed->message)).flex_1().min_w(0))));
-    if (!app.style_profile) return nullptr;
-    const WritingStyleProfile& profile = *app.style_profile;
+    if (!shell.snapshot().style_profile) return nullptr;
+    const WritingStyleProfile& profile = *shell.snapshot().style_profile;
     return qui::into_element(std::move(line).child(
         qui::text(q(tr_args("Ultima analisi %@ su %lld email", {relative_time_text(profile.analyzedAt), profile.analyzedCount})))
             .text_color(theme.text_muted)));
@@ -171,8 +170,8 @@ qui::Div contact_table(const std::vector<const ContactStyle*>& contacts) {
     return table;
 }
 
-qui::Div contacts_section(const std::shared_ptr<MailApp>& app, const WritingStyleProfile& profile, qui::Window& window) {
-    const TextInputHandle& input = app->style_view.contact_search;
+qui::Div contacts_section(const StyleViewState& style, const WritingStyleProfile& profile, qui::Window& window) {
+    const TextInputHandle& input = style.contact_search;
     qui::Div search = input_box(window, input, 30).id("style-contact-search").w(220).flex_shrink_0();
     return qui::div()
         .flex()
@@ -192,23 +191,23 @@ qui::Div empty_block() {
 
 }  // namespace
 
-qui::AnyElement render_style_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_style_page(Shell& shell, StyleViewState& style, qui::Window& window) {
     PageScaffold page = page_scaffold("style-page", 900);
     qui::Div column = std::move(page.column)
                           .gap(24)
                           .child(page_header(q(tr("Stile di scrittura")),
                                              q(tr("Saluti, chiusure e registro (tu o Lei) imparati dalle email inviate. "
                                                   "L'analisi resta sul Mac.")),
-                                             analyze_button(app, window)));
-    if (qui::AnyElement status = status_line(*app)) std::move(column).child(std::move(status));
-    if (const auto& profile = app->style_profile) {
+                                             analyze_button(shell, style, window)));
+    if (qui::AnyElement status = status_line(shell, style)) std::move(column).child(std::move(status));
+    if (const auto& profile = shell.snapshot().style_profile) {
         std::move(column)
             .child(stat_tiles(*profile))
             .child(summary_section(*profile))
             .child(phrase_cards(*profile))
             .child(phrases_section(*profile))
-            .child(contacts_section(app, *profile, window));
-    } else if (std::holds_alternative<style_analysis::Idle>(app->style_view.analysis)) {
+            .child(contacts_section(style, *profile, window));
+    } else if (std::holds_alternative<style_analysis::Idle>(style.analysis)) {
         std::move(column).child(empty_block());
     }
     return qui::into_element(page_finish(std::move(page.scroll_area), std::move(column)));

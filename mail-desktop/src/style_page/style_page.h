@@ -12,8 +12,9 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct StyleViewState;
 
-qui::AnyElement render_style_page(const std::shared_ptr<MailApp>& app, qui::Window& window);
+qui::AnyElement render_style_page(Shell& shell, StyleViewState& style, qui::Window& window);
 
 }  // namespace quillery

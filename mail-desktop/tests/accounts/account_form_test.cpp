@@ -18,7 +18,7 @@ TEST(AccountForm, AddSheetResetsEverythingButAFormWhoseCheckIsRunning) {
     EXPECT_EQ(f.form_subscriptions.size(), 27u);
     w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     EXPECT_EQ(f.add_color, "#F2994A");  // two accounts: the third colour
-    choose_provider(w.app(), MailProvider::gmail);
+    choose_provider(w.form(), w.app(), MailProvider::gmail);
     w.type_into(f.email_input, "mario@gmail.com");
     w.type_into(f.password_input, "segreto");
     f.add_error = "vecchio";
@@ -34,7 +34,7 @@ TEST(AccountForm, AddSheetResetsEverythingButAFormWhoseCheckIsRunning) {
     EXPECT_EQ(f.smtp_port_input->text(), "465");
     EXPECT_EQ(w.window.window().focused(), std::optional(f.provider_search_input->focus_handle));
 
-    choose_provider(w.app(), MailProvider::icloud);
+    choose_provider(w.form(), w.app(), MailProvider::icloud);
     w.type_into(f.email_input, "in.corso@icloud.com");
     f.adding_account = true;
     w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
@@ -49,19 +49,19 @@ TEST(AccountForm, TheTypedAddressFillsUserNameAndAutomaticDisplayName) {
     w.type_into(f.email_input, "a");
     EXPECT_EQ(f.username_input->text(), "a");
     EXPECT_EQ(f.display_name_input->text(), "");  // no provider yet
-    choose_provider(w.app(), MailProvider::gmail);
+    choose_provider(w.form(), w.app(), MailProvider::gmail);
     EXPECT_EQ(f.display_name_input->text(), "Gmail · A");
     w.type_into(f.email_input, "an");
     EXPECT_EQ(f.username_input->text(), "an");
     EXPECT_EQ(f.display_name_input->text(), "Gmail · An");
-    choose_provider(w.app(), MailProvider::icloud);
+    choose_provider(w.form(), w.app(), MailProvider::icloud);
     EXPECT_EQ(f.display_name_input->text(), "iCloud Mail · An");
     EXPECT_EQ(f.smtp_port_input->text(), "587");
     w.type_into(f.display_name_input, "Lavoro");
     w.type_into(f.email_input, "anna");
     EXPECT_EQ(f.display_name_input->text(), "Lavoro");
     EXPECT_EQ(f.username_input->text(), "anna");
-    choose_provider(w.app(), MailProvider::custom);
+    choose_provider(w.form(), w.app(), MailProvider::custom);
     EXPECT_TRUE(f.server_settings_shown);
     EXPECT_EQ(f.imap_host_input->text(), "imap.mail.me.com");  // custom keeps what the servers held
     EXPECT_EQ(f.display_name_input->text(), "Lavoro");
@@ -73,21 +73,21 @@ TEST(AccountForm, TabWalksTheOpenSheetsInputsAndWraps) {
     qui::Window& window = w.window.window();
     w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     window.blur();
-    focus_next_form_field(w.app(), 1, window);  // provider list: nothing
+    focus_next_form_field(w.form(), w.app(), 1, window);  // provider list: nothing
     EXPECT_FALSE(window.focused());
-    choose_provider(w.app(), MailProvider::gmail);
+    choose_provider(w.form(), w.app(), MailProvider::gmail);
     window.blur();
-    focus_next_form_field(w.app(), -1, window);
+    focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.icon_domain_input->focus_handle));
-    focus_next_form_field(w.app(), 1, window);
+    focus_next_form_field(w.form(), w.app(), 1, window);
     EXPECT_EQ(window.focused(), std::optional(f.email_input->focus_handle));
-    toggle_server_settings(w.app());
-    focus_next_form_field(w.app(), -1, window);
+    toggle_server_settings(w.form(), w.app());
+    focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.smtp_port_input->focus_handle));
 
     w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
     EXPECT_EQ(window.focused(), std::optional(f.edit_display_name_input->focus_handle));
-    focus_next_form_field(w.app(), -1, window);
+    focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.edit_password_input->focus_handle));
 }
 
@@ -97,7 +97,7 @@ TEST(AccountForm, DemoEditSheetMakesThePasswordReadOnlyAndTabSkipsIt) {
     qui::Window& window = w.window.window();
     w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
     EXPECT_TRUE(f.edit_password_input->read_only);
-    focus_next_form_field(w.app(), -1, window);
+    focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.edit_icon_domain_input->focus_handle));
 }
 

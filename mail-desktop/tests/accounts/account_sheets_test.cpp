@@ -52,7 +52,7 @@ TEST(AddAccountSheet, ProviderListSearchAndTiles) {
     w.type_into(w.form().provider_search_input, "mail");
     w.form().provider_search_input->submit();
     EXPECT_EQ(w.form().chosen_provider, MailProvider::gmail);
-    EXPECT_FALSE(focus_provider_search(w.app(), w.window.window()));
+    EXPECT_FALSE(focus_provider_search(w.form(), w.app(), w.window.window()));
 }
 
 TEST(AddAccountSheet, ChecksThenAddsWithTheTypedPasswordAndOpensTheNewAccount) {

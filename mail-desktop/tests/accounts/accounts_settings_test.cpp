@@ -13,8 +13,14 @@
 namespace quillery::test {
 namespace {
 
+qui::AnyElement accounts_page(MailApp& app, qui::Window& window) { return render_accounts_settings(app, window); }
+
+qui::AnyElement signatures_page(MailApp& app, qui::Window& window) {
+    return render_signatures_settings(app, app.account_form, window);
+}
+
 struct PageWindow {
-    explicit PageWindow(std::function<qui::AnyElement(const std::shared_ptr<MailApp>&, qui::Window&)> page, bool dark = false)
+    explicit PageWindow(std::function<qui::AnyElement(MailApp&, qui::Window&)> page, bool dark = false)
         : shell(false, seeded_store(),
                 [dark](MailAppOptions& o) {
                     o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
@@ -22,7 +28,7 @@ struct PageWindow {
                 }),
           window(qui::testing::view_of([this, page](qui::Window& w) {
                      return qui::into_element(qui::div().size_full().p(24).bg(current_theme().background).text_color(
-                         current_theme().text).child(page(shell.app, w)));
+                         current_theme().text).child(page(*shell.app, w)));
                  }),
                  QSize(760, 900)) {
         shell.settle();
@@ -52,14 +58,14 @@ struct PageWindow {
 
 TEST(AccountsSettings, RowsShowTheSyncStateAndTheMenuOpensTheSheets) {
     for (bool dark : {false, true}) {
-        PageWindow w(render_accounts_settings, dark);
+        PageWindow w(accounts_page, dark);
         const std::string a2 = w.text_of("account-row-a2");
         EXPECT_NE(a2.find("Accesso IMAP fallito"), std::string::npos);
         EXPECT_NE(w.text_of("account-row-a1").find("In attesa della prima sincronizzazione"), std::string::npos);
         EXPECT_NE(w.text_of("accounts-settings").find("copia sul PC"), std::string::npos);
         w.keep_png(dark ? "accounts-settings-dark" : "accounts-settings-light");
     }
-    PageWindow w(render_accounts_settings);
+    PageWindow w(accounts_page);
     w.shell.app->sync_running = true;
     w.shell.app->notify();
     EXPECT_NE(w.text_of("account-row-a2").find("Sincronizzazione in corso…"), std::string::npos);
@@ -82,7 +88,7 @@ TEST(AccountsSettings, RowsShowTheSyncStateAndTheMenuOpensTheSheets) {
 }
 
 TEST(SignaturesSettings, CardsShowKindPreviewAndTheRepliesSwitch) {
-    PageWindow w(render_signatures_settings);
+    PageWindow w(signatures_page);
     MailApp& app = *w.shell.app;
     Account& first = app.accounts[0];
     first.signature = "Saluti\nMario";

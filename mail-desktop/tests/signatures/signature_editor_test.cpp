@@ -30,17 +30,17 @@ std::filesystem::path write_file(const TempFolder& folder, const std::string& na
 TEST(SignatureEditor, KindsKeepTheirTextsAndAreSavedTogether) {
     SignatureWindow w;
     AccountForm& f = w.form();
-    set_signature_kind(w.app(), SignatureKind::builder);
+    set_signature_kind(w.form(), w.app(), SignatureKind::builder);
     f.signature_role_input->set_input_text("Tecnico");
     f.signature_html_input->set_input_text("<b>vecchio</b>");
-    set_signature_kind(w.app(), SignatureKind::text);
+    set_signature_kind(w.form(), w.app(), SignatureKind::text);
     f.signature_text_input->set_input_text("  ");
-    set_signature_kind(w.app(), SignatureKind::builder);
+    set_signature_kind(w.form(), w.app(), SignatureKind::builder);
     EXPECT_EQ(f.signature_role_input->text(), "Tecnico");
-    set_signature_kind(w.app(), SignatureKind::text);
+    set_signature_kind(w.form(), w.app(), SignatureKind::text);
     const AccountSignature shown = signature_from_form(f);
     EXPECT_EQ(signature_html(shown), std::optional<std::string>("<div>  </div>"));  // spaces are a signature
-    save_signature(w.app(), "a1");
+    save_signature(w.form(), w.app(), "a1");
     EXPECT_FALSE(w.app().sheet);
     const Account stored = **w.harness.store->account_by_id("a1");
     ASSERT_TRUE(stored.signatureConfig);
@@ -56,7 +56,7 @@ TEST(SignatureEditor, ConversionReplacesTheHtmlEvenFromBlankFields) {
     for (const TextInputHandle* input : {&f.signature_full_name_input, &f.signature_email_input, &f.signature_website_input})
         (*input)->set_input_text("");
     f.signature_html_input->set_input_text("<p>a mano</p>");
-    convert_builder_to_html(w.app());
+    convert_builder_to_html(w.form(), w.app());
     EXPECT_EQ(f.signature_draft.kind, SignatureKind::html);
     EXPECT_EQ(f.signature_html_input->text(), signature_builder_html(signature_from_form(f).fields));
     EXPECT_EQ(f.signature_html_input->text().find("a mano"), std::string::npos);
@@ -96,23 +96,23 @@ TEST(SignatureEditor, ImportTakesUpToOneMebibyteAndDropsStaleResults) {
     // Through the sheet: the chosen file is read in the background.
     std::optional<std::filesystem::path> chosen = write_file(w.harness.folder, "firma.html", "<p>caf\xe9</p>");
     w.app().hooks.choose_file = [&chosen](std::function<void(std::optional<std::filesystem::path>)> answer) { answer(chosen); };
-    import_signature_file(w.app());
+    import_signature_file(w.form(), w.app());
     w.settle();
     EXPECT_EQ(f.signature_html_input->text(), "<p>caf\xEF\xBF\xBD</p>");  // invalid UTF-8 replaced
     EXPECT_EQ(f.signature_draft.kind, SignatureKind::html);
 
     chosen = w.harness.folder.path() / "troppo.html";
-    import_signature_file(w.app());
+    import_signature_file(w.form(), w.app());
     w.settle();
     EXPECT_EQ(f.signature_error, "Impossibile leggere il file: Il file supera il limite consentito");
 
     // Edited meanwhile, or another sheet opened: the file is ignored.
     chosen = w.harness.folder.path() / "vero.html";
-    import_signature_file(w.app());
+    import_signature_file(w.form(), w.app());
     f.signature_html_input->set_input_text("scritto a mano");
     w.settle();
     EXPECT_EQ(f.signature_html_input->text(), "scritto a mano");
-    import_signature_file(w.app());
+    import_signature_file(w.form(), w.app());
     w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a2"));
     const std::string a2_html = f.signature_html_input->text();
     w.settle();
@@ -122,15 +122,15 @@ TEST(SignatureEditor, ImportTakesUpToOneMebibyteAndDropsStaleResults) {
 TEST(SignatureEditor, PasteReplacesTheWholeHtmlAndEmptyClipboardDoesNothing) {
     SignatureWindow w;
     AccountForm& f = w.form();
-    set_signature_kind(w.app(), SignatureKind::html);
+    set_signature_kind(w.form(), w.app(), SignatureKind::html);
     f.signature_html_input->set_input_text("<p>prima</p>");
     f.signature_html_input->select_range(0, 3);
     qui::write_clipboard({QStringLiteral("<p>incollato</p>"), std::nullopt});
-    paste_signature_html(w.app(), w.window.window());
+    paste_signature_html(w.form(), w.app(), w.window.window());
     EXPECT_EQ(f.signature_html_input->text(), "<p>incollato</p>");
     EXPECT_EQ(w.window.window().focused(), std::optional(f.signature_html_input->focus_handle));
     qui::write_clipboard({QString(), std::nullopt});
-    paste_signature_html(w.app(), w.window.window());
+    paste_signature_html(w.form(), w.app(), w.window.window());
     EXPECT_EQ(f.signature_html_input->text(), "<p>incollato</p>");
 }
 
@@ -142,7 +142,7 @@ TEST(SignatureEditor, DemoWordsChooseTheKindExactly) {
         {"details", SignatureKind::builder, true}};
     for (const auto& [word, kind, details] : cases) {
         SignatureWindow w;
-        apply_demo_signature_view(w.app(), word);
+        apply_demo_signature_view(w.form(), w.app(), word);
         EXPECT_EQ(w.form().signature_draft.kind, kind) << word;
         EXPECT_EQ(w.form().signature_details_open, details) << word;
         if (word == "html") {

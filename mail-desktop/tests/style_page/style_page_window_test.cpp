@@ -123,7 +123,7 @@ TEST(StylePageWindow, AnalysingTheSeededSentFolderFillsThePage) {
     w.window.click("style-analyze");
     EXPECT_EQ(w.app().style_view.analysis, StyleAnalysisState(style_analysis::Downloading{0, 0}));
     w.window.click("style-analyze");  // disabled while it runs, and ignored anyway
-    start_style_analysis(w.app());
+    start_style_analysis(w.app().style_view, w.app());
     EXPECT_EQ(w.harness.manual.pending_work(), 1u);
     w.window.draw();
     EXPECT_EQ(texts(w.window.find("style-status")), "Scarico le email inviate… 0/0");
