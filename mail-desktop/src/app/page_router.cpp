@@ -230,7 +230,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(app, window)
                   : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app, window)
-                  : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
+                  : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(*app, app->model_install, window)
                                                              : render_task_sheet(app, window);
     }
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;

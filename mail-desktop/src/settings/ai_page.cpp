@@ -41,7 +41,7 @@ QString header_description(const MailApp& app, PageState state) {
     switch (state) {
         case PageState::NotDownloaded:
             return q(tr_args("Scarica il modello (%@) per usare l'AI: funziona interamente su questo computer.",
-                             {model_size_text(app)}));
+                             {model_size_text(app.local_model)}));
         case PageState::Downloading:
         case PageState::Verifying: return tr_q("Download del modello in corso");
         case PageState::Ready:
@@ -79,7 +79,8 @@ qui::AnyElement overview_section(const SettingsContext& context, PageState state
 
 qui::AnyElement delete_button(const SettingsContext& context, bool disabled) {
     return settings_button(context, "ai-model-delete", tr_q("Elimina modello"), ButtonVariant::Secondary,
-                           ButtonSize::Small, "trash", disabled, on_model_delete_clicked);
+                           ButtonSize::Small, "trash", disabled,
+                           [](MailApp& app) { on_model_delete_clicked(app.model_install, app, app.reader); });
 }
 
 // A damaged file can be removed alone, or removed and fetched again.
@@ -91,15 +92,17 @@ qui::AnyElement damaged_file_buttons(const SettingsContext& context) {
                                  .items_center()
                                  .gap(8)
                                  .child(delete_button(context, false))
-                                 .child(model_download_button("ai-model-download", context.app, context.window)));
+                                 .child(model_download_button("ai-model-download", *context.app, context.app->model_install,
+                                                               context.window)));
 }
 
 qui::AnyElement card_button(const SettingsContext& context, PageState state) {
     switch (state) {
-        case PageState::NotDownloaded: return model_download_button("ai-model-download", context.app, context.window);
+        case PageState::NotDownloaded:
+            return model_download_button("ai-model-download", *context.app, context.app->model_install, context.window);
         case PageState::Failed:
             if (model_file_damaged(context.app->local_model.install_status)) return damaged_file_buttons(context);
-            return model_download_button("ai-model-download", context.app, context.window);
+            return model_download_button("ai-model-download", *context.app, context.app->model_install, context.window);
         case PageState::Downloading:
         case PageState::Verifying:
             return settings_button(context, "ai-model-cancel", tr_q("Annulla download"), ButtonVariant::Secondary,
@@ -132,12 +135,12 @@ qui::AnyElement model_card(const SettingsContext& context, PageState state) {
                                   .flex_1()
                                   .min_w(0)
                                   .gap(2)
-                                  .child(model_name_line(app))
-                                  .child(qui::text(q(model_memory_note(app)))
+                                  .child(model_name_line(app.local_model))
+                                  .child(qui::text(q(model_memory_note(app.local_model)))
                                              .text_size(13)
                                              .text_color(theme.text_secondary)))
                        .child(card_button(context, state)));
-    if (auto progress = model_download_progress(app)) std::move(content).child(std::move(progress));
+    if (auto progress = model_download_progress(app.local_model)) std::move(content).child(std::move(progress));
     if (state == PageState::Failed)
         std::move(content).child(qui::text(failure_text(app))
                                      .id("ai-model-error")
