@@ -128,7 +128,8 @@ struct Marks {
 void BM_DesktopSummary(benchmark::State& state) {
     Bench& b = bench();
     qui::testing::TestWindow panel(
-        qui::testing::view_of([&b](qui::Window& w) { return render_summary_panel(b.app, b.message, w); }), {720, 480});
+        qui::testing::view_of([&b](qui::Window& w) { return render_summary_panel(*b.app, b.app->reader, b.message, w); }),
+        {720, 480});
     double first_token_ms = 0, first_char_ms = 0, lag_ms = 0, seconds = 0;
     for (auto _ : state) {
         drop_summary(b.app->reader);
@@ -142,7 +143,7 @@ void BM_DesktopSummary(benchmark::State& state) {
             if (!marks.first_token && !summary.display.text.empty()) marks.first_token = Clock::now();
             if (!marks.finished && !summary.generating) marks.finished = Clock::now();
         };
-        toggle_summary(*b.app, b.message);
+        toggle_summary(b.app->reader, *b.app, b.message);
         for (Clock::time_point frame = pressed + kFrame; !marks.finished || !marks.first_char; frame += kFrame) {
             b.ui.run_until(frame);
             const ReaderSummary& summary = *b.app->reader.summary;

@@ -3,12 +3,12 @@
 #include "ai_model/model_card.h"
 #include "ai_model/model_install.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icon_tile.h"
@@ -23,16 +23,16 @@ bool downloading(const ModelInstallStatus& status) {
            std::holds_alternative<install_status::Verifying>(status);
 }
 
-ClickHandler on_app(const std::shared_ptr<MailApp>& app, void (*act)(MailApp&)) {
-    return [weak = std::weak_ptr<MailApp>(app), act](const qui::ClickEvent&, qui::Window&) {
+ClickHandler on_shell(Shell& shell, void (*act)(Shell&)) {
+    return [weak = shell.weak_shell(), act](const qui::ClickEvent&, qui::Window&) {
         if (auto self = weak.lock()) act(*self);
     };
 }
 
-qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement header(Shell& shell, qui::Window& window) {
     const Theme& theme = current_theme();
     const QString close_label = q(tr("Chiudi"));
-    IconButton close{on_app(app, [](MailApp& self) { self.close_sheet(); }), close_label, "xmark", "ai-setup-close",
+    IconButton close{on_shell(shell, [](Shell& self) { self.close_sheet(); }), close_label, "xmark", "ai-setup-close",
                      30, 14};
     return qui::into_element(
         qui::div()
@@ -58,9 +58,9 @@ qui::AnyElement header(const std::shared_ptr<MailApp>& app, qui::Window& window)
             .child(accessible(close.render(window), qui::AccessibleRole::Button, close_label)));
 }
 
-qui::AnyElement facts_card(const MailApp& app) {
+qui::AnyElement facts_card(const LocalModelState& model) {
     const Theme& theme = current_theme();
-    const ModelSpec& spec = *app.local_model.spec;
+    const ModelSpec& spec = *model.spec;
     return qui::into_element(
         qui::div()
             .id("ai-setup-facts")
@@ -77,19 +77,19 @@ qui::AnyElement facts_card(const MailApp& app) {
             .child(setup_feature_row(
                 "arrow.down.circle",
                 tr_args("Il modello si scarica una volta sola: %@. Poi funziona anche senza connessione.",
-                        {model_size_text(app)})))
-            .child(setup_feature_row("cpu", model_memory_note(app)))
+                        {model_size_text(model)})))
+            .child(setup_feature_row("cpu", model_memory_note(model)))
             .child(setup_feature_row("doc.text",
                                      tr_args("Modello %@ (licenza %@).", {spec.display_name, spec.license_name}))));
 }
 
-qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement button_row(Shell& shell, ModelInstallOptions& options, qui::Window& window) {
     qui::Div row = qui::div().flex().flex_row().w_full().justify_end().gap(8);
-    if (downloading(app->local_model.install_status)) {
+    if (downloading(shell.local_model_state().install_status)) {
         const QString cancel = q(tr("Annulla download"));
         std::move(row).child(accessible(Button("ai-setup-cancel", ButtonVariant::Secondary, ButtonSize::Medium)
                                             .with_label(cancel)
-                                            .on_click(on_app(app, cancel_model_download))
+                                            .on_click(on_shell(shell, cancel_model_download))
                                             .render(window),
                                         qui::AccessibleRole::Button, cancel));
     } else {
@@ -97,10 +97,10 @@ qui::AnyElement button_row(const std::shared_ptr<MailApp>& app, qui::Window& win
         std::move(row)
             .child(accessible(Button("ai-setup-later", ButtonVariant::Secondary, ButtonSize::Medium)
                                   .with_label(later)
-                                  .on_click(on_app(app, dismiss_ai_setup))
+                                  .on_click(on_shell(shell, dismiss_ai_setup))
                                   .render(window),
                               qui::AccessibleRole::Button, later))
-            .child(model_download_button("ai-setup-download", app, window));
+            .child(model_download_button("ai-setup-download", shell, options, window));
     }
     return qui::into_element(qui::div().flex().flex_col().pt(8).child(std::move(row)));
 }
@@ -122,24 +122,26 @@ qui::AnyElement setup_feature_row(std::string_view icon_name, const std::string&
                                             .text_color(theme.text_secondary)));
 }
 
-void dismiss_ai_setup(MailApp& app) {
-    app.local_model.pending_summary.reset();
-    app.local_model.pending_todo.reset();
-    app.close_sheet();
+void dismiss_ai_setup(Shell& shell) {
+    LocalModelState& model = shell.local_model_state();
+    model.pending_summary.reset();
+    model.pending_todo.reset();
+    shell.close_sheet();
 }
 
-qui::AnyElement render_ai_setup_sheet(const std::shared_ptr<MailApp>& app, qui::Window& window) {
+qui::AnyElement render_ai_setup_sheet(Shell& shell, ModelInstallOptions& options, qui::Window& window) {
     const Theme& theme = current_theme();
-    const ModelInstallStatus& status = app->local_model.install_status;
+    const LocalModelState& model = shell.local_model_state();
+    const ModelInstallStatus& status = model.install_status;
     qui::Div column = qui::div()
                           .id("ai-setup")
                           .flex()
                           .flex_col()
                           .gap(16)
                           .p(24)
-                          .child(header(app, window))
-                          .child(facts_card(*app));
-    if (auto progress = model_download_progress(*app)) std::move(column).child(std::move(progress));
+                          .child(header(shell, window))
+                          .child(facts_card(model));
+    if (auto progress = model_download_progress(model)) std::move(column).child(std::move(progress));
     if (const auto* failed = std::get_if<install_status::Failed>(&status))
         std::move(column).child(qui::text(q(failed->damaged_file ? damaged_model_text() : tr_error(failed->text)))
                                     .id("ai-setup-error")
@@ -150,7 +152,7 @@ qui::AnyElement render_ai_setup_sheet(const std::shared_ptr<MailApp>& app, qui::
                                                "compare appena il modello è pronto.")))
                                     .text_size(12)
                                     .text_color(theme.text_muted));
-    return qui::into_element(std::move(column).child(button_row(app, window)));
+    return qui::into_element(std::move(column).child(button_row(shell, options, window)));
 }
 
 }  // namespace quillery

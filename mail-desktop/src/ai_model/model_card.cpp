@@ -3,9 +3,9 @@
 #include "ai_model/byte_size.h"
 #include "ai_model/model_install.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
+#include "shell/shell.h"
 #include "qui/div.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -56,8 +56,8 @@ std::string damaged_model_text() {
     return tr("Il file del modello è danneggiato: eliminalo e scaricalo di nuovo.");
 }
 
-std::string model_size_text(const MailApp& app) {
-    return format_byte_size(app.local_model.spec->size_bytes, current_language());
+std::string model_size_text(const LocalModelState& model) {
+    return format_byte_size(model.spec->size_bytes, current_language());
 }
 
 std::uint32_t model_memory_figure(float memory_gb) {
@@ -67,26 +67,26 @@ std::uint32_t model_memory_figure(float memory_gb) {
     return rounded >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(rounded);
 }
 
-std::string model_memory_note(const MailApp& app) {
+std::string model_memory_note(const LocalModelState& model) {
     return tr_args("Funziona sul processore: su computer meno recenti un riassunto può richiedere fino a un minuto. "
                    "Mentre lavora occupa circa %@ GB di memoria.",
-                   {std::to_string(model_memory_figure(app.local_model.spec->memory_gb))});
+                   {std::to_string(model_memory_figure(model.spec->memory_gb))});
 }
 
-qui::AnyElement model_download_button(std::string id, const std::shared_ptr<MailApp>& app, qui::Window& window) {
-    const QString label = q(tr(download_label(app->local_model.install_status)));
+qui::AnyElement model_download_button(std::string id, Shell& shell, ModelInstallOptions& options, qui::Window& window) {
+    const QString label = q(tr(download_label(shell.local_model_state().install_status)));
     return accessible(Button(std::move(id), ButtonVariant::Primary, ButtonSize::Medium)
                           .with_icon("arrow.down.circle")
                           .with_label(label)
-                          .on_click([weak = std::weak_ptr<MailApp>(app)](const qui::ClickEvent&, qui::Window&) {
-                              if (auto self = weak.lock()) request_model_download(*self);
+                          .on_click([ref = view_ref(shell, options)](const qui::ClickEvent&, qui::Window&) {
+                              ref([](Shell& self, ModelInstallOptions& held) { request_model_download(held, self); });
                           })
                           .render(window),
                       qui::AccessibleRole::Button, label);
 }
 
-qui::AnyElement model_download_progress(const MailApp& app) {
-    const auto figures = progress_figures(app.local_model.install_status);
+qui::AnyElement model_download_progress(const LocalModelState& model) {
+    const auto figures = progress_figures(model.install_status);
     if (!figures) return nullptr;
     const Theme& theme = current_theme();
     qui::Hsla track = theme.dark ? qui::hsla(0, 0, 1, 0.08f) : theme.ink;
@@ -110,9 +110,9 @@ qui::AnyElement model_download_progress(const MailApp& app) {
                        .child(qui::text(q(figures->text)))));
 }
 
-qui::AnyElement model_name_line(const MailApp& app) {
+qui::AnyElement model_name_line(const LocalModelState& model) {
     const Theme& theme = current_theme();
-    const ModelSpec& spec = *app.local_model.spec;
+    const ModelSpec& spec = *model.spec;
     return qui::into_element(
         qui::div()
             .flex()
@@ -120,7 +120,7 @@ qui::AnyElement model_name_line(const MailApp& app) {
             .items_center()
             .gap(8)
             .child(qui::text(q(spec.display_name)).font_weight(480).text_color(theme.text))
-            .child(qui::text(q(model_size_text(app) + " · " + spec.license_name))
+            .child(qui::text(q(model_size_text(model) + " · " + spec.license_name))
                        .text_size(13)
                        .text_color(theme.text_muted)));
 }

@@ -1,12 +1,10 @@
 #include "ai_model/model_install.h"
 
+#include "ai_model/model_install_options.h"
 #include "shell/channel_task.h"
-#include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
-#include "reader/ai_todo.h"
 #include "reader/reader_state.h"
-#include "reader/summary.h"
 
 #include <utility>
 
@@ -19,16 +17,11 @@ bool may_start_download(const ModelInstallStatus& status) {
            std::holds_alternative<install_status::Failed>(status);
 }
 
-const MailMessage* loaded_message(const MailApp& app, const std::string& id) {
-    return app.mailbox.list_model ? app.mailbox.list_model->find(id) : nullptr;
-}
-
-void apply_finished(MailApp& app, const std::optional<std::string>& failure) {
-    LocalModelState& model = app.local_model;
+void apply_finished(ModelInstallOptions& options, LocalModelState& model, const std::optional<std::string>& failure) {
     model.download_cancel.reset();
     if (!failure) {
         model.install_status = install_status::Installed{};
-        resume_pending_ai(app);
+        if (options.on_installed) options.on_installed();
     } else if (!failure->empty()) {
         model.install_status = install_status::Failed{*failure};
     } else {
@@ -40,10 +33,10 @@ void apply_finished(MailApp& app, const std::optional<std::string>& failure) {
 
 }  // namespace
 
-void download_model(MailApp& app, bool replace_installed) {
-    LocalModelState& model = app.local_model;
+void download_model(ModelInstallOptions& options, Shell& shell, bool replace_installed) {
+    LocalModelState& model = shell.local_model_state();
     if (model.demo) {
-        app.show_toast(tr("Il download del modello è disponibile fuori dalla demo."), ToastKind::Error);
+        shell.show_toast(tr("Il download del modello è disponibile fuori dalla demo."), ToastKind::Error);
         return;
     }
     if (!may_start_download(model.install_status) || !model.models_folder) return;
@@ -51,26 +44,30 @@ void download_model(MailApp& app, bool replace_installed) {
     model.download_cancel = cancel;
     model.install_status = install_status::Downloading{
         partial_download_size(*model.spec, *model.models_folder).value_or(0), model.spec->size_bytes};
-    app.notify();
+    shell.redraw();
     auto [sender, receiver] = make_channel<ModelDownloadEvent>();
-    ModelDownloadJob job{*model.models_folder, model.spec, cancel, std::move(sender), app.model_install.http,
+    ModelDownloadJob job{*model.models_folder, model.spec, cancel, std::move(sender), options.http,
                          replace_installed};
-    auto started = app.model_install.start_thread(
+    auto started = options.start_thread(
         kDownloadThreadName, [job = std::move(job)]() mutable { run_model_download(std::move(job)); });
     if (!started) {
         model.download_cancel.reset();
         model.install_status = install_status::Failed{"Impossibile avviare il download: " + started.error().full()};
-        app.notify();
+        shell.redraw();
         return;
     }
+    // The task applies events only while the shell, which holds the options, lives.
     start_channel_task<ModelDownloadEvent>(
-        app, std::move(receiver),
-        [cancel](Shell& self, ModelDownloadEvent event) { apply_download_event(static_cast<MailApp&>(self), event, cancel); },
+        shell, std::move(receiver),
+        [cancel, options = &options](Shell& self, ModelDownloadEvent event) {
+            apply_download_event(*options, self, event, cancel);
+        },
         [](const ModelDownloadEvent& event) { return std::holds_alternative<download_event::Finished>(event); });
 }
 
-void apply_download_event(MailApp& app, const ModelDownloadEvent& event, const CancelFlag& cancel) {
-    LocalModelState& model = app.local_model;
+void apply_download_event(ModelInstallOptions& options, Shell& shell, const ModelDownloadEvent& event,
+                          const CancelFlag& cancel) {
+    LocalModelState& model = shell.local_model_state();
     if (!model.download_cancel || model.download_cancel != cancel) return;
     if (const auto* progress = std::get_if<download_event::Progress>(&event)) {
         if (const auto* bytes = std::get_if<download_progress::Bytes>(&progress->progress))
@@ -78,79 +75,70 @@ void apply_download_event(MailApp& app, const ModelDownloadEvent& event, const C
         else
             model.install_status = install_status::Verifying{};
     } else {
-        apply_finished(app, std::get<download_event::Finished>(event).failure);
+        apply_finished(options, model, std::get<download_event::Finished>(event).failure);
     }
-    app.notify();
+    shell.redraw();
 }
 
-void resume_pending_ai(MailApp& app) {
-    if (app.sheet && app.sheet->kind == SheetKind::Kind::AiSetup) app.close_sheet();
-    LocalModelState& model = app.local_model;
-    if (auto id = std::exchange(model.pending_summary, std::nullopt); id && app.reader.open_message_id == id) {
-        if (const MailMessage* message = loaded_message(app, *id)) start_summary(app, *message);
-    }
-    if (auto id = std::exchange(model.pending_todo, std::nullopt)) {
-        if (const MailMessage* message = loaded_message(app, *id)) create_ai_todo(app, *message);
-    }
-}
-
-void delete_model(MailApp& app) {
-    LocalModelState& model = app.local_model;
+void delete_model(ModelInstallOptions& options, Shell& shell, ReaderPaneState& reader) {
+    LocalModelState& model = shell.local_model_state();
     if (model.demo) {
-        app.show_toast(tr("La rimozione del modello è disponibile fuori dalla demo."), ToastKind::Error);
+        shell.show_toast(tr("La rimozione del modello è disponibile fuori dalla demo."), ToastKind::Error);
         return;
     }
     if (const CancelFlag running = std::exchange(model.download_cancel, nullptr)) running->store(true);
-    drop_summary(app.reader);
+    drop_summary(reader);
     if (!model.models_folder) return;
     auto [sender, receiver] = make_channel<Result<void>>();
     ModelDeleteJob job{*model.models_folder, model.spec, std::move(sender)};
-    auto started = app.model_install.start_thread(
+    auto started = options.start_thread(
         kDeleteThreadName, [job = std::move(job)]() mutable { run_model_delete(std::move(job)); });
     if (!started) {
-        app.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(started.error()), ToastKind::Error);
+        shell.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(started.error()), ToastKind::Error);
         return;
     }
     start_channel_task<Result<void>>(
-        app, std::move(receiver), [](Shell& self, Result<void> result) { apply_delete_result(static_cast<MailApp&>(self), result); },
+        shell, std::move(receiver), [](Shell& self, Result<void> result) { apply_delete_result(self, result); },
         [](const Result<void>&) { return true; });
-    app.notify();
+    shell.redraw();
 }
 
 // Removing a model that was not yet whole (a partial, running or failed
 // download) is confirmed at once; an installed model is seen to go when its
 // card changes. A removal that fails says so in its own toast.
-void on_model_delete_clicked(MailApp& app) {
-    delete_model(app);
-    const ModelInstallStatus& status = app.local_model.install_status;
+void on_model_delete_clicked(ModelInstallOptions& options, Shell& shell, ReaderPaneState& reader) {
+    delete_model(options, shell, reader);
+    const LocalModelState& model = shell.local_model_state();
+    const ModelInstallStatus& status = model.install_status;
     const bool installed = std::holds_alternative<install_status::Installed>(status) ||
                            std::holds_alternative<install_status::Starting>(status);
     // The demo removes nothing: its refusal stays on screen.
-    if (!app.local_model.demo && !installed) app.show_toast(tr("Modello eliminato"), ToastKind::Info);
+    if (!model.demo && !installed) shell.show_toast(tr("Modello eliminato"), ToastKind::Info);
 }
 
-void apply_delete_result(MailApp& app, const Result<void>& result) {
+void apply_delete_result(Shell& shell, const Result<void>& result) {
     if (!result)
-        app.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(result.error()), ToastKind::Error);
-    app.local_model.install_status = refresh_install_status(app.local_model);
-    app.notify();
+        shell.show_toast(tr("Impossibile eliminare il modello") + ": " + tr_error(result.error()), ToastKind::Error);
+    LocalModelState& model = shell.local_model_state();
+    model.install_status = refresh_install_status(model);
+    shell.redraw();
 }
 
-void request_model_download(MailApp& app) {
-    LocalModelState& model = app.local_model;
+void request_model_download(ModelInstallOptions& options, Shell& shell) {
+    LocalModelState& model = shell.local_model_state();
     const auto* failed = std::get_if<install_status::Failed>(&model.install_status);
     const bool damaged = failed && failed->damaged_file;
     if (failed) model.install_status = install_status::NotInstalled{0};
-    download_model(app, damaged);
-    app.notify();
+    download_model(options, shell, damaged);
+    shell.redraw();
 }
 
-void cancel_model_download(MailApp& app) {
-    LocalModelState& model = app.local_model;
+void cancel_model_download(Shell& shell) {
+    LocalModelState& model = shell.local_model_state();
     if (model.download_cancel) model.download_cancel->store(true);
     model.pending_summary.reset();
     model.pending_todo.reset();
-    app.notify();
+    shell.redraw();
 }
 
 }  // namespace quillery

@@ -1,6 +1,7 @@
 #include "app/mail_app.h"
 
 #include "ai_clients/ai_client_jobs.h"
+#include "app/ai_flows.h"
 #include "app/inbox_watching.h"
 #include "app/update_checks.h"
 
@@ -98,6 +99,7 @@ MailApp::MailApp(MailArchive store_handle, MailAppOptions options)
     palette_input = new_text_input(tr("Cerca nella posta"), 24, 17);
     // 9. The local model's folder, the start section, the demo's update offer.
     local_model = model_descriptor(paths, is_demo);
+    model_install.on_installed = [this] { resume_pending_ai(*this); };
     section = start_section(preferences.start_screen);
     return_section = section;
     if (is_demo) available_update = AvailableUpdate{"1.1", "Selezione multipla, firme con logo e nuove lingue.", {}, {}};

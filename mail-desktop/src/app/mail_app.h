@@ -278,6 +278,7 @@ public:
     std::optional<UtcTime> last_sync_time() const override { return last_sync; }
     const std::vector<std::string>& sync_error_texts() const override { return sync_errors; }
     const std::vector<OutboxItem>& queued_outbox_items() const override { return outbox.items; }
+    bool label_catalogue_running() const override { return ai_catalogue_running; }
     LocalModelState& local_model_state() override { return local_model; }
     const std::optional<AvailableUpdate>& update_offer() const override { return available_update; }
     const UpdatePhase& update_install_phase() const override { return update_phase; }

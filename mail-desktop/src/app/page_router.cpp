@@ -19,6 +19,7 @@
 #include "qui/animation.h"
 #include "qui/app.h"
 #include "qui/text.h"
+#include "settings/settings_rows.h"
 #include "settings/settings_window.h"
 #include "style_page/style_page.h"
 #include "theme/theme.h"
@@ -207,7 +208,9 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
         return qui::into_element(
             qui::div().id("page-" + page_animation_key(app->section)).size_full().child(std::move(content)));
     };
-    if (app->section.kind == Section::Kind::Settings) return page(render_settings(app, app->section.page, window));
+    if (app->section.kind == Section::Kind::Settings) return page(render_settings(*app, app->settings,
+                                    {app->account_form, app->agents, app->label_editor, app->model_install, app->reader},
+                                    app->section.page, window));
     if (app->section.kind == Section::Kind::Home && app->search_text().empty()) return page(render_home_page(*app, app->home, window));
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(*app, app->task_editor, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(*app, app->outbox, window));
@@ -236,7 +239,7 @@ qui::AnyElement render_sheet_host(const std::shared_ptr<MailApp>& app, const She
         content = sheet.kind == SheetKind::Kind::Confirm     ? confirm_dialog(app, sheet.confirm, window)
                   : sheet.kind == SheetKind::Kind::Label     ? render_label_sheet(*app, app->label_editor, window)
                   : sheet.kind == SheetKind::Kind::Changelog ? render_changelog_sheet(app->available_update, app->update_phase, changelog_actions(*app), window)
-                  : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(app, window)
+                  : sheet.kind == SheetKind::Kind::AiSetup   ? render_ai_setup_sheet(*app, app->model_install, window)
                                                              : render_task_sheet(*app, app->task_editor, window);
     }
     qui::Hsla border = theme.dark ? qui::hsla(0, 0, 1, 0.14f) : theme.ink;

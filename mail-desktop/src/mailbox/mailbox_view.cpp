@@ -58,7 +58,7 @@ qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSo
     std::optional<MailMessage> single;
     if (selected.size() == 1)
         if (const MailMessage* found = model->find(*selected.begin())) single = *found;
-    sync_reader_selection(*app, single);
+    sync_reader_selection(app->reader, *app, single);
 
     qui::AnyElement pane;
     if (selected.size() >= 2) pane = render_bulk_panel(*app, app->mailbox, app->label_editor, window);

@@ -1,11 +1,12 @@
 #include "reader/ai_todo.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "reader/ai_event_pump.h"
 #include "reader/ai_source.h"
+#include "reader/reader_state.h"
+#include "shell/shell.h"
 #include "shell/main_window_requests.h"
 #include "tasks/task_editor.h"
 #include "tasks/new_task.h"
@@ -56,15 +57,15 @@ std::optional<UtcTime> due_of(const std::optional<std::string>& text, UtcTime no
     return evening_of(*day, zone);
 }
 
-void start_todo_job(MailApp& app, const MailMessage& message, GenerationRequest request) {
-    auto receiver = start_ai_job(app.local_model, std::move(request), new_cancel_flag());
-    if (!receiver) return finish_ai_todo(app, message, std::unexpected(receiver.error()));
-    pump_ai_events(app, std::move(*receiver), [message](Shell& shell, const AiEvent& event) {
-        auto& self = static_cast<MailApp&>(shell);
+void start_todo_job(ReaderPaneState& reader, Shell& shell, const MailMessage& message, GenerationRequest request) {
+    auto receiver = start_ai_job(shell.local_model_state(), std::move(request), new_cancel_flag());
+    if (!receiver) return finish_ai_todo(reader, shell, message, std::unexpected(receiver.error()));
+    // The pump applies events only while the shell, which holds the reader's state, lives.
+    pump_ai_events(shell, std::move(*receiver), [message, reader = &reader](Shell& owner, const AiEvent& event) {
         const auto* finished = std::get_if<ai_event::Finished>(&event);
         if (!finished) return;
-        if (finished->result) return finish_ai_todo(self, message, finished->result->text);
-        finish_ai_todo(self, message, std::unexpected(finished->result.error()));
+        if (finished->result) return finish_ai_todo(*reader, owner, message, finished->result->text);
+        finish_ai_todo(*reader, owner, message, std::unexpected(finished->result.error()));
     });
 }
 
@@ -92,33 +93,34 @@ TaskItem task_from_ai_result(const MailMessage& message, const std::optional<Tas
     return task;
 }
 
-void create_ai_todo(MailApp& app, const MailMessage& message) {
-    if (app.reader.todo_pending_id) return;
+void create_ai_todo(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    if (reader.todo_pending_id) return;
     GenerationRequest request =
         task_extraction_request(ai_sender_text(message), message.subject, ai_source_text(message), current_language(),
-                                todo_today_text(app.executor.utc_now(), date::current_zone()));
-    app.reader.todo_pending_id = message.id;
-    app.show_toast(tr("Preparo il to-do…"), ToastKind::Info);
-    app.notify();
-    start_todo_job(app, message, std::move(request));
+                                todo_today_text(shell.shell_executor().utc_now(), date::current_zone()));
+    reader.todo_pending_id = message.id;
+    shell.show_toast(tr("Preparo il to-do…"), ToastKind::Info);
+    shell.redraw();
+    start_todo_job(reader, shell, message, std::move(request));
 }
 
-void finish_ai_todo(MailApp& app, const MailMessage& message, const std::expected<std::string, std::string>& result) {
-    app.reader.todo_pending_id.reset();
+void finish_ai_todo(ReaderPaneState& reader, Shell& shell, const MailMessage& message,
+                    const std::expected<std::string, std::string>& result) {
+    reader.todo_pending_id.reset();
     if (!result) {
-        app.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), tr_error(result.error())),
-                       ToastKind::Error);
-        app.notify();
+        shell.show_toast(fmt::format("{}: {}", tr("Impossibile creare il to-do"), tr_error(result.error())),
+                         ToastKind::Error);
+        shell.redraw();
         return;
     }
     const std::optional<TaskSuggestion> suggestion = parse_task_answer(*result);
-    if (!suggestion) app.show_toast(tr("L'AI non ha trovato azioni in questa email: completa tu il to-do."), ToastKind::Info);
-    TaskItem task = task_from_ai_result(message, suggestion, app.executor.utc_now(), date::current_zone());
-    std::weak_ptr<MailApp> main_window = std::static_pointer_cast<MailApp>(app.shared_from_this());
-    app.executor.to_ui([main_window, task = std::move(task)]() mutable {
+    if (!suggestion)
+        shell.show_toast(tr("L'AI non ha trovato azioni in questa email: completa tu il to-do."), ToastKind::Info);
+    TaskItem task = task_from_ai_result(message, suggestion, shell.shell_executor().utc_now(), date::current_zone());
+    shell.shell_executor().to_ui([main_window = shell.weak_shell(), task = std::move(task)]() mutable {
         (void)queue_new_task_sheet(main_window, std::move(task));
     });
-    app.notify();
+    shell.redraw();
 }
 
 }  // namespace quillery

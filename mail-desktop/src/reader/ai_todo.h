@@ -16,13 +16,15 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct ReaderPaneState;
 
 // Does nothing while another AI to-do runs.
-void create_ai_todo(MailApp& app, const MailMessage& message);
+void create_ai_todo(ReaderPaneState& reader, Shell& shell, const MailMessage& message);
 
 // Ends the job with the model's answer or an error text.
-void finish_ai_todo(MailApp& app, const MailMessage& message, const std::expected<std::string, std::string>& result);
+void finish_ai_todo(ReaderPaneState& reader, Shell& shell, const MailMessage& message,
+                    const std::expected<std::string, std::string>& result);
 
 // Without a suggestion the task is the message's subject, created by "Tu". A
 // due date counts from yesterday to 366 days ahead (local dates) and falls

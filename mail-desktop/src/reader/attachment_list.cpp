@@ -1,11 +1,11 @@
 #include "reader/attachment_list.h"
 
-#include "app/mail_app.h"
 #include "attachments/attachment_actions.h"
 #include "attachments/attachment_file_name.h"
 #include "reader/reader_state.h"
 #include "i18n/translator.h"
 #include "reader/reader_widgets.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 
 #include <array>
@@ -26,10 +26,11 @@ std::string without_trailing_zeros(std::string number) {
 }
 
 // The shell's toasts, the desktop's opener and save dialog, and its threads,
-// each doing nothing once the app is gone; a save answer that comes after is
+// each doing nothing once the shell is gone; a save answer that comes after is
 // dropped, so nothing is written then.
-AttachmentServices attachment_services(MailApp& app) {
-    std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(app.shared_from_this());
+AttachmentServices attachment_services(Shell& shell) {
+    std::weak_ptr<Shell> weak = shell.weak_shell();
+    const DesktopHooks& hooks = shell.desktop_hooks();
     AttachmentServices services;
     services.say = [weak](std::string text) {
         if (auto self = weak.lock()) self->show_toast(std::move(text), ToastKind::Info);
@@ -37,23 +38,24 @@ AttachmentServices attachment_services(MailApp& app) {
     services.complain = [weak](std::string text) {
         if (auto self = weak.lock()) self->show_toast(std::move(text), ToastKind::Error);
     };
-    services.open_with_desktop = app.hooks.open_with_desktop;
-    if (app.hooks.ask_save_path)
-        services.ask_save_path = [weak, ask = app.hooks.ask_save_path](const std::filesystem::path& start,
+    services.open_with_desktop = hooks.open_with_desktop;
+    if (hooks.ask_save_path)
+        services.ask_save_path = [weak, ask = hooks.ask_save_path](const std::filesystem::path& start,
                                                                       const std::string& name,
                                                                       std::function<void(SavePathAnswer)> answer) {
             ask(start, name, [weak, answer = std::move(answer)](SavePathAnswer chosen) {
                 if (weak.lock()) answer(std::move(chosen));
             });
         };
-    services.executor = app.executor;
+    services.executor = shell.shell_executor();
     return services;
 }
 
-void finish_download(MailApp& app, const std::string& file_name, Result<DownloadedAttachment> result) {
-    app.reader.downloading_attachment.reset();
-    finish_attachment_download(attachment_services(app), file_name, std::move(result));
-    app.notify();
+void finish_download(ReaderPaneState& reader, Shell& shell, const std::string& file_name,
+                     Result<DownloadedAttachment> result) {
+    reader.downloading_attachment.reset();
+    finish_attachment_download(attachment_services(shell), file_name, std::move(result));
+    shell.redraw();
 }
 
 }  // namespace
@@ -74,9 +76,9 @@ std::optional<std::string> attachment_size_label(std::optional<std::int64_t> siz
     return number + " " + kUnits[unit];
 }
 
-qui::AnyElement render_attachment_list(const std::shared_ptr<MailApp>& app, const MailMessage& message,
+qui::AnyElement render_attachment_list(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
                                        qui::Window& window) {
-    const std::vector<const AttachmentInfo*> attachments = visible_attachments(app->reader, message);
+    const std::vector<const AttachmentInfo*> attachments = visible_attachments(reader, message);
     if (attachments.empty()) return nullptr;
     const std::string language = current_language();
     qui::Div row = qui::div().flex().flex_row().gap(8).py(3).px(24);
@@ -85,18 +87,19 @@ qui::AnyElement render_attachment_list(const std::shared_ptr<MailApp>& app, cons
         const std::optional<std::string> size = attachment_size_label(attachment.size, language);
         AttachmentChipState chip{QString::fromStdString(attachment.filename),
                                  size ? std::optional(QString::fromStdString(*size)) : std::nullopt, index,
-                                 current_theme(), is_downloading(*app, message, attachment)};
+                                 current_theme(), is_downloading(reader, message, attachment)};
         Dropdown dropdown;
         dropdown.id = "attachment" + std::to_string(index);
         dropdown.menu_width = 240;
         dropdown.trigger = [chip](bool open) { return attachment_chip(chip, open); };
-        dropdown.menu = [weak = std::weak_ptr<MailApp>(app), message, attachment,
+        dropdown.menu = [ref = view_ref(shell, reader), message, attachment,
                          common = is_common_attachment_type(attachment.filename)](const DropdownStateHandle& state,
                                                                                     qui::Window& w) {
             std::vector<qui::AnyElement> rows;
-            if (auto self = weak.lock())
-                for (DropdownItem& item : attachment_menu(self, message, attachment, common, state))
+            ref([&](Shell& self, ReaderPaneState& pane) {
+                for (DropdownItem& item : attachment_menu(self, pane, message, attachment, common, state))
                     rows.push_back(item.render(w));
+            });
             return rows;
         };
         std::move(row).child(dropdown.render(window));
@@ -105,37 +108,40 @@ qui::AnyElement render_attachment_list(const std::shared_ptr<MailApp>& app, cons
         qui::div().id("reader-attachments").flex_shrink_0().overflow_x_scroll().pb(16).child(std::move(row)));
 }
 
-std::vector<DropdownItem> attachment_menu(const std::shared_ptr<MailApp>& app, const MailMessage& message,
+std::vector<DropdownItem> attachment_menu(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
                                           const AttachmentInfo& attachment, bool common_type,
                                           const DropdownStateHandle& dropdown) {
     return attachment_menu_entries(common_type, dropdown,
-                                   [weak = std::weak_ptr<MailApp>(app), message, attachment](bool save_as) {
-                                       if (auto self = weak.lock()) download_attachment(*self, message, attachment, save_as);
+                                   [ref = view_ref(shell, reader), message, attachment](bool save_as) {
+                                       ref([&](Shell& self, ReaderPaneState& pane) {
+                                           download_attachment(pane, self, message, attachment, save_as);
+                                       });
                                    });
 }
 
-bool is_downloading(const MailApp& app, const MailMessage& message, const AttachmentInfo& attachment) {
-    return app.reader.downloading_attachment == attachment_download_key(message, attachment);
+bool is_downloading(const ReaderPaneState& reader, const MailMessage& message, const AttachmentInfo& attachment) {
+    return reader.downloading_attachment == attachment_download_key(message, attachment);
 }
 
-void download_attachment(MailApp& app, const MailMessage& message, const AttachmentInfo& attachment, bool save_as) {
-    if (app.is_demo) {
-        app.show_toast(tr("Nella demo gli allegati non si scaricano: nessuna connessione ai server."), ToastKind::Info);
+void download_attachment(ReaderPaneState& reader, Shell& shell, const MailMessage& message,
+                         const AttachmentInfo& attachment, bool save_as) {
+    if (shell.demo_mode()) {
+        shell.show_toast(tr("Nella demo gli allegati non si scaricano: nessuna connessione ai server."), ToastKind::Info);
         return;
     }
-    if (app.reader.downloading_attachment) return;  // one at a time; the click is ignored
-    app.reader.downloading_attachment = attachment_download_key(message, attachment);
-    app.notify();
+    if (reader.downloading_attachment) return;  // one at a time; the click is ignored
+    reader.downloading_attachment = attachment_download_key(message, attachment);
+    shell.redraw();
 
-    app.run_job<Result<DownloadedAttachment>>(
+    shell.run_job<Result<DownloadedAttachment>>(
         tr_args("Scarico %@…", {attachment.filename}),
-        [message, attachment, save_as, previews = app.paths.data_dir / "Previews",
-         store_preview = StoreAttachmentPreview(app.hooks.open_attachment_file)](const MailArchive& store,
-                                                                                 MailTransport& transport) {
+        [message, attachment, save_as, previews = shell.data_paths().data_dir / "Previews",
+         store_preview = StoreAttachmentPreview(shell.desktop_hooks().open_attachment_file)](const MailArchive& store,
+                                                                                             MailTransport& transport) {
             return fetch_downloaded_attachment(store, transport, message, attachment, save_as, previews, store_preview);
         },
-        [file_name = attachment.filename](MailApp& self, Result<DownloadedAttachment> result) {
-            finish_download(self, file_name, std::move(result));
+        [ref = view_ref(shell, reader), file_name = attachment.filename](Shell&, Result<DownloadedAttachment> result) {
+            ref([&](Shell& self, ReaderPaneState& pane) { finish_download(pane, self, file_name, std::move(result)); });
         });
 }
 

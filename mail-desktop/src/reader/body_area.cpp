@@ -1,6 +1,5 @@
 #include "reader/body_area.h"
 
-#include "app/mail_app.h"
 #include "reader/reader_state.h"
 #include "remote_images/remote_content_rule.h"
 #include "i18n/translator.h"
@@ -11,31 +10,32 @@
 #include "reader/message_opening.h"
 #include "reader/plain_body.h"
 #include "reader/reader_actions.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"
 
 namespace quillery {
 
-bool remote_images_allowed(const MailApp& app) {
-    return remote_images_allowed(app.preferences.remote_images, app.reader.show_remote_images);
+bool remote_images_allowed(const Shell& shell, const ReaderPaneState& reader) {
+    return remote_images_allowed(shell.user_preferences().remote_images, reader.show_remote_images);
 }
 
-BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window) {
-    start_inline_image_fetch(app, message);
-    const auto [document, loading] = body_document(app, message);
-    if (loading) return {render_body_loading(app, message, window), false};
-    if (!document) return {render_plain_body(app, message, window), false};
-    const bool allowed = remote_images_allowed(app);
-    return {render_mail_html(document, app.preferences.message_zoom, allowed, window),
+BodyArea render_body_area(Shell& shell, ReaderPaneState& reader, const MailMessage& message, qui::Window& window) {
+    start_inline_image_fetch(reader, shell, message);
+    const auto [document, loading] = body_document(shell, reader, message);
+    if (loading) return {render_body_loading(shell, reader, message, window), false};
+    if (!document) return {render_plain_body(shell, reader, message, window), false};
+    const bool allowed = remote_images_allowed(shell, reader);
+    return {render_mail_html(document, shell.user_preferences().message_zoom, allowed, window),
             !allowed && document->has_remote_images};
 }
 
-qui::AnyElement remote_images_banner(const std::shared_ptr<MailApp>& app) {
+qui::AnyElement remote_images_banner(Shell& shell, ReaderPaneState& reader) {
     const Theme& theme = current_theme();
     Button show("reader-show-images", ButtonVariant::Secondary, ButtonSize::Small);
     show.label = QString::fromStdString(tr("Mostra immagini"));
-    show.handler = show_images_handler(app);
+    show.handler = show_images_handler(shell, reader);
     return qui::into_element(
         qui::div()
             .id("reader-remote-banner")

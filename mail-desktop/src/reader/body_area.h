@@ -17,19 +17,19 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 struct BodyArea {
     qui::AnyElement element;
     bool banner = false;  // the mail wanted remote images that were not loaded
 };
 
-BodyArea render_body_area(MailApp& app, const MailMessage& message, qui::Window& window);
+BodyArea render_body_area(Shell& shell, ReaderPaneState& reader, const MailMessage& message, qui::Window& window);
 
 // Remote images of the open message may load.
-bool remote_images_allowed(const MailApp& app);
+bool remote_images_allowed(const Shell& shell, const ReaderPaneState& reader);
 
-qui::AnyElement remote_images_banner(const std::shared_ptr<MailApp>& app);
+qui::AnyElement remote_images_banner(Shell& shell, ReaderPaneState& reader);
 qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body);
 
 }  // namespace quillery

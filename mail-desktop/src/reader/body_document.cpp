@@ -1,9 +1,9 @@
 #include "reader/body_document.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "mail_html/display_texts.h"
 #include "reader/reader_state.h"
+#include "shell/shell.h"
 
 namespace quillery {
 
@@ -19,35 +19,34 @@ SharedMailDocument cached_for(const ReaderPaneState& reader, const MailMessage& 
     return cache && made_from(cache->message_id, cache->source, message, html) ? cache->document : nullptr;
 }
 
-void finish_body_document(MailApp& app, std::uint64_t ticket, SharedMailDocument document) {
-    ReaderPaneState& reader = app.reader;
+void finish_body_document(ReaderPaneState& reader, Shell& shell, std::uint64_t ticket, SharedMailDocument document) {
     if (!reader.document_request || reader.document_request->ticket != ticket) return;  // replaced meanwhile
     DocumentRequest request = std::move(*reader.document_request);
     reader.document_request.reset();
     reader.document_cache =
         DocumentCacheEntry{request.message_id, request.source->size(), std::move(request.source), std::move(document)};
-    app.notify();
+    shell.redraw();
 }
 
-void start_body_document(MailApp& app, const MailMessage& message, const std::string& html) {
-    ReaderPaneState& reader = app.reader;
+void start_body_document(ReaderPaneState& reader, Shell& shell, const MailMessage& message, const std::string& html) {
     auto source = std::make_shared<const std::string>(html);
     const auto images = reader.inline_images.find(message.id);
     SharedInlineImages inline_images = images != reader.inline_images.end() ? images->second : nullptr;
     const std::uint64_t ticket = ++reader.document_tickets;
     reader.document_request = DocumentRequest{message.id, source, ticket};
-    app.spawn_work<SharedMailDocument>(
+    shell.spawn_work<SharedMailDocument>(
         [source, inline_images] {
             static const InlineImages none;
             return parse_mail_html_for_display(*source, inline_images ? inline_images->by_content_id : none);
         },
-        [ticket](MailApp& owner, SharedMailDocument document) { finish_body_document(owner, ticket, std::move(document)); });
+        [ticket, ref = view_ref(shell, reader)](Shell&, SharedMailDocument document) {
+            ref([&](Shell& owner, ReaderPaneState& state) { finish_body_document(state, owner, ticket, std::move(document)); });
+        });
 }
 
 }  // namespace
 
-BodyDocument body_document(MailApp& app, const MailMessage& message) {
-    ReaderPaneState& reader = app.reader;
+BodyDocument body_document(Shell& shell, ReaderPaneState& reader, const MailMessage& message) {
     if (!message.htmlBody || unicode::is_blank(*message.htmlBody)) {
         clear_document_cache(reader);
         return {};
@@ -58,7 +57,7 @@ BodyDocument body_document(MailApp& app, const MailMessage& message) {
         request && made_from(request->message_id, request->source, message, html))
         return {nullptr, true};
     clear_document_cache(reader);
-    start_body_document(app, message, html);
+    start_body_document(reader, shell, message, html);
     // An executor that runs work at once (a benchmark's) has answered already.
     if (auto cached = cached_for(reader, message, html)) return {std::move(cached), false};
     return {nullptr, true};

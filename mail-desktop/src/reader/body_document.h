@@ -11,7 +11,8 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct ReaderPaneState;
 
 struct BodyDocument {
     SharedMailDocument document;  // none: a plain-text body, or still loading
@@ -22,6 +23,6 @@ struct BodyDocument {
 // it was made from this very HTML, else a body job is started (unless one
 // for this HTML runs already) and the body is loading. A message without
 // HTML empties the cache.
-BodyDocument body_document(MailApp& app, const MailMessage& message);
+BodyDocument body_document(Shell& shell, ReaderPaneState& reader, const MailMessage& message);
 
 }  // namespace quillery

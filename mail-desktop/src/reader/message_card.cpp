@@ -1,11 +1,9 @@
 #include "reader/message_card.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "reader/reader_state.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
-#include "labels/label_menu.h"
 #include "i18n/date_labels.h"
 #include "models/provider.h"
 #include "qui/div.h"
@@ -14,6 +12,7 @@
 #include "reader/body_area.h"
 #include "reader/reader_widgets.h"
 #include "reader/summary_panel.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "sender_icons/avatar.h"
 #include "ui/badge.h"
@@ -24,14 +23,6 @@
 
 namespace quillery {
 
-std::vector<std::string> listed_labels(const MailApp& app, const std::string& id) {
-    const MailboxListModel& model = *app.mailbox.list_model;
-    const auto it = std::find(model.ids.begin(), model.ids.end(), id);
-    const auto index = static_cast<std::size_t>(it - model.ids.begin());
-    if (it == model.ids.end() || index >= model.labels.size()) return {};
-    return model.labels[index];
-}
-
 namespace {
 
 std::string names_of(const std::vector<MailAddress>& list) {
@@ -40,7 +31,7 @@ std::string names_of(const std::vector<MailAddress>& list) {
     return out;
 }
 
-qui::Div sender_row(const MailApp& app, const MailMessage& message) {
+qui::Div sender_row(const Shell& shell, const ReaderPaneState& reader, const MailMessage& message) {
     const Theme& theme = current_theme();
     const std::string name = sender_display_text(message);
     const auto domain = icon_domain_for_address(message_sender(message).address);
@@ -65,7 +56,7 @@ qui::Div sender_row(const MailApp& app, const MailMessage& message) {
                                     .child(qui::text(q(recipients)).truncate()));
 
     qui::Div date_line = qui::div().flex().flex_row().items_center().gap(6);
-    if (app.reader.body_loading_id == message.id) std::move(date_line).child(reader_spinner(11, theme.text_muted));
+    if (reader.body_loading_id == message.id) std::move(date_line).child(reader_spinner(11, theme.text_muted));
     std::move(date_line).child(qui::text(q(reader_date_label(message.date))).text_size(13).text_color(theme.text_secondary));
     qui::Div date = qui::div()
                         .id("reader-date")
@@ -77,10 +68,11 @@ qui::Div sender_row(const MailApp& app, const MailMessage& message) {
                         .ml(4)
                         .tooltip(tooltip_for(q(full_date_time_label(message.date))))
                         .child(std::move(date_line));
-    const auto account = std::find_if(app.accounts.begin(), app.accounts.end(),
-                                      [&](const Account& a) { return a.id == message.accountId; });
-    if (account != app.accounts.end())
-        std::move(date).child(account_badge(q(account->displayName), account_color(app.accounts, message.accountId)));
+    const std::vector<Account>& accounts = shell.snapshot().accounts;
+    const auto account =
+        std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == message.accountId; });
+    if (account != accounts.end())
+        std::move(date).child(account_badge(q(account->displayName), account_color(accounts, message.accountId)));
     return qui::div()
         .flex()
         .flex_row()
@@ -100,7 +92,8 @@ std::string header_read_out(const MailMessage& message, const std::string& subje
     return out + ", " + reader_date_label(message.date);
 }
 
-qui::Div header(const MailApp& app, const MailMessage& message) {
+qui::Div header(const Shell& shell, const ReaderPaneState& reader, const MailMessage& message,
+                qui::AnyElement label_chips) {
     const Theme& theme = current_theme();
     const std::string subject = unicode::is_blank(message.subject) ? tr("(nessun oggetto)") : message.subject;
     qui::Div column = qui::div()
@@ -120,9 +113,8 @@ qui::Div header(const MailApp& app, const MailMessage& message) {
                                      .font_weight(560)
                                      .line_height(qui::LineHeight::px(27))
                                      .text_color(theme.text));
-    if (qui::AnyElement chips = render_label_chips(app, listed_labels(app, message.id)))
-        std::move(column).child(qui::div().mt(-12).child(std::move(chips)));
-    return std::move(column).child(sender_row(app, message));
+    if (label_chips) std::move(column).child(qui::div().mt(-12).child(std::move(label_chips)));
+    return std::move(column).child(sender_row(shell, reader, message));
 }
 
 }  // namespace
@@ -136,10 +128,10 @@ std::string recipients_text(const MailMessage& message) {
 
 std::string sender_display_text(const MailMessage& message) { return address_display_name(message_sender(message)); }
 
-qui::AnyElement render_message_card(const std::shared_ptr<MailApp>& app, const MailMessage& message,
-                                    qui::Window& window) {
+qui::AnyElement render_message_card(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                    qui::AnyElement label_chips, qui::Window& window) {
     const Theme& theme = current_theme();
-    BodyArea body = render_body_area(*app, message, window);
+    BodyArea body = render_body_area(shell, reader, message, window);
     qui::Div card_element = card(0, 16)
                                 .id("message-card")
                                 .flex()
@@ -147,11 +139,11 @@ qui::AnyElement render_message_card(const std::shared_ptr<MailApp>& app, const M
                                 .flex_1()
                                 .min_h(0)
                                 .overflow_hidden()
-                                .child(header(*app, message));
-    if (qui::AnyElement panel = render_summary_panel(app, message, window)) std::move(card_element).child(std::move(panel));
-    if (qui::AnyElement list = render_attachment_list(app, message, window)) std::move(card_element).child(std::move(list));
+                                .child(header(shell, reader, message, std::move(label_chips)));
+    if (qui::AnyElement panel = render_summary_panel(shell, reader, message, window)) std::move(card_element).child(std::move(panel));
+    if (qui::AnyElement list = render_attachment_list(shell, reader, message, window)) std::move(card_element).child(std::move(list));
     std::move(card_element).child(qui::div().w_full().h(1).flex_shrink_0().bg(theme.border));
-    if (body.banner) std::move(card_element).child(remote_images_banner(app));
+    if (body.banner) std::move(card_element).child(remote_images_banner(shell, reader));
     return qui::into_element(std::move(card_element).child(body_container(message, std::move(body.element))));
 }
 

@@ -15,17 +15,15 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct ReaderPaneState;
 
 // "A: …  ·  Cc: …", empty without recipients.
 std::string recipients_text(const MailMessage& message);
 // The sender's name, else the part of its address before "@".
 std::string sender_display_text(const MailMessage& message);
-// The labels the message list shows on the message, which follow a change
-// before the stored message does; none when it is not listed.
-std::vector<std::string> listed_labels(const MailApp& app, const std::string& id);
-
-qui::AnyElement render_message_card(const std::shared_ptr<MailApp>& app, const MailMessage& message,
-                                    qui::Window& window);
+// `label_chips`: the chips of the message's labels under the subject, if any.
+qui::AnyElement render_message_card(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                    qui::AnyElement label_chips, qui::Window& window);
 
 }  // namespace quillery

@@ -1,17 +1,15 @@
 #include "reader/message_opening.h"
 
-#include "app/mail_app.h"
 #include "reader/reader_state.h"
 #include "core/ascii.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "reader/summary.h"
+#include "shell/shell.h"
 
 namespace quillery {
 
 namespace {
-
-std::weak_ptr<MailApp> weak_app(MailApp& app) { return std::static_pointer_cast<MailApp>(app.shared_from_this()); }
 
 bool mentions_content_ids(const std::optional<std::string>& html) {
     if (!html || html->size() < 4) return false;
@@ -32,8 +30,7 @@ SharedInlineImages collect_inline_images(std::vector<InlineImage> images, const 
 
 }  // namespace
 
-void sync_reader_selection(MailApp& app, const std::optional<MailMessage>& message) {
-    ReaderPaneState& reader = app.reader;
+void sync_reader_selection(ReaderPaneState& reader, Shell& shell, const std::optional<MailMessage>& message) {
     const std::optional<std::string> id = message ? std::optional(message->id) : std::nullopt;
     if (id == reader.open_message_id) return;
     clear_document_cache(reader);
@@ -43,59 +40,59 @@ void sync_reader_selection(MailApp& app, const std::optional<MailMessage>& messa
     drop_summary(reader);
     if (!message) return;
     use_demo_summary(reader.demo_summary, reader, message->id);
-    app.executor.to_ui([weak = weak_app(app), copy = *message] {
-        if (auto self = weak.lock()) on_message_opened(*self, copy);
+    shell.shell_executor().to_ui([ref = view_ref(shell, reader), copy = *message] {
+        ref([&](Shell& self, ReaderPaneState& state) { on_message_opened(state, self, copy); });
     });
 }
 
-void on_message_opened(MailApp& app, const MailMessage& message) {
-    if (app.reader.open_message_id != message.id || app.hidden_ids.contains(message.id)) return;
-    mark_opened_message_read(app, message);
-    load_message_body(app, message);
+void on_message_opened(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    if (reader.open_message_id != message.id || shell.hidden_message_ids().contains(message.id)) return;
+    mark_opened_message_read(reader, shell, message);
+    load_message_body(reader, shell, message);
 }
 
-void mark_opened_message_read(MailApp& app, const MailMessage& message) {
-    const std::int32_t delay = app.preferences.mark_read_delay;
+void mark_opened_message_read(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    const std::int32_t delay = shell.user_preferences().mark_read_delay;
     if (delay < 0 || message.isSeen) return;
     if (delay == 0) {
-        app.set_message_flag({message.id}, FlagColumn::seen, true);
+        shell.set_message_flag({message.id}, FlagColumn::seen, true);
         return;
     }
-    app.executor.after(std::chrono::seconds(delay),
-                       [weak = weak_app(app), id = message.id, generation = app.reader.open_generation] {
-                           auto self = weak.lock();
-                           if (!self || self->reader.open_generation != generation ||
-                               self->reader.open_message_id != id)
-                               return;
-                           self->set_message_flag({id}, FlagColumn::seen, true);
-                       });
+    shell.shell_executor().after(std::chrono::seconds(delay),
+                                 [ref = view_ref(shell, reader), id = message.id, generation = reader.open_generation] {
+                                     ref([&](Shell& self, ReaderPaneState& state) {
+                                         if (state.open_generation != generation || state.open_message_id != id) return;
+                                         self.set_message_flag({id}, FlagColumn::seen, true);
+                                     });
+                                 });
 }
 
-void load_message_body(MailApp& app, const MailMessage& message) {
-    if (message.bodyFetched || app.is_demo) return;
-    if (!app.reader.body_requested.insert(message.id).second) return;
-    app.reader.body_loading_id = message.id;
-    app.run_job<Result<MailMessage>>(
+void load_message_body(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    if (message.bodyFetched || shell.demo_mode()) return;
+    if (!reader.body_requested.insert(message.id).second) return;
+    reader.body_loading_id = message.id;
+    shell.run_job<Result<MailMessage>>(
         tr("Caricamento del messaggio…"),
         [message](const MailArchive& store, MailTransport& transport) {
             return transport.fetch_message_body(store, message);
         },
-        [](MailApp& self, Result<MailMessage> result) { finish_body_load(self, result); });
+        [ref = view_ref(shell, reader)](Shell&, Result<MailMessage> result) {
+            ref([&](Shell& self, ReaderPaneState& state) { finish_body_load(state, self, result); });
+        });
 }
 
-void finish_body_load(MailApp& app, const Result<MailMessage>& result) {
-    app.job_status.reset();
-    app.reader.body_loading_id.reset();
+// The job's status line is already cleared when its result comes.
+void finish_body_load(ReaderPaneState& reader, Shell& shell, const Result<MailMessage>& result) {
+    reader.body_loading_id.reset();
     if (!result)
-        app.show_toast(tr("Impossibile scaricare il messaggio") + ": " + tr_error(result.error()), ToastKind::Error);
+        shell.show_toast(tr("Impossibile scaricare il messaggio") + ": " + tr_error(result.error()), ToastKind::Error);
 }
 
-void start_inline_image_fetch(MailApp& app, const MailMessage& message) {
-    ReaderPaneState& reader = app.reader;
-    if (app.is_demo || !message.bodyFetched || reader.inline_images.contains(message.id)) return;
+void start_inline_image_fetch(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    if (shell.demo_mode() || !message.bodyFetched || reader.inline_images.contains(message.id)) return;
     if (!mentions_content_ids(message.htmlBody)) return;
     if (!reader.inline_images_requested.insert(message.id).second) return;
-    app.run_job<Result<SharedInlineImages>>(
+    shell.run_job<Result<SharedInlineImages>>(
         tr("Caricamento delle immagini…"),
         [message, lower_html = ascii::to_lower(*message.htmlBody)](const MailArchive& store,
                                                                     MailTransport& transport) -> Result<SharedInlineImages> {
@@ -103,14 +100,16 @@ void start_inline_image_fetch(MailApp& app, const MailMessage& message) {
             if (!images) return fail(images.error());
             return collect_inline_images(std::move(*images), lower_html);
         },
-        [id = message.id](MailApp& self, Result<SharedInlineImages> result) {
-            if (result) store_inline_images(self, id, std::move(*result));
+        [ref = view_ref(shell, reader), id = message.id](Shell&, Result<SharedInlineImages> result) {
+            if (!result) return;
+            ref([&](Shell& self, ReaderPaneState& state) { store_inline_images(state, self, id, std::move(*result)); });
         });
 }
 
-void store_inline_images(MailApp& app, const std::string& message_id, SharedInlineImages images) {
-    remember_inline_images(app.reader, message_id, std::move(images));
-    app.notify();
+void store_inline_images(ReaderPaneState& reader, Shell& shell, const std::string& message_id,
+                         SharedInlineImages images) {
+    remember_inline_images(reader, message_id, std::move(images));
+    shell.redraw();
 }
 
 }  // namespace quillery

@@ -1,7 +1,7 @@
 #include "reader/plain_body.h"
 
-#include "app/mail_app.h"
 #include "reader/reader_state.h"
+#include "shell/shell.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "i18n/translator.h"
@@ -161,11 +161,12 @@ PlainBody build_plain_body(std::string_view source) {
 
 namespace {
 
-qui::AnyElement render_body_text(MailApp& app, const MailMessage& message, qui::Window& window, bool loading) {
+qui::AnyElement render_body_text(const Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                 qui::Window& window, bool loading) {
     const Theme& theme = current_theme();
     std::string source = loading ? tr("Caricamento del messaggio…") : message_body_text(message);
-    const std::shared_ptr<const PlainBody> body = cached_plain_body(app.reader, message.id, std::move(source), loading);
-    const float zoom = std::clamp(app.preferences.message_zoom, 0.5f, 3.0f);
+    const std::shared_ptr<const PlainBody> body = cached_plain_body(reader, message.id, std::move(source), loading);
+    const float zoom = std::clamp(shell.user_preferences().message_zoom, 0.5f, 3.0f);
     const double size = 14.0 * static_cast<double>(zoom);
 
     qui::Entity<SelectionState> selection(window.element_state<SelectionState>(
@@ -198,12 +199,14 @@ qui::AnyElement render_body_text(MailApp& app, const MailMessage& message, qui::
 
 }  // namespace
 
-qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui::Window& window) {
-    return render_body_text(app, message, window, !message.bodyFetched);
+qui::AnyElement render_plain_body(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                  qui::Window& window) {
+    return render_body_text(shell, reader, message, window, !message.bodyFetched);
 }
 
-qui::AnyElement render_body_loading(MailApp& app, const MailMessage& message, qui::Window& window) {
-    return render_body_text(app, message, window, true);
+qui::AnyElement render_body_loading(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                    qui::Window& window) {
+    return render_body_text(shell, reader, message, window, true);
 }
 
 }  // namespace quillery

@@ -20,7 +20,8 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct ReaderPaneState;
 
 struct PlainLink {
     std::uint64_t start = 0, end = 0;  // byte offsets into PlainBody::text
@@ -41,9 +42,11 @@ PlainBody build_plain_body(std::string_view source);
 
 // The body element "plain-body-{id}"; also shows the loading text while the
 // body has not been fetched.
-qui::AnyElement render_plain_body(MailApp& app, const MailMessage& message, qui::Window& window);
+qui::AnyElement render_plain_body(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                  qui::Window& window);
 // The same element with the loading text, while the body job makes the
 // message's HTML document.
-qui::AnyElement render_body_loading(MailApp& app, const MailMessage& message, qui::Window& window);
+qui::AnyElement render_body_loading(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
+                                    qui::Window& window);
 
 }  // namespace quillery

@@ -1,86 +1,96 @@
 #include "reader/reader_actions.h"
 
-#include "app/mail_app.h"
 #include "reader/reader_state.h"
 #include "i18n/translator.h"
 #include "qui/clipboard.h"
 #include "reader/ai_todo.h"
 #include "reader/summary.h"
+#include "shell/shell.h"
 
 namespace quillery {
 
 namespace {
 
-// Runs `act` on the MailApp while it lives.
-ClickHandler on_app(const std::shared_ptr<MailApp>& app, std::function<void(MailApp&)> act) {
-    return [weak = std::weak_ptr<MailApp>(app), act = std::move(act)](const qui::ClickEvent&, qui::Window&) {
+// Runs `act` on the shell while it lives.
+ClickHandler on_shell(Shell& shell, std::function<void(Shell&)> act) {
+    return [weak = shell.weak_shell(), act = std::move(act)](const qui::ClickEvent&, qui::Window&) {
         if (auto self = weak.lock()) act(*self);
     };
 }
 
+// Runs `act` on the shell and the reader's state while the shell lives.
+ClickHandler on_reader(Shell& shell, ReaderPaneState& reader, std::function<void(Shell&, ReaderPaneState&)> act) {
+    return [ref = view_ref(shell, reader), act = std::move(act)](const qui::ClickEvent&, qui::Window&) { ref(act); };
+}
+
 }  // namespace
 
-void create_ai_todo_action(MailApp& app, const MailMessage& message) {
-    if (app.reader.todo_pending_id) return;
-    if (model_ready(app.local_model)) return create_ai_todo(app, message);
-    app.local_model.pending_todo = message.id;
-    app.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
+void create_ai_todo_action(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    if (reader.todo_pending_id) return;
+    LocalModelState& model = shell.local_model_state();
+    if (model_ready(model)) return create_ai_todo(reader, shell, message);
+    model.pending_todo = message.id;
+    shell.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
 }
 
-ClickHandler todo_handler(const std::shared_ptr<MailApp>& app, MailMessage message) {
-    return on_app(app, [message = std::move(message)](MailApp& self) { create_ai_todo_action(self, message); });
+ClickHandler todo_handler(Shell& shell, ReaderPaneState& reader, MailMessage message) {
+    return on_reader(shell, reader, [message = std::move(message)](Shell& self, ReaderPaneState& state) {
+        create_ai_todo_action(state, self, message);
+    });
 }
 
-ClickHandler summary_handler(const std::shared_ptr<MailApp>& app, MailMessage message) {
-    return on_app(app, [message = std::move(message)](MailApp& self) { toggle_summary(self, message); });
+ClickHandler summary_handler(Shell& shell, ReaderPaneState& reader, MailMessage message) {
+    return on_reader(shell, reader, [message = std::move(message)](Shell& self, ReaderPaneState& state) {
+        toggle_summary(state, self, message);
+    });
 }
 
-ClickHandler flag_handler(const std::shared_ptr<MailApp>& app, std::string id, bool flagged) {
-    return on_app(app, [id = std::move(id), flagged](MailApp& self) {
+ClickHandler flag_handler(Shell& shell, std::string id, bool flagged) {
+    return on_shell(shell, [id = std::move(id), flagged](Shell& self) {
         self.set_message_flag({id}, FlagColumn::flagged, !flagged);
-        self.notify();
+        self.redraw();
     });
 }
 
-ClickHandler archive_handler(const std::shared_ptr<MailApp>& app, std::string id) {
-    return on_app(app, [id = std::move(id)](MailApp& self) {
+ClickHandler archive_handler(Shell& shell, std::string id) {
+    return on_shell(shell, [id = std::move(id)](Shell& self) {
         self.move_messages({id}, FolderRole::archive);
-        self.notify();
+        self.redraw();
     });
 }
 
-ClickHandler trash_handler(const std::shared_ptr<MailApp>& app, std::string id) {
-    return on_app(app, [id = std::move(id)](MailApp& self) {
+ClickHandler trash_handler(Shell& shell, std::string id) {
+    return on_shell(shell, [id = std::move(id)](Shell& self) {
         self.move_to_trash({id});
-        self.notify();
+        self.redraw();
     });
 }
 
-ClickHandler reply_handler(const std::shared_ptr<MailApp>& app, int kind, MailMessage message) {
-    return on_app(app, [kind, message = std::move(message)](MailApp& self) {
+ClickHandler reply_handler(Shell& shell, int kind, MailMessage message) {
+    return on_shell(shell, [kind, message = std::move(message)](Shell& self) {
         self.open_reply_composer(static_cast<ComposerKind>(kind), message);
     });
 }
 
-ClickHandler copy_summary_handler(const std::shared_ptr<MailApp>& app, std::string text) {
-    return on_app(app, [text = std::move(text)](MailApp& self) {
+ClickHandler copy_summary_handler(Shell& shell, std::string text) {
+    return on_shell(shell, [text = std::move(text)](Shell& self) {
         qui::write_clipboard({QString::fromStdString(text), std::nullopt});
         self.show_toast(tr("Riassunto copiato"), ToastKind::Info);
     });
 }
 
-ClickHandler close_summary_handler(const std::shared_ptr<MailApp>& app) {
-    return on_app(app, [](MailApp& self) {
-        if (!self.reader.summary) return;
-        drop_summary(self.reader);
-        self.notify();
+ClickHandler close_summary_handler(Shell& shell, ReaderPaneState& reader) {
+    return on_reader(shell, reader, [](Shell& self, ReaderPaneState& state) {
+        if (!state.summary) return;
+        drop_summary(state);
+        self.redraw();
     });
 }
 
-ClickHandler show_images_handler(const std::shared_ptr<MailApp>& app) {
-    return on_app(app, [](MailApp& self) {
-        self.reader.show_remote_images = true;
-        self.notify();
+ClickHandler show_images_handler(Shell& shell, ReaderPaneState& reader) {
+    return on_reader(shell, reader, [](Shell& self, ReaderPaneState& state) {
+        state.show_remote_images = true;
+        self.redraw();
     });
 }
 

@@ -1,6 +1,5 @@
 #include "reader/reader_state.h"
 
-#include "app/mail_app.h"
 #include "remote_images/remote_image_cache.h"
 
 #include <algorithm>

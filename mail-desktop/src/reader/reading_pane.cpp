@@ -19,6 +19,14 @@
 
 namespace quillery {
 
+std::vector<std::string> listed_labels(const MailApp& app, const std::string& id) {
+    const MailboxListModel& model = *app.mailbox.list_model;
+    const auto it = std::find(model.ids.begin(), model.ids.end(), id);
+    const auto index = static_cast<std::size_t>(it - model.ids.begin());
+    if (it == model.ids.end() || index >= model.labels.size()) return {};
+    return model.labels[index];
+}
+
 namespace {
 
 std::string join(const std::vector<std::string>& parts, std::size_t count) {
@@ -44,14 +52,14 @@ void reply_buttons(const std::shared_ptr<MailApp>& app, const MailMessage& messa
     const ReplyTargets targets = reply_targets(message, app->accounts);
     Button reply = toolbar_button("reader-reply", "Rispondi", "arrowshape.turn.up.left", ButtonVariant::Primary);
     if (!targets.reply.empty()) reply.tooltip = q(join(targets.names, targets.reply.size()));
-    reply.handler = reply_handler(app, 1, message);
+    reply.handler = reply_handler(*app, 1, message);
     Button reply_all =
         toolbar_button("reader-reply-all", "Rispondi a tutti", "arrowshape.turn.up.left.2", ButtonVariant::Secondary);
     reply_all.disabled = targets.others.empty();
     reply_all.tooltip = q(reply_all_tooltip(targets));
-    reply_all.handler = reply_handler(app, 2, message);
+    reply_all.handler = reply_handler(*app, 2, message);
     Button forward = toolbar_button("reader-forward", "Inoltra", "arrowshape.turn.up.right", ButtonVariant::Secondary);
-    forward.handler = reply_handler(app, 3, message);
+    forward.handler = reply_handler(*app, 3, message);
     std::move(toolbar).child(std::move(reply)).child(std::move(reply_all)).child(std::move(forward));
 }
 
@@ -75,7 +83,7 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
 
 qui::Div toolbar(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
     const Preferences& preferences = app->preferences;
-    const ReaderPaneState& reader = app->reader;
+    ReaderPaneState& reader = app->reader;
     // Wraps in a narrow pane rather than pushing the last buttons out of sight.
     qui::Div bar =
         qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(8).pt(56).pr(16).pb(12).pl(16);
@@ -85,22 +93,22 @@ qui::Div toolbar(const std::shared_ptr<MailApp>& app, const MailMessage& message
         const bool pending = reader.todo_pending_id == message.id;
         std::move(bar).child(SquareButton{"reader-todo", "checklist",
                                           q(tr(pending ? "Preparo il to-do…" : "Crea to-do con l'AI")),
-                                          todo_handler(app, message), pending});
+                                          todo_handler(*app, reader, message), pending});
     }
     if (preferences.ai_enabled && preferences.ai_summaries && message.bodyFetched) {
         const bool open = reader.summary && reader.summary->message_id == message.id;
         std::move(bar).child(SquareButton{"reader-summary", "text.sparkle",
                                           q(tr(open ? "Chiudi il riassunto" : "Riassumi")),
-                                          summary_handler(app, message), open});
+                                          summary_handler(*app, reader, message), open});
     }
     std::move(bar).child(labels_dropdown(app, message, window));
     std::move(bar).child(SquareButton{"reader-flag", message.isFlagged ? "flag.fill" : "flag",
                                       q(tr(message.isFlagged ? "Rimuovi contrassegno" : "Contrassegna")),
-                                      flag_handler(app, message.id, message.isFlagged), message.isFlagged});
+                                      flag_handler(*app, message.id, message.isFlagged), message.isFlagged});
     std::move(bar).child(
-        SquareButton{"reader-archive", "archivebox", q(tr("Archivia")), archive_handler(app, message.id), false});
+        SquareButton{"reader-archive", "archivebox", q(tr("Archivia")), archive_handler(*app, message.id), false});
     std::move(bar).child(
-        SquareButton{"reader-trash", "trash", q(tr("Sposta nel Cestino")), trash_handler(app, message.id), false});
+        SquareButton{"reader-trash", "trash", q(tr("Sposta nel Cestino")), trash_handler(*app, message.id), false});
     return bar;
 }
 
@@ -133,6 +141,9 @@ std::string reply_all_tooltip(const ReplyTargets& targets) {
 qui::AnyElement render_reading_pane(const std::shared_ptr<MailApp>& app, const MailMessage& message,
                                     qui::Window& window) {
     const Theme& theme = current_theme();
+    qui::Div bar = toolbar(app, message, window);
+    qui::AnyElement card = render_message_card(*app, app->reader, message,
+                                               render_label_chips(*app, listed_labels(*app, message.id)), window);
     return qui::into_element(
         qui::div()
             .id("reading-pane")
@@ -140,9 +151,9 @@ qui::AnyElement render_reading_pane(const std::shared_ptr<MailApp>& app, const M
             .flex_col()
             .size_full()
             .bg(theme.background)
-            .child(toolbar(app, message, window))
+            .child(std::move(bar))
             .child(qui::div().flex().flex_col().flex_1().min_h(0).pr(16).pb(16).pl(16).child(
-                qui::div().flex().flex_col().flex_1().min_h(0).child(render_message_card(app, message, window)))));
+                qui::div().flex().flex_col().flex_1().min_h(0).child(std::move(card)))));
 }
 
 }  // namespace quillery

@@ -31,6 +31,10 @@ ReplyTargets reply_targets(const MailMessage& message, std::span<const Account> 
 // The reply-all tooltip: at most two names, then "e altri N".
 std::string reply_all_tooltip(const ReplyTargets& targets);
 
+// The labels the message list shows on the message, which follow a change
+// before the stored message does; none when it is not listed.
+std::vector<std::string> listed_labels(const MailApp& app, const std::string& id);
+
 qui::AnyElement render_reading_pane(const std::shared_ptr<MailApp>& app, const MailMessage& message,
                                     qui::Window& window);
 

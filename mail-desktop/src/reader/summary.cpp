@@ -1,12 +1,12 @@
 #include "reader/summary.h"
 
-#include "app/mail_app.h"
 #include "reader/reader_state.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
 #include "prompt/task_prompts.h"
 #include "reader/ai_event_pump.h"
 #include "reader/ai_source.h"
+#include "shell/shell.h"
 
 namespace quillery {
 
@@ -31,32 +31,32 @@ void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reade
     }
 }
 
-void toggle_summary(MailApp& app, const MailMessage& message) {
-    if (app.reader.summary && app.reader.summary->message_id == message.id) {
-        drop_summary(app.reader);
-        app.notify();
+void toggle_summary(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    if (reader.summary && reader.summary->message_id == message.id) {
+        drop_summary(reader);
+        shell.redraw();
         return;
     }
-    if (model_ready(app.local_model)) {
-        start_summary(app, message);
+    if (model_ready(shell.local_model_state())) {
+        start_summary(reader, shell, message);
         return;
     }
-    app.local_model.pending_summary = message.id;
-    app.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
+    shell.local_model_state().pending_summary = message.id;
+    shell.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
 }
 
-void start_summary(MailApp& app, const MailMessage& message) {
-    drop_summary(app.reader);
+void start_summary(ReaderPaneState& reader, Shell& shell, const MailMessage& message) {
+    drop_summary(reader);
     const CancelFlag cancel = new_cancel_flag();
-    app.reader.summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
-    app.notify();
-    auto receiver = start_ai_job(app.local_model, summary_request(message, current_language()), cancel);
+    reader.summary = ReaderSummary{message.id, {}, {}, std::nullopt, cancel, true};
+    shell.redraw();
+    auto receiver = start_ai_job(shell.local_model_state(), summary_request(message, current_language()), cancel);
     if (!receiver) {
-        apply_summary_event(app.reader, message.id, cancel,
+        apply_summary_event(reader, message.id, cancel,
                             ai_event::Finished{std::unexpected(receiver.error())});
         return;
     }
-    pump_ai_events(app, std::move(*receiver), [id = message.id, cancel, reader = &app.reader](Shell&, const AiEvent& event) {
+    pump_ai_events(shell, std::move(*receiver), [id = message.id, cancel, reader = &reader](Shell&, const AiEvent& event) {
         apply_summary_event(*reader, id, cancel, event);
     });
 }

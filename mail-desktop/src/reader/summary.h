@@ -8,14 +8,14 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
 
 // The demo's prepared summary becomes the open message's summary, once.
 void use_demo_summary(std::optional<DemoSummary>& preset, ReaderPaneState& reader, const std::string& message_id);
 
 // Closes this message's summary, else starts one (or asks for the model first).
-void toggle_summary(MailApp& app, const MailMessage& message);
-void start_summary(MailApp& app, const MailMessage& message);
+void toggle_summary(ReaderPaneState& reader, Shell& shell, const MailMessage& message);
+void start_summary(ReaderPaneState& reader, Shell& shell, const MailMessage& message);
 
 // Applies an event of the generation started with `cancel`; events of a
 // replaced or closed summary are dropped.

@@ -1,6 +1,5 @@
 #include "reader/summary_panel.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "reader/reader_state.h"
 #include "core/unicode.h"
@@ -12,6 +11,7 @@
 #include "qui/window.h"
 #include "reader/reader_actions.h"
 #include "reader/reader_widgets.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icons.h"
@@ -32,7 +32,7 @@ qui::AnyElement sparkle(bool generating, const Theme& theme) {
     return qui::into_element(qui::div().size(16).flex().items_center().justify_center().child(std::move(mark)));
 }
 
-qui::Div header_row(const std::shared_ptr<MailApp>& app, const ReaderSummary& summary, bool present) {
+qui::Div header_row(Shell& shell, ReaderPaneState& reader, const ReaderSummary& summary, bool present) {
     const Theme& theme = current_theme();
     qui::Div row = qui::div()
                        .flex()
@@ -47,14 +47,14 @@ qui::Div header_row(const std::shared_ptr<MailApp>& app, const ReaderSummary& su
         Button copy("summary-copy", ButtonVariant::Ghost, ButtonSize::Small);
         copy.icon = "doc.on.doc";
         copy.label = q(tr("Copia"));
-        copy.handler = copy_summary_handler(app, summary.display.text);
+        copy.handler = copy_summary_handler(shell, summary.display.text);
         std::move(row).child(std::move(copy));
     }
     return std::move(row).child(
-        qui::div().m(-4).child(IconButton{close_summary_handler(app), q(tr("Chiudi")), "xmark", "summary-close", 30, 14}));
+        qui::div().m(-4).child(IconButton{close_summary_handler(shell, reader), q(tr("Chiudi")), "xmark", "summary-close", 30, 14}));
 }
 
-qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary, StreamClock::time_point now) {
+qui::AnyElement panel_body(Shell& shell, const ReaderSummary& summary, StreamClock::time_point now) {
     const Theme& theme = current_theme();
     if (summary.error) return qui::into_element(qui::text(q(*summary.error)).text_color(theme.danger));
     if (!unicode::is_blank(summary.display.text)) {
@@ -63,7 +63,7 @@ qui::AnyElement panel_body(const MailApp& app, const ReaderSummary& summary, Str
                                      .line_height(qui::LineHeight::factor(1.5))
                                      .text_color(theme.text));
     }
-    const bool loading_model = std::holds_alternative<install_status::Starting>(app.local_model.install_status);
+    const bool loading_model = std::holds_alternative<install_status::Starting>(shell.local_model_state().install_status);
     return ui::motion::breathing_text(
         qui::text(q(tr(loading_model ? "Preparo il modello…" : "Sto leggendo…"))).text_color(theme.text_secondary),
         "summary-reading");
@@ -77,10 +77,10 @@ std::string panel_animation_id(const std::string& message_id) {
 
 }  // namespace
 
-qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const MailMessage& message,
+qui::AnyElement render_summary_panel(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
                                      qui::Window& window) {
-    if (!app->reader.summary || app->reader.summary->message_id != message.id) return nullptr;
-    ReaderSummary& summary = *app->reader.summary;
+    if (!reader.summary || reader.summary->message_id != message.id) return nullptr;
+    ReaderSummary& summary = *reader.summary;
     // With motion switched off the answer shows whole at once.
     if (ui::motion::motion_switched_off()) set_streamed_text(summary.display, summary.display.text, true);
     const StreamClock::time_point now = StreamClock::now();
@@ -98,8 +98,8 @@ qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const 
                                                   .border(1)
                                                   .border_color(theme.border)
                                                   .text_size(14)
-                                                  .child(header_row(app, summary, present))
-                                                  .child(panel_body(*app, summary, now)));
+                                                  .child(header_row(shell, reader, summary, present))
+                                                  .child(panel_body(shell, summary, now)));
     panel = ai_glow_frame("summary-" + message.id, summary.generating, 16, std::move(panel));
     panel = entrance_animation(std::move(panel), panel_animation_id(message.id), 6, std::chrono::milliseconds(230));
     return qui::into_element(qui::div().flex().flex_col().flex_shrink_0().px(24).pb(16).child(std::move(panel)));

@@ -13,10 +13,11 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct ReaderPaneState;
 
 // None unless the summary belongs to this message.
-qui::AnyElement render_summary_panel(const std::shared_ptr<MailApp>& app, const MailMessage& message,
+qui::AnyElement render_summary_panel(Shell& shell, ReaderPaneState& reader, const MailMessage& message,
                                      qui::Window& window);
 
 }  // namespace quillery

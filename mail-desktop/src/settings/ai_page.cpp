@@ -3,7 +3,6 @@
 // the preferences that shape how the model writes.
 #include "ai_model/model_card.h"
 #include "ai_model/model_install.h"
-#include "app/mail_app.h"
 #include "i18n/carried_errors.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
@@ -37,11 +36,11 @@ QString failure_text(const ModelInstallStatus& status) {
     return q(tr_error(std::get<install_status::Failed>(status).text));
 }
 
-QString header_description(const MailApp& app, const ModelInstallStatus& status, PageState state) {
+QString header_description(const LocalModelState& model, const ModelInstallStatus& status, PageState state) {
     switch (state) {
         case PageState::NotDownloaded:
             return q(tr_args("Scarica il modello (%@) per usare l'AI: funziona interamente su questo computer.",
-                             {model_size_text(app)}));
+                             {model_size_text(model)}));
         case PageState::Downloading:
         case PageState::Verifying: return tr_q("Download del modello in corso");
         case PageState::Ready:
@@ -65,10 +64,10 @@ qui::Div state_badge(PageState state) {
     return status_badge(tr_q("Non disponibile"), Tone::Warning);
 }
 
-qui::AnyElement overview_section(const SettingsContext& context, const MailApp& app, PageState state) {
+qui::AnyElement overview_section(const SettingsContext& context, PageState state) {
     const ModelInstallStatus& status = context.shell.local_model_state().install_status;
     std::vector<qui::AnyElement> rows;
-    rows.push_back(settings_row(tr_q("AI locale"), header_description(app, status, state), "cpu",
+    rows.push_back(settings_row(tr_q("AI locale"), header_description(context.shell.local_model_state(), status, state), "cpu",
                                 qui::into_element(state_badge(state).id("ai-model-badge"))));
     rows.push_back(toggle_row(context, "ai-enabled", "Usa le funzioni AI",
                               "Spegnendo, spariscono tutti i pulsanti AI dell'app.", std::nullopt,
@@ -77,50 +76,42 @@ qui::AnyElement overview_section(const SettingsContext& context, const MailApp& 
     return settings_section(std::nullopt, std::nullopt, std::move(rows));
 }
 
-// The model's install still runs on MailApp.
-SettingsAction on_app(const std::shared_ptr<MailApp>& app, void (*action)(MailApp&)) {
-    return [weak = std::weak_ptr<MailApp>(app), action](Shell&) {
-        if (auto a = weak.lock()) action(*a);
-    };
-}
-
-qui::AnyElement delete_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app, bool disabled) {
+qui::AnyElement delete_button(const SettingsContext& context, bool disabled) {
     return settings_button(context, "ai-model-delete", tr_q("Elimina modello"), ButtonVariant::Secondary,
-                           ButtonSize::Small, "trash", disabled, on_app(app, on_model_delete_clicked));
+                           ButtonSize::Small, "trash", disabled, [views = context.views](Shell& shell) { on_model_delete_clicked(views.model_install, shell, views.reader); });
 }
 
 // A damaged file can be removed alone, or removed and fetched again.
-qui::AnyElement damaged_file_buttons(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+qui::AnyElement damaged_file_buttons(const SettingsContext& context) {
     return qui::into_element(qui::div()
                                  .flex()
                                  .flex_row()
                                  .flex_shrink_0()
                                  .items_center()
                                  .gap(8)
-                                 .child(delete_button(context, app, false))
-                                 .child(model_download_button("ai-model-download", app, context.window)));
+                                 .child(delete_button(context, false))
+                                 .child(model_download_button("ai-model-download", context.shell, context.views.model_install, context.window)));
 }
 
-qui::AnyElement card_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app, PageState state) {
+qui::AnyElement card_button(const SettingsContext& context, PageState state) {
     switch (state) {
-        case PageState::NotDownloaded: return model_download_button("ai-model-download", app, context.window);
+        case PageState::NotDownloaded: return model_download_button("ai-model-download", context.shell, context.views.model_install, context.window);
         case PageState::Failed:
             if (model_file_damaged(context.shell.local_model_state().install_status))
-                return damaged_file_buttons(context, app);
-            return model_download_button("ai-model-download", app, context.window);
+                return damaged_file_buttons(context);
+            return model_download_button("ai-model-download", context.shell, context.views.model_install, context.window);
         case PageState::Downloading:
         case PageState::Verifying:
             return settings_button(context, "ai-model-cancel", tr_q("Annulla download"), ButtonVariant::Secondary,
-                                   ButtonSize::Medium, std::nullopt, false, on_app(app, cancel_model_download));
+                                   ButtonSize::Medium, std::nullopt, false, cancel_model_download);
         case PageState::Ready:
         case PageState::Loading: break;
     }
-    return delete_button(context, app, state == PageState::Loading);
+    return delete_button(context, state == PageState::Loading);
 }
 
-qui::AnyElement model_card(const SettingsContext& context, const std::shared_ptr<MailApp>& shared_app,
-                           PageState state) {
-    const MailApp& app = *shared_app;
+qui::AnyElement model_card(const SettingsContext& context, PageState state) {
+    const LocalModelState& model = context.shell.local_model_state();
     const Theme& theme = current_theme();
     qui::Div content =
         qui::div()
@@ -141,12 +132,12 @@ qui::AnyElement model_card(const SettingsContext& context, const std::shared_ptr
                                   .flex_1()
                                   .min_w(0)
                                   .gap(2)
-                                  .child(model_name_line(app))
-                                  .child(qui::text(q(model_memory_note(app)))
+                                  .child(model_name_line(model))
+                                  .child(qui::text(q(model_memory_note(model)))
                                              .text_size(13)
                                              .text_color(theme.text_secondary)))
-                       .child(card_button(context, shared_app, state)));
-    if (auto progress = model_download_progress(app)) std::move(content).child(std::move(progress));
+                       .child(card_button(context, state)));
+    if (auto progress = model_download_progress(model)) std::move(content).child(std::move(progress));
     if (state == PageState::Failed)
         std::move(content).child(qui::text(failure_text(context.shell.local_model_state().install_status))
                                      .id("ai-model-error")
@@ -237,11 +228,11 @@ qui::AnyElement writing_section(const SettingsContext& context) {
 
 }  // namespace
 
-SettingsBlocks render_ai_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+SettingsBlocks render_ai_settings(const SettingsContext& context) {
     const PageState state = page_state(context.shell.local_model_state().install_status);
     SettingsBlocks blocks;
-    blocks.push_back(overview_section(context, *app, state));
-    if (context.shell.user_preferences().ai_enabled) blocks.push_back(model_card(context, app, state));
+    blocks.push_back(overview_section(context, state));
+    if (context.shell.user_preferences().ai_enabled) blocks.push_back(model_card(context, state));
     blocks.push_back(features_section(context));
     blocks.push_back(writing_section(context));
     blocks.push_back(note_line("lock", tr_q("Quillery non usa AI nel cloud: nessun testo viene inviato a servizi esterni.")));

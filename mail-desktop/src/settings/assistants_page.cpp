@@ -1,6 +1,7 @@
 // The "Claude e ChatGPT" page: connecting the two outside AI clients to
 // quillery-mcp, what agents may do, the commands for the terminal clients
 // with the server's tools, and the log of the agents' recent requests.
+#include "agents/agents_state.h"
 #include "agents/agent_access_card.h"
 #include "agents/agent_policy_setters.h"
 #include "agents/agents_page.h"
@@ -9,7 +10,6 @@
 #include "ai_clients/registration.h"
 #include "ai_clients/shell_quote.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "settings/settings_pages.h"
@@ -39,10 +39,8 @@ constexpr const char* kDemoServerPath = "/opt/Quillery/quillery-mcp";
 #endif
 
 // The agents' policy setters and access card still work on MailApp.
-SwitchHandler on_app(const std::shared_ptr<MailApp>& app, void (*setter)(AgentsState&, Shell&, bool)) {
-    return [weak = std::weak_ptr<MailApp>(app), setter](Shell&, bool on, qui::Window&) {
-        if (auto a = weak.lock()) setter(a->agents, *a, on);
-    };
+SwitchHandler on_agents(const SettingsContext& context, void (*setter)(AgentsState&, Shell&, bool)) {
+    return [&agents = context.views.agents, setter](Shell& shell, bool on, qui::Window&) { setter(agents, shell, on); };
 }
 
 qui::AnyElement how_it_works(const SettingsContext& context) {
@@ -101,7 +99,7 @@ qui::AnyElement connected_apps(const SettingsContext& context) {
 }
 
 // The mailboxes agents see: every one while the policy names none.
-qui::AnyElement render_agent_account_rows(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+qui::AnyElement render_agent_account_rows(const SettingsContext& context) {
     const auto& allowed = context.shell.snapshot().agent_policy.allowedAccountIds;
     qui::Div rows = qui::div().flex().flex_col().gap(6);
     for (const Account& account : context.shell.snapshot().accounts) {
@@ -117,19 +115,19 @@ qui::AnyElement render_agent_account_rows(const SettingsContext& context, const 
                               account.displayName, parse_hex_color(account.colorHex, current_theme().text_muted), 14))
                 .child(qui::div().flex_1().min_w(0).child(qui::text(q(account.displayName)).truncate()))
                 .child(titled_control(toggle_control(context, "agent-account-" + account.id, visible,
-                                                     app->agents.policy_saving, account.id,
-                                                     [weak = std::weak_ptr<MailApp>(app)](Shell&, const std::string& id,
-                                                                                          bool, qui::Window&) {
-                                                         if (auto a = weak.lock()) toggle_agent_account(a->agents, *a, id);
+                                                     context.views.agents.policy_saving, account.id,
+                                                     [&agents = context.views.agents](Shell& shell, const std::string& id,
+                                                                                      bool, qui::Window&) {
+                                                         toggle_agent_account(agents, shell, id);
                                                      }),
                                       q(account.displayName))));
     }
     return qui::into_element(std::move(rows));
 }
 
-qui::AnyElement permissions(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+qui::AnyElement permissions(const SettingsContext& context) {
     const AgentAccessPolicy& policy = context.shell.snapshot().agent_policy;
-    const bool saving = app->agents.policy_saving;
+    const bool saving = context.views.agents.policy_saving;
     std::vector<qui::AnyElement> rows;
     rows.push_back(settings_row(tr_q("Leggere la posta"), tr_q("Cercare e aprire i messaggi delle caselle consentite."),
                                 "envelope.open", qui::into_element(status_badge(tr_q("Incluso"), Tone::Neutral))));
@@ -137,14 +135,14 @@ qui::AnyElement permissions(const SettingsContext& context, const std::shared_pt
         tr_q("Preparare bozze"), tr_q("Le trovi in Agenti: le rivedi e le invii tu. Inviare da soli non possono mai."),
         "square.and.pencil",
         toggle_control(context, "agent-allow-drafts", policy.allowDrafts, saving,
-                       on_app(app, set_agent_allow_drafts))));
+                       on_agents(context, set_agent_allow_drafts))));
     rows.push_back(settings_row(tr_q("Gestire i to-do"), tr_q("Creare to-do dalle email e spostarli nella bacheca."),
                                 "checklist",
                                 toggle_control(context, "agent-allow-tasks", policy.allowTasks, saving,
-                                               on_app(app, set_agent_allow_tasks))));
+                                               on_agents(context, set_agent_allow_tasks))));
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 toggle_control(context, "agent-allow-labels", policy.allowLabels, saving,
-                                               on_app(app, set_agent_allow_labels))));
+                                               on_agents(context, set_agent_allow_labels))));
     if (context.shell.snapshot().accounts.size() > 1)
         rows.push_back(qui::into_element(
             qui::div()
@@ -154,7 +152,7 @@ qui::AnyElement permissions(const SettingsContext& context, const std::shared_pt
                 .gap(8)
                 .p(16)
                 .child(qui::text(tr_q("Caselle visibili")).font_weight(480).text_color(current_theme().text))
-                .child(render_agent_account_rows(context, app))));
+                .child(render_agent_account_rows(context))));
     return settings_section(tr_q("Cosa possono fare"), std::nullopt, std::move(rows));
 }
 
@@ -233,14 +231,14 @@ qui::AnyElement access_log(const SettingsContext& context) {
 
 }  // namespace
 
-SettingsBlocks render_assistants_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+SettingsBlocks render_assistants_settings(const SettingsContext& context) {
     AiClientsPageState& state = context.settings.ai_clients;
     if (!state.check_done && !state.busy) check_ai_clients(state, context.shell);
     SettingsBlocks blocks;
     blocks.push_back(how_it_works(context));
     blocks.push_back(connected_apps(context));
-    blocks.push_back(render_agent_access_card(*app, app->agents, context.window));
-    blocks.push_back(permissions(context, app));
+    blocks.push_back(render_agent_access_card(context.shell, context.views.agents, context.window));
+    blocks.push_back(permissions(context));
     blocks.push_back(advanced(context));
     blocks.push_back(access_log(context));
     return blocks;

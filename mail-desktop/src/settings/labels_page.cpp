@@ -2,7 +2,6 @@
 // cataloguing, and the outside assistants' permission to label mail.
 #include "agents/agent_policy_setters.h"
 #include "ui/accessible.h"
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "labels/label_editor.h"
@@ -17,11 +16,8 @@ namespace quillery {
 
 namespace {
 
-// The label editor's sheet still opens from MailApp.
-SettingsAction new_label_action(const std::shared_ptr<MailApp>& app) {
-    return [weak = std::weak_ptr<MailApp>(app)](Shell&) {
-        if (auto a = weak.lock()) open_new_label_sheet(a->label_editor, *a, {});
-    };
+SettingsAction new_label_action(const SettingsContext& context) {
+    return [&editor = context.views.label_editor](Shell& shell) { open_new_label_sheet(editor, shell, {}); };
 }
 
 qui::AnyElement row_button(const SettingsContext& context, std::string id, const char* label, std::optional<std::string> icon,
@@ -75,7 +71,7 @@ qui::AnyElement label_row(const SettingsContext& context, const MailLabel& label
         QString::fromStdString(label.name), description, qui::into_element(std::move(controls)));
 }
 
-qui::AnyElement your_labels_section(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+qui::AnyElement your_labels_section(const SettingsContext& context) {
     const std::vector<MailLabel>& labels = context.shell.snapshot().labels;
     std::vector<qui::AnyElement> rows;
     if (labels.empty()) {
@@ -85,15 +81,15 @@ qui::AnyElement your_labels_section(const SettingsContext& context, const std::s
                  "Un'email può averne più d'una."),
             "tag",
             row_button(context, "labels-empty-new", "Crea la prima", std::nullopt, ButtonVariant::Secondary, false,
-                       new_label_action(app))));
+                       new_label_action(context))));
     }
     for (const MailLabel& label : labels) rows.push_back(label_row(context, label));
     return settings_section(tr_q("Le tue etichette"), std::nullopt, std::move(rows));
 }
 
-qui::AnyElement local_ai_section(const SettingsContext& context, const MailApp& app) {
+qui::AnyElement local_ai_section(const SettingsContext& context) {
     const bool no_labels = context.shell.snapshot().labels.empty();
-    const bool running = app.ai_catalogue_running;
+    const bool running = context.shell.label_catalogue_running();
     std::vector<qui::AnyElement> rows;
     rows.push_back(settings_row(
         tr_q("Cataloga adesso"),
@@ -116,7 +112,7 @@ qui::AnyElement local_ai_section(const SettingsContext& context, const MailApp& 
                             std::move(rows));
 }
 
-qui::AnyElement assistants_section(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+qui::AnyElement assistants_section(const SettingsContext& context) {
     const Theme& theme = current_theme();
     const AgentAccessPolicy& policy = context.shell.snapshot().agent_policy;
     const bool active = agent_access_active(policy);
@@ -131,8 +127,8 @@ qui::AnyElement assistants_section(const SettingsContext& context, const std::sh
                                 "point.3.connected.trianglepath.dotted", qui::into_element(std::move(status))));
     // Never disabled: a click while a policy save runs is dropped by the setter.
     qui::AnyElement allow = toggle_control(context, "labels-agent-allow", policy.allowLabels, false,
-                                           [weak = std::weak_ptr<MailApp>(app)](Shell&, bool on, qui::Window&) {
-                                               if (auto a = weak.lock()) set_agent_allow_labels(a->agents, *a, on);
+                                           [&agents = context.views.agents](Shell& shell, bool on, qui::Window&) {
+                                               set_agent_allow_labels(agents, shell, on);
                                            });
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 std::move(allow)));
@@ -154,16 +150,16 @@ qui::AnyElement assistants_section(const SettingsContext& context, const std::sh
 
 }  // namespace
 
-qui::AnyElement new_label_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+qui::AnyElement new_label_button(const SettingsContext& context) {
     return row_button(context, "settings-new-label", "Nuova etichetta", "plus", ButtonVariant::Primary, false,
-                      new_label_action(app));
+                      new_label_action(context));
 }
 
-SettingsBlocks render_labels_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app) {
+SettingsBlocks render_labels_settings(const SettingsContext& context) {
     SettingsBlocks blocks;
-    blocks.push_back(your_labels_section(context, app));
-    blocks.push_back(local_ai_section(context, *app));
-    blocks.push_back(assistants_section(context, app));
+    blocks.push_back(your_labels_section(context));
+    blocks.push_back(local_ai_section(context));
+    blocks.push_back(assistants_section(context));
     return blocks;
 }
 

@@ -12,22 +12,21 @@
 
 namespace quillery {
 
-class MailApp;
 
 using SettingsBlocks = std::vector<qui::AnyElement>;
 
 SettingsBlocks render_general_settings(const SettingsContext& context);
 SettingsBlocks render_appearance_settings(const SettingsContext& context);
 SettingsBlocks render_notifications_settings(const SettingsContext& context);
-SettingsBlocks render_labels_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
+SettingsBlocks render_labels_settings(const SettingsContext& context);
 SettingsBlocks render_reading_settings(const SettingsContext& context);
 SettingsBlocks render_composing_settings(const SettingsContext& context);
-SettingsBlocks render_ai_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
+SettingsBlocks render_ai_settings(const SettingsContext& context);
 SettingsBlocks render_updates_settings(const SettingsContext& context);
 SettingsBlocks render_support_settings(const SettingsContext& context);
-SettingsBlocks render_assistants_settings(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
+SettingsBlocks render_assistants_settings(const SettingsContext& context);
 
 // The header action of the Labels page (`settings-new-label`).
-qui::AnyElement new_label_button(const SettingsContext& context, const std::shared_ptr<MailApp>& app);
+qui::AnyElement new_label_button(const SettingsContext& context);
 
 }  // namespace quillery

@@ -23,11 +23,30 @@
 
 namespace quillery {
 
-// The shell, the settings' own state and the window being drawn: what a
-// control binds its handler to.
+struct AccountForm;
+struct AgentsState;
+struct LabelEditor;
+struct ModelInstallOptions;
+struct ReaderPaneState;
+
+// The other views' states that settings pages show or change, passed in by
+// the shell that holds them. A control's handler may keep these: handlers run
+// only while the shell, and with it every state, lives.
+struct SettingsViews {
+    AccountForm& account_form;
+    AgentsState& agents;
+    LabelEditor& label_editor;
+    ModelInstallOptions& model_install;
+    // A removed model stops the open message's summary.
+    ReaderPaneState& reader;
+};
+
+// The shell, the settings' own state, its neighbours and the window being
+// drawn: what a control binds its handler to.
 struct SettingsContext {
     Shell& shell;
     SettingsState& settings;
+    SettingsViews views;
     qui::Window& window;
 };
 

@@ -2,7 +2,6 @@
 
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
-#include "app/mail_app.h"
 #include "settings/settings_pages.h"
 #include "sidebar/sidebar.h"
 #include "signatures/signatures_settings.h"
@@ -37,28 +36,28 @@ SettingsBlocks one_block(qui::AnyElement element) {
     return blocks;
 }
 
-SettingsBlocks page_blocks(const SettingsContext& context, const std::shared_ptr<MailApp>& app, SettingsPage page) {
+SettingsBlocks page_blocks(const SettingsContext& context, SettingsPage page) {
     switch (page) {
         case SettingsPage::General: return render_general_settings(context);
         case SettingsPage::Appearance: return render_appearance_settings(context);
         case SettingsPage::Notifications: return render_notifications_settings(context);
         case SettingsPage::Reading: return render_reading_settings(context);
         case SettingsPage::Composing: return render_composing_settings(context);
-        case SettingsPage::Labels: return render_labels_settings(context, app);
+        case SettingsPage::Labels: return render_labels_settings(context);
         case SettingsPage::Updates: return render_updates_settings(context);
         case SettingsPage::Support: return render_support_settings(context);
-        case SettingsPage::Accounts: return one_block(render_accounts_settings(*app, context.window));
+        case SettingsPage::Accounts: return one_block(render_accounts_settings(context.shell, context.window));
         case SettingsPage::Signatures:
-            return one_block(render_signatures_settings(*app, app->account_form, context.window));
-        case SettingsPage::Ai: return render_ai_settings(context, app);
-        case SettingsPage::Assistants: return render_assistants_settings(context, app);
+            return one_block(render_signatures_settings(context.shell, context.views.account_form, context.window));
+        case SettingsPage::Ai: return render_ai_settings(context);
+        case SettingsPage::Assistants: return render_assistants_settings(context);
     }
     return {};
 }
 
-qui::AnyElement header_action(const SettingsContext& context, const std::shared_ptr<MailApp>& app, SettingsPage page) {
-    if (page == SettingsPage::Accounts) return render_add_account_button(*app, context.window);
-    if (page == SettingsPage::Labels) return new_label_button(context, app);
+qui::AnyElement header_action(const SettingsContext& context, SettingsPage page) {
+    if (page == SettingsPage::Accounts) return render_add_account_button(context.shell, context.window);
+    if (page == SettingsPage::Labels) return new_label_button(context);
     return nullptr;
 }
 
@@ -74,17 +73,18 @@ void fill_inputs_once(SettingsState& settings, const Shell& shell) {
 
 SettingsPageTexts settings_page_texts(SettingsPage page) { return kPageTexts[static_cast<std::size_t>(page)]; }
 
-qui::AnyElement render_settings(const std::shared_ptr<MailApp>& app, SettingsPage page, qui::Window& window) {
-    const SettingsContext context{*app, app->settings, window};
+qui::AnyElement render_settings(Shell& shell, SettingsState& settings, SettingsViews views, SettingsPage page,
+                                qui::Window& window) {
+    const SettingsContext context{shell, settings, views, window};
     fill_inputs_once(context.settings, context.shell);
-    SettingsBlocks blocks = page_blocks(context, app, page);
+    SettingsBlocks blocks = page_blocks(context, page);
     const SettingsPageTexts texts = settings_page_texts(page);
     PageScaffold scaffold = page_scaffold("settings-" + std::string(settings_page_name(page)), kSettingsColumnWidth);
     qui::Div column = std::move(scaffold.column)
                           .id("settings-content")
                           .gap(32)
                           .text_size(14)
-                          .child(page_header(tr_q(texts.title), tr_q(texts.subtitle), header_action(context, app, page)))
+                          .child(page_header(tr_q(texts.title), tr_q(texts.subtitle), header_action(context, page)))
                           .children(std::move(blocks));
     return qui::into_element(page_finish(std::move(scaffold.scroll_area), std::move(column)));
 }

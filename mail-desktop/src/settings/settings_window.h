@@ -10,7 +10,9 @@
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct SettingsState;
+struct SettingsViews;
 
 struct SettingsPageTexts {
     const char* title;     // Italian source texts
@@ -18,6 +20,7 @@ struct SettingsPageTexts {
 };
 SettingsPageTexts settings_page_texts(SettingsPage page);
 
-qui::AnyElement render_settings(const std::shared_ptr<MailApp>& app, SettingsPage page, qui::Window& window);
+qui::AnyElement render_settings(Shell& shell, SettingsState& settings, SettingsViews views, SettingsPage page,
+                                qui::Window& window);
 
 }  // namespace quillery

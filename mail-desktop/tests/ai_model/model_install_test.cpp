@@ -1,6 +1,7 @@
 #include "model_window.h"
 
 #include "ai_model/model_install.h"
+#include "app/ai_flows.h"
 #include "model/model_catalog.h"
 #include "model/model_files.h"
 #include "reader/summary.h"
@@ -39,7 +40,7 @@ TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     EXPECT_TRUE(w.contains("settings-content", "Da scaricare"));
     EXPECT_EQ(w.text_of("ai-model-download"), "Scarica modello");
 
-    toggle_summary(w.app(), message);  // the model is missing: the sheet offers it
+    toggle_summary(w.app().reader, w.app(), message);  // the model is missing: the sheet offers it
     w.refresh();
     ASSERT_TRUE(setup_open(w.app()));
     EXPECT_EQ(w.app().local_model.pending_summary, message.id);
@@ -147,7 +148,7 @@ TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
     ASSERT_TRUE(w.status_is<Installed>());
 
     const MailMessage message = shown_message(w.app());
-    toggle_summary(w.app(), message);
+    toggle_summary(w.app().reader, w.app(), message);
     w.run_until([&] { return w.status_is<Failed>(); });
     EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Failed{"Il file scaricato non è un modello valido", true}));
     ASSERT_TRUE(w.app().reader.summary);
@@ -158,8 +159,8 @@ TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
     EXPECT_EQ(w.text_of("ai-model-download"), "Elimina e scarica di nuovo");
 
     // The next request offers the sheet instead of failing again.
-    toggle_summary(w.app(), message);  // hides the failed summary
-    toggle_summary(w.app(), message);
+    toggle_summary(w.app().reader, w.app(), message);  // hides the failed summary
+    toggle_summary(w.app().reader, w.app(), message);
     w.refresh();
     ASSERT_TRUE(setup_open(w.app()));
     EXPECT_EQ(w.text_of("ai-setup-error"), "Il file del modello è danneggiato: eliminalo e scaricalo di nuovo.");
@@ -219,7 +220,7 @@ TEST(ModelInstall, TheButtonsStartNothingWhereNoDownloadCanRun) {
         w.app().model_install.start_thread = threads.starter();
         if (!c.folder_known) w.app().local_model.models_folder.reset();
         w.app().local_model.install_status = c.before;
-        request_model_download(w.app());
+        request_model_download(w.app().model_install, w.app());
         EXPECT_EQ(w.app().local_model.install_status, c.after);
         EXPECT_TRUE(threads.bodies.empty());
         EXPECT_FALSE(w.app().local_model.download_cancel);
@@ -232,20 +233,20 @@ TEST(ModelInstall, ThreadsThatCannotStartAndTheDemoAreReported) {
     HeldThreads threads;
     threads.refusal = "Resource temporarily unavailable";
     w.app().model_install.start_thread = threads.starter();
-    request_model_download(w.app());
+    request_model_download(w.app().model_install, w.app());
     EXPECT_EQ(w.app().local_model.install_status,
               ModelInstallStatus(Failed{"Impossibile avviare il download: Resource temporarily unavailable"}));
     EXPECT_FALSE(w.app().local_model.download_cancel);
-    delete_model(w.app());
+    delete_model(w.app().model_install, w.app(), w.app().reader);
     ASSERT_TRUE(w.app().toast);
     EXPECT_EQ(w.app().toast->text, "Impossibile eliminare il modello: Resource temporarily unavailable");
 
     ModelWindow demo(false, true);
-    request_model_download(demo.app());
+    request_model_download(demo.app().model_install, demo.app());
     ASSERT_TRUE(demo.app().toast);
     EXPECT_EQ(demo.app().toast->text, "Il download del modello è disponibile fuori dalla demo.");
     EXPECT_TRUE(demo.status_is<NotInstalled>());
-    on_model_delete_clicked(demo.app());
+    on_model_delete_clicked(demo.app().model_install, demo.app(), demo.app().reader);
     EXPECT_EQ(demo.app().toast->text, "La rimozione del modello è disponibile fuori dalla demo.");
     EXPECT_EQ(demo.app().toast->kind, ToastKind::Error);
 }
@@ -254,17 +255,17 @@ TEST(ModelInstall, ADeletionDuringADownloadStopsItAndIgnoresItsLaterEvents) {
     ModelWindow w;
     HeldThreads threads;
     w.app().model_install.start_thread = threads.starter();
-    download_model(w.app());
+    download_model(w.app().model_install, w.app());
     const CancelFlag download = w.app().local_model.download_cancel;
     ASSERT_TRUE(download);
-    on_model_delete_clicked(w.app());  // a download that is not a model yet: confirmed at once
+    on_model_delete_clicked(w.app().model_install, w.app(), w.app().reader);  // a download that is not a model yet: confirmed at once
     ASSERT_TRUE(w.app().toast);
     EXPECT_EQ(w.app().toast->text, "Modello eliminato");
     EXPECT_EQ(w.app().toast->kind, ToastKind::Info);
     EXPECT_TRUE(is_set(download));
     EXPECT_FALSE(w.app().local_model.download_cancel);
-    apply_download_event(w.app(), download_event::Progress{download_progress::Bytes{7, 10}}, download);
-    apply_download_event(w.app(), download_event::Finished{std::nullopt}, download);
+    apply_download_event(w.app().model_install, w.app(), download_event::Progress{download_progress::Bytes{7, 10}}, download);
+    apply_download_event(w.app().model_install, w.app(), download_event::Finished{std::nullopt}, download);
     EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Downloading{0, w.data.size()}));
     ASSERT_EQ(threads.bodies.size(), 2u);
     threads.bodies[1]();  // the removal decides the status

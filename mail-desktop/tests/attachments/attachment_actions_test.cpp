@@ -128,7 +128,7 @@ protected:
     MailApp& app() { return *shell.app; }
     std::string toast() const { return shell.app->toast ? shell.app->toast->text : std::string(); }
     void download(const AttachmentInfo& attachment, bool save_as) {
-        download_attachment(app(), message, attachment, save_as);
+        download_attachment(app().reader, app(), message, attachment, save_as);
     }
 
     std::shared_ptr<AttachmentServer> server = std::make_shared<AttachmentServer>();
@@ -150,7 +150,8 @@ TEST_F(AttachmentActions, MenuOffersPreviewOnlyForCommonTypes) {
         const AttachmentInfo attachment{"2", c.name, "application/octet-stream", 1};
         const bool common = is_common_attachment_type(c.name);
         EXPECT_EQ(common, c.previewable) << c.name;
-        std::vector<DropdownItem> items = attachment_menu(shell.app, message, attachment, common, nullptr);
+        std::vector<DropdownItem> items =
+            attachment_menu(*shell.app, shell.app->reader, message, attachment, common, nullptr);
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0].id, "attachment-preview");
         EXPECT_EQ(items[0].label, QStringLiteral("Mostra anteprima"));
@@ -164,13 +165,13 @@ TEST_F(AttachmentActions, MenuOffersPreviewOnlyForCommonTypes) {
 
 TEST_F(AttachmentActions, PreviewIsStoredPrivatelyAndOpenedOneDownloadAtATime) {
     download(pdf, false);
-    EXPECT_TRUE(is_downloading(app(), message, pdf));
+    EXPECT_TRUE(is_downloading(app().reader, message, pdf));
     EXPECT_EQ(app().job_status, "Scarico Fattura:2027.pdf…");
     download(invite, true);  // ignored while the first one runs
     EXPECT_TRUE(app().job_queue.empty());
 
     shell.manual.run_all();
-    EXPECT_FALSE(is_downloading(app(), message, pdf));
+    EXPECT_FALSE(is_downloading(app().reader, message, pdf));
     ASSERT_EQ(opened.size(), 1u);
     const fs::path preview = opened.front();
     EXPECT_EQ(preview.parent_path().parent_path(), app().paths.data_dir / "Previews");
@@ -181,7 +182,7 @@ TEST_F(AttachmentActions, PreviewIsStoredPrivatelyAndOpenedOneDownloadAtATime) {
     EXPECT_TRUE(dialogs.empty());
 
     download(invite, true);  // the next one may start now
-    EXPECT_TRUE(is_downloading(app(), message, invite));
+    EXPECT_TRUE(is_downloading(app().reader, message, invite));
 }
 
 TEST_F(AttachmentActions, FailedDownloadsSayWhyAndFreeTheChip) {

@@ -133,8 +133,8 @@ void visit_toasts(Sweep& sweep) {
         {[&] { app.catalogue_labels(false); }, "catalogue labels"},
         {[&] { app.send_test_notification(); }, "test notification"},
         {[&] { app.check_for_updates(true); }, "update check"},
-        {[&] { download_model(app); }, "model download"},
-        {[&] { delete_model(app); }, "model removal"},
+        {[&] { download_model(app.model_install, app); }, "model download"},
+        {[&] { delete_model(app.model_install, app, app.reader); }, "model removal"},
         {[&] { app.save_preferences_with_toast(); }, "preferences saved"},
     };
     for (const auto& [act, step] : actions) {
@@ -173,7 +173,7 @@ void visit_model_errors(Sweep& sweep) {
         sweep.look("summary error «" + error + "»");
         if (&error == &kModelErrors.front()) sweep.keep_picture("summary-error");
         sweep.at("to-do error «" + error + "»");
-        finish_ai_todo(app, *message, std::unexpected(error));
+        finish_ai_todo(app.reader, app, *message, std::unexpected(error));
         sweep.look("to-do error «" + error + "»");
         if (&error == &kModelErrors.front()) sweep.keep_picture("todo-error");
         sweep.at("AI page error «" + error + "»");

@@ -97,7 +97,7 @@ TEST(AiTodo, TheJobEndsInTheNewTaskSheetOrAnErrorToast) {
     MailApp& app = *harness.app;
     const MailMessage message = message_with("Ordine 42");
     // No model on this machine: the start fails with the engine's own text.
-    create_ai_todo(app, message);
+    create_ai_todo(app.reader, app, message);
     EXPECT_FALSE(app.reader.todo_pending_id);
     ASSERT_TRUE(app.toast);
     EXPECT_EQ(app.toast->text, "Impossibile creare il to-do: Modello locale non disponibile.");
@@ -106,10 +106,10 @@ TEST(AiTodo, TheJobEndsInTheNewTaskSheetOrAnErrorToast) {
     // While one runs a second request does nothing.
     app.reader.todo_pending_id = "f|1";
     app.toast.reset();
-    create_ai_todo(app, message);
+    create_ai_todo(app.reader, app, message);
     EXPECT_FALSE(app.toast);
     // An answer without an action: the notice, then the sheet with the subject as title.
-    finish_ai_todo(app, message, std::string("NONE"));
+    finish_ai_todo(app.reader, app, message, std::string("NONE"));
     EXPECT_FALSE(app.reader.todo_pending_id);
     ASSERT_TRUE(app.toast);
     EXPECT_EQ(app.toast->text, "L'AI non ha trovato azioni in questa email: completa tu il to-do.");
@@ -119,7 +119,7 @@ TEST(AiTodo, TheJobEndsInTheNewTaskSheetOrAnErrorToast) {
     EXPECT_EQ(app.task_editor.task->title, "Ordine 42");
     EXPECT_EQ(app.task_editor.task->createdBy, "Tu");
     EXPECT_TRUE(app.store.load_tasks(true).value().empty());  // nothing stored before the user saves
-    finish_ai_todo(app, message, std::string("TITLE: Spedire l'ordine 42\nPRIORITY: urgent"));
+    finish_ai_todo(app.reader, app, message, std::string("TITLE: Spedire l'ordine 42\nPRIORITY: urgent"));
     EXPECT_EQ(app.task_editor.task->title, "Spedire l'ordine 42");
     EXPECT_EQ(app.task_editor.task->priority, TaskPriority::urgent);
 }

@@ -44,7 +44,7 @@ TEST_F(ReaderBodyFetch, TheBodyIsFetchedOncePerSyncPeriodFromTheServer) {
     shell.settle();
     MailApp& app = *shell.app;
 
-    sync_reader_selection(app, headers[0]);
+    sync_reader_selection(app.reader, app, headers[0]);
     ASSERT_EQ(app.reader.body_loading_id, headers[0].id);
     shell.settle();
     EXPECT_FALSE(app.reader.body_loading_id);
@@ -54,16 +54,16 @@ TEST_F(ReaderBodyFetch, TheBodyIsFetchedOncePerSyncPeriodFromTheServer) {
     EXPECT_TRUE(fetched->bodyFetched);
     EXPECT_NE(fetched->textBody.value_or("").find("ecco il preventivo"), std::string::npos);
 
-    sync_reader_selection(app, headers[1]);
+    sync_reader_selection(app.reader, app, headers[1]);
     shell.settle();
-    sync_reader_selection(app, headers[0]);  // the list's old copy, still without body
+    sync_reader_selection(app.reader, app, headers[0]);  // the list's old copy, still without body
     EXPECT_FALSE(app.reader.body_loading_id);
     EXPECT_FALSE(app.job_status);
 
-    sync_reader_selection(app, headers[1]);
+    sync_reader_selection(app.reader, app, headers[1]);
     app.finish_sync(SyncJobResult{});
     shell.settle();
-    sync_reader_selection(app, headers[0]);
+    sync_reader_selection(app.reader, app, headers[0]);
     EXPECT_EQ(app.reader.body_loading_id, headers[0].id);
     shell.settle();
     EXPECT_FALSE(app.toast);

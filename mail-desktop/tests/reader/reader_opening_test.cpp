@@ -27,7 +27,7 @@ struct OpeningHarness {
     }
     MailApp& app() { return *shell.app; }
     void open(std::optional<std::size_t> index) {
-        sync_reader_selection(app(), index ? std::optional(messages[*index]) : std::nullopt);
+        sync_reader_selection(app().reader, app(), index ? std::optional(messages[*index]) : std::nullopt);
     }
     bool seen(std::size_t index) { return app().mailbox.list_model->find(messages[index].id)->isSeen; }
 
