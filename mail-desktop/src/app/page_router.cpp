@@ -203,7 +203,7 @@ QString section_title(const MailApp& app, const Section& section) {
 qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& window) {
     if (auto source = list_source_for(*app))
         return qui::into_element(qui::div().id("page-" + page_animation_key(app->section)).size_full().child(
-            render_mailbox(app, *source, window)));
+            render_mailbox(*app, app->mailbox, app->reader, app->label_editor, app->search_input, *source, window)));
     auto page = [&](qui::AnyElement content) {
         return qui::into_element(
             qui::div().id("page-" + page_animation_key(app->section)).size_full().child(std::move(content)));

@@ -8,6 +8,13 @@
 
 namespace quillery {
 
+std::vector<std::string> listed_labels(const MailboxListModel& list, const std::string& id) {
+    const auto it = std::find(list.ids.begin(), list.ids.end(), id);
+    const auto index = static_cast<std::size_t>(it - list.ids.begin());
+    if (it == list.ids.end() || index >= list.labels.size()) return {};
+    return list.labels[index];
+}
+
 std::map<std::string, std::size_t> labels_of_messages(const MailboxListModel& list, const std::vector<std::string>& ids) {
     std::map<std::string, std::size_t> counts;
     for (const std::string& id : ids) {

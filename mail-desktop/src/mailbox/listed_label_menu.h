@@ -20,6 +20,9 @@ struct LabelEditor;
 struct MailboxListModel;
 struct MailboxState;
 
+// The labels the list shows on the message; none when it is not listed.
+std::vector<std::string> listed_labels(const MailboxListModel& list, const std::string& id);
+
 // For each label, how many of the listed messages with these ids carry it.
 std::map<std::string, std::size_t> labels_of_messages(const MailboxListModel& list, const std::vector<std::string>& ids);
 

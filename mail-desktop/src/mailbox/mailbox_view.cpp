@@ -1,16 +1,17 @@
 #include "mailbox/mailbox_view.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "mailbox/bulk_panel.h"
 #include "mailbox/list_column.h"
 #include "mailbox/list_query.h"
+#include "mailbox/listed_label_menu.h"
 #include "mailbox/message_menu.h"
 #include "mailbox/panes.h"
 #include "qui/window.h"
 #include "reader/message_opening.h"
 #include "reader/reading_pane.h"
+#include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/page_blocks.h"
 
@@ -49,30 +50,33 @@ double list_column_width(const Shell& shell, double window_width) {
     return std::clamp<double>(preferences.list_width, 300, most);
 }
 
-qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSource& source, qui::Window& window) {
+qui::AnyElement render_mailbox(Shell& shell, MailboxState& mailbox, ReaderPaneState& reader, LabelEditor& label_editor,
+                               const TextInputHandle& search_input, const ListSource& source, qui::Window& window) {
     const Theme& theme = current_theme();
-    refresh_list_query(app->mailbox, *app, source);
-    reveal_pending_message(app->mailbox);
-    const std::shared_ptr<const MailboxListModel> model = app->mailbox.list_model;
-    const auto& selected = app->mailbox.selection.selected_ids;
+    refresh_list_query(mailbox, shell, source);
+    reveal_pending_message(mailbox);
+    const std::shared_ptr<const MailboxListModel> model = mailbox.list_model;
+    const auto& selected = mailbox.selection.selected_ids;
     std::optional<MailMessage> single;
     if (selected.size() == 1)
         if (const MailMessage* found = model->find(*selected.begin())) single = *found;
-    sync_reader_selection(app->reader, *app, single);
+    sync_reader_selection(reader, shell, single);
 
     qui::AnyElement pane;
-    if (selected.size() >= 2) pane = render_bulk_panel(*app, app->mailbox, app->label_editor, window);
-    else if (single) pane = render_reading_pane(app, *single, window);
+    if (selected.size() >= 2) pane = render_bulk_panel(shell, mailbox, label_editor, window);
+    else if (single)
+        pane = render_reading_pane(shell, reader, label_editor, *single,
+                                   [&mailbox, id = single->id] { return listed_labels(*mailbox.list_model, id); }, window);
     else pane = nothing_selected();
 
-    const double width = list_column_width(*app, window.size().width());
+    const double width = list_column_width(shell, window.size().width());
     qui::Div view = qui::div()
                         .id("mailbox-view")
                         .flex()
                         .flex_row()
                         .relative()
                         .size_full()
-                        .child(render_list_column(*app, app->mailbox, app->search_input, source, model, width, window))
+                        .child(render_list_column(shell, mailbox, search_input, source, model, width, window))
                         .child(qui::div().flex_shrink_0().w(1).h_full().bg(theme.border))
                         .child(qui::div()
                                    .id("mailbox-pane")
@@ -83,9 +87,9 @@ qui::AnyElement render_mailbox(const std::shared_ptr<MailApp>& app, const ListSo
                                    .h_full()
                                    .bg(theme.surface)
                                    .child(std::move(pane)))
-                        .child(render_resize_handle(*app, app->mailbox, Pane::List, width));
-    listen_for_pane_drag(*app, app->mailbox, view, Pane::List);
-    if (app->mailbox.message_menu) std::move(view).child(render_message_menu(*app, app->mailbox, app->label_editor, window));
+                        .child(render_resize_handle(shell, mailbox, Pane::List, width));
+    listen_for_pane_drag(shell, mailbox, view, Pane::List);
+    if (mailbox.message_menu) std::move(view).child(render_message_menu(shell, mailbox, label_editor, window));
     return qui::into_element(std::move(view));
 }
 

@@ -1,8 +1,8 @@
 #include "reader/reading_pane.h"
 
-#include "app/mail_app.h"
 #include "i18n/qt_text.h"
 #include "reader/reader_state.h"
+#include "shell/shell.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
 #include "labels/label_menu.h"
@@ -18,14 +18,6 @@
 #include <set>
 
 namespace quillery {
-
-std::vector<std::string> listed_labels(const MailApp& app, const std::string& id) {
-    const MailboxListModel& model = *app.mailbox.list_model;
-    const auto it = std::find(model.ids.begin(), model.ids.end(), id);
-    const auto index = static_cast<std::size_t>(it - model.ids.begin());
-    if (it == model.ids.end() || index >= model.labels.size()) return {};
-    return model.labels[index];
-}
 
 namespace {
 
@@ -48,22 +40,23 @@ Button toolbar_button(std::string id, std::string label, std::string icon, Butto
     return button;
 }
 
-void reply_buttons(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Div& toolbar) {
-    const ReplyTargets targets = reply_targets(message, app->accounts);
+void reply_buttons(Shell& shell, const MailMessage& message, qui::Div& toolbar) {
+    const ReplyTargets targets = reply_targets(message, shell.snapshot().accounts);
     Button reply = toolbar_button("reader-reply", "Rispondi", "arrowshape.turn.up.left", ButtonVariant::Primary);
     if (!targets.reply.empty()) reply.tooltip = q(join(targets.names, targets.reply.size()));
-    reply.handler = reply_handler(*app, 1, message);
+    reply.handler = reply_handler(shell, 1, message);
     Button reply_all =
         toolbar_button("reader-reply-all", "Rispondi a tutti", "arrowshape.turn.up.left.2", ButtonVariant::Secondary);
     reply_all.disabled = targets.others.empty();
     reply_all.tooltip = q(reply_all_tooltip(targets));
-    reply_all.handler = reply_handler(*app, 2, message);
+    reply_all.handler = reply_handler(shell, 2, message);
     Button forward = toolbar_button("reader-forward", "Inoltra", "arrowshape.turn.up.right", ButtonVariant::Secondary);
-    forward.handler = reply_handler(*app, 3, message);
+    forward.handler = reply_handler(shell, 3, message);
     std::move(toolbar).child(std::move(reply)).child(std::move(reply_all)).child(std::move(forward));
 }
 
-qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
+qui::AnyElement labels_dropdown(Shell& shell, LabelEditor& label_editor, const MailMessage& message,
+                                const ListedLabels& listed_labels, qui::Window& window) {
     Dropdown dropdown;
     dropdown.id = "reader-labels";
     dropdown.menu_width = 260;
@@ -71,44 +64,45 @@ qui::AnyElement labels_dropdown(const std::shared_ptr<MailApp>& app, const MailM
     dropdown.trigger = [tooltip = q(tr("Etichette"))](bool open) {
         return qui::into_element(SquareButton{"reader-labels-button", "tag", tooltip, std::nullopt, open});
     };
-    dropdown.menu = [weak = std::weak_ptr<MailApp>(app), message](const DropdownStateHandle& state, qui::Window& w) {
+    dropdown.menu = [weak = shell.weak_shell(), &label_editor, listed_labels, message](const DropdownStateHandle& state,
+                                                                                       qui::Window& w) {
         auto self = weak.lock();
         if (!self) return std::vector<qui::AnyElement>{};
         std::map<std::string, std::size_t> counts;
-        for (const std::string& label : listed_labels(*self, message.id)) ++counts[label];
-        return render_label_menu(*self, self->label_editor, w, self->labels, {message}, counts, state);
+        for (const std::string& label : listed_labels()) ++counts[label];
+        return render_label_menu(*self, label_editor, w, self->snapshot().labels, {message}, counts, state);
     };
     return dropdown.render(window);
 }
 
-qui::Div toolbar(const std::shared_ptr<MailApp>& app, const MailMessage& message, qui::Window& window) {
-    const Preferences& preferences = app->preferences;
-    ReaderPaneState& reader = app->reader;
+qui::Div toolbar(Shell& shell, ReaderPaneState& reader, LabelEditor& label_editor, const MailMessage& message,
+                 const ListedLabels& listed_labels, qui::Window& window) {
+    const Preferences& preferences = shell.user_preferences();
     // Wraps in a narrow pane rather than pushing the last buttons out of sight.
     qui::Div bar =
         qui::div().flex().flex_row().flex_wrap().flex_shrink_0().items_center().gap(8).pt(56).pr(16).pb(12).pl(16);
-    reply_buttons(app, message, bar);
+    reply_buttons(shell, message, bar);
     std::move(bar).child(qui::div().flex_1().min_w(16));
     if (preferences.ai_enabled && message.bodyFetched) {
         const bool pending = reader.todo_pending_id == message.id;
         std::move(bar).child(SquareButton{"reader-todo", "checklist",
                                           q(tr(pending ? "Preparo il to-do…" : "Crea to-do con l'AI")),
-                                          todo_handler(*app, reader, message), pending});
+                                          todo_handler(shell, reader, message), pending});
     }
     if (preferences.ai_enabled && preferences.ai_summaries && message.bodyFetched) {
         const bool open = reader.summary && reader.summary->message_id == message.id;
         std::move(bar).child(SquareButton{"reader-summary", "text.sparkle",
                                           q(tr(open ? "Chiudi il riassunto" : "Riassumi")),
-                                          summary_handler(*app, reader, message), open});
+                                          summary_handler(shell, reader, message), open});
     }
-    std::move(bar).child(labels_dropdown(app, message, window));
+    std::move(bar).child(labels_dropdown(shell, label_editor, message, listed_labels, window));
     std::move(bar).child(SquareButton{"reader-flag", message.isFlagged ? "flag.fill" : "flag",
                                       q(tr(message.isFlagged ? "Rimuovi contrassegno" : "Contrassegna")),
-                                      flag_handler(*app, message.id, message.isFlagged), message.isFlagged});
+                                      flag_handler(shell, message.id, message.isFlagged), message.isFlagged});
     std::move(bar).child(
-        SquareButton{"reader-archive", "archivebox", q(tr("Archivia")), archive_handler(*app, message.id), false});
+        SquareButton{"reader-archive", "archivebox", q(tr("Archivia")), archive_handler(shell, message.id), false});
     std::move(bar).child(
-        SquareButton{"reader-trash", "trash", q(tr("Sposta nel Cestino")), trash_handler(*app, message.id), false});
+        SquareButton{"reader-trash", "trash", q(tr("Sposta nel Cestino")), trash_handler(shell, message.id), false});
     return bar;
 }
 
@@ -138,12 +132,11 @@ std::string reply_all_tooltip(const ReplyTargets& targets) {
            tr_args("e altri %lld", {static_cast<std::int64_t>(targets.names.size() - 2)});
 }
 
-qui::AnyElement render_reading_pane(const std::shared_ptr<MailApp>& app, const MailMessage& message,
-                                    qui::Window& window) {
+qui::AnyElement render_reading_pane(Shell& shell, ReaderPaneState& reader, LabelEditor& label_editor,
+                                    const MailMessage& message, ListedLabels listed_labels, qui::Window& window) {
     const Theme& theme = current_theme();
-    qui::Div bar = toolbar(app, message, window);
-    qui::AnyElement card = render_message_card(*app, app->reader, message,
-                                               render_label_chips(*app, listed_labels(*app, message.id)), window);
+    qui::Div bar = toolbar(shell, reader, label_editor, message, listed_labels, window);
+    qui::AnyElement card = render_message_card(shell, reader, message, render_label_chips(shell, listed_labels()), window);
     return qui::into_element(
         qui::div()
             .id("reading-pane")

@@ -6,6 +6,7 @@
 #include "models/message.h"
 #include "qui/element.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,7 +18,13 @@ class Window;
 
 namespace quillery {
 
-class MailApp;
+class Shell;
+struct LabelEditor;
+struct ReaderPaneState;
+
+// The labels the message list shows on the open message, which follow a
+// change before the stored message does; asked again each time they are shown.
+using ListedLabels = std::function<std::vector<std::string>()>;
 
 // Whom the reply buttons answer: the sender (or, for the user's own mail,
 // its To recipients) and everyone else but the user.
@@ -31,11 +38,8 @@ ReplyTargets reply_targets(const MailMessage& message, std::span<const Account> 
 // The reply-all tooltip: at most two names, then "e altri N".
 std::string reply_all_tooltip(const ReplyTargets& targets);
 
-// The labels the message list shows on the message, which follow a change
-// before the stored message does; none when it is not listed.
-std::vector<std::string> listed_labels(const MailApp& app, const std::string& id);
-
-qui::AnyElement render_reading_pane(const std::shared_ptr<MailApp>& app, const MailMessage& message,
-                                    qui::Window& window);
+// `listed_labels` may be kept by the labels menu: it is asked only while the shell lives.
+qui::AnyElement render_reading_pane(Shell& shell, ReaderPaneState& reader, LabelEditor& label_editor,
+                                    const MailMessage& message, ListedLabels listed_labels, qui::Window& window);
 
 }  // namespace quillery

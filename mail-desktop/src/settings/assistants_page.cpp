@@ -38,7 +38,7 @@ constexpr const char* kDemoServerPath = "C:\\Program Files\\Quillery\\quillery-m
 constexpr const char* kDemoServerPath = "/opt/Quillery/quillery-mcp";
 #endif
 
-// The agents' policy setters and access card still work on MailApp.
+// A policy switch: the setter works on the Agents view's state.
 SwitchHandler on_agents(const SettingsContext& context, void (*setter)(AgentsState&, Shell&, bool)) {
     return [&agents = context.views.agents, setter](Shell& shell, bool on, qui::Window&) { setter(agents, shell, on); };
 }

@@ -1,8 +1,8 @@
 // The builders of the settings pages: each returns the page's blocks in order,
 // read from the shell and the settings' state at every drawing; every change
 // goes through a preference setter or another operation of the shell. The
-// Labels, AI and assistants pages also get MailApp, which the label editor,
-// the model's install and the agents' policy still work on.
+// Labels, AI and assistants pages change other views' states through the
+// context's `views` (the label editor, the model's install, the agents' policy).
 #pragma once
 
 #include "settings/settings_rows.h"

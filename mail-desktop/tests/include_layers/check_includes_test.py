@@ -18,7 +18,7 @@ kit more — the kit
 """
 
 
-def run_check(files, layers=LAYERS, baseline=None, *options, missing=()):
+def run_check(files, layers=LAYERS, missing=()):
     with tempfile.TemporaryDirectory() as root:
         desktop = os.path.join(root, "mail-desktop")
         for folder in ("main", "app", "views", "kit", "more"):
@@ -34,14 +34,9 @@ def run_check(files, layers=LAYERS, baseline=None, *options, missing=()):
                     open(target, "a").close()
         with open(os.path.join(desktop, "README.md"), "w") as readme:
             readme.write(layers)
-        if baseline is not None:
-            with open(os.path.join(desktop, "include-baseline.txt"), "w") as listed:
-                listed.write(baseline)
-        result = subprocess.run([sys.executable, CHECK, "--root", root, *options],
+        result = subprocess.run([sys.executable, CHECK, "--root", root],
                                 capture_output=True, text=True)
-        written = os.path.join(desktop, "include-baseline.txt")
-        kept = open(written).read() if os.path.exists(written) else None
-        return result, kept
+        return result
 
 
 class IncludeLayers(unittest.TestCase):
@@ -56,7 +51,7 @@ class IncludeLayers(unittest.TestCase):
         ]
         for files, failure in cases:
             with self.subTest(files=files):
-                result, _ = run_check(files)
+                result = run_check(files)
                 if failure is None:
                     self.assertEqual(result.returncode, 0, result.stderr)
                 else:
@@ -65,41 +60,35 @@ class IncludeLayers(unittest.TestCase):
 
     def test_a_library_header_of_the_same_folder_name_is_not_the_folder(self):
         # A backend library may have a folder named like a desktop one.
-        result, _ = run_check({"kit/k.cpp": '#include "views/record.h"\n'}, missing=("views/record.h",))
+        result = run_check({"kit/k.cpp": '#include "views/record.h"\n'}, missing=("views/record.h",))
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_only_app_and_main_include_app_whatever_the_map_says(self):
         layers = LAYERS.replace("main\napp", "main\nviews\napp").replace("views    — views\n", "")
-        result, _ = run_check({"views/v.cpp": '#include "app/actions.h"\n'}, layers)
+        result = run_check({"views/v.cpp": '#include "app/actions.h"\n'}, layers)
         self.assertEqual(result.returncode, 1)
         self.assertIn("folder views includes app/, which only app and main may", result.stderr)
 
     def test_the_map_names_every_folder_and_only_folders(self):
-        result, _ = run_check({}, LAYERS.replace(" more", ""))
+        result = run_check({}, LAYERS.replace(" more", ""))
         self.assertIn("folder more of mail-desktop/src is missing from the layer map", result.stderr)
-        result, _ = run_check({}, LAYERS.replace("main\n", "main gone\n"))
+        result = run_check({}, LAYERS.replace("main\n", "main gone\n"))
         self.assertIn("the layer map names gone, which is not a folder", result.stderr)
         self.assertEqual(result.returncode, 1)
 
-    def test_the_baseline_tolerates_what_it_lists_and_reports_what_left(self):
+    def test_every_violation_is_reported_and_the_hub_includers_are_counted(self):
         files = {"kit/k.cpp": '#include "views/v.h"\n#include "app/mail_app.h"\n',
-                 "more/m.cpp": '#include "app/mail_app.h"\n'}
-        result, written = run_check(files, LAYERS, None, "--write-baseline")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([line for line in written.splitlines() if not line.startswith("#")],
-                         ["kit/k.cpp -> app", "kit/k.cpp -> views", "more/m.cpp -> app"])
-        self.assertIn("2 files outside app and main include app/mail_app.h", result.stdout)
-
-        files["more/m.cpp"] = ""
-        files["views/v.cpp"] = '#include "views/w.h"\n#include "kit/k.h"\n#include "app/sections.h"\n'
-        result, _ = run_check(files, LAYERS, written)
+                 "more/m.cpp": '#include "app/mail_app.h"\n',
+                 "views/v.cpp": '#include "views/w.h"\n#include "kit/k.h"\n#include "app/sections.h"\n'}
+        result = run_check(files)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("fixed, can leave mail-desktop/include-baseline.txt: more/m.cpp -> app", result.stdout)
-        self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+        self.assertIn("2 files outside app and main include app/mail_app.h", result.stdout)
+        self.assertEqual(result.stderr.count("\n"), 4, result.stderr)
         self.assertIn("views/v.cpp:3: folder views (row 3) includes app (row 2)", result.stderr)
+        self.assertIn("kit/k.cpp:1: folder kit (row 4) includes views (row 3)", result.stderr)
 
     def test_two_way_pairs_are_counted(self):
-        result, _ = run_check({"app/a.cpp": '#include "views/v.h"\n', "views/v.cpp": '#include "app/a.h"\n',
+        result = run_check({"app/a.cpp": '#include "views/v.h"\n', "views/v.cpp": '#include "app/a.h"\n',
                                "kit/k.cpp": '#include "more/m.h"\n', "more/m.cpp": '#include "kit/k.h"\n'})
         self.assertIn("2 two-way folder pairs", result.stdout)
 
