@@ -18,13 +18,6 @@ MessageQuery unread_inbox_query() {
 
 }  // namespace
 
-void wipe_secret(std::string& secret) {
-    secret.resize(secret.capacity());
-    volatile char* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
-    secret.clear();
-}
-
 Result<std::vector<MailMessage>> messages_by_ids(const MailArchive& store, const std::vector<std::string>& ids) {
     std::vector<MailMessage> found;
     for (const std::string& id : ids) {
@@ -64,22 +57,6 @@ Result<void> delete_job(const MailArchive& store, MailTransport& transport, cons
     auto messages = messages_by_ids(store, ids);
     if (!messages) return fail(messages.error());
     return transport.delete_on_server(store, *messages);
-}
-
-Result<void> update_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
-                                std::optional<std::string> password) {
-    auto result = transport.update_account(store, account,
-                                           password ? std::optional<std::string_view>(*password) : std::nullopt);
-    if (password) wipe_secret(*password);
-    return result;
-}
-
-Result<void> add_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
-                             std::string password) {
-    auto result = transport.test_account(account, password);
-    if (result) result = transport.add_account(store, account, password);
-    wipe_secret(password);
-    return result;
 }
 
 Result<void> remove_account_job(const MailArchive& store, MailTransport& transport, const std::string& account_id) {

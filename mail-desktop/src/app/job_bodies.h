@@ -16,9 +16,6 @@
 
 namespace quillery {
 
-// Overwrites the whole buffer of a secret (content and spare capacity) with zero bytes.
-void wipe_secret(std::string& secret);
-
 // The messages of the ids the store still holds, in order; the first store error ends it.
 Result<std::vector<MailMessage>> messages_by_ids(const MailArchive& store, const std::vector<std::string>& ids);
 
@@ -33,12 +30,6 @@ Result<void> move_job(const MailArchive& store, MailTransport& transport, const 
                       FolderRole role);
 Result<void> delete_job(const MailArchive& store, MailTransport& transport, const std::vector<std::string>& ids);
 
-// The password is wiped once the transport has returned, whatever the result.
-Result<void> update_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
-                                std::optional<std::string> password);
-// Tests the account first; nothing is created when the test fails.
-Result<void> add_account_job(const MailArchive& store, MailTransport& transport, const Account& account,
-                             std::string password);
 Result<void> remove_account_job(const MailArchive& store, MailTransport& transport, const std::string& account_id);
 
 // Labels unlabelled mail since the moment, learning from at most 2000 examples.
