@@ -13,7 +13,6 @@
 #include "models/message.h"
 #include "models/store_time.h"
 #include "models/task.h"
-#include "outbox/outbox_item.h"
 #include "platform/shell_executor.h"
 #include "shell/composer_request.h"
 #include "shell/desktop_hooks.h"
@@ -42,6 +41,9 @@ class Subscription;
 }  // namespace qui
 
 namespace quillery {
+
+// A queued mail; its record lives in the store library, and the shell only passes it through.
+struct OutboxItem;
 
 class Shell {
 public:
