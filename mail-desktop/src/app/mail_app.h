@@ -6,6 +6,7 @@
 
 #include "access_banner/access_item.h"
 #include "agents/agents_state.h"
+#include "app/mail_app_options.h"
 #include "ai_model/model_install_options.h"
 #include "shell/desktop_hooks.h"
 #include "shell/shell.h"
@@ -56,18 +57,6 @@ class MailApp;
 struct QueuedJob {
     std::string status;
     std::function<void(MailApp&)> start;
-};
-
-struct MailAppOptions {
-    DataPaths paths;
-    Preferences preferences;
-    bool is_demo = false;
-    DesktopHooks hooks;
-    std::shared_ptr<Updater> updater;
-    ShellExecutor executor;
-    // Set by tests that want no transport thread (a SyncEngine is built otherwise).
-    std::shared_ptr<MailTransport> transport;
-    bool system_dark = false;
 };
 
 class MailApp : public qui::View, public SnapshotData, public Shell {

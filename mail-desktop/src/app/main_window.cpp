@@ -5,7 +5,7 @@
 #include "app/access_banner_window.h"
 #include "app/actions.h"
 #include "app/key_bindings.h"
-#include "assets/embedded_assets.h"
+#include "assets/program_fonts.h"
 #include "core/unicode.h"
 #include "core/uuid.h"
 #include "demo/demo_seed.h"
@@ -24,10 +24,8 @@
 #include "sender_icons/favicons.h"
 #include "app/update_checks.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -38,10 +36,6 @@
 namespace quillery {
 
 namespace {
-
-constexpr std::array<const char*, 6> kFontPaths{
-    "fonts/GoogleSansFlex-Regular.ttf", "fonts/GoogleSansFlex-Medium.ttf", "fonts/GoogleSansFlex-SemiBold.ttf",
-    "fonts/GoogleSansFlex-Bold.ttf",    "fonts/GoogleSansFlex-Italic.ttf", "fonts/GoogleSansFlex-BoldItalic.ttf"};
 
 // The one main window and the root view that outlives it while other windows are open.
 struct ProgramWindows {
@@ -161,15 +155,6 @@ void install_mailto_handler() {
 }
 
 }  // namespace
-
-void load_fonts() {
-    for (const char* path : kFontPaths) {
-        auto bytes = embedded_asset(path);
-        if (!bytes) continue;
-        const QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
-        if (QFontDatabase::addApplicationFontFromData(data) < 0) std::fprintf(stderr, "Font: cannot load %s\n", path);
-    }
-}
 
 std::optional<MailMessage> find_message_by_subject(std::vector<MailMessage> messages, std::string_view text) {
     const std::string needle = unicode::to_lower(text);

@@ -39,9 +39,6 @@ struct StartupOptions {
 // The main window's identity on the desktop.
 inline constexpr const char* kApplicationId = "app.quillery.Quillery";
 
-// Registers the embedded fonts with the text system.
-void load_fonts();
-
 // The first message whose lowercased subject contains the lowercased text (an empty text: the first).
 std::optional<MailMessage> find_message_by_subject(std::vector<MailMessage> messages, std::string_view text);
 

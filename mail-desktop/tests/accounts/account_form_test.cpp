@@ -16,15 +16,15 @@ TEST(AccountForm, AddSheetResetsEverythingButAFormWhoseCheckIsRunning) {
     AccountForm& f = w.form();
     EXPECT_EQ(f.form_placeholders.size(), 27u);
     EXPECT_EQ(f.form_subscriptions.size(), 27u);
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     EXPECT_EQ(f.add_color, "#F2994A");  // two accounts: the third colour
     choose_provider(w.form(), w.app(), MailProvider::gmail);
     w.type_into(f.email_input, "mario@gmail.com");
     w.type_into(f.password_input, "segreto");
     f.add_error = "vecchio";
-    w.app().close_sheet();
+    w.app().shell.close_sheet();
     EXPECT_EQ(f.password_input->text(), "");  // closing wipes the typed password
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     EXPECT_FALSE(f.chosen_provider);
     EXPECT_FALSE(f.add_error);
     EXPECT_FALSE(f.server_settings_shown);
@@ -37,7 +37,7 @@ TEST(AccountForm, AddSheetResetsEverythingButAFormWhoseCheckIsRunning) {
     choose_provider(w.form(), w.app(), MailProvider::icloud);
     w.type_into(f.email_input, "in.corso@icloud.com");
     f.adding_account = true;
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     EXPECT_EQ(f.chosen_provider, MailProvider::icloud);
     EXPECT_EQ(f.email_input->text(), "in.corso@icloud.com");
 }
@@ -45,7 +45,7 @@ TEST(AccountForm, AddSheetResetsEverythingButAFormWhoseCheckIsRunning) {
 TEST(AccountForm, TheTypedAddressFillsUserNameAndAutomaticDisplayName) {
     AccountWindow w;
     AccountForm& f = w.form();
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     w.type_into(f.email_input, "a");
     EXPECT_EQ(f.username_input->text(), "a");
     EXPECT_EQ(f.display_name_input->text(), "");  // no provider yet
@@ -71,7 +71,7 @@ TEST(AccountForm, TabWalksTheOpenSheetsInputsAndWraps) {
     AccountWindow w;
     AccountForm& f = w.form();
     qui::Window& window = w.window.window();
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     window.blur();
     focus_next_form_field(w.form(), w.app(), 1, window);  // provider list: nothing
     EXPECT_FALSE(window.focused());
@@ -85,7 +85,7 @@ TEST(AccountForm, TabWalksTheOpenSheetsInputsAndWraps) {
     focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.smtp_port_input->focus_handle));
 
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
     EXPECT_EQ(window.focused(), std::optional(f.edit_display_name_input->focus_handle));
     focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.edit_password_input->focus_handle));
@@ -95,7 +95,7 @@ TEST(AccountForm, DemoEditSheetMakesThePasswordReadOnlyAndTabSkipsIt) {
     AccountWindow w(true);
     AccountForm& f = w.form();
     qui::Window& window = w.window.window();
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
     EXPECT_TRUE(f.edit_password_input->read_only);
     focus_next_form_field(w.form(), w.app(), -1, window);
     EXPECT_EQ(window.focused(), std::optional(f.edit_icon_domain_input->focus_handle));
@@ -127,7 +127,7 @@ TEST(AccountForm, SignatureSheetPrefillsBlankBuilderFieldsAndDecidesTheDetails) 
         account.signatureConfig = c.stored;
         account.iconDomain = c.icon_domain;
         w.app().accounts.front() = account;
-        w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, account.id));
+        w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, account.id));
         EXPECT_EQ(w.form().signature_full_name_input->text(), c.full_name);
         EXPECT_EQ(w.form().signature_website_input->text(), c.website);
         EXPECT_EQ(w.form().signature_details_open, c.details);

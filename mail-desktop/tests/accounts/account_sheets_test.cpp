@@ -10,7 +10,7 @@ namespace quillery::test {
 namespace {
 
 void open_add(AccountWindow& w) {
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     w.window.draw();
 }
 
@@ -242,8 +242,8 @@ TEST(AccountSheets, APressOnAFieldBoxPutsTheCaretAtTheEndOfItsText) {
     w.window.click_at(QPointF(text.left() + 1, text.center().y()));
     EXPECT_EQ(f.sender_name_input->caret(), 0u);
 
-    w.app().close_sheet();
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, w.app().accounts.front().id));
+    w.app().shell.close_sheet();
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, w.app().accounts.front().id));
     w.type_into(f.edit_icon_domain_input, "esempio.it");
     f.edit_icon_domain_input->move_to(0);
     w.window.draw();
@@ -259,7 +259,7 @@ TEST(EditAccountSheet, SavesOnlyWhatItChangedAndKeepsTheStoredPasswordWhenBlank)
     synced.lastError = "Accesso IMAP fallito";
     synced.lastSyncAt = utc_now();
     ASSERT_TRUE(w.harness.store->upsert_account(synced));
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
     w.window.draw();
     EXPECT_NE(w.text_of("edit-account-sheet").find("(esempio.it)"), std::string::npos);
     w.keep_png("edit-account-light");
@@ -285,7 +285,7 @@ TEST(EditAccountSheet, SavesOnlyWhatItChangedAndKeepsTheStoredPasswordWhenBlank)
     EXPECT_EQ(w.transport->new_passwords[0], std::optional<std::string>(""));
     EXPECT_FALSE(w.app().sheet);
 
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
     w.transport->update_error = "Impossibile salvare la casella";
     w.type_into(f.edit_password_input, "nuova");
     f.edit_password_input->submit();
@@ -298,7 +298,7 @@ TEST(EditAccountSheet, SavesOnlyWhatItChangedAndKeepsTheStoredPasswordWhenBlank)
 
 TEST(EditAccountSheet, SignatureRoundTripReturnsToTheEditSheetWithItsTyping) {
     AccountWindow w;
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a2"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "a2"));
     w.type_into(w.form().edit_display_name_input, "Non salvato");
     w.window.click("edit-signature");
     EXPECT_EQ(w.app().sheet, SheetKind::with_id(SheetKind::Kind::Signature, "a2"));
@@ -306,7 +306,7 @@ TEST(EditAccountSheet, SignatureRoundTripReturnsToTheEditSheetWithItsTyping) {
     EXPECT_EQ(w.app().sheet, SheetKind::with_id(SheetKind::Kind::EditAccount, "a2"));
     EXPECT_EQ(w.form().edit_display_name_input->text(), "Non salvato");
     // A missing account shows the missing body.
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "sparito"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::EditAccount, "sparito"));
     EXPECT_NE(w.text_of("sheet").find("Nessuna casella"), std::string::npos);
 }
 

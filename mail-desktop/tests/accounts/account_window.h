@@ -2,6 +2,9 @@
 // operations as the test says and records what it was given.
 #pragma once
 
+#include "accounts/account_form.h"
+#include "app/mail_app_options.h"
+#include "input/text_input.h"
 #include "sidebar_fixture.h"
 
 #include <optional>

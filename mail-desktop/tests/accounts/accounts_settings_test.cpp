@@ -3,6 +3,7 @@
 #include "account_window.h"
 #include "accounts/account_widgets.h"
 #include "accounts/accounts_settings.h"
+#include "app/mail_app_options.h"
 #include "qui/text.h"
 #include "signatures/signatures_settings.h"
 #include "theme/theme.h"
@@ -13,14 +14,14 @@
 namespace quillery::test {
 namespace {
 
-qui::AnyElement accounts_page(MailApp& app, qui::Window& window) { return render_accounts_settings(app, window); }
+qui::AnyElement accounts_page(AppParts& app, qui::Window& window) { return render_accounts_settings(app, window); }
 
-qui::AnyElement signatures_page(MailApp& app, qui::Window& window) {
+qui::AnyElement signatures_page(AppParts& app, qui::Window& window) {
     return render_signatures_settings(app, app.account_form, window);
 }
 
 struct PageWindow {
-    explicit PageWindow(std::function<qui::AnyElement(MailApp&, qui::Window&)> page, bool dark = false)
+    explicit PageWindow(std::function<qui::AnyElement(AppParts&, qui::Window&)> page, bool dark = false)
         : shell(false, seeded_store(),
                 [dark](MailAppOptions& o) {
                     o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
@@ -52,7 +53,7 @@ struct PageWindow {
         window.draw();
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness shell;
+    ViewHarness shell;
     qui::testing::TestWindow window;
 };
 
@@ -67,7 +68,7 @@ TEST(AccountsSettings, RowsShowTheSyncStateAndTheMenuOpensTheSheets) {
     }
     PageWindow w(accounts_page);
     w.shell.app->sync_running = true;
-    w.shell.app->notify();
+    w.shell.app->shell.redraw();
     EXPECT_NE(w.text_of("account-row-a2").find("Sincronizzazione in corso…"), std::string::npos);
     w.window.click("account-sync-a1");  // dimmed: nothing starts
     w.shell.app->sync_running = false;
@@ -82,21 +83,21 @@ TEST(AccountsSettings, RowsShowTheSyncStateAndTheMenuOpensTheSheets) {
     w.window.click("signature");
     EXPECT_EQ(w.shell.app->sheet, SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
     w.shell.app->accounts.clear();
-    w.shell.app->notify();
+    w.shell.app->shell.redraw();
     w.window.click("accounts-empty-add");
     EXPECT_EQ(w.shell.app->sheet, SheetKind::of(SheetKind::Kind::AddAccount));
 }
 
 TEST(SignaturesSettings, CardsShowKindPreviewAndTheRepliesSwitch) {
     PageWindow w(signatures_page);
-    MailApp& app = *w.shell.app;
+    AppParts& app = *w.shell.app;
     Account& first = app.accounts[0];
     first.signature = "Saluti\nMario";
     AccountSignature blank_builder;
     blank_builder.kind = SignatureKind::builder;
     blank_builder.fields.accentHex = "#E5484D";
     app.accounts[1].signatureConfig = blank_builder;
-    app.notify();
+    app.shell.redraw();
     const std::string card_a1 = w.text_of("signature-card-a1");
     EXPECT_NE(card_a1.find("Testo"), std::string::npos);
     EXPECT_NE(card_a1.find("Saluti"), std::string::npos);
@@ -121,7 +122,7 @@ TEST(SignaturesSettings, CardsShowKindPreviewAndTheRepliesSwitch) {
     EXPECT_EQ(app.toast->text, "Modifiche non salvate: Impossibile salvare la casella");
     // Removed accounts leave the cache.
     app.accounts.erase(app.accounts.begin());
-    app.notify();
+    app.shell.redraw();
     w.window.draw();
     EXPECT_FALSE(app.account_form.signature_previews.contains("a1"));
 }

@@ -1,5 +1,6 @@
 #include "agents_fixture.h"
 
+#include "app/mail_app_options.h"
 #include "sidebar_fixture.h"
 
 namespace quillery::test {
@@ -10,9 +11,9 @@ AgentsWindow::AgentsWindow(MailArchive store, bool dark, bool demo, std::functio
                   o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
                   if (adjust) adjust(o);
               }),
-      window(harness.app, {1280, 900}) {
+      window(harness.app->root, {1280, 900}) {
     harness.settle();
-    app().navigate(Section::of(Section::Kind::Agents));
+    app().shell.navigate(Section::of(Section::Kind::Agents));
     settle();
 }
 
@@ -24,7 +25,7 @@ void AgentsWindow::settle() {
 }
 
 void AgentsWindow::reload() {
-    app().reload_data();
+    app().shell.reload_data();
     harness.settle();
     settle();
 }

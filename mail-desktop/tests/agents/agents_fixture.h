@@ -2,8 +2,8 @@
 // texts under an element and pictures kept for review.
 #pragma once
 
-#include "shell_fixture.h"
 #include "qui/testing.h"
+#include "view_harness.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@ namespace quillery::test {
 struct AgentsWindow {
     explicit AgentsWindow(MailArchive store, bool dark = false, bool demo = false,
                           std::function<void(MailAppOptions&)> adjust = nullptr);
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     // Draws, lets the work the frame started finish, and draws again.
     void settle();
     // Reloads the snapshot and draws the page again.
@@ -22,7 +22,7 @@ struct AgentsWindow {
     std::string text_of(const std::string& id);
     void keep_png(const std::string& name);
 
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 

@@ -2,7 +2,9 @@
 // setters save into a mail database, `quillery-mcp` is run on that database
 // as a child, and its answers and audit rows come back to the Agents page.
 #include "agents/agent_policy_setters.h"
+#include "agents/agents_state.h"
 #include "agents_fixture.h"
+#include "app/mail_app_options.h"
 #include "core/json.h"
 
 #include <fcntl.h>
@@ -88,7 +90,7 @@ struct DesktopOnFile {
         EXPECT_TRUE(made.upsert_account(sample_account("b", 1)));
         return made;
     }
-    void apply(const std::function<void(MailApp&)>& setter) {
+    void apply(const std::function<void(AppParts&)>& setter) {
         setter(window.app());
         window.harness.settle();
         ASSERT_FALSE(window.app().agents.policy_saving);
@@ -102,8 +104,8 @@ struct DesktopOnFile {
 };
 
 TEST(AgentPolicyEndToEnd, TheServerObeysWhatTheSettersSaved) {
-    using Setter = std::function<void(MailApp&)>;
-    const Setter always = [](MailApp& a) { grant_agent_access_always(a.agents, a); };
+    using Setter = std::function<void(AppParts&)>;
+    const Setter always = [](AppParts& a) { grant_agent_access_always(a.agents, a); };
     const std::pair<std::string, Json> accounts{"list_accounts", Json::object()};
     const std::pair<std::string, Json> draft{
         "create_draft", {{"account_id", "a"}, {"to", "luca@esempio.it"}, {"subject", "Ciao"}, {"body", "Testo"}}};
@@ -119,23 +121,23 @@ TEST(AgentPolicyEndToEnd, TheServerObeysWhatTheSettersSaved) {
     };
     const std::vector<Case> cases{
         {"untouched default", 0min, {}, accounts, true, {kClosed}, {}},
-        {"15 minutes", 0min, {[](MailApp& a) { grant_agent_access_for(a.agents, a, 15); }}, accounts, false,
+        {"15 minutes", 0min, {[](AppParts& a) { grant_agent_access_for(a.agents, a, 15); }}, accounts, false,
          {"a@esempio.it", "b@esempio.it"}, {}},
-        {"15 minutes, 14 gone", 14min, {[](MailApp& a) { grant_agent_access_for(a.agents, a, 15); }}, accounts, false,
+        {"15 minutes, 14 gone", 14min, {[](AppParts& a) { grant_agent_access_for(a.agents, a, 15); }}, accounts, false,
          {"a@esempio.it"}, {}},
-        {"15 minutes, 16 gone", 16min, {[](MailApp& a) { grant_agent_access_for(a.agents, a, 15); }}, accounts, true, {kClosed}, {}},
-        {"revoked", 0min, {always, [](MailApp& a) { revoke_agent_access(a.agents, a); }}, accounts, true, {kClosed}, {}},
-        {"one mailbox hidden", 0min, {always, [](MailApp& a) { toggle_agent_account(a.agents, a, "b"); }}, accounts, false,
+        {"15 minutes, 16 gone", 16min, {[](AppParts& a) { grant_agent_access_for(a.agents, a, 15); }}, accounts, true, {kClosed}, {}},
+        {"revoked", 0min, {always, [](AppParts& a) { revoke_agent_access(a.agents, a); }}, accounts, true, {kClosed}, {}},
+        {"one mailbox hidden", 0min, {always, [](AppParts& a) { toggle_agent_account(a.agents, a, "b"); }}, accounts, false,
          {"a@esempio.it"}, {"b@esempio.it"}},
         {"both hidden", 0min,
-         {always, [](MailApp& a) { toggle_agent_account(a.agents, a, "a"); }, [](MailApp& a) { toggle_agent_account(a.agents, a, "b"); }},
+         {always, [](AppParts& a) { toggle_agent_account(a.agents, a, "a"); }, [](AppParts& a) { toggle_agent_account(a.agents, a, "b"); }},
          accounts, false, {"[]"}, {"@esempio.it"}},
-        {"drafts off", 0min, {always, [](MailApp& a) { set_agent_allow_drafts(a.agents, a, false); }}, draft, true,
+        {"drafts off", 0min, {always, [](AppParts& a) { set_agent_allow_drafts(a.agents, a, false); }}, draft, true,
          {"Le bozze degli agenti sono disattivate"}, {}},
         {"drafts on", 0min, {always}, draft, false, {}, {}},
-        {"tasks off", 0min, {always, [](MailApp& a) { set_agent_allow_tasks(a.agents, a, false); }}, task, true,
+        {"tasks off", 0min, {always, [](AppParts& a) { set_agent_allow_tasks(a.agents, a, false); }}, task, true,
          {"L'utente non consente agli agenti di gestire i to-do"}, {}},
-        {"labels off", 0min, {always, [](MailApp& a) { set_agent_allow_labels(a.agents, a, false); }}, label, true,
+        {"labels off", 0min, {always, [](AppParts& a) { set_agent_allow_labels(a.agents, a, false); }}, label, true,
          {"L'utente non consente agli agenti di gestire le etichette"}, {}},
         {"labels on", 0min, {always}, label, false, {"Clienti"}, {}},
     };
@@ -156,7 +158,7 @@ TEST(AgentPolicyEndToEnd, FinoAStaseraAfter2359LeavesTheServerClosed) {
     // The desktop's clock at 23:59:30 local time of a past day: tonight's end is already behind.
     const UtcTime late = tonight_end(utc_now() - 48h).value() + 30s;
     desktop.window.app().executor.utc_now = [late] { return late; };
-    desktop.apply([](MailApp& a) { grant_agent_access_tonight(a.agents, a); });
+    desktop.apply([](AppParts& a) { grant_agent_access_tonight(a.agents, a); });
     EXPECT_EQ(desktop.window.app().agent_policy.until, late - 30s);
     EXPECT_EQ(desktop.ask({{"list_accounts", Json::object()}})[0].text, kClosed);
     desktop.window.window.draw();
@@ -165,8 +167,8 @@ TEST(AgentPolicyEndToEnd, FinoAStaseraAfter2359LeavesTheServerClosed) {
 
 TEST(AgentPolicyEndToEnd, WhatTheServerWroteShowsOnTheAgentsPage) {
     DesktopOnFile desktop;
-    desktop.apply([](MailApp& a) { grant_agent_access_always(a.agents, a); });
-    desktop.apply([](MailApp& a) { set_agent_allow_tasks(a.agents, a, false); });
+    desktop.apply([](AppParts& a) { grant_agent_access_always(a.agents, a); });
+    desktop.apply([](AppParts& a) { set_agent_allow_tasks(a.agents, a, false); });
     // A client name with a right-to-left override: shown as given, isolated, without the override.
     const std::vector<ToolAnswer> answers = desktop.ask(
         {{"create_draft", {{"account_id", "a"}, {"to", "luca@esempio.it"}, {"subject", "Preventivo"}, {"body", "Ecco."}}},

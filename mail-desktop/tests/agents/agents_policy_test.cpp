@@ -4,9 +4,12 @@
 // days whose clock changes.
 #include "access/agent_policy_setting.h"
 #include "agents/agent_policy_setters.h"
-#include "shell_fixture.h"
+#include "agents/agents_state.h"
+#include "app/mail_app_options.h"
 #include "testing/store_probe.h"
+#include "view_harness.h"
 
+#include <date/date.h>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -49,7 +52,7 @@ UtcTime utc(int y, unsigned m, unsigned d, int h, int min, int s = 0) {
 TEST(AgentPolicySetters, EachSetterStoresItsOneChangeAfterTheSaveComesBack) {
     struct Case {
         const char* name;
-        std::function<void(MailApp&)> act;
+        std::function<void(AppParts&)> act;
         AgentAccessMode mode;
         std::optional<std::chrono::minutes> until_after_now;
         bool drafts, tasks, labels;
@@ -57,18 +60,18 @@ TEST(AgentPolicySetters, EachSetterStoresItsOneChangeAfterTheSaveComesBack) {
     };
     const std::string revoked = "Accesso revocato per tutte le app.";
     const std::vector<Case> cases{
-        {"15 minutes", [](MailApp& a) { grant_agent_access_for(a.agents, a, 15); }, AgentAccessMode::timed, 15min, true, true, true, {}},
-        {"1 hour", [](MailApp& a) { grant_agent_access_for(a.agents, a, 60); }, AgentAccessMode::timed, 60min, true, true, true, {}},
-        {"always", [](MailApp& a) { grant_agent_access_always(a.agents, a); }, AgentAccessMode::always, {}, true, true, true, {}},
-        {"revoke", [](MailApp& a) { revoke_agent_access(a.agents, a); }, AgentAccessMode::off, {}, true, true, true, revoked},
+        {"15 minutes", [](AppParts& a) { grant_agent_access_for(a.agents, a, 15); }, AgentAccessMode::timed, 15min, true, true, true, {}},
+        {"1 hour", [](AppParts& a) { grant_agent_access_for(a.agents, a, 60); }, AgentAccessMode::timed, 60min, true, true, true, {}},
+        {"always", [](AppParts& a) { grant_agent_access_always(a.agents, a); }, AgentAccessMode::always, {}, true, true, true, {}},
+        {"revoke", [](AppParts& a) { revoke_agent_access(a.agents, a); }, AgentAccessMode::off, {}, true, true, true, revoked},
         // A permission changed while access is off is a save whose mode is off.
-        {"drafts", [](MailApp& a) { set_agent_allow_drafts(a.agents, a, false); }, AgentAccessMode::off, {}, false, true, true, revoked},
-        {"tasks", [](MailApp& a) { set_agent_allow_tasks(a.agents, a, false); }, AgentAccessMode::off, {}, true, false, true, revoked},
-        {"labels", [](MailApp& a) { set_agent_allow_labels(a.agents, a, false); }, AgentAccessMode::off, {}, true, true, false, revoked},
+        {"drafts", [](AppParts& a) { set_agent_allow_drafts(a.agents, a, false); }, AgentAccessMode::off, {}, false, true, true, revoked},
+        {"tasks", [](AppParts& a) { set_agent_allow_tasks(a.agents, a, false); }, AgentAccessMode::off, {}, true, false, true, revoked},
+        {"labels", [](AppParts& a) { set_agent_allow_labels(a.agents, a, false); }, AgentAccessMode::off, {}, true, true, false, revoked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShellHarness h(false, store_with_accounts({"a", "b"}));
+        ViewHarness h(false, store_with_accounts({"a", "b"}));
         h.settle();
         const std::uint64_t revision = h.app->data_revision;
         const UtcTime now = h.app->executor.utc_now();
@@ -98,7 +101,7 @@ TEST(AgentPolicySetters, EachSetterStoresItsOneChangeAfterTheSaveComesBack) {
 }
 
 TEST(AgentPolicySetters, AccessSettersKeepThePermissionsAndAccountsAndTheOthersKeepTheAccess) {
-    ShellHarness h(false, store_with_accounts({"a", "b"}));
+    ViewHarness h(false, store_with_accounts({"a", "b"}));
     h.settle();
     set_agent_allow_tasks(h.app->agents, *h.app, false);
     h.settle();
@@ -123,16 +126,16 @@ TEST(AgentPolicySetters, AccessSettersKeepThePermissionsAndAccountsAndTheOthersK
 }
 
 TEST(AgentPolicySetters, ASecondClickWhileSavingIsDropped) {
-    ShellHarness h(false, store_with_accounts({"a"}));
+    ViewHarness h(false, store_with_accounts({"a"}));
     h.settle();
     grant_agent_access_for(h.app->agents, *h.app, 15);
     const std::size_t held = h.manual.pending_work();
-    for (const auto& click : std::vector<std::function<void(MailApp&)>>{
-             [](MailApp& a) { grant_agent_access_always(a.agents, a); },
-             [](MailApp& a) { revoke_agent_access(a.agents, a); },
-             [](MailApp& a) { set_agent_allow_labels(a.agents, a, false); },
-             [](MailApp& a) { toggle_agent_account(a.agents, a, "a"); },
-             [](MailApp& a) { grant_agent_access_tonight(a.agents, a); }})
+    for (const auto& click : std::vector<std::function<void(AppParts&)>>{
+             [](AppParts& a) { grant_agent_access_always(a.agents, a); },
+             [](AppParts& a) { revoke_agent_access(a.agents, a); },
+             [](AppParts& a) { set_agent_allow_labels(a.agents, a, false); },
+             [](AppParts& a) { toggle_agent_account(a.agents, a, "a"); },
+             [](AppParts& a) { grant_agent_access_tonight(a.agents, a); }})
         click(*h.app);
     EXPECT_EQ(h.manual.pending_work(), held);
     h.settle();
@@ -148,7 +151,7 @@ TEST(AgentPolicySetters, ASecondClickWhileSavingIsDropped) {
 }
 
 TEST(AgentPolicySetters, AFailedOrSilentSaveKeepsThePolicyAndSaysSo) {
-    ShellHarness h(false, store_with_accounts({"a"}));
+    ViewHarness h(false, store_with_accounts({"a"}));
     h.settle();
     const AgentAccessPolicy before = h.app->agent_policy;
     for (std::optional<Result<AgentAccessPolicy>> outcome :
@@ -167,7 +170,7 @@ TEST(AgentPolicySetters, AFailedOrSilentSaveKeepsThePolicyAndSaysSo) {
 }
 
 TEST(AgentPolicySetters, AStoreThatRefusesTheSaveGivesTheRetryToast) {
-    ShellHarness h(false, store_with_accounts({"a"}));
+    ViewHarness h(false, store_with_accounts({"a"}));
     h.settle();
     ASSERT_TRUE(StoreProbe::with_connection(*h.store, [](sql::Connection& c) -> Result<void> {
         return c.run("CREATE TRIGGER refuse BEFORE INSERT ON setting BEGIN SELECT RAISE(ABORT, 'disco pieno'); END", {});
@@ -187,7 +190,7 @@ TEST(AgentPolicySetters, AStoreThatRefusesTheSaveGivesTheRetryToast) {
 }
 
 TEST(AgentPolicySetters, DemoModeSavesAtOnceWithoutReloadOrToast) {
-    ShellHarness h(true);
+    ViewHarness h(true);
     h.settle();
     const std::uint64_t revision = h.app->data_revision;
     revoke_agent_access(h.app->agents, *h.app);
@@ -216,7 +219,7 @@ TEST(AgentPolicySetters, TickingEveryAccountAgainStoresTheExplicitList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShellHarness h(false, store_with_accounts({"a", "b", "c"}));
+        ViewHarness h(false, store_with_accounts({"a", "b", "c"}));
         h.settle();
         h.app->agent_policy.allowedAccountIds = c.start;
         for (const std::string& id : c.toggles) {
@@ -250,7 +253,7 @@ TEST(AgentPolicySetters, TonightIsTodaysLocal2359) {
 TEST(AgentPolicySetters, FinoAStaseraAt235930LeavesAccessClosed) {
     with_zone("Europe/Rome", [] {
         const UtcTime late = utc(2026, 12, 14, 22, 59, 30);  // 23:59:30 in Rome
-        ShellHarness h(false, store_with_accounts({"a"}), [late](MailAppOptions& o) {
+        ViewHarness h(false, store_with_accounts({"a"}), [late](MailAppOptions& o) {
             o.executor.utc_now = [late] { return late; };
         });
         h.settle();

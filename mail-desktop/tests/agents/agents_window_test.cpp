@@ -8,6 +8,10 @@
 #include "testing/store_probe.h"
 #include "theme/theme.h"
 
+#include <date/date.h>
+#include "agents/agents_state.h"
+#include "settings/settings_state.h"
+
 namespace quillery::test {
 namespace {
 
@@ -72,13 +76,13 @@ TEST(AgentsPage, TheConnectHintShowsOnlyWhenTheCheckFoundNoClientCurrent) {
         clients.busy = !c.checked;  // a check in flight: no second one starts
         clients.client_status[0].current = c.claude;
         clients.client_status[1].current = c.chatgpt;
-        w.app().notify();
+        w.app().shell.redraw();
         w.window.draw();
         EXPECT_EQ(w.window.find("agents-connect-hint") != nullptr, c.hint) << c.name;
     }
     EXPECT_EQ(w.harness.manual.pending_work(), 0u);
     clients.client_status[0].current = false;
-    w.app().notify();
+    w.app().shell.redraw();
     ASSERT_TRUE(w.window.find("agents-connect-hint")) << w.text_of("agents-page");
     w.keep_png("agents-connect-hint-light");
     w.window.click("agents-link");
@@ -119,7 +123,7 @@ TEST(AgentsPage, TheAccessCardShowsEachStateOfThePolicy) {
             policy.allowedAccountIds = c.accounts;
             w.app().agent_policy = policy;
             w.app().agents.policy_saving = c.saving;
-            w.app().notify();
+            w.app().shell.redraw();
             const std::string state = w.text_of("access-state");
             EXPECT_TRUE(state.starts_with(c.state)) << state;
             if (c.mode == AgentAccessMode::timed && c.revoke_button) {
@@ -149,7 +153,7 @@ TEST(AgentsPage, AGrantClickedOnTheCardEndsByTheClockAlone) {
     EXPECT_TRUE(w.window.find("access-off"));
     w.keep_png("agents-access-timed-light");
     w.harness.manual.advance(15min);
-    w.app().notify();  // the next frame, whatever brings it
+    w.app().shell.redraw();  // the next frame, whatever brings it
     EXPECT_EQ(w.text_of("access-state"), "Spento");
     EXPECT_FALSE(w.window.find("access-off"));
     EXPECT_EQ(w.app().agent_policy.mode, AgentAccessMode::timed);  // nothing was written at the end

@@ -2,6 +2,8 @@
 // configuration files, in demo mode and outside it.
 #include "ai_clients/ai_client_jobs.h"
 #include "ai_clients/client_file.h"
+#include "app/mail_app_options.h"
+#include "settings/settings_state.h"
 #include "settings_fixture.h"
 #include "temp_dir.h"
 
@@ -157,7 +159,7 @@ TEST(AssistantsPage, LinkAndUnlinkGoThroughTheFilesAndReportBack) {
 
 TEST(AssistantsPage, JobsThatEndWithoutAResultMarkTheClients) {
     SettingsWindow w(SettingsPage::General, false);
-    MailApp& app = w.app();
+    AppParts& app = w.app();
     app.settings.ai_clients.busy = true;
     finish_connection_check(app.settings.ai_clients, app, std::nullopt);
     EXPECT_TRUE(app.settings.ai_clients.check_done);
@@ -199,7 +201,7 @@ TEST(AssistantsPage, TheAccessLogIsReadOncePerRevisionWithTheAgentsNameIsolated)
 TEST(AssistantsPage, StartUpMigratesOutsideDemoOnly) {
     for (const bool demo : {true, false}) {
         std::vector<std::string> threads;
-        ShellHarness h(demo, std::nullopt, [&threads](MailAppOptions& options) {
+        ViewHarness h(demo, std::nullopt, [&threads](MailAppOptions& options) {
             options.executor.thread = [&threads](const std::string& name, std::function<void()>) {
                 threads.push_back(name);
             };

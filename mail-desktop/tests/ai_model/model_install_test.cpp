@@ -1,6 +1,7 @@
 #include "model_window.h"
 
 #include "ai_model/model_install.h"
+#include "ai_model/model_install_options.h"
 #include "app/ai_flows.h"
 #include "model/model_catalog.h"
 #include "model/model_files.h"
@@ -25,9 +26,9 @@ void write_bytes(const fs::path& path, const std::string& bytes) { std::ofstream
 
 SheetKind setup_sheet() { return SheetKind::of(SheetKind::Kind::AiSetup); }
 
-bool setup_open(MailApp& app) { return app.sheet && app.sheet->kind == SheetKind::Kind::AiSetup; }
+bool setup_open(AppParts& app) { return app.sheet && app.sheet->kind == SheetKind::Kind::AiSetup; }
 
-MailMessage shown_message(MailApp& app) {
+MailMessage shown_message(AppParts& app) {
     const MailMessage message = sample_message(sample_folder("a", "INBOX", FolderRole::inbox), 7, "Preventivo");
     show_messages(app, {message});
     app.reader.open_message_id = message.id;
@@ -85,7 +86,7 @@ TEST(ModelInstall, CancellingKeepsTheSheetOpenAndOffersToResume) {
         return answer;
     };
     w.app().local_model.pending_todo = "a|INBOX|7";
-    w.app().open_sheet(setup_sheet());
+    w.app().shell.open_sheet(setup_sheet());
     w.refresh();
     EXPECT_EQ(w.text_of("ai-setup-download"), "Riprendi il download");
 
@@ -120,7 +121,7 @@ TEST(ModelInstall, AFileThatFailsVerificationIsRemovedAndTheRetryStartsAfresh) {
     EXPECT_TRUE(w.contains("settings-content", "Non disponibile"));
     EXPECT_EQ(w.text_of("ai-model-error"), kDamaged);
     EXPECT_EQ(w.text_of("ai-model-download"), "Riprova");
-    w.app().open_sheet(setup_sheet());
+    w.app().shell.open_sheet(setup_sheet());
     w.refresh();
     EXPECT_EQ(w.text_of("ai-setup-error"), kDamaged);
     EXPECT_EQ(w.text_of("ai-setup-download"), "Riprova");
@@ -165,7 +166,7 @@ TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
     ASSERT_TRUE(setup_open(w.app()));
     EXPECT_EQ(w.text_of("ai-setup-error"), "Il file del modello è danneggiato: eliminalo e scaricalo di nuovo.");
     EXPECT_EQ(w.text_of("ai-setup-download"), "Elimina e scarica di nuovo");
-    w.app().close_sheet();
+    w.app().shell.close_sheet();
     w.refresh();
 
     w.window.click("ai-model-delete");
@@ -176,7 +177,7 @@ TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
     w.reset_model();
     write_bytes(w.model_file(), std::string(w.data.size(), 'x'));
     w.app().local_model.install_status = Failed{"Il file scaricato non è un modello valido", true};
-    w.app().open_sheet(setup_sheet());
+    w.app().shell.open_sheet(setup_sheet());
     w.refresh();
     w.window.click("ai-setup-download");
     w.run_until([&] { return w.status_is<Installed>(); });
@@ -283,8 +284,8 @@ TEST(ModelInstall, ASuccessRunsOnlyTheRequestsThatStillApply) {
     model.pending_summary = "a|INBOX|8";  // another message than the one shown
     model.pending_todo = "b|INBOX|1";     // not loaded
     model.install_status = Installed{};
-    w.app().open_sheet(setup_sheet());
-    resume_pending_ai(w.app());
+    w.app().shell.open_sheet(setup_sheet());
+    resume_pending_ai(*w.harness.mail_app());
     EXPECT_FALSE(w.app().sheet);
     EXPECT_FALSE(w.app().reader.summary);
     EXPECT_FALSE(w.app().reader.todo_pending_id);

@@ -2,6 +2,7 @@
 
 #include "ai_model/byte_size.h"
 #include "ai_model/model_card.h"
+#include "settings/settings_state.h"
 
 #include <gtest/gtest.h>
 
@@ -137,10 +138,10 @@ TEST(AiSettingsPage, PickersStoreTheirValuesAndTheInstructionsPlaceholderFollows
     EXPECT_EQ(w.stored().ai_creativity, AiCreativity::precise);
     EXPECT_EQ(w.app().settings.style_instructions->placeholder,
               "es. Non usare emoji. Ai clienti nuovi dai sempre del Lei. Chiudi con «Un saluto, Arvino».");
-    w.app().set_language("en");
+    w.app().shell.set_language("en");
     EXPECT_EQ(w.app().settings.style_instructions->placeholder,
               "e.g. Don’t use emoji. Always be formal with new clients. Sign off with “Best regards, Arvino”.");
-    w.app().set_language("it");
+    w.app().shell.set_language("it");
 }
 
 struct SheetView {
@@ -165,7 +166,7 @@ const SheetView kSheetStates[] = {
 TEST(AiSetupSheet, EveryInstallStateInBothThemes) {
     for (const bool dark : {false, true}) {
         ModelWindow w(dark);
-        w.app().open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
+        w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
         for (const SheetView& s : kSheetStates) {
             SCOPED_TRACE(std::string(s.name) + (dark ? " dark" : " light"));
             w.app().local_model.install_status = s.status;
@@ -189,7 +190,7 @@ TEST(AiSetupSheet, EveryInstallStateInBothThemes) {
 
 TEST(AiSetupSheet, TheBarNeverFallsBelowItsMinimumAndEndsFull) {
     ModelWindow w;
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
     struct Case {
         ModelInstallStatus status;
         double fraction;
@@ -218,7 +219,7 @@ TEST(AiSetupSheet, CloseKeepsTheWaitingRequestsAndNotNowForgetsThem) {
     for (const char* button : {"ai-setup-close", "ai-setup-later"}) {
         w.app().local_model.pending_summary = "a|INBOX|1";
         w.app().local_model.pending_todo = "a|INBOX|2";
-        w.app().open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
+        w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AiSetup));
         w.refresh();
         w.window.click(button);
         EXPECT_FALSE(w.app().sheet) << button;

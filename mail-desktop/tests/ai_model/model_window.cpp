@@ -1,5 +1,7 @@
 #include "model_window.h"
 
+#include "ai_model/model_install_options.h"
+#include "app/mail_app_options.h"
 #include "model/model_catalog.h"
 
 #include <openssl/evp.h>

@@ -128,7 +128,7 @@ MailMessage sample_message(const Folder& folder, std::int64_t uid, std::string s
     return m;
 }
 
-void show_messages(MailApp& app, std::vector<MailMessage> messages) {
+void show_messages(MailboxState& mailbox, std::vector<MailMessage> messages) {
     MailboxListModel model;
     for (MailMessage& message : messages) {
         model.rows.push_back({MailboxRow::Kind::Message, model.messages.size()});
@@ -137,7 +137,9 @@ void show_messages(MailApp& app, std::vector<MailMessage> messages) {
         model.labels.emplace_back();
         model.messages.push_back(std::move(message));
     }
-    app.mailbox.list_model = std::make_shared<const MailboxListModel>(std::move(model));
+    mailbox.list_model = std::make_shared<const MailboxListModel>(std::move(model));
 }
+
+void show_messages(MailApp& app, std::vector<MailMessage> messages) { show_messages(app.mailbox, std::move(messages)); }
 
 }  // namespace quillery::test

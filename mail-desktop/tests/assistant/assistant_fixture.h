@@ -6,9 +6,9 @@
 
 #include "assistant/assistant_conversation.h"
 #include "composer/composer_window.h"
-#include "shell_fixture.h"
 #include "qui/testing.h"
 #include "theme/theme.h"
+#include "view_harness.h"
 
 #include <QDir>
 
@@ -50,7 +50,7 @@ struct ScriptedEngine {
 };
 
 struct AssistantShell {
-    ShellHarness shell;
+    ViewHarness shell;
     Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
     ScriptedEngine engine;
     std::shared_ptr<Composer> composer;

@@ -1,11 +1,13 @@
-#include "shell_fixture.h"
+#include "view_harness.h"
 
-#include "reader/attachment_list.h"
+#include "app/mail_app_options.h"
 #include "attachments/attachment_file_name.h"
 #include "attachments/attachment_preview.h"
 #include "i18n/qt_translations.h"
 #include "platform/save_dialog.h"
 #include "private_file/temp_dir.h"
+#include "reader/attachment_list.h"
+#include "reader/reader_state.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -125,7 +127,7 @@ protected:
         server->parts = {{"2", "%PDF-1.7 fattura"}, {"3", "BEGIN:VCALENDAR"}};
     }
 
-    MailApp& app() { return *shell.app; }
+    test::AppParts& app() { return *shell.app; }
     std::string toast() const { return shell.app->toast ? shell.app->toast->text : std::string(); }
     void download(const AttachmentInfo& attachment, bool save_as) {
         download_attachment(app().reader, app(), message, attachment, save_as);
@@ -134,7 +136,7 @@ protected:
     std::shared_ptr<AttachmentServer> server = std::make_shared<AttachmentServer>();
     std::vector<std::string> opened;
     std::vector<DialogRequest> dialogs;
-    test::ShellHarness shell;
+    test::ViewHarness shell;
     MailMessage message;
     const AttachmentInfo pdf{"2", "Fattura:2027.pdf", "application/pdf", 17};
     const AttachmentInfo invite{"3", "invito.ics", "text/calendar", 15};
@@ -168,7 +170,7 @@ TEST_F(AttachmentActions, PreviewIsStoredPrivatelyAndOpenedOneDownloadAtATime) {
     EXPECT_TRUE(is_downloading(app().reader, message, pdf));
     EXPECT_EQ(app().job_status, "Scarico Fattura:2027.pdf…");
     download(invite, true);  // ignored while the first one runs
-    EXPECT_TRUE(app().job_queue.empty());
+    EXPECT_TRUE(app().no_job_queued());
 
     shell.manual.run_all();
     EXPECT_FALSE(is_downloading(app().reader, message, pdf));
@@ -292,7 +294,7 @@ TEST_F(AttachmentActions, TheSaveDialogSpeaksTheProgramsLanguageAndFollowsItsCha
                  {"it", "Cerca in:", "Salva", "Annulla"},
                  {"en", "Look in:", "&Save", "Cancel"}};
     for (const auto& c : cases) {
-        app().set_language(c.language);
+        app().shell.set_language(c.language);
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), c.look_in) << c.language;
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept).remove('&'), QString(c.save).remove('&')) << c.language;

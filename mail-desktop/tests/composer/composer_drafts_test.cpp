@@ -39,7 +39,7 @@ AgentDraft agent_draft(DraftStatus status) {
 }
 
 struct DraftsShell {
-    ShellHarness shell;
+    ViewHarness shell;
 
     DraftsShell() {
         EXPECT_TRUE(shell.store->upsert_account(sample_account("a")));

@@ -4,18 +4,18 @@
 #pragma once
 
 #include "composer/composer_send.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <fstream>
 
 namespace quillery::test {
 
-inline std::shared_ptr<Composer> open_test_composer(MailApp& app, std::string account_id) {
+inline std::shared_ptr<Composer> open_test_composer(AppParts& app, std::string account_id) {
     ComposerOpening opening;
     opening.preferences = app.preferences;
     opening.accounts = app.accounts;
     opening.store = app.store;
-    opening.shell = app.weak_shell();
+    opening.shell = app.shell.weak_shell();
     opening.executor = app.executor;
     auto composer = make_composer(std::move(opening));
     composer->account_id = std::move(account_id);
@@ -23,12 +23,12 @@ inline std::shared_ptr<Composer> open_test_composer(MailApp& app, std::string ac
 }
 
 struct ComposerSendFlow {
-    MailApp& app;
+    AppParts& app;
     ManualExecutor& manual;
     std::shared_ptr<Composer> composer;
     int closed = 0;
 
-    ComposerSendFlow(MailApp& shell_app, ManualExecutor& clock, std::string account_id)
+    ComposerSendFlow(AppParts& shell_app, ManualExecutor& clock, std::string account_id)
         : app(shell_app), manual(clock), composer(open_test_composer(shell_app, std::move(account_id))) {
         composer->opening.preferences.undo_send_seconds = 5;
     }

@@ -2,6 +2,7 @@
 // a composer leaves through the SMTP server into the recipient's Dovecot
 // mailbox, is filed in Sent and marks its original answered; a forward
 // leaves the original unanswered.
+#include "app/mail_app_options.h"
 #include "composer_send_flow.h"
 #include "engine_peers.h"
 #include "mime/header_block.h"
@@ -24,7 +25,7 @@ protected:
         return messages.at(0);
     }
     // Sends from a composer answering or forwarding `original` to Bob.
-    void send_from_composer(ShellHarness& shell, ComposerKind kind, const MailMessage& original, std::string subject) {
+    void send_from_composer(ViewHarness& shell, ComposerKind kind, const MailMessage& original, std::string subject) {
         ComposerSendFlow flow(*shell.app, shell.manual, peers_.account("alice").id);
         Composer& composer = *flow.composer;
         composer.kind = kind;
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(ComposerSendPeers, AnAnswerIsSentFiledInSentAndMarksItsOriginalAnswered) {
     const MailMessage original = seed_original();
-    ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    ViewHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
     shell.settle();
     send_from_composer(shell, ComposerKind::Reply, original, "Re: Domanda");
     ASSERT_TRUE(shell.app->toast);
@@ -69,7 +70,7 @@ TEST_F(ComposerSendPeers, AnAnswerIsSentFiledInSentAndMarksItsOriginalAnswered) 
 
 TEST_F(ComposerSendPeers, AForwardLeavesItsOriginalUnanswered) {
     const MailMessage original = seed_original();
-    ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    ViewHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
     shell.settle();
     send_from_composer(shell, ComposerKind::Forward, original, "I: Domanda");
     ASSERT_TRUE(shell.app->toast);

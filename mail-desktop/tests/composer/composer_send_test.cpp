@@ -3,8 +3,10 @@
 // state, the draft discarded only once the row is stored, one send in flight,
 // and the failures that keep the composer open with its mail.
 #include "../outbox/outbox_fixture.h"
+#include "app/mail_app_options.h"
 #include "composer_send_flow.h"
 #include "outbox/outbox_paths.h"
+#include "outbox/outbox_state.h"
 #include "store/store_builders.h"
 
 namespace quillery::test {
@@ -15,7 +17,7 @@ using quillery::testing::exec;
 
 struct SendShell {
     std::shared_ptr<SendRecorder> transport = std::make_shared<SendRecorder>();
-    ShellHarness shell{false, std::nullopt, [this](MailAppOptions& o) { o.transport = transport; }};
+    ViewHarness shell{false, std::nullopt, [this](MailAppOptions& o) { o.transport = transport; }};
     std::optional<ComposerSendFlow> flow;
 
     SendShell() {
@@ -30,7 +32,7 @@ struct SendShell {
     Composer& composer() { return *flow->composer; }
     std::vector<OutboxItem> rows() { return *shell.store->load_outbox(); }
     std::size_t outbox_folders() {
-        const auto dir = shell.app->outbox_folder();
+        const auto dir = shell.app->shell.outbox_folder();
         if (!std::filesystem::exists(dir)) return 0;
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
     }
@@ -59,7 +61,7 @@ TEST(ComposerSend, TheQueuedRowCarriesTheCopiesAndTheDraftIsDiscardedOnceItIsSto
     EXPECT_EQ(item.recipients, "Luca");
     const QueuedMail mail = queued_mail_from_json(item.mail).value();
     ASSERT_EQ(mail.attachments.size(), 1u);
-    EXPECT_TRUE(check_staged_path(s.shell.app->outbox_folder(), item.id, mail.attachments[0].path));
+    EXPECT_TRUE(check_staged_path(s.shell.app->shell.outbox_folder(), item.id, mail.attachments[0].path));
     EXPECT_EQ(mail.draft_id, s.composer().draft->id);
     const ComposerState state = composer_state_from_json(item.composer).value();
     EXPECT_EQ(state.attachments, mail.attachments) << "a reopened composer shows the copies";
@@ -159,7 +161,7 @@ TEST(ComposerSend, AnUnreadableAttachmentKeepsTheComposerOpenAndQueuesNothing) {
 TEST(ComposerSend, WithTheMainWindowGoneAtTheHandOverTheComposerStillCloses) {
     SendShell s;
     const SendInput input = send_input(s.composer());
-    PendingSend pending = prepare_send(input, composer_bodies(input), s.shell.app->outbox_folder(), utc_now());
+    PendingSend pending = prepare_send(input, composer_bodies(input), s.shell.app->shell.outbox_folder(), utc_now());
     const QueueOutcome outcome =
         queue_composed_mail(stage_pending_send(std::move(pending)), s.composer(),
                             [](OutboxItem, std::optional<AgentDraft>) { return std::optional<Result<void>>(); });

@@ -6,8 +6,8 @@
 #include "composer/composer.h"
 #include "composer/composer_window.h"
 #include "qui/testing.h"
-#include "shell_fixture.h"
 #include "theme/theme.h"
+#include "view_harness.h"
 
 #include <QDir>
 
@@ -16,7 +16,7 @@
 namespace quillery::test {
 
 struct OpenShell {
-    ShellHarness shell;
+    ViewHarness shell;
     Folder inbox = sample_folder("a", "INBOX", FolderRole::inbox);
     std::shared_ptr<Composer> composer;
     std::unique_ptr<qui::testing::TestWindow> window;

@@ -5,6 +5,7 @@
 #include "app/key_bindings.h"
 #include "composer_shell.h"
 #include "input/text_input_actions.h"
+#include "outbox/outbox_state.h"
 #include "qui/app.h"
 #include "qui/platform_input.h"
 #include "qui/text.h"

@@ -6,7 +6,7 @@
 #include "composer_window.h"
 #include "input/text_input_actions.h"
 #include "qui/app.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <gtest/gtest.h>
 

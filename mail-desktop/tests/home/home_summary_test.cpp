@@ -1,6 +1,6 @@
 #include "home/home_dates.h"
 #include "home/home_summary.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,9 @@ TEST(HomeSummary, AJobWhoseKeyWasSupersededIsDropped) {
     const UtcTime started = utc_now();
     const UtcTime day_start = local_day_start(started, local_zone()).since;
     box.add(box.inbox, day_start + (started - day_start) / 2);
-    ShellHarness h(false, box.store);
+    ViewHarness h(false, box.store);
     h.settle();
-    MailApp& app = *h.app;
+    AppParts& app = *h.app;
     const UtcTime now = utc_now();
     refresh_home_summary(*h.app, h.app->home, now);
     ASSERT_TRUE(app.home.pending_key);

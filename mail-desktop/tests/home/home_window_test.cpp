@@ -1,6 +1,9 @@
+#include "app/mail_app_options.h"
 #include "demo/demo_seed.h"
+#include "home/home_summary.h"
+#include "mailbox/mailbox_state.h"
 #include "qui/testing.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -12,8 +15,8 @@ struct HomeWindow {
     explicit HomeWindow(bool seeded, bool dark = false)
         : harness(true, seeded ? seeded_store() : memory_store(),
                   [dark](MailAppOptions& o) { o.preferences.appearance = dark ? Appearance::dark : Appearance::light; }),
-          window(harness.app, {1280, 1800}) {
-        app().navigate(Section::home());
+          window(harness.app->root, {1280, 1800}) {
+        app().shell.navigate(Section::home());
         window.draw();
     }
     static MailArchive seeded_store() {
@@ -21,14 +24,14 @@ struct HomeWindow {
         EXPECT_TRUE(seed_demo_data(store));
         return store;
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     void keep_png(const std::string& name) {
         const QString dir = QDir::currentPath() + "/artefacts";
         QDir().mkpath(dir);
         window.draw();
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 
@@ -66,7 +69,7 @@ TEST(HomeWindow, FiguresRowsAndNoticeLeadWhereTheySay) {
                                   {"home-account-" + w.app().accounts.front().id,
                                    Section::with_id(Section::Kind::Account, w.app().accounts.front().id)}};
     for (const Case& c : cases) {
-        w.app().navigate(Section::home());
+        w.app().shell.navigate(Section::home());
         w.window.draw();
         w.window.click(c.id);
         EXPECT_EQ(w.app().section, c.target) << c.id;
@@ -76,7 +79,7 @@ TEST(HomeWindow, FiguresRowsAndNoticeLeadWhereTheySay) {
 TEST(HomeWindow, TheStyleNoticeIsDismissedForGood) {
     HomeWindow w(true, true);
     w.app().style_profile.reset();
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     ASSERT_TRUE(w.window.find("home-notice-style"));
     w.keep_png("home-dark");

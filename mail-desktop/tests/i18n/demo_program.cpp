@@ -1,12 +1,14 @@
 #include "demo_program.h"
 
 #include "app/command_line.h"
+#include "app/mail_app.h"
+#include "app/main_window.h"
 #include "app/program_start.h"
-#include "shell/sections.h"
 #include "composer/composer_window.h"
 #include "demo/demo_seed.h"
 #include "qui/app.h"
 #include "qui/testing.h"
+#include "shell/sections.h"
 
 #include <QCoreApplication>
 
@@ -44,6 +46,8 @@ DemoProgram::DemoProgram(const std::string& view, const std::string& language, c
     app_ = open_main_window(std::move(*startup));
     if (app_) settle();
 }
+
+qui::Window& DemoProgram::main() { return *main_window(); }
 
 DemoProgram::~DemoProgram() {
     // Composer and access windows first: the main window's closing ends the program's windows.

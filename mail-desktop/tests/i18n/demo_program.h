@@ -3,8 +3,8 @@
 // can be drawn once the work it started is done.
 #pragma once
 
-#include "../app/shell_fixture.h"
-#include "app/main_window.h"
+#include "../app/desktop_fixture.h"
+#include "qui/window.h"
 
 #include <memory>
 #include <set>
@@ -23,7 +23,7 @@ public:
 
     bool opened() const { return app_ != nullptr; }
     MailApp& app() { return *app_; }
-    qui::Window& main() { return *main_window(); }
+    qui::Window& main();
     // Every window of the program, the main one first.
     std::vector<qui::Window*> windows() const;
 

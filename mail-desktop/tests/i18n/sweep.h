@@ -2,6 +2,7 @@
 // show, and hands every step's texts to the recorder.
 #pragma once
 
+#include "app/mail_app.h"
 #include "demo_program.h"
 #include "missing_texts.h"
 

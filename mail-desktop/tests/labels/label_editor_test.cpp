@@ -1,7 +1,7 @@
 #include "labels/label_editor.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
+#include "labels/label_editor_state.h"
 #include "sidebar_fixture.h"
 #include "store/label_catalogue.h"
 #include "testing/store_probe.h"
@@ -96,7 +96,7 @@ TEST(LabelEditorSheet, ANewLabelFromTheMenuIsPutOnItsMessagesAndTheSheetCloses) 
 
 TEST(LabelEditorSheet, AnEditedLabelShowsItsDeleteButtonAndAnOddColourSelectsNoSwatch) {
     SidebarWindow w;
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Label, "l2"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Label, "l2"));
     w.window.draw();
     EXPECT_EQ(w.app().label_editor.name->text(), "Fatture");
     EXPECT_EQ(w.text_of("label-save"), "Salva");
@@ -110,7 +110,7 @@ TEST(LabelEditorSheet, AnEditedLabelShowsItsDeleteButtonAndAnOddColourSelectsNoS
 
 TEST(LabelEditorSheet, AStoreFailureStaysInTheSheetWithTheStoresText) {
     SidebarWindow w(true, true);
-    w.app().open_sheet(SheetKind::new_label());
+    w.app().shell.open_sheet(SheetKind::new_label());
     w.app().label_editor.name->set_input_text("Viaggi");
     ASSERT_TRUE(StoreProbe::with_connection(*w.harness.store, [](sql::Connection& c) -> Result<void> {
         return c.run("CREATE TRIGGER refuse BEFORE INSERT ON label BEGIN SELECT RAISE(ABORT, 'rifiutato'); END", {});

@@ -1,6 +1,6 @@
 #include "labels/label_menu.h"
 
-#include "app/mail_app.h"
+#include "labels/label_editor_state.h"
 #include "mailbox/mailbox_state.h"
 #include "qui/testing.h"
 #include "sidebar_fixture.h"
@@ -18,7 +18,7 @@ TEST(LabelMenu, MarksFollowHowManyOfTheMessagesCarryTheLabel) {
 }
 
 struct MenuWindow {
-    ShellHarness harness{true, seeded_store()};
+    ViewHarness harness{true, seeded_store()};
     std::vector<MailLabel> labels;
     std::vector<MailMessage> messages;
     std::map<std::string, std::size_t> counts;
@@ -48,7 +48,7 @@ TEST(LabelMenu, WithoutLabelsOnlyTheNewItemShows) {
 
 TEST(LabelMenu, PartlyCarriedLabelsArePutOnAllAndFullyCarriedOnesTakenOff) {
     MenuWindow m;
-    MailApp& app = *m.harness.app;
+    AppParts& app = *m.harness.app;
     m.labels = app.labels;
     const Folder inbox = sample_folder("a1", "INBOX", FolderRole::inbox);
     m.messages = {sample_message(inbox, 1), sample_message(inbox, 2), sample_message(inbox, 4)};
@@ -67,14 +67,14 @@ TEST(LabelMenu, PartlyCarriedLabelsArePutOnAllAndFullyCarriedOnesTakenOff) {
 }
 
 // The listed messages' labels, by id, as the list shows them.
-std::vector<std::string> listed_labels(const MailApp& app, const std::string& id) {
+std::vector<std::string> listed_labels(const AppParts& app, const std::string& id) {
     const MailboxListModel& model = *app.mailbox.list_model;
     for (std::size_t i = 0; i < model.ids.size(); ++i)
         if (model.ids[i] == id) return model.labels[i];
     return {};
 }
 
-std::string row_of(const MailApp& app, const std::string& id) {
+std::string row_of(const AppParts& app, const std::string& id) {
     const MailboxListModel& model = *app.mailbox.list_model;
     for (std::size_t ix = 0; ix < model.rows.size(); ++ix)
         if (model.rows[ix].kind == MailboxRow::Kind::Message && model.messages[model.rows[ix].index].id == id)
@@ -84,8 +84,8 @@ std::string row_of(const MailApp& app, const std::string& id) {
 
 TEST(LabelMenu, TheBulkPanelTheMessageMenuAndTheReaderAllOfferIt) {
     SidebarWindow w;
-    MailApp& app = w.app();
-    app.navigate(Section::inbox());
+    AppParts& app = w.app();
+    app.shell.navigate(Section::inbox());
     w.window.draw();
     w.harness.settle();
     w.window.draw();
@@ -93,7 +93,7 @@ TEST(LabelMenu, TheBulkPanelTheMessageMenuAndTheReaderAllOfferIt) {
     const MailMessage first = app.mailbox.list_model->messages[0];
     const std::string carrying = first.id, bare = app.mailbox.list_model->messages[1].id;
     ASSERT_TRUE(w.harness.store->set_label_on_messages({first}, "l1", true, LabelSource::user));
-    app.reload_data();
+    app.shell.reload_data();
     w.harness.settle();
     w.window.draw();
     w.harness.settle();
@@ -101,7 +101,7 @@ TEST(LabelMenu, TheBulkPanelTheMessageMenuAndTheReaderAllOfferIt) {
 
     // The bulk panel: one of the two carries the label, so it is marked "–" and goes on both.
     app.mailbox.selection.selected_ids = {carrying, bare};
-    app.notify();
+    app.shell.redraw();
     w.window.click("bulk-labels-trigger");
     EXPECT_EQ(w.text_of("label-toggle-l1"), "Clienti|\u2013");
     EXPECT_EQ(w.text_of("label-toggle-l2"), "Fatture");
@@ -122,7 +122,7 @@ TEST(LabelMenu, TheBulkPanelTheMessageMenuAndTheReaderAllOfferIt) {
     EXPECT_FALSE(app.mailbox.message_menu);
     ASSERT_TRUE(app.sheet);
     EXPECT_EQ(app.label_editor.pending.size(), 2u);
-    app.close_sheet();
+    app.shell.close_sheet();
 
     // The reader of one message leads to the label settings.
     w.window.click(row_of(app, bare));
@@ -149,8 +149,8 @@ std::size_t text_lines(qui::testing::TestWindow& window, std::size_t ix) {
 
 TEST(LabelChips, ListRowsShowThemInLabelOrderAndNoMetaLineWithoutAChip) {
     SidebarWindow w;
-    MailApp& app = w.app();
-    app.navigate(Section::with_id(Section::Kind::Folder, "a1|INBOX"));  // no account badges here
+    AppParts& app = w.app();
+    app.shell.navigate(Section::with_id(Section::Kind::Folder, "a1|INBOX"));  // no account badges here
     w.window.draw();
     w.harness.settle();
     w.window.draw();
@@ -160,7 +160,7 @@ TEST(LabelChips, ListRowsShowThemInLabelOrderAndNoMetaLineWithoutAChip) {
     model->labels[1] = {"gone"};  // a label removed since the list was read
     model->labels[2] = {};
     app.mailbox.list_model = model;
-    app.notify();
+    app.shell.redraw();
     EXPECT_NE(w.text_of("message-row-0").find("Clienti|Fatture"), std::string::npos);
     EXPECT_EQ(text_lines(w.window, 0), text_lines(w.window, 2) + 1);
     EXPECT_EQ(text_lines(w.window, 1), text_lines(w.window, 2));

@@ -1,5 +1,5 @@
 #include "mailbox/list_query.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(ListQuery, AgentDraftsJoinTheDraftsViewByTimeWithTiesToTheDraft) {
 
 TEST(ListQuery, AResultIsInstalledOnlyWhileItIsTheLatestRequestAtTheSameRevision) {
     StoreFixture f;
-    ShellHarness h(false, f.store);
+    ViewHarness h(false, f.store);
     h.settle();
     const ListSource inbox = ListSource::mailbox(MailboxScope::unified(FolderRole::inbox));
     const ListSource sent = ListSource::mailbox(MailboxScope::unified(FolderRole::sent));
@@ -149,7 +149,7 @@ TEST(ListQuery, AResultIsInstalledOnlyWhileItIsTheLatestRequestAtTheSameRevision
 
 TEST(ListQuery, ChangingTheViewEmptiesTheListAndItsSelectionAtOnce) {
     StoreFixture f;
-    ShellHarness h(false, f.store);
+    ViewHarness h(false, f.store);
     h.settle();
     const ListSource inbox = ListSource::mailbox(MailboxScope::unified(FolderRole::inbox));
     refresh_list_query(h.app->mailbox, *h.app, inbox);
@@ -171,9 +171,9 @@ TEST(ListQuery, TheDraftsViewListsEveryDraftTheDraftsCountCounts) {
     for (const AgentDraft& d : {draft("mia", "Tu", DraftStatus::pending), draft("aperta", "Tu", DraftStatus::opened),
                                 draft("agente", "Agente", DraftStatus::pending), draft("buttata", "Tu", DraftStatus::discarded)})
         ASSERT_TRUE(f.store.upsert_agent_draft(d));
-    ShellHarness shell(false, f.store);
+    ViewHarness shell(false, f.store);
     shell.settle();
-    MailApp& app = *shell.app;
+    AppParts& app = *shell.app;
     ASSERT_EQ(app.own_drafts.size(), 2u);
     refresh_list_query(app.mailbox, app, ListSource::mailbox(MailboxScope::unified(FolderRole::drafts)));
     shell.settle();

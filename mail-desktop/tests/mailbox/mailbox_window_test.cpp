@@ -1,6 +1,8 @@
 #include "app/key_bindings.h"
-#include "app/main_window.h"
+#include "app/mail_app_options.h"
+#include "assets/program_fonts.h"
 #include "demo/demo_seed.h"
+#include "i18n/translator.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/mailbox_commands.h"
 #include "mailbox/panes.h"
@@ -8,9 +10,8 @@
 #include "qui/layout_check.h"
 #include "qui/testing.h"
 #include "qui/text.h"
-#include "i18n/translator.h"
 #include "testing/store_probe.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <QDir>
 #include <filesystem>
@@ -34,13 +35,13 @@ struct MailboxWindow {
               o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
               o.preferences.language = language;
           }),
-          window(harness.app, size) {
+          window(harness.app->root, size) {
         load_fonts();  // measured in the program's own font, as the user sees it
         install_app_menus(qui::App::get().keymap());
-        app().navigate(Section::inbox());
+        app().shell.navigate(Section::inbox());
         window.draw();
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     const std::vector<std::string>& ids() { return app().mailbox.list_model->ids; }
     const Ids& selected() { return app().mailbox.selection.selected_ids; }
     void press_row(std::size_t ix, qui::Modifiers modifiers, qui::MouseButton button = qui::MouseButton::Left) {
@@ -55,7 +56,7 @@ struct MailboxWindow {
         window.draw();
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 
@@ -96,7 +97,7 @@ TEST(MailboxWindow, KeysStepTheSelectionAndEscapeClearsAMultiSelection) {
 TEST(MailboxWindow, TheBulkPanelActsOnEverySelectedMessage) {
     MailboxWindow w;
     select_first_messages(w.app().mailbox, 3);
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     ASSERT_TRUE(w.window.find("bulk-actions"));
     const std::vector<std::string> first(w.ids().begin(), w.ids().begin() + 3);
@@ -110,7 +111,7 @@ TEST(MailboxWindow, TheBulkPanelActsOnEverySelectedMessage) {
     for (const std::string& id : first) EXPECT_FALSE(w.harness.store->message_by_id(id).value().has_value()) << id;
     EXPECT_EQ(w.selected().size(), 1u);  // the nearest message that stayed
     select_first_messages(w.app().mailbox, 2);
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.click("bulk-clear");
     EXPECT_TRUE(w.selected().empty());
 }
@@ -125,7 +126,7 @@ TEST(MailboxWindow, TheMessageMenuOpensAtThePointerAndStaysInsideTheWindow) {
     ASSERT_TRUE(w.window.find("ctx-seen"));
     EXPECT_TRUE(w.window.find("ctx-trash"));
     w.app().mailbox.message_menu->position = QPointF(1279, 799);
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     const auto menu = w.window.bounds("message-menu");
     ASSERT_TRUE(menu);
@@ -174,7 +175,7 @@ TEST(MailboxWindow, TheToolbarNamesTheChosenAccountsWholeAndKeepsThePanelToggleB
         MailboxWindow w(false, {1080, 640}, language);
         ASSERT_TRUE(w.window.find("mailbox-accounts"));
         w.app().mailbox.filter.period = FilterPeriod::month;  // the toggle shows a count
-        w.app().notify();
+        w.app().shell.redraw();
         w.window.draw();
         const std::vector<std::pair<std::string, std::string>> choices{
             {"", tr("Tutte le caselle")}, {personal, "Gmail · Personale"}, {family, tr_args("%lld caselle", {2})}};
@@ -209,7 +210,7 @@ TEST(MailboxWindow, TheToolbarNamesTheChosenAccountsWholeAndKeepsThePanelToggleB
 
 TEST(MailboxWindow, AFilterListThatCannotBeStoredSaysSoBeforeTheStoresText) {
     MailboxWindow w;
-    w.app().add_new_saved_filter();
+    w.app().shell.add_new_saved_filter();
     ASSERT_EQ(w.app().saved_filters.size(), 1u);
     const std::string id = w.app().saved_filters[0].id;
     ASSERT_TRUE(StoreProbe::with_connection(*w.harness.store, [](sql::Connection& c) -> Result<void> {
@@ -220,7 +221,7 @@ TEST(MailboxWindow, AFilterListThatCannotBeStoredSaysSoBeforeTheStoresText) {
     const std::string expected = "Salvataggio del filtro non riuscito: ";
     const std::vector<std::function<void()>> saves{
         [&] { filter_field_changed(w.app().mailbox, w.app(), FilterField::Name, "Clienti"); },
-        [&] { w.app().add_new_saved_filter(); },
+        [&] { w.app().shell.add_new_saved_filter(); },
         [&] { w.app().delete_saved_filter(id); },
     };
     for (std::size_t i = 0; i < saves.size(); ++i) {
@@ -264,7 +265,7 @@ TEST(MailboxWindow, TheListDividerFollowsTheDragSavesOnceAndResetsOnDoubleClick)
 // where it was and the selected row stays in view.
 TEST(MailboxWindow, RowsTakeTheirOwnHeightAndALabelledRowGrowsInPlace) {
     MailboxWindow w(false, {1280, 640});
-    w.app().navigate(Section::with_id(Section::Kind::Account, w.app().accounts.front().id));  // no account badges
+    w.app().shell.navigate(Section::with_id(Section::Kind::Account, w.app().accounts.front().id));  // no account badges
     w.window.draw();
     const std::shared_ptr<const MailboxListModel> shown = w.app().mailbox.list_model;
     const MailboxListModel& model = *shown;
@@ -292,7 +293,7 @@ TEST(MailboxWindow, RowsTakeTheirOwnHeightAndALabelledRowGrowsInPlace) {
     const double first_top = row(*first).top();
     w.press_row(*selected, {});
     const MailMessage message = *model.find(model.ids[model.rows[*selected].index]);
-    w.app().set_message_label({message}, w.app().labels.front().id, true);
+    w.app().shell.set_message_label({message}, w.app().labels.front().id, true);
     w.window.draw();
     EXPECT_GT(row(*selected).height(), plain_height) << "the label chip's line";
     EXPECT_DOUBLE_EQ(row(*first).top(), first_top);
@@ -421,12 +422,12 @@ TEST(MailboxWindow, ViewsRenderInLightAndDark) {
         MailboxWindow w(dark);
         w.keep_png("mailbox-inbox" + theme);
         select_first_messages(w.app().mailbox, 3);
-        w.app().notify();
+        w.app().shell.redraw();
         w.keep_png("mailbox-bulk" + theme);
         show_demo_filter(w.app().mailbox, w.app(), false);
         w.keep_png("mailbox-filters" + theme);
         EXPECT_TRUE(w.window.find("filter-panel"));
-        w.app().navigate(Section::mailbox(MailboxScope::unified(FolderRole::junk)));
+        w.app().shell.navigate(Section::mailbox(MailboxScope::unified(FolderRole::junk)));
         w.keep_png("mailbox-empty" + theme);
         EXPECT_TRUE(w.window.find("mailbox-empty"));
     }

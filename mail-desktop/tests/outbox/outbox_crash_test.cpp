@@ -3,6 +3,7 @@
 // still in the outbox; nothing is lost and nothing leaves twice unasked. The
 // outbox runs in a child process (this test binary again, running only the
 // child test below), so the kill is real.
+#include "app/mail_app.h"
 #include "outbox/outbox_page.h"
 #include "outbox_fixture.h"
 #include "qui/testing.h"

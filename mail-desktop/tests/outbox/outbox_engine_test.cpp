@@ -2,8 +2,10 @@
 // claims at the due time, scheduled sends, failures and retries, refusals
 // once a send has started, start-up recovery, the trusted staged paths and
 // the decisions that keep a mail from being lost or sent twice.
-#include "outbox_fixture.h"
+#include "app/mail_app_options.h"
 #include "outbox/outbox_paths.h"
+#include "outbox/outbox_state.h"
+#include "outbox_fixture.h"
 #include "store/store_builders.h"
 
 #include <deque>
@@ -22,18 +24,18 @@ MailArchive store_with_account() {
 
 struct OutboxShell {
     std::shared_ptr<SendRecorder> transport = std::make_shared<SendRecorder>();
-    ShellHarness shell{false, store_with_account(), [this](MailAppOptions& o) { o.transport = transport; }};
+    ViewHarness shell{false, store_with_account(), [this](MailAppOptions& o) { o.transport = transport; }};
 
     OutboxShell() { shell.settle(); }
-    MailApp& app() { return *shell.app; }
+    AppParts& app() { return *shell.app; }
     ManualExecutor& clock() { return shell.manual; }
     OutboxItem queue(const QueuedDraft& draft = {}) {
         OutboxItem item = queued_item(app(), draft);
-        EXPECT_TRUE(app().enqueue_outgoing(item));
+        EXPECT_TRUE(app().shell.enqueue_outgoing(item));
         return item;
     }
     std::optional<OutboxItem> row(const std::string& id) { return *app().store.outbox_item(id); }
-    bool folder_exists(const std::string& id) { return std::filesystem::exists(app().outbox_folder() / id); }
+    bool folder_exists(const std::string& id) { return std::filesystem::exists(app().shell.outbox_folder() / id); }
     // Lets due timers fire and runs the send jobs they start.
     void pass(std::chrono::milliseconds time) {
         clock().advance(time);
@@ -50,7 +52,7 @@ TEST(OutboxEngine, UndoWithinTheDelaySendsNothingAndReopensTheStoredState) {
     EXPECT_EQ(o.app().outbox.undo_send->deadline - o.app().executor.steady_now(), 10s);
     o.pass(9s);
     EXPECT_TRUE(o.transport->sent.empty());
-    o.app().undo_outbox_send(item.id);
+    o.app().shell.undo_outbox_send(item.id);
     EXPECT_FALSE(o.row(item.id));
     EXPECT_FALSE(o.app().outbox.undo_send);
     ASSERT_EQ(o.shell.composers.size(), 1u);
@@ -68,7 +70,7 @@ TEST(OutboxEngine, UndoWithinTheDelaySendsNothingAndReopensTheStoredState) {
 TEST(OutboxEngine, AReloadReadBeforeTheMailWasQueuedLeavesTheBarAndTheListAlone) {
     auto transport = std::make_shared<SendRecorder>();
     std::deque<std::function<void()>> ui;  // what background work posts back, run when the test says
-    ShellHarness shell(false, store_with_account(), [&](MailAppOptions& o) {
+    ViewHarness shell(false, store_with_account(), [&](MailAppOptions& o) {
         o.transport = transport;
         o.executor.background = [](std::function<void()> fn) { fn(); };
         o.executor.to_ui = [&ui](std::function<void()> fn) { ui.push_back(std::move(fn)); };
@@ -81,10 +83,10 @@ TEST(OutboxEngine, AReloadReadBeforeTheMailWasQueuedLeavesTheBarAndTheListAlone)
         }
     };
     run_ui();
-    MailApp& app = *shell.app;
-    app.reload_data();  // reads the store now; its result waits on the UI queue
+    AppParts& app = *shell.app;
+    app.shell.reload_data();  // reads the store now; its result waits on the UI queue
     const OutboxItem item = queued_item(app, {.delay = 10s});
-    ASSERT_TRUE(app.enqueue_outgoing(item));
+    ASSERT_TRUE(app.shell.enqueue_outgoing(item));
     run_ui();
     ASSERT_TRUE(app.outbox.undo_send);
     EXPECT_EQ(app.outbox.undo_send->item_id, item.id);
@@ -201,7 +203,7 @@ TEST(OutboxEngine, AFailedSendStaysWithItsErrorUntilRetried) {
 
     o.transport->error.reset();
     o.clock().advance(1h);
-    o.app().send_outbox_now(item.id);
+    o.app().shell.send_outbox_now(item.id);
     const OutboxItem requeued = *o.row(item.id);
     EXPECT_EQ(requeued.status, OutboxStatus::queued);
     EXPECT_FALSE(requeued.error);
@@ -216,10 +218,10 @@ TEST(OutboxEngine, OnceClaimedTheItemCanNeitherBeUndoneNorDiscarded) {
     const OutboxItem item = o.queue({.delay = 1s});
     o.clock().advance(1s);
     ASSERT_EQ((*o.row(item.id)).status, OutboxStatus::sending);
-    o.app().undo_outbox_send(item.id);
+    o.app().shell.undo_outbox_send(item.id);
     EXPECT_EQ(o.toast(), "Troppo tardi: il messaggio sta già partendo.");
-    o.app().remove_outbox_item(item.id);
-    o.app().send_outbox_now(item.id);
+    o.app().shell.remove_outbox_item(item.id);
+    o.app().shell.send_outbox_now(item.id);
     EXPECT_EQ((*o.row(item.id)).status, OutboxStatus::sending);
     EXPECT_TRUE(o.shell.composers.empty());
     o.clock().run_all();
@@ -230,7 +232,7 @@ TEST(OutboxEngine, OnceClaimedTheItemCanNeitherBeUndoneNorDiscarded) {
 TEST(OutboxEngine, DiscardDeletesTheRowAndItsFolder) {
     OutboxShell o;
     const OutboxItem item = o.queue({.delay = 1min, .files = {{"a.txt", "a"}}});
-    o.app().remove_outbox_item(item.id);
+    o.app().shell.remove_outbox_item(item.id);
     EXPECT_FALSE(o.row(item.id));
     EXPECT_FALSE(o.folder_exists(item.id));
     EXPECT_FALSE(o.app().outbox.undo_send);
@@ -250,12 +252,12 @@ TEST(OutboxEngine, AStoredPathOutsideTheItemFolderFailsTheItem) {
     const std::vector<Case> cases{
         {"outside the outbox", [&](const OutboxItem&) { return secret.string(); }},
         {"climbing out of the item folder",
-         [&](const OutboxItem& item) { return (o.app().outbox_folder() / item.id / ".." / ".." / "segreto.txt").string(); }},
+         [&](const OutboxItem& item) { return (o.app().shell.outbox_folder() / item.id / ".." / ".." / "segreto.txt").string(); }},
         {"another item's folder",
-         [&](const OutboxItem&) { return (o.app().outbox_folder() / new_uuid() / "0-a.txt").string(); }},
+         [&](const OutboxItem&) { return (o.app().shell.outbox_folder() / new_uuid() / "0-a.txt").string(); }},
         {"a link in the item folder",
          [&](const OutboxItem& item) {
-             const auto link = o.app().outbox_folder() / item.id / "0-link.txt";
+             const auto link = o.app().shell.outbox_folder() / item.id / "0-link.txt";
              std::filesystem::create_symlink(secret, link);
              return link.string();
          }},
@@ -265,7 +267,7 @@ TEST(OutboxEngine, AStoredPathOutsideTheItemFolderFailsTheItem) {
         QueuedMail mail = *queued_mail_from_json(item.mail);
         mail.attachments[0].path = c.path(item);
         item.mail = *queued_mail_to_json(mail);
-        ASSERT_TRUE(o.app().enqueue_outgoing(item));
+        ASSERT_TRUE(o.app().shell.enqueue_outgoing(item));
         o.pass(0ms);
         const OutboxItem failed = *o.row(item.id);
         EXPECT_EQ(failed.status, OutboxStatus::failed) << c.what;
@@ -275,7 +277,7 @@ TEST(OutboxEngine, AStoredPathOutsideTheItemFolderFailsTheItem) {
 
     OutboxItem unreadable = queued_item(o.app(), {.delay = 0ms});
     unreadable.mail = "";
-    ASSERT_TRUE(o.app().enqueue_outgoing(unreadable));
+    ASSERT_TRUE(o.app().shell.enqueue_outgoing(unreadable));
     o.pass(0ms);
     EXPECT_TRUE((*o.row(unreadable.id)).error->starts_with("Messaggio in coda illeggibile: "));
 }
@@ -289,13 +291,13 @@ TEST(OutboxEngine, AStoreThatRefusesTheRowKeepsTheDraftAndReportsTheError) {
     ASSERT_TRUE(o.app().store.upsert_agent_draft(draft));
     ASSERT_TRUE(exec(o.app().store, "CREATE TRIGGER refuse BEFORE INSERT ON outbox BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
     const OutboxItem item = queued_item(o.app(), {});
-    EXPECT_FALSE(o.app().enqueue_outgoing(item, draft));
+    EXPECT_FALSE(o.app().shell.enqueue_outgoing(item, draft));
     EXPECT_EQ(o.toast(), "Messaggio non messo in coda: disco pieno");
     EXPECT_FALSE(o.app().outbox.undo_send);
     EXPECT_EQ((*o.app().store.load_agent_drafts(std::nullopt))[0].status, DraftStatus::pending);
 
     ASSERT_TRUE(exec(o.app().store, "DROP TRIGGER refuse"));
-    EXPECT_TRUE(o.app().enqueue_outgoing(item, draft));
+    EXPECT_TRUE(o.app().shell.enqueue_outgoing(item, draft));
     EXPECT_EQ((*o.app().store.load_agent_drafts(std::nullopt))[0].status, DraftStatus::discarded);
 }
 
@@ -341,7 +343,7 @@ TEST(OutboxEngine, RecoveryFailsInterruptedSendsAndRemovesFoldersWithoutARow) {
     const OutboxItem sending = o.queue({.delay = 1h, .files = {{"a.txt", "a"}}});
     const OutboxItem queued = o.queue({.delay = 1h, .files = {{"b.txt", "b"}}});
     ASSERT_TRUE(*o.app().store.claim_outbox_item(sending.id));
-    const auto outbox = o.app().outbox_folder();
+    const auto outbox = o.app().shell.outbox_folder();
     const std::string orphan = new_uuid();
     std::filesystem::create_directories(outbox / orphan / "dentro");
     std::ofstream(outbox / "nota.txt") << "file";
@@ -365,17 +367,17 @@ TEST(OutboxEngine, ARestartSendsWhatFellDueAndNeverResendsAnInterruptedItem) {
     auto transport = std::make_shared<SendRecorder>();
     std::string due_id, interrupted_id;
     {
-        ShellHarness first(false, store, [&](MailAppOptions& o) { o.transport = transport; });
+        ViewHarness first(false, store, [&](MailAppOptions& o) { o.transport = transport; });
         first.settle();
         const OutboxItem due = queued_item(*first.app, {.delay = 1s});
         due_id = due.id;
-        ASSERT_TRUE(first.app->enqueue_outgoing(due));
+        ASSERT_TRUE(first.app->shell.enqueue_outgoing(due));
         const OutboxItem cut = queued_item(*first.app, {.delay = 0ms});
         interrupted_id = cut.id;
-        ASSERT_TRUE(first.app->enqueue_outgoing(cut));
+        ASSERT_TRUE(first.app->shell.enqueue_outgoing(cut));
         ASSERT_TRUE(*store.claim_outbox_item(cut.id));  // the program ends mid-send
     }
-    ShellHarness second(false, store, [&](MailAppOptions& o) { o.transport = transport; });
+    ViewHarness second(false, store, [&](MailAppOptions& o) { o.transport = transport; });
     second.settle();
     second.manual.advance(2s);
     second.manual.run_all();

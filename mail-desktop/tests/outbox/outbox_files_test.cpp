@@ -6,7 +6,7 @@
 #include "outbox/outbox_paths.h"
 #include "outbox/send_time_text.h"
 #include "outbox/staged_files.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <fstream>
 #include <sys/stat.h>

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "composer/composer_state.h"
-#include "outbox/queued_mail.h"
 #include "core/uuid.h"
+#include "outbox/queued_mail.h"
 #include "outbox/staged_files.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <fstream>
 
@@ -82,10 +82,10 @@ struct QueuedDraft {
 };
 
 // Stages the files into Outbox/<new id>/, builds the row and hands it over.
-inline OutboxItem queued_item(MailApp& app, const QueuedDraft& draft) {
+inline OutboxItem queued_item(Shell& shell, const QueuedDraft& draft) {
     const std::string id = new_uuid();
     std::vector<QueuedFile> sources;
-    const auto source_dir = app.paths.data_dir / ("sorgenti-" + id);
+    const auto source_dir = shell.data_paths().data_dir / ("sorgenti-" + id);
     std::filesystem::create_directories(source_dir);
     for (const auto& [name, content] : draft.files) {
         const auto path = source_dir / staged_file_name(name);
@@ -100,7 +100,7 @@ inline OutboxItem queued_item(MailApp& app, const QueuedDraft& draft) {
     mail.in_reply_to = draft.in_reply_to;
     mail.original_id = draft.original_id;
     mail.draft_id = draft.draft_id;
-    auto staged = stage_attachments(app.outbox_folder(), id, sources, kOutboxAttachmentBudget);
+    auto staged = stage_attachments(shell.outbox_folder(), id, sources, kOutboxAttachmentBudget);
     EXPECT_TRUE(staged) << staged.error().full();
     mail.attachments = staged.value_or(std::vector<QueuedFile>{});
     ComposerState state;
@@ -110,7 +110,7 @@ inline OutboxItem queued_item(MailApp& app, const QueuedDraft& draft) {
     state.subject = draft.subject;
     state.body = mail.body;
     state.attachments = mail.attachments;
-    return new_outbox_item(id, draft.account, app.executor.utc_now() + draft.delay, draft.scheduled, mail,
+    return new_outbox_item(id, draft.account, shell.shell_executor().utc_now() + draft.delay, draft.scheduled, mail,
                            composer_state_to_json(state).value_or(""));
 }
 

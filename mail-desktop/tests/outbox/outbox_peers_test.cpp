@@ -3,8 +3,10 @@
 // Sent and marks its original answered; a forward leaves the original as it
 // was; an undone mail never reaches the server; a copy Sent refused waits on
 // the page, through a restart, until a sync files it.
+#include "app/mail_app_options.h"
 #include "engine_peers.h"
 #include "mime/header_block.h"
+#include "outbox/outbox_state.h"
 #include "outbox_fixture.h"
 #include "qui/testing.h"
 
@@ -46,21 +48,21 @@ protected:
 
 TEST_F(OutboxPeers, AQueuedAnswerIsSentFiledAndMarksItsOriginalWhileAnUndoneOneNeverLeaves) {
     const MailMessage original = seed_original();
-    ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    ViewHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
     shell.settle();
-    MailApp& app = *shell.app;
+    AppParts& app = *shell.app;
     const OutboxItem undone = queued_item(app, to_bob("Re: Domanda (annullata)", ComposerKind::Reply, original));
-    ASSERT_TRUE(app.enqueue_outgoing(undone));
-    app.undo_outbox_send(undone.id);
+    ASSERT_TRUE(app.shell.enqueue_outgoing(undone));
+    app.shell.undo_outbox_send(undone.id);
     const OutboxItem reply = queued_item(app, to_bob("Re: Domanda", ComposerKind::Reply, original));
-    ASSERT_TRUE(app.enqueue_outgoing(reply));
+    ASSERT_TRUE(app.shell.enqueue_outgoing(reply));
 
     shell.manual.advance(5s);
     shell.manual.run_all();
     ASSERT_TRUE(app.toast);
     EXPECT_EQ(app.toast->text, "Messaggio inviato");
     EXPECT_FALSE(*store_.outbox_item(reply.id));
-    EXPECT_FALSE(std::filesystem::exists(app.outbox_folder() / reply.id));
+    EXPECT_FALSE(std::filesystem::exists(app.shell.outbox_folder() / reply.id));
     EXPECT_EQ(subjects("bob", "INBOX"), std::vector<std::string>{"Re: Domanda"});
     EXPECT_EQ(subjects("alice", "Sent"), std::vector<std::string>{"Re: Domanda"});
     EXPECT_TRUE(server_messages("alice", "INBOX").at(0).flags.answered);
@@ -68,10 +70,10 @@ TEST_F(OutboxPeers, AQueuedAnswerIsSentFiledAndMarksItsOriginalWhileAnUndoneOneN
 
 TEST_F(OutboxPeers, AForwardLeavesTheOriginalUnanswered) {
     const MailMessage original = seed_original();
-    ShellHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    ViewHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
     shell.settle();
     const OutboxItem forward = queued_item(*shell.app, to_bob("I: Domanda", ComposerKind::Forward, original));
-    ASSERT_TRUE(shell.app->enqueue_outgoing(forward));
+    ASSERT_TRUE(shell.app->shell.enqueue_outgoing(forward));
     shell.manual.advance(5s);
     shell.manual.run_all();
     ASSERT_TRUE(shell.app->toast);
@@ -86,9 +88,9 @@ TEST_F(OutboxPeers, ACopyThatCouldNotBeFiledWaitsOnThePageUntilASyncFilesIt) {
     const auto engine = [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); };
     {
         quillery::testing::ReadOnlyFolder refusing(unwritable_sent("alice"));
-        ShellHarness shell(false, store_, engine);
+        ViewHarness shell(false, store_, engine);
         shell.settle();
-        ASSERT_TRUE(shell.app->enqueue_outgoing(queued_item(*shell.app, to_bob("Re: Domanda", ComposerKind::Reply, original))));
+        ASSERT_TRUE(shell.app->shell.enqueue_outgoing(queued_item(*shell.app, to_bob("Re: Domanda", ComposerKind::Reply, original))));
         shell.manual.advance(5s);
         shell.manual.run_all();
         ASSERT_TRUE(shell.app->toast);
@@ -101,10 +103,10 @@ TEST_F(OutboxPeers, ACopyThatCouldNotBeFiledWaitsOnThePageUntilASyncFilesIt) {
     EXPECT_TRUE(subjects("alice", "Sent").empty());
 
     // After a restart the page still shows the mail, without a button to send it again.
-    ShellHarness shell(false, reopened_store(), engine);
+    ViewHarness shell(false, reopened_store(), engine);
     shell.settle();
-    qui::testing::TestWindow window(shell.app, {1280, 820});
-    shell.app->navigate(Section::of(Section::Kind::Outbox));
+    qui::testing::TestWindow window(shell.app->root, {1280, 820});
+    shell.app->shell.navigate(Section::of(Section::Kind::Outbox));
     window.draw();
     ASSERT_EQ(shell.app->outbox.sent_copies.size(), 1u);
     const PendingSentCopy waiting = shell.app->outbox.sent_copies[0];
@@ -112,7 +114,7 @@ TEST_F(OutboxPeers, ACopyThatCouldNotBeFiledWaitsOnThePageUntilASyncFilesIt) {
     ASSERT_TRUE(window.find("outbox-copy-" + waiting.messageId));
     EXPECT_FALSE(window.find("outbox-empty"));
 
-    shell.app->sync_now();
+    shell.app->shell.sync_now();
     shell.manual.run_all();
     window.draw();
     EXPECT_TRUE(shell.app->outbox.sent_copies.empty());

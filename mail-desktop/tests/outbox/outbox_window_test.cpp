@@ -1,6 +1,7 @@
 // The outbox page and the undo-send bar in the main window, found by element
 // id: rows, statuses and buttons per item state, the empty card, the bar's
 // countdown and placement, with pictures in the light and dark appearance.
+#include "app/mail_app_options.h"
 #include "outbox/outbox_page.h"
 #include "outbox/undo_send_bar.h"
 #include "outbox_fixture.h"
@@ -37,11 +38,11 @@ struct OutboxWindow {
               o.preferences.sidebar_width = sidebar;
               o.transport = std::make_shared<SendRecorder>();
           }),
-          window(harness.app, {1280, 820}) {
+          window(harness.app->root, {1280, 820}) {
         harness.settle();
         // As a snapshot taken while a send runs: recovery at start has turned stored sends into failures.
         app().set_outbox_items(items);
-        app().navigate(Section::of(Section::Kind::Outbox));
+        app().shell.navigate(Section::of(Section::Kind::Outbox));
         window.draw();
     }
     static MailArchive seeded(const std::vector<OutboxItem>& items) {
@@ -52,13 +53,13 @@ struct OutboxWindow {
         for (const OutboxItem& item : items) EXPECT_TRUE(store.insert_outbox_item(item));
         return store;
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     void keep_png(const std::string& name) {
         const QString dir = QDir::currentPath() + "/artefacts";
         QDir().mkpath(dir);
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 
@@ -146,7 +147,7 @@ TEST(OutboxPage, ASentMailWhoseCopyWaitsSaysSoWithoutButtons) {
     for (const bool dark : {false, true}) {
         OutboxWindow w(dark);
         for (const PendingSentCopy& copy : {waiting, retried}) ASSERT_TRUE(w.app().store.keep_sent_copy(copy));
-        w.app().reload_data();
+        w.app().shell.reload_data();
         w.harness.settle();
         w.window.draw();
         ASSERT_EQ(w.app().outbox.sent_copies.size(), 2u);
@@ -190,10 +191,10 @@ TEST(UndoSendBar, CountsDownRoundingUpAndThenWaitsWithoutButtons) {
 
     OutboxWindow w;
     const OutboxItem item = queued_item(w.app(), {.delay = 10s});
-    ASSERT_TRUE(w.app().enqueue_outgoing(item));
+    ASSERT_TRUE(w.app().shell.enqueue_outgoing(item));
     w.app().outbox.undo_send->deadline = w.app().executor.steady_now() + 4200ms;
     w.app().toast.reset();
-    w.app().notify();
+    w.app().shell.redraw();
     ASSERT_TRUE(w.window.find("undo-send"));
     EXPECT_EQ(w.window.find("undo-send")->interactivity().accessible_name.toStdString(), "Invio tra 5 s");
     EXPECT_TRUE(w.window.find("undo-send-button"));
@@ -204,7 +205,7 @@ TEST(UndoSendBar, CountsDownRoundingUpAndThenWaitsWithoutButtons) {
     w.keep_png("undo-send-light");
 
     w.app().outbox.undo_send->deadline = w.app().executor.steady_now() - 1ms;
-    w.app().notify();
+    w.app().shell.redraw();
     EXPECT_EQ(w.window.find("undo-send")->interactivity().accessible_name.toStdString(), "Invio in corso…");
     EXPECT_FALSE(w.window.find("undo-send-button"));
     EXPECT_FALSE(w.window.find("undo-send-now"));
@@ -213,8 +214,8 @@ TEST(UndoSendBar, CountsDownRoundingUpAndThenWaitsWithoutButtons) {
 TEST(UndoSendBar, SitsAboveAToastAndRightOfTheClampedSidebar) {
     for (const auto& [sidebar, left] : std::vector<std::pair<float, double>>{{400, 360}, {180, 220}}) {
         OutboxWindow w(sidebar > 300, {}, sidebar);
-        ASSERT_TRUE(w.app().enqueue_outgoing(queued_item(w.app(), {.delay = 30s})));
-        w.app().show_toast("Bozza salvata", ToastKind::Info);
+        ASSERT_TRUE(w.app().shell.enqueue_outgoing(queued_item(w.app(), {.delay = 30s})));
+        w.app().shell.show_toast("Bozza salvata", ToastKind::Info);
         ASSERT_TRUE(w.window.find("toast"));
         const QRectF layer = *w.window.bounds("undo-send-layer");
         EXPECT_DOUBLE_EQ(layer.left(), left);
@@ -226,7 +227,7 @@ TEST(UndoSendBar, SitsAboveAToastAndRightOfTheClampedSidebar) {
 TEST(UndoSendBar, AnnullaTakesTheMailBackAndInviaOraSendsItAtOnce) {
     OutboxWindow w;
     const OutboxItem first = queued_item(w.app(), {.delay = 10s});
-    ASSERT_TRUE(w.app().enqueue_outgoing(first));
+    ASSERT_TRUE(w.app().shell.enqueue_outgoing(first));
     w.window.click("undo-send-button");
     EXPECT_FALSE(*w.app().store.outbox_item(first.id));
     EXPECT_FALSE(w.window.find("undo-send"));
@@ -234,7 +235,7 @@ TEST(UndoSendBar, AnnullaTakesTheMailBackAndInviaOraSendsItAtOnce) {
     EXPECT_EQ(w.harness.composers[0].state_json, first.composer);
 
     const OutboxItem second = queued_item(w.app(), {.delay = 10s});
-    ASSERT_TRUE(w.app().enqueue_outgoing(second));
+    ASSERT_TRUE(w.app().shell.enqueue_outgoing(second));
     w.window.click("undo-send-now");
     w.harness.manual.advance(0ms);
     EXPECT_FALSE(w.window.find("undo-send"));

@@ -1,8 +1,8 @@
 #include "palette/palette_search.h"
 
-#include "app/mail_app.h"
 #include "core/unicode.h"
 #include "i18n/translator.h"
+#include "palette/palette_state.h"
 #include "sidebar_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ std::string describe(const PaletteEntry& entry) {
         entry);
 }
 
-std::vector<std::string> rows_for(MailApp& app, const std::string& text, bool settings) {
+std::vector<std::string> rows_for(AppParts& app, const std::string& text, bool settings) {
     app.palette.settings_mode = settings;
     app.palette_input->set_input_text(text);
     std::vector<std::string> out;
@@ -58,7 +58,7 @@ struct Case {
 };
 
 TEST(PaletteSearch, TypedTextGivesItsRowsInTheirFixedOrder) {
-    ShellHarness h(true, small_store());
+    ViewHarness h(true, small_store());
     const std::vector<std::string> all_pages{"P:Generale", "P:Aspetto", "P:Notifiche", "P:Caselle", "P:Firme", "P:Lettura",
                                              "P:Scrittura", "P:Etichette", "P:AI locale", "P:Claude e ChatGPT",
                                              "P:Aggiornamenti", "P:Supporto"};
@@ -138,7 +138,7 @@ TEST(PaletteSearch, DestinationRowsMatchTheirShownNameAsOneRun) {
 }
 
 TEST(PaletteSearch, MatchingFollowsTheInterfaceLanguage) {
-    ShellHarness h(true, small_store());
+    ViewHarness h(true, small_store());
     TranslationCatalog english{"en", {{"Nuovo messaggio", "New message"}, {"Creatività", "Creativity"},
                                       {"AI locale", "Local AI"}, {"Impostazioni", "Settings"}}};
     install_catalog(english);
@@ -150,7 +150,7 @@ TEST(PaletteSearch, MatchingFollowsTheInterfaceLanguage) {
 }
 
 TEST(PaletteSearch, SearchOperatorsAreTakenAsPlainWords) {
-    ShellHarness h(true, small_store());
+    ViewHarness h(true, small_store());
     for (const std::string text : {"NEAR(preventivo 1)", "subject:preventivo", "prev*", "\"preventivo", "(preventivo",
                                    "preventivo OR", "-preventivo", "^preventivo"}) {
         const std::vector<std::string> rows = rows_for(*h.app, text, false);
@@ -163,7 +163,7 @@ TEST(PaletteSearch, SearchOperatorsAreTakenAsPlainWords) {
 }
 
 TEST(PaletteSearch, TheStoreIsAskedOncePerTextAndRevision) {
-    ShellHarness h(true, small_store());
+    ViewHarness h(true, small_store());
     rows_for(*h.app, "preventivo", false);
     ASSERT_TRUE(h.app->palette.message_cache);
     EXPECT_EQ(h.app->palette.message_cache->messages.size(), 7u);

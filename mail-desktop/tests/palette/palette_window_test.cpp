@@ -1,10 +1,12 @@
 #include "palette/palette.h"
 
-#include "app/mail_app.h"
-#include "palette/top_search.h"
-#include "i18n/translator.h"
+#include "accounts/account_form.h"
 #include "i18n/date_labels.h"
+#include "i18n/translator.h"
+#include "mailbox/mailbox_state.h"
 #include "palette/palette_search.h"
+#include "palette/palette_state.h"
+#include "palette/top_search.h"
 #include "sidebar_fixture.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +79,7 @@ TEST(PaletteWindow, EnterOpensEachKindOfRow) {
     EXPECT_EQ(w.harness.composers.size(), 1u);
     enter_on("fatture", 1);
     EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Label, "l2"));
-    w.app().navigate(Section::settings(SettingsPage::General));
+    w.app().shell.navigate(Section::settings(SettingsPage::General));
     w.open();
     EXPECT_TRUE(w.app().palette.settings_mode);
     EXPECT_NE(w.text_of("palette").find("Scrivi per cercare tra le impostazioni"), std::string::npos);
@@ -112,14 +114,14 @@ TEST(PaletteWindow, AStaleSelectionIsClampedToTheLastRowOnEnterAndArrows) {
 
 TEST(PaletteWindow, EscapeOverASheetClosesOnlyThePaletteAndTheProviderSearchKeepsCtrlK) {
     PaletteWindow w;
-    w.app().open_sheet(SheetKind::new_label());
+    w.app().shell.open_sheet(SheetKind::new_label());
     w.window.draw();
     w.open();
     ASSERT_TRUE(w.app().palette.open);
     w.window.press("escape");
     EXPECT_FALSE(w.app().palette.open);
     EXPECT_TRUE(w.app().sheet);
-    w.app().open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
+    w.app().shell.open_sheet(SheetKind::of(SheetKind::Kind::AddAccount));
     w.window.draw();
     w.window.window().focus(w.app().focus);
     w.window.press("ctrl-k");
@@ -134,7 +136,7 @@ TEST(PaletteWindow, ABackdropClickClosesAndTheTopSearchFieldOpensInTheSectionsMo
     EXPECT_FALSE(w.app().palette.settings_mode);
     w.window.click_at({5, 790});
     EXPECT_FALSE(w.app().palette.open);
-    w.app().navigate(Section::settings(SettingsPage::General));
+    w.app().shell.navigate(Section::settings(SettingsPage::General));
     w.window.draw();
     EXPECT_EQ(w.text_of("top-search"), "Cerca impostazioni|CTRL+K");
     w.window.click("top-search");
@@ -143,17 +145,17 @@ TEST(PaletteWindow, ABackdropClickClosesAndTheTopSearchFieldOpensInTheSectionsMo
 }
 
 TEST(TopSearch, ItSitsOverTheReadingPaneBesideAListAndCentredOtherwise) {
-    ShellHarness h(true);
-    MailApp& app = *h.app;
-    app.navigate(Section::home());
+    ViewHarness h(true);
+    AppParts& app = *h.app;
+    app.shell.navigate(Section::home());
     EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 1280), 260 + (1280 - 260 - 300) * 0.5);
     EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 560), 260 + 16);      // narrow: 16 px from the sidebar
     EXPECT_DOUBLE_EQ(top_search_left(app, 100, 380, 1280), 220 + (1280 - 220 - 300) * 0.5);
-    app.navigate(Section::with_id(Section::Kind::Folder, "x"));
+    app.shell.navigate(Section::with_id(Section::Kind::Folder, "x"));
     EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 1280), 260 + 380 + 16);
     EXPECT_DOUBLE_EQ(top_search_left(app, 260, 900, 1280), 260 + 600 + 16);  // list at W - S - 420
     EXPECT_DOUBLE_EQ(top_search_left(app, 400, 900, 2000), 360 + 640 + 16);  // list at its 640 px cap
-    app.navigate(Section::home());
+    app.shell.navigate(Section::home());
     app.search_input->set_input_text("fattura");
     EXPECT_DOUBLE_EQ(top_search_left(app, 260, 380, 1280), 260 + 380 + 16);
 }
@@ -168,7 +170,7 @@ TEST(PaletteWindow, LooksRightInDarkWithFoundMessages) {
 
 TEST(PaletteWindow, TheArrowKeysKeepTheSelectedRowOfALongListInView) {
     PaletteWindow w;
-    w.app().navigate(Section::settings(SettingsPage::General));  // the twelve pages
+    w.app().shell.navigate(Section::settings(SettingsPage::General));  // the twelve pages
     w.open();
     const auto results = w.window.bounds("palette-results");
     ASSERT_TRUE(results);

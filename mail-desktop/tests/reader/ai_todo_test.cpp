@@ -3,7 +3,8 @@
 // window, the date line the prompt gets, and the job's end in the window.
 #include "i18n/translator.h"
 #include "reader/ai_todo.h"
-#include "shell_fixture.h"
+#include "tasks/task_editor_state.h"
+#include "view_harness.h"
 
 #include <date/date.h>
 #include <gtest/gtest.h>
@@ -92,9 +93,9 @@ TEST(AiTodo, ThePromptGetsTodayInEnglish) {
 
 TEST(AiTodo, TheJobEndsInTheNewTaskSheetOrAnErrorToast) {
     install_catalog(load_catalog("it"));
-    ShellHarness harness;
+    ViewHarness harness;
     harness.settle();
-    MailApp& app = *harness.app;
+    AppParts& app = *harness.app;
     const MailMessage message = message_with("Ordine 42");
     // No model on this machine: the start fails with the engine's own text.
     create_ai_todo(app.reader, app, message);

@@ -1,10 +1,11 @@
 // The body job of the reading pane: the HTML document is made off the UI
 // thread while the pane is loading, once per message and HTML, and a result
 // that a newer selection replaced is dropped.
+#include "app/mail_app_options.h"
 #include "engine/offline_transport.h"
 #include "reader/body_document.h"
 #include "reader/message_opening.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,14 @@ struct BodyHarness {
           }) {
         shell.settle();
     }
-    MailApp& app() { return *shell.app; }
+    AppParts& app() { return *shell.app; }
     MailMessage message(std::int64_t uid, std::string html) {
         MailMessage m = sample_message(sample_folder("a", "INBOX", FolderRole::inbox), uid);
         m.bodyFetched = true;
         m.htmlBody = std::move(html);
         return m;
     }
-    ShellHarness shell;
+    ViewHarness shell;
 };
 
 TEST(BodyDocument, IsLoadingUntilItsJobAnswersAndIsMadeOncePerHtml) {

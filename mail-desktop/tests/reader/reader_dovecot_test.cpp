@@ -2,9 +2,10 @@
 // and stores the body once, a second opening in the same sync period asks
 // nothing more, and after a sync the pane asks again.
 #include "app/job_bodies.h"
+#include "app/mail_app_options.h"
 #include "engine_peers.h"
 #include "reader/message_opening.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <QDateTime>
 
@@ -37,12 +38,12 @@ TEST_F(ReaderBodyFetch, TheBodyIsFetchedOncePerSyncPeriodFromTheServer) {
     std::vector<MailMessage> headers = sync_messages("alice", "INBOX");
     ASSERT_EQ(headers.size(), 2u);
     ASSERT_FALSE(headers[0].bodyFetched);
-    ShellHarness shell(false, store_, [](MailAppOptions& o) {
+    ViewHarness shell(false, store_, [](MailAppOptions& o) {
         o.transport = std::make_shared<SyncEngine>();
         o.preferences.mark_read_delay = -1;
     });
     shell.settle();
-    MailApp& app = *shell.app;
+    AppParts& app = *shell.app;
 
     sync_reader_selection(app.reader, app, headers[0]);
     ASSERT_EQ(app.reader.body_loading_id, headers[0].id);
@@ -61,7 +62,7 @@ TEST_F(ReaderBodyFetch, TheBodyIsFetchedOncePerSyncPeriodFromTheServer) {
     EXPECT_FALSE(app.job_status);
 
     sync_reader_selection(app.reader, app, headers[1]);
-    app.finish_sync(SyncJobResult{});
+    app.finish_sync();
     shell.settle();
     sync_reader_selection(app.reader, app, headers[0]);
     EXPECT_EQ(app.reader.body_loading_id, headers[0].id);

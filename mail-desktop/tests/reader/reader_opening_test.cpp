@@ -2,10 +2,12 @@
 // timer on the manual clock, the body requested once per sync period, the
 // summary's events and the inline-image memory.
 #include "app/job_bodies.h"
+#include "app/mail_app_options.h"
 #include "engine/offline_transport.h"
+#include "mailbox/mailbox_state.h"
 #include "reader/message_opening.h"
 #include "reader/summary.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +27,13 @@ struct OpeningHarness {
         for (int uid = 1; uid <= 3; ++uid) messages.push_back(sample_message(inbox, uid));
         show_messages(app(), messages);
     }
-    MailApp& app() { return *shell.app; }
+    AppParts& app() { return *shell.app; }
     void open(std::optional<std::size_t> index) {
         sync_reader_selection(app().reader, app(), index ? std::optional(messages[*index]) : std::nullopt);
     }
     bool seen(std::size_t index) { return app().mailbox.list_model->find(messages[index].id)->isSeen; }
 
-    ShellHarness shell;
+    ViewHarness shell;
     std::vector<MailMessage> messages;
 };
 
@@ -121,7 +123,7 @@ TEST(ReaderOpening, TheBodyIsRequestedOncePerSyncPeriod) {
     EXPECT_FALSE(h.app().job_status);
 
     h.open(1);
-    h.app().finish_sync(SyncJobResult{});
+    h.app().finish_sync();
     h.shell.settle();
     h.app().toast.reset();
     h.open(0);

@@ -6,6 +6,7 @@
 #include "qui/layout.h"
 #include "qui/scroll_bar.h"
 #include "qui/text.h"
+#include "qui/window.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

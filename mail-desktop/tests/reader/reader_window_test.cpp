@@ -3,13 +3,15 @@
 // panel, with pictures of short and long, HTML and plain mail, light and
 // dark, and mail written to stall a renderer.
 #include "app/key_bindings.h"
-#include "heavy_mail.h"
+#include "app/mail_app_options.h"
 #include "engine/offline_transport.h"
+#include "heavy_mail.h"
+#include "mailbox/mailbox_state.h"
 #include "qui/app.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "reader/summary.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -65,13 +67,13 @@ struct ReaderWindow {
               o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
               if (adjust) adjust(o);
           }),
-          window(harness.app, {1280, 820}) {
+          window(harness.app->root, {1280, 820}) {
         install_app_menus(qui::App::get().keymap());
         harness.settle();
-        app().navigate(Section::inbox());
+        app().shell.navigate(Section::inbox());
         settle();
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     void settle() {
         for (int round = 0; round < 4; ++round) {
             harness.settle();
@@ -89,7 +91,7 @@ struct ReaderWindow {
         window.draw();
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 
@@ -194,7 +196,7 @@ TEST(ReaderWindow, TheSummaryPanelStreamsCopiesAndCloses) {
         const std::string id = w.id(1);
         const CancelFlag cancel = new_cancel_flag();
         w.app().reader.summary = ReaderSummary{id, {}, {}, std::nullopt, cancel, true};
-        w.app().notify();
+        w.app().shell.redraw();
         w.settle();
         ASSERT_TRUE(w.window.find("summary-panel"));
         EXPECT_TRUE(w.window.find("summary-reading"));
@@ -205,7 +207,7 @@ TEST(ReaderWindow, TheSummaryPanelStreamsCopiesAndCloses) {
         apply_summary_event(w.app().reader, id, cancel,
                             ai_event::Finished{GenerationOutput{.text = "1. Giulia chiede il preventivo entro venerdì\n"
                                                                         "2. Serve il numero d'ordine"}});
-        w.app().notify();
+        w.app().shell.redraw();
         w.settle();
         ASSERT_TRUE(w.window.find("summary-copy"));
         w.keep_png(dark ? "reader-summary-dark" : "reader-summary-light");
@@ -232,7 +234,7 @@ TEST(ReaderWindow, ABodyAsLongAsTheLoadingTextIsShownOnceFetched) {
     ASSERT_EQ(loading, QString::fromUtf8("Caricamento del messaggio…"));
     const std::string same_length(loading.toUtf8().size(), 'x');
     ASSERT_TRUE(w.harness.store->save_message_body(id, same_length, std::nullopt, {}));
-    w.app().reload_data();
+    w.app().shell.reload_data();
     w.settle();
     text = dynamic_cast<qui::Text*>(w.window.find("plain-" + id));
     ASSERT_TRUE(text);
@@ -261,7 +263,7 @@ TEST(ReaderWindow, HeavyMailIsLoadingThenDrawnInThePane) {
         ReaderWindow w;
         const std::string id = w.id(0);
         ASSERT_TRUE(w.harness.store->save_message_body(id, std::string("Testo"), html, {}));
-        w.app().reload_data();
+        w.app().shell.reload_data();
         w.settle();
         w.window.click("message-row-0");
         w.window.draw();

@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "access/agent_policy_setting.h"
+#include "agents/agents_state.h"
 #include "qui/accessible_traits.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(LabelsPage, RowsShowColoursDescriptionsCountsAndActions) {
     w.window.click("label-delete-l2");
     ASSERT_TRUE(w.app().sheet);
     EXPECT_EQ(*w.app().sheet, SheetKind::confirmation(ConfirmKind::delete_label("l2")));
-    w.app().close_sheet();
+    w.app().shell.close_sheet();
     w.window.click("settings-new-label");
     ASSERT_TRUE(w.app().sheet);
     EXPECT_EQ(*w.app().sheet, SheetKind::new_label());

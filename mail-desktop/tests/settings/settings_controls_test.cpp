@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "app/mail_app_options.h"
 #include "i18n/dates.h"
 #include "i18n/translator.h"
 #include "platform/autostart.h"

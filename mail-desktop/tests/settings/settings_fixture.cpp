@@ -10,12 +10,12 @@ SettingsWindow::SettingsWindow(SettingsPage page, bool demo, bool dark, std::fun
 }
 
 void SettingsWindow::show(SettingsPage page) {
-    app().navigate(Section::settings(page));
+    app().shell.navigate(Section::settings(page));
     window.draw();
 }
 
 void SettingsWindow::refresh() {
-    app().notify();
+    app().shell.redraw();
     window.draw();
 }
 

@@ -1,9 +1,10 @@
+#include "app/mail_app_options.h"
 #include "i18n/translator.h"
 #include "qui/accessible_traits.h"
-#include "settings/settings_picker.h"
-#include "shell/reading_zoom.h"
 #include "settings/composing_page.h"
+#include "settings/settings_picker.h"
 #include "settings_fixture.h"
+#include "shell/reading_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST(SettingsRows, ControlsAreToldByTheirRowsTitle) {
     const auto name = [&](const char* id) { return qui::accessible_name_of(*w.window.find(id), w.window.window()).toStdString(); };
     EXPECT_EQ(name("notify-sound"), tr("Suono"));
     EXPECT_EQ(name("notify-account-a1"), w.app().accounts.front().displayName);
-    w.app().navigate(Section::settings(SettingsPage::General));
+    w.app().shell.navigate(Section::settings(SettingsPage::General));
     w.refresh();
     const qui::Element& picker = *w.window.find("pref-sync-minutes-button");
     EXPECT_EQ(qui::accessible_name_of(picker, w.window.window()).toStdString(), w.text_of("pref-sync-minutes-button"));

@@ -3,10 +3,12 @@
 #include "italian_sources.h"
 #include "settings_fixture.h"
 
+#include "app/mail_app_options.h"
 #include "app/snapshot.h"
 #include "assets/embedded_file.h"
 #include "i18n/translator.h"
 #include "palette/palette_search.h"
+#include "palette/palette_state.h"
 #include "qui/text.h"
 #include "settings/settings_rows.h"
 

@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "app/mail_app_options.h"
 #include "i18n/translator.h"
 #include "theme/theme.h"
 
@@ -53,10 +54,10 @@ TEST(SettingsWindow, EveryPageDrawsInBothThemesAndThreeLanguages) {
 TEST(SettingsWindow, TheTitlesFollowTheLanguage) {
     SettingsWindow w(SettingsPage::Appearance);
     EXPECT_NE(w.text_of("settings-content").find("Tema chiaro o scuro"), std::string::npos);
-    w.app().set_language("en");
+    w.app().shell.set_language("en");
     w.refresh();
     EXPECT_NE(w.text_of("sidebar").find("Appearance"), std::string::npos);
-    w.app().set_language("it");
+    w.app().shell.set_language("it");
 }
 
 TEST(SettingsWindow, TheStyleInstructionsAreFilledOnceFromThePreference) {
@@ -64,7 +65,7 @@ TEST(SettingsWindow, TheStyleInstructionsAreFilledOnceFromThePreference) {
                      [](MailAppOptions& o) { o.preferences.ai_custom_instructions = "Dai del tu"; });
     EXPECT_EQ(w.app().settings.style_instructions->text(), "Dai del tu");
     w.app().settings.style_instructions->set_input_text("Scritto a mano");
-    w.app().leave_settings();
+    w.app().shell.leave_settings();
     w.refresh();
     w.show(SettingsPage::General);
     EXPECT_EQ(w.app().settings.style_instructions->text(), "Scritto a mano");

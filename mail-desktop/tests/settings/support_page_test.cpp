@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "app/mail_app_options.h"
 #include "qui/clipboard.h"
 #include "settings/support_diagnostics.h"
 #include "settings/value_row.h"
@@ -25,7 +26,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // sidebar's errors with every account.
 TEST(SupportDiagnostics, TheTextMasksNamesAndAddressesAgainstASeededStore) {
     SettingsWindow w(SettingsPage::Support, false);
-    MailApp& app = w.app();
+    AppParts& app = w.app();
     ASSERT_EQ(app.accounts.size(), 2u);
     app.accounts[0].displayName = "Anna";
     app.accounts[0].senderName = "Al";  // too short to mask
@@ -124,7 +125,7 @@ TEST(SupportDiagnostics, TheArchiveRowTotalsTheDatabaseFiles) {
 
 TEST(ValueRows, TheCheckMarkFollowsTheLastCopyForOneAndAHalfSeconds) {
     SettingsWindow w(SettingsPage::Support);
-    MailApp& app = w.app();
+    AppParts& app = w.app();
     w.window.click("support-email-copy");
     EXPECT_EQ(qui::read_clipboard()->text.toStdString(), "supporto@quillery.app");
     EXPECT_EQ(app.settings.copied_key, std::optional<std::string>("support-email"));

@@ -1,3 +1,4 @@
+#include "app/mail_app_options.h"
 #include "app/platform_hooks.h"
 #include "notification_server.h"
 #include "settings_fixture.h"

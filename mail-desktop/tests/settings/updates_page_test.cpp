@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "app/mail_app_options.h"
 #include "updates/updater.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(UpdatesPage, WithoutAFeedItSaysSoAndDisablesTheControls) {
 
 TEST(UpdatesPage, TheStatusFollowsTheUpdaterFirstMatchFirst) {
     SettingsWindow w(SettingsPage::Updates, false, false, with_feed);
-    MailApp& app = w.app();
+    AppParts& app = w.app();
     EXPECT_EQ(w.text_of("settings-content").find("Hai l'ultima versione."), std::string::npos);
     app.update_checked_at = utc_now();
     w.refresh();

@@ -1,6 +1,7 @@
 #include "sidebar/mail_nav.h"
 #include "sidebar/nav_row.h"
 
+#include "input/text_input.h"
 #include "sidebar_fixture.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,10 @@ TEST(MailNav, ClicksNavigateAndASearchTextLeavesNoRowSelected) {
 
 TEST(MailNav, TheOutboxRowShowsWithItemsOrOnItsOwnPage) {
     SidebarWindow w;
-    w.app().navigate(Section::of(Section::Kind::Outbox));
+    w.app().shell.navigate(Section::of(Section::Kind::Outbox));
     w.window.draw();
     EXPECT_EQ(w.text_of("nav-outbox"), "In uscita");
-    w.app().navigate(Section::home());
+    w.app().shell.navigate(Section::home());
     w.window.draw();
     EXPECT_FALSE(w.window.find("nav-outbox"));
 }

@@ -1,6 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "app/key_bindings.h"
+#include "app/mail_app_options.h"
 #include "qui/app.h"
 #include "qui/text.h"
 
@@ -49,7 +50,7 @@ SidebarWindow::SidebarWindow(bool demo, bool dark, std::function<void(MailAppOpt
                   o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
                   if (adjust) adjust(o);
               }),
-      window(harness.app, size) {
+      window(harness.app->root, size) {
     harness.settle();
     install_app_menus(qui::App::get().keymap());
     window.window().focus(harness.app->focus);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "qui/testing.h"
-#include "shell_fixture.h"
+#include "view_harness.h"
 
 #include <string>
 
@@ -22,13 +22,13 @@ void keep_window_png(qui::testing::TestWindow& window, const std::string& name);
 struct SidebarWindow {
     explicit SidebarWindow(bool demo = true, bool dark = false, std::function<void(MailAppOptions&)> adjust = nullptr,
                            QSize size = {1280, 1200});
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     // The drawn text of an element and its descendants, joined by "|".
     std::string text_of(const std::string& id);
     // Keeps a picture for review under artefacts/.
     void keep_png(const std::string& name);
 
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 TEST(SidebarFrame, SettingsModeListsTheTwelvePagesInFourGroupsWithTheirDots) {
     SidebarWindow w;
-    w.app().navigate(Section::settings(SettingsPage::Reading));
+    w.app().shell.navigate(Section::settings(SettingsPage::Reading));
     w.window.draw();
     EXPECT_FALSE(w.window.find("sidebar-scroll"));
     EXPECT_FALSE(w.window.find("settings-open"));
@@ -32,7 +32,7 @@ TEST(SidebarFrame, SettingsModeListsTheTwelvePagesInFourGroupsWithTheirDots) {
 
 TEST(SidebarFrame, TheAssistantsDotFollowsTheAgentAccess) {
     SidebarWindow w;
-    w.app().navigate(Section::settings(SettingsPage::General));
+    w.app().shell.navigate(Section::settings(SettingsPage::General));
     const std::size_t plain = w.window.find("settings-Support") ? w.window.find("settings-Support")->child_elements().size() : 0;
     struct Case {
         AgentAccessMode mode;
@@ -45,7 +45,7 @@ TEST(SidebarFrame, TheAssistantsDotFollowsTheAgentAccess) {
                                            {AgentAccessMode::timed, std::chrono::hours(1), true}}) {
         w.app().agent_policy.mode = c.mode;
         w.app().agent_policy.until = c.until ? std::optional<UtcTime>(utc_now() + *c.until) : std::nullopt;
-        w.app().notify();
+        w.app().shell.redraw();
         w.window.draw();
         EXPECT_EQ(w.window.find("settings-Assistants")->child_elements().size(), plain + (c.dot ? 1 : 0));
     }
@@ -57,14 +57,14 @@ TEST(SidebarFrame, SyncErrorsShowOneLinePerErrorInMailModeOnly) {
     EXPECT_EQ(joined_sync_errors({"Accesso IMAP fallito", "Connessione IMAP fallita"}),
               "Accesso IMAP fallito\nConnessione IMAP fallita");
     w.app().sync_errors = {""};
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     EXPECT_FALSE(w.window.find("sync-errors"));
     w.app().sync_errors = {"Accesso IMAP fallito", "Connessione IMAP fallita"};
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     EXPECT_TRUE(w.window.find("sync-errors"));
-    w.app().navigate(Section::settings(SettingsPage::General));
+    w.app().shell.navigate(Section::settings(SettingsPage::General));
     w.window.draw();
     EXPECT_FALSE(w.window.find("sync-errors"));
 }
@@ -77,7 +77,7 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
     }
     SidebarWindow w(false);
     w.app().available_update = AvailableUpdate{"2.0 con un nome di versione lunghissimo che non entra", "", "https://esempio.it", std::nullopt};
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     ASSERT_TRUE(w.window.find("update-banner"));
     EXPECT_EQ(w.text_of("update-install"), "Installa");
@@ -85,22 +85,22 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
     EXPECT_LE(w.window.bounds("update-dismiss")->right(), w.window.bounds("update-banner")->right());
     w.keep_png("sidebar-update-banner");
     w.app().update_phase = UpdatePhase{UpdatePhase::Downloading{new_download_progress(), 200}};
-    w.app().notify();
+    w.app().shell.redraw();
     EXPECT_EQ(w.text_of("update-install"), "Scaricamento… 0%");
     w.app().update_phase = UpdatePhase{UpdatePhase::Ready{PreparedUpdate{w.app().available_update->version, std::nullopt, {}}}};
-    w.app().notify();
+    w.app().shell.redraw();
     EXPECT_EQ(w.text_of("update-install"), "Riavvia ora");
     w.window.click("update-notes");
     ASSERT_TRUE(w.app().sheet);
     EXPECT_EQ(w.app().sheet->kind, SheetKind::Kind::Changelog);
-    w.app().close_sheet();
+    w.app().shell.close_sheet();
     w.window.draw();
     w.window.click("update-dismiss");
     w.window.draw();
     EXPECT_FALSE(w.window.find("update-banner"));
     EXPECT_EQ(w.app().preferences.dismissed_notices.back(), "update-" + w.app().available_update->version);
     w.app().available_update = AvailableUpdate{"2.1", "", std::nullopt, std::nullopt};
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     EXPECT_TRUE(w.window.find("update-banner"));
 }
@@ -109,10 +109,10 @@ TEST(SidebarFrame, BothModesLookRightInLightAndDark) {
     for (bool dark : {false, true}) {
         SidebarWindow w(true, dark);
         w.app().expanded_accounts.insert("a1");
-        w.app().navigate(Section::inbox());
+        w.app().shell.navigate(Section::inbox());
         w.window.hover("nav-inbox");
         w.keep_png(std::string("sidebar-mail-") + (dark ? "dark" : "light"));
-        w.app().navigate(Section::settings(SettingsPage::Accounts));
+        w.app().shell.navigate(Section::settings(SettingsPage::Accounts));
         w.keep_png(std::string("sidebar-settings-") + (dark ? "dark" : "light"));
     }
 }

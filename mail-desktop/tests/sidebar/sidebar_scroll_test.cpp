@@ -2,6 +2,7 @@
 // to the last row, in mail and settings mode (with an update offered), and
 // the layout check finds nothing out of reach. Pictures of it scrolled to its
 // end, in both appearances, in Italian and English.
+#include "app/mail_app_options.h"
 #include "i18n/translator.h"
 #include "qui/layout_check.h"
 #include "qui/platform_input.h"
@@ -49,7 +50,7 @@ TEST_P(SidebarScroll, TheWheelBringsTheLastRowIntoViewAtEverySize) {
                 ASSERT_EQ(current_language(), GetParam());
                 w.app().expanded_accounts.insert("a1");
                 w.app().available_update = AvailableUpdate{"2.0", "", "https://esempio.it", std::nullopt};
-                w.app().navigate(mode.section);
+                w.app().shell.navigate(mode.section);
                 w.window.draw();
                 if (size.height() == 640) {
                     EXPECT_FALSE(shows_whole(w.window, mode.last_row, mode.scroller)) << "the window is too short for the list";

@@ -69,12 +69,12 @@ TEST(SyncStatusWindow, ARunningSyncSpinsOnTheFrameClockEvenWithMotionOffAndTheCo
     EXPECT_EQ(w.text_of("nav-inbox"), "In arrivo|999+");
     w.window.advance_clock(0ms);  // manual time from here on
     w.app().sync_running = true;
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     ASSERT_TRUE(w.window.find("sync"));
     w.window.advance_clock(450ms);
     w.app().sync_running = false;
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.draw();
     EXPECT_TRUE(w.window.find("sync"));  // settling
     w.window.advance_clock(1100ms);
@@ -88,13 +88,13 @@ TEST(SyncStatusWindow, HoveringTheInboxShowsTheControlOnlyWithAccountsAndItsClic
     w.window.hover("nav-inbox");
     w.window.draw();
     ASSERT_TRUE(w.window.find("sync"));
-    w.app().navigate(Section::home());
+    w.app().shell.navigate(Section::home());
     w.window.draw();
     w.window.click("sync");
     EXPECT_EQ(w.app().section, Section::inbox());  // the click reaches the row as well
     EXPECT_TRUE(w.app().last_sync);               // the demo's sync
     w.app().accounts.clear();
-    w.app().notify();
+    w.app().shell.redraw();
     w.window.hover("nav-inbox");
     w.window.draw();
     EXPECT_FALSE(w.window.find("sync"));

@@ -17,7 +17,7 @@ namespace {
 
 struct SignatureWindow : AccountWindow {
     explicit SignatureWindow(bool demo = true) : AccountWindow(demo) {
-        app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
+        app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
     }
 };
 
@@ -113,7 +113,7 @@ TEST(SignatureEditor, ImportTakesUpToOneMebibyteAndDropsStaleResults) {
     w.settle();
     EXPECT_EQ(f.signature_html_input->text(), "scritto a mano");
     import_signature_file(w.form(), w.app());
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a2"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a2"));
     const std::string a2_html = f.signature_html_input->text();
     w.settle();
     EXPECT_EQ(f.signature_html_input->text(), a2_html);

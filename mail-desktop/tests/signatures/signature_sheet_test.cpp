@@ -9,7 +9,7 @@ namespace {
 
 TEST(SignatureSheet, SaveWritesOnceAndAFailureStaysInTheSheet) {
     AccountWindow w;
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
     w.window.click("signature-kind-1");
     w.form().signature_text_input->set_input_text("Saluti");
     w.transport->update_error = "Impossibile salvare la casella";
@@ -39,7 +39,7 @@ TEST(SignatureSheet, EachKindShowsItsEditorBesideThePreviewInBothAppearances) {
     };
     for (const bool dark : {false, true}) {
         AccountWindow w(false, dark);
-        w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
+        w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
         for (const Case& c : cases) {
             w.window.click(c.segment);
             w.settle();
@@ -53,7 +53,7 @@ TEST(SignatureSheet, EachKindShowsItsEditorBesideThePreviewInBothAppearances) {
 
 TEST(SignatureSheet, ALongSignatureKeepsEveryLineInItsEditor) {
     AccountWindow w;
-    w.app().open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
+    w.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::Signature, "a1"));
     w.window.click("signature-kind-1");
     std::string text;
     for (int line = 1; line <= 40; ++line) text += "Riga " + std::to_string(line) + " della firma\n";

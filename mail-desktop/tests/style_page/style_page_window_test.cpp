@@ -2,12 +2,13 @@
 // analysis started from a seeded sent folder, its progress as the poller
 // copies it, a failure that keeps the old profile, the figures, the phrase
 // lists and the contact table with its search, light and dark.
+#include "app/mail_app_options.h"
 #include "qui/testing.h"
 #include "qui/text.h"
-#include "shell_fixture.h"
 #include "style/style_profile_setting.h"
 #include "style_page/style_analysis_run.h"
 #include "style_page/style_time_text.h"
+#include "view_harness.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -92,15 +93,15 @@ struct StyleWindow {
               o.preferences.appearance = dark ? Appearance::dark : Appearance::light;
               o.transport = std::make_shared<AcceptingTransport>();
           }),
-          window(harness.app, {1280, tall ? 2400 : 900}) {
+          window(harness.app->root, {1280, tall ? 2400 : 900}) {
         harness.settle();
-        app().navigate(Section::of(Section::Kind::Style));
+        app().shell.navigate(Section::of(Section::Kind::Style));
         window.draw();
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     void show_profile(const WritingStyleProfile& profile) {
         EXPECT_TRUE(save_style_profile(app().store, style_profile_setting_key, profile));
-        app().reload_data();
+        app().shell.reload_data();
         harness.settle();
         window.draw();
     }
@@ -110,7 +111,7 @@ struct StyleWindow {
         window.draw();
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 

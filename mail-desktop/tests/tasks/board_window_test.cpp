@@ -1,11 +1,12 @@
+#include "app/mail_app_options.h"
 #include "demo/demo_seed.h"
 #include "i18n/translator.h"
 #include "qui/platform_input.h"
 #include "qui/testing.h"
 #include "qui/text.h"
-#include "theme/theme.h"
-#include "shell_fixture.h"
 #include "tasks/task_editor.h"
+#include "theme/theme.h"
+#include "view_harness.h"
 
 #include <QDir>
 #include <fmt/format.h>
@@ -18,8 +19,8 @@ struct BoardWindow {
     explicit BoardWindow(bool dark = false, QSize size = {1400, 1600})
         : harness(true, seeded_store(),
                   [dark](MailAppOptions& o) { o.preferences.appearance = dark ? Appearance::dark : Appearance::light; }),
-          window(harness.app, size) {
-        app().navigate(Section::tasks());
+          window(harness.app->root, size) {
+        app().shell.navigate(Section::tasks());
         window.draw();
     }
     static MailArchive seeded_store() {
@@ -27,7 +28,7 @@ struct BoardWindow {
         EXPECT_TRUE(seed_demo_data(store));
         return store;
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     const TaskItem& task_with(TaskStatus status) {
         for (const TaskItem& t : app().tasks)
             if (t.status == status) return t;
@@ -70,7 +71,7 @@ struct BoardWindow {
         window.draw();
         window.save_png(dir + "/" + QString::fromStdString(name) + ".png");
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 

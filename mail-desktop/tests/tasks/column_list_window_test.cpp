@@ -1,7 +1,7 @@
 #include "qui/testing.h"
-#include "shell_fixture.h"
 #include "tasks/board_layout.h"
 #include "tasks/new_task.h"
+#include "view_harness.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ std::string title(int i) { return i % 3 == 0 ? long_title(i) : fmt::format("Atti
 // Sixty open tasks in "Da fare", every third with a title that wraps, ranked
 // in the order they were made.
 struct LongColumn {
-    LongColumn() : harness(true, seeded_store()), window(harness.app, {1400, 900}) {
-        app().navigate(Section::tasks());
+    LongColumn() : harness(true, seeded_store()), window(harness.app->root, {1400, 900}) {
+        app().shell.navigate(Section::tasks());
         window.draw();
     }
     static MailArchive seeded_store() {
@@ -32,7 +32,7 @@ struct LongColumn {
                 new_task_at(title(i), "Tu", start + std::chrono::seconds(i))));
         return store;
     }
-    MailApp& app() { return *harness.app; }
+    AppParts& app() { return *harness.app; }
     std::vector<std::string> column(TaskStatus status) {
         std::vector<std::string> ids;
         for (const RankedTask* entry : current_board_layout(app(), app().task_editor)->columns[static_cast<std::size_t>(status)])
@@ -54,7 +54,7 @@ struct LongColumn {
         for (std::size_t i = 1; i < ids.size(); ++i)
             EXPECT_NEAR(window.bounds(ids[i])->top(), window.bounds(ids[i - 1])->bottom() + 8, 0.5) << ids[i];
     }
-    ShellHarness harness;
+    ViewHarness harness;
     qui::testing::TestWindow window;
 };
 
@@ -116,7 +116,7 @@ TEST(CardColumnList, ACardIsMeasuredAgainWhenItsTextChanges) {
     auto retitle = [&](std::string title) {
         TaskItem task = *std::find_if(c.app().tasks.begin(), c.app().tasks.end(), [&](const TaskItem& t) { return t.id == id; });
         task.title = std::move(title);
-        ASSERT_TRUE(c.app().save_task(task));
+        ASSERT_TRUE(c.app().shell.save_task(task));
         c.window.draw();
     };
     retitle(long_title(1));

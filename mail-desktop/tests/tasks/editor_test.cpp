@@ -1,9 +1,9 @@
 #include "home/home_dates.h"
-#include "shell_fixture.h"
 #include "shell/main_window_requests.h"
-#include "tasks/task_editor.h"
 #include "tasks/new_task.h"
+#include "tasks/task_editor.h"
 #include "testing/store_probe.h"
+#include "view_harness.h"
 
 #include <fmt/format.h>
 
@@ -15,10 +15,10 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Editor {
-    ShellHarness h{true};
-    MailApp& app() { return *h.app; }
+    ViewHarness h{true};
+    AppParts& app() { return *h.app; }
     TaskEditor& ed() { return h.app->task_editor; }
-    void open_new() { app().open_sheet(SheetKind::of(SheetKind::Kind::NewTask)); }
+    void open_new() { app().shell.open_sheet(SheetKind::of(SheetKind::Kind::NewTask)); }
     void title(const std::string& text) { ed().title_input->set_input_text(text); }
     void time(const std::string& text) { ed().time_input->set_input_text(text); }
     std::optional<TaskItem> stored(const std::string& id) {
@@ -181,11 +181,11 @@ TEST(TaskEditor, DoneStatusSetsCompletionOnceAndLeavingDoneClearsIt) {
     save_task_editor(e.app().task_editor, e.app());
     const auto first = e.stored(id);
     ASSERT_TRUE(first && first->completedAt);
-    e.app().open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
+    e.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
     EXPECT_TRUE(e.ed().is_existing);
     save_task_editor(e.app().task_editor, e.app());
     EXPECT_EQ(e.stored(id)->completedAt, first->completedAt);
-    e.app().open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
+    e.app().shell.open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
     set_task_status_field(e.app().task_editor, e.app(), TaskStatus::doing);
     save_task_editor(e.app().task_editor, e.app());
     EXPECT_FALSE(e.stored(id)->completedAt);
@@ -198,7 +198,7 @@ TEST(TaskEditor, APendingTaskFillsTheSheetOnceAndADueDateShowsInLocalTime) {
     prepared.labels = {"cliente"};
     // 23:30 UTC is already the next day in Rome.
     prepared.dueDate = UtcTime(date::sys_days(date::year{2027} / 1 / 14) + 23h + 30min);
-    ASSERT_TRUE(queue_new_task_sheet(e.h.app, prepared));
+    ASSERT_TRUE(queue_new_task_sheet(e.h.app->shell.weak_shell(), prepared));
     ASSERT_TRUE(e.app().sheet);
     EXPECT_EQ(e.ed().title_input->text(), "Rispondere a Giulia");
     EXPECT_EQ(e.ed().task->labels, prepared.labels);
@@ -212,17 +212,17 @@ TEST(TaskEditor, APendingTaskFillsTheSheetOnceAndADueDateShowsInLocalTime) {
 
 TEST(TaskEditor, MainWindowRequestsReplaceTheOpenSheetAndFailOnceTheWindowIsGone) {
     Editor e;
-    ASSERT_TRUE(queue_new_task_sheet(e.h.app, new_task("Prima", "Quillery AI")));
-    ASSERT_TRUE(queue_new_task_sheet(e.h.app, new_task("Seconda", "Quillery AI")));
+    ASSERT_TRUE(queue_new_task_sheet(e.h.app->shell.weak_shell(), new_task("Prima", "Quillery AI")));
+    ASSERT_TRUE(queue_new_task_sheet(e.h.app->shell.weak_shell(), new_task("Seconda", "Quillery AI")));
     EXPECT_EQ(e.ed().title_input->text(), "Seconda");
-    ASSERT_TRUE(open_ai_setup_on_main_window(e.h.app));
+    ASSERT_TRUE(open_ai_setup_on_main_window(e.h.app->shell.weak_shell()));
     ASSERT_TRUE(e.app().sheet);
     EXPECT_EQ(e.app().sheet->kind, SheetKind::Kind::AiSetup);
 
-    std::weak_ptr<MailApp> gone;
+    std::weak_ptr<Shell> gone;
     {
         Editor other;
-        gone = other.h.app;
+        gone = other.h.app->shell.weak_shell();
     }
     EXPECT_FALSE(queue_new_task_sheet(gone, new_task("Persa", "Quillery AI")));
     EXPECT_FALSE(open_ai_setup_on_main_window(gone));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../i18n/demo_program.h"
+#include "app/mail_app.h"
 #include "qui/platform_input.h"
 
 namespace quillery::testing {
