@@ -262,7 +262,6 @@ public:
     const std::optional<SheetKind>& shown_sheet() const override { return sheet; }
     const std::unordered_set<std::string>& hidden_message_ids() const override { return hidden_ids; }
     bool saved_filter_list_unreadable() const override { return saved_filters_unreadable; }
-    const std::optional<std::string>& running_job_status() const override { return job_status; }
     bool sync_in_progress() const override { return sync_running; }
     std::optional<UtcTime> last_sync_time() const override { return last_sync; }
     const std::vector<std::string>& sync_error_texts() const override { return sync_errors; }

@@ -78,7 +78,6 @@ public:
     virtual const std::unordered_set<std::string>& hidden_message_ids() const = 0;
     // The stored filter list could not be read: nothing may save over it.
     virtual bool saved_filter_list_unreadable() const = 0;
-    virtual const std::optional<std::string>& running_job_status() const = 0;
     virtual bool sync_in_progress() const = 0;
     virtual std::optional<UtcTime> last_sync_time() const = 0;
     virtual const std::vector<std::string>& sync_error_texts() const = 0;
@@ -224,23 +223,26 @@ std::shared_ptr<R> run_guarded(Work& work) {
     }
 }
 
+// Makes the result on the worker thread and hands it to `done` back on the UI thread.
+template <class R, class Work>
+Shell::Finish finish_guarded(Work& work, std::function<void(Shell&, R)> done) {
+    std::shared_ptr<R> result = run_guarded<R>(work);
+    return Shell::Finish([result, done = std::move(done)](Shell& shell) mutable { done(shell, std::move(*result)); });
+}
+
 template <class R>
 void Shell::run_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
                     std::function<void(Shell&, R)> done) {
     queue_job(std::move(status),
               [job = std::move(job), done = std::move(done)](const MailArchive& store, MailTransport& transport) mutable {
                   auto call = [&] { return job(store, transport); };
-                  std::shared_ptr<R> result = run_guarded<R>(call);
-                  return Finish([result, done = std::move(done)](Shell& shell) mutable { done(shell, std::move(*result)); });
+                  return finish_guarded<R>(call, std::move(done));
               });
 }
 
 template <class R>
 void Shell::spawn_work(std::function<R()> work, std::function<void(Shell&, R)> done) {
-    spawn([work = std::move(work), done = std::move(done)]() mutable {
-        std::shared_ptr<R> result = run_guarded<R>(work);
-        return Finish([result, done = std::move(done)](Shell& shell) mutable { done(shell, std::move(*result)); });
-    });
+    spawn([work = std::move(work), done = std::move(done)]() mutable { return finish_guarded<R>(work, std::move(done)); });
 }
 
 // A view's state reached from a handler that runs after the frame: the call
