@@ -203,7 +203,9 @@ qui::AnyElement later_button(Composer& composer, qui::Window& window, bool senda
         if (!alive) return std::vector<qui::AnyElement>{};
         return send_later_menu(alive->opening.executor.utc_now(), state, w, composer_send_later_choices(*alive));
     };
+    // Kept at its size like the buttons beside it: a long subject shortens the title instead.
     return qui::into_element(qui::div()
+                                 .flex_shrink_0()
                                  .on_mouse_down(qui::MouseButton::Left,
                                                 [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); })
                                  .child(std::move(later)));

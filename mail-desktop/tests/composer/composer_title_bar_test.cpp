@@ -92,6 +92,23 @@ TEST(ComposerTitleBar, TheLaterButtonKeepsItsSizeWhenItBecomesUsable) {
     EXPECT_EQ(*s.window->bounds("composer-title"), *title);
 }
 
+// The title takes the subject: a long one is cut short before the buttons
+// give up any room, so "Più tardi" stays whole beside "Invia".
+TEST(ComposerTitleBar, ALongSubjectShortensTheTitleAndLeavesTheButtonsWhole) {
+    TitleBarShell s;
+    const auto later = s.window->bounds("composer-later");
+    ASSERT_TRUE(later);
+    auto input = s.input();
+    input.type("luca@esempio.it");
+    input.key("tab");
+    s.composer->subject->set_input_text("Un oggetto molto lungo per vedere come si comporta il titolo quando supera la larghezza disponibile");
+    s.window->draw();
+    const auto trigger = s.window->bounds("composer-later-trigger"), send = s.window->bounds("composer-send");
+    ASSERT_TRUE(trigger && send);
+    EXPECT_EQ(trigger->size(), later->size());
+    EXPECT_LE(trigger->right(), send->left());
+}
+
 TEST(ComposerTitleBar, AnAccountWithoutASenderNameStillShowsTheSeparatorBeforeItsAddress) {
     TitleBarShell s;
     ASSERT_TRUE(s.composer->opening.accounts.at(0).senderName.empty());
