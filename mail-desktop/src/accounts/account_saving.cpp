@@ -217,8 +217,8 @@ void validate_new_account(AccountForm& form, Shell& shell) {
         [account, password](const MailArchive& store, MailTransport& transport) {
             return add_account_job(store, transport, account, std::move(*password));
         },
-        [ref = view_ref(shell, form), account, provider](Shell&, Result<void> result) {
-            ref([&](Shell& self, AccountForm& f) { finish_add_account(f, self, std::move(result), account, provider); });
+        [&form, account, provider](Shell& self, Result<void> result) {
+            finish_add_account(form, self, std::move(result), account, provider);
         });
 }
 

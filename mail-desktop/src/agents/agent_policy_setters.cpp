@@ -43,8 +43,8 @@ void save_policy(AgentsState& agents, Shell& shell, AgentAccessPolicy policy) {
     MailArchive store = shell.archive();
     shell.spawn_work<std::optional<Result<AgentAccessPolicy>>>(
         [store, policy = std::move(policy)] { return run_save(store, policy); },
-        [ref = view_ref(shell, agents)](Shell&, std::optional<Result<AgentAccessPolicy>> outcome) {
-            ref([&](Shell& s, AgentsState& a) { finish_agent_policy_save(a, s, std::move(outcome)); });
+        [&agents](Shell& s, std::optional<Result<AgentAccessPolicy>> outcome) {
+            finish_agent_policy_save(agents, s, std::move(outcome));
         });
     shell.redraw();
 }

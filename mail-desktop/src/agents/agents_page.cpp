@@ -5,6 +5,7 @@
 #include "agents/isolated_name.h"
 #include "agents/title_line.h"
 #include "agents/agents_state.h"
+#include "ai_clients/ai_client_jobs.h"
 #include "ai_clients/ai_clients_state.h"
 #include "ui/accessible.h"
 #include "i18n/local_clock.h"
@@ -141,12 +142,10 @@ const std::vector<AgentAuditEntry>& agents_page_audit(AgentsState& agents, Shell
         MailArchive store = shell.archive();
         shell.spawn_work<Result<std::vector<AgentAuditEntry>>>(
             [store] { return store.load_agent_audit(kPageAuditLimit); },
-            [revision, ref = view_ref(shell, agents)](Shell&, Result<std::vector<AgentAuditEntry>> loaded) {
-                ref([&](Shell& s, AgentsState& a) {
-                    if (a.audit.revision != revision) return;
-                    a.audit.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
-                    s.redraw();
-                });
+            [revision, &agents](Shell& s, Result<std::vector<AgentAuditEntry>> loaded) {
+                if (agents.audit.revision != revision) return;
+                agents.audit.entries = loaded ? std::move(*loaded) : std::vector<AgentAuditEntry>();
+                s.redraw();
             });
     }
     return cache.entries;
@@ -169,9 +168,8 @@ std::string local_time_label(UtcTime moment, bool full_year) {
                        local.minute);
 }
 
-qui::AnyElement render_agents_page(Shell& shell, AgentsState& agents, const AiClientsPageState& clients,
-                                   const std::function<void()>& check_clients, qui::Window& window) {
-    if (!clients.check_done && !clients.busy) check_clients();
+qui::AnyElement render_agents_page(Shell& shell, AgentsState& agents, AiClientsPageState& clients, qui::Window& window) {
+    if (!clients.check_done && !clients.busy) check_ai_clients(clients, shell);
     PageScaffold page = page_scaffold("agents-page", 820);
     qui::Div column = std::move(page.column).gap(32).child(agents_header(shell, window));
     if (no_client_connected(clients)) std::move(column).child(connect_hint(shell, window));

@@ -7,7 +7,6 @@
 #include "qui/color.h"
 #include "qui/element.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,7 @@ struct AiClientsPageState;
 
 // `clients` is the AI clients' check; `check_clients` starts it when none
 // has come back and none is running.
-qui::AnyElement render_agents_page(Shell& shell, AgentsState& agents, const AiClientsPageState& clients,
-                                   const std::function<void()>& check_clients, qui::Window& window);
+qui::AnyElement render_agents_page(Shell& shell, AgentsState& agents, AiClientsPageState& clients, qui::Window& window);
 
 // The latest 20 requests, newest first: read in the background once per data
 // revision, the earlier rows meanwhile, empty when the read fails.

@@ -90,9 +90,7 @@ void connection_check_task(AiClientsPageState& state, Shell& shell) {
     };
     shell.spawn_work<std::optional<AiClientsReport>>(
         [work] { return guarded(work); },
-        [ref = view_ref(shell, state)](Shell&, std::optional<AiClientsReport> report) {
-            ref([&](Shell& s, AiClientsPageState& st) { finish_connection_check(st, s, std::move(report)); });
-        });
+        [&state](Shell& s, std::optional<AiClientsReport> report) { finish_connection_check(state, s, std::move(report)); });
 }
 
 void finish_connection_check(AiClientsPageState& state, Shell& shell, std::optional<AiClientsReport> report) {
@@ -121,10 +119,8 @@ void client_link_task(AiClientsPageState& state, Shell& shell, AiClient client, 
     };
     shell.spawn_work<std::optional<ClientLinkResult>>(
         [work] { return guarded(work); },
-        [client, connect, ref = view_ref(shell, state)](Shell&, std::optional<ClientLinkResult> result) {
-            ref([&](Shell& s, AiClientsPageState& st) {
-                finish_client_link(st, s, std::move(result), client, connect);
-            });
+        [client, connect, &state](Shell& s, std::optional<ClientLinkResult> result) {
+            finish_client_link(state, s, std::move(result), client, connect);
         });
 }
 
@@ -157,12 +153,10 @@ std::vector<AgentAuditEntry> agent_audit_entries(AiClientsPageState& state, Shel
                 auto entries = store.load_agent_audit(kAuditRows);
                 return entries ? std::move(*entries) : std::vector<AgentAuditEntry>();
             },
-            [revision, ref = view_ref(shell, state)](Shell&, std::vector<AgentAuditEntry> entries) {
-                ref([&](Shell& a, AiClientsPageState& s) {
-                    if (s.audit_loading == revision) s.audit_loading.reset();
-                    s.audit_cache.emplace(revision, std::move(entries));
-                    a.redraw();
-                });
+            [revision, &state](Shell& a, std::vector<AgentAuditEntry> entries) {
+                if (state.audit_loading == revision) state.audit_loading.reset();
+                state.audit_cache.emplace(revision, std::move(entries));
+                a.redraw();
             });
     }
     return state.audit_cache ? state.audit_cache->second : std::vector<AgentAuditEntry>();

@@ -8,7 +8,7 @@
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
-#include "shell/shell.h"
+#include "shell/shell_click.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icon_tile.h"
@@ -21,12 +21,6 @@ namespace {
 bool downloading(const ModelInstallStatus& status) {
     return std::holds_alternative<install_status::Downloading>(status) ||
            std::holds_alternative<install_status::Verifying>(status);
-}
-
-ClickHandler on_shell(Shell& shell, void (*act)(Shell&)) {
-    return [weak = shell.weak_shell(), act](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) act(*self);
-    };
 }
 
 qui::AnyElement header(Shell& shell, qui::Window& window) {

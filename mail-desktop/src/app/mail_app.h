@@ -283,7 +283,6 @@ public:
     void queue_job(std::string status, std::function<Finish(const MailArchive&, MailTransport&)> job) override;
     void spawn(std::function<Finish()> work) override;
     bool updates_configured() const override;
-    std::string update_action_label() const override;
     void install_update() override;
     bool focus_sheet_search(qui::Window& window) override;
     void mark_snapshot_changed() override { ++data_revision; }
@@ -310,17 +309,7 @@ void MailApp::spawn_work(std::function<R()> work, std::function<void(MailApp&, R
     std::weak_ptr<MailApp> weak = std::static_pointer_cast<MailApp>(shared_from_this());
     auto to_ui = executor.to_ui;
     executor.background([weak, work = std::move(work), done = std::move(done), to_ui]() mutable {
-        std::shared_ptr<R> result;
-        if constexpr (std::is_constructible_v<R, std::unexpected<Error>>) {
-            // A job that throws still ends: its completion gets the failure.
-            try {
-                result = std::make_shared<R>(work());
-            } catch (const std::exception& e) {
-                result = std::make_shared<R>(fail(e.what()));
-            }
-        } else {
-            result = std::make_shared<R>(work());
-        }
+        std::shared_ptr<R> result = run_guarded<R>(work);
         to_ui([weak, result, done = std::move(done)]() mutable {
             if (auto app = weak.lock()) done(*app, std::move(*result));
         });

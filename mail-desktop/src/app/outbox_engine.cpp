@@ -129,9 +129,10 @@ void MailApp::finish_outbox_send(Result<SendJobReport> result, const std::string
         for (const std::string& warning : result->outcome.warnings) text += " · " + tr_error(warning);
         if (result->outcome.sent_copy_kept) text += " · " + tr("La copia sarà salvata in Inviata alla prossima sincronizzazione.");
         show_toast(std::move(text), ToastKind::Info);
-        reload_data();
     }
     refresh_outbox(*this);
+    // After the refresh, which would load the snapshot a second time over a load already running.
+    if (result) reload_data();
 }
 
 void MailApp::undo_outbox_send(const std::string& item_id) {

@@ -2,7 +2,6 @@
 
 #include "accounts/account_sheets.h"
 #include "agents/agents_page.h"
-#include "ai_clients/ai_client_jobs.h"
 #include "ai_model/ai_setup_sheet.h"
 #include "ui/accessible.h"
 #include "app/mail_app.h"
@@ -215,8 +214,7 @@ qui::AnyElement render_page(const std::shared_ptr<MailApp>& app, qui::Window& wi
     if (app->section.kind == Section::Kind::Tasks && app->search_text().empty()) return page(render_tasks_board(*app, app->task_editor, window));
     if (app->section.kind == Section::Kind::Outbox && app->search_text().empty()) return page(render_outbox_page(*app, app->outbox, window));
     if (app->section.kind == Section::Kind::Agents && app->search_text().empty())
-        return page(render_agents_page(*app, app->agents, app->settings.ai_clients,
-                                       [&] { check_ai_clients(app->settings.ai_clients, *app); }, window));
+        return page(render_agents_page(*app, app->agents, app->settings.ai_clients, window));
     if (app->section.kind == Section::Kind::Style && app->search_text().empty())
         return page(render_style_page(*app, app->style_view, window));
     return placeholder_page(*app, app->section, app->search_text());

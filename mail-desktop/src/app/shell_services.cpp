@@ -44,8 +44,6 @@ void MailApp::spawn(std::function<Finish()> work) {
 
 bool MailApp::updates_configured() const { return quillery::updates_configured(*this); }
 
-std::string MailApp::update_action_label() const { return quillery::update_action_label(*this); }
-
 void MailApp::install_update() { quillery::install_update(*this); }
 
 bool MailApp::focus_sheet_search(qui::Window& target) { return focus_provider_search(account_form, *this, target); }

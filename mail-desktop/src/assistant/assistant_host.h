@@ -30,7 +30,6 @@ public:
 
     // The panel's conversation; none while the panel is closed.
     virtual std::optional<AssistantState>& assistant_slot() = 0;
-    virtual const std::optional<AssistantState>& assistant_slot() const = 0;
     virtual void redraw_assistant() = 0;
     // Locks only while the window's content lives.
     virtual std::weak_ptr<AssistantHost> weak_assistant_host() const = 0;

@@ -152,7 +152,6 @@ public:
 
     // --- The assistant panel's host (composer/composer_assistant_host.cpp) ---
     std::optional<AssistantState>& assistant_slot() override { return assistant; }
-    const std::optional<AssistantState>& assistant_slot() const override { return assistant; }
     void redraw_assistant() override { notify(); }
     std::weak_ptr<AssistantHost> weak_assistant_host() const override { return weak(); }
     qui::Window* assistant_window() const override { return window; }

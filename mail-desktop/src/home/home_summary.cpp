@@ -38,9 +38,7 @@ void refresh_home_summary(Shell& shell, HomeSummary& summary, UtcTime now) {
     MailArchive store = shell.archive();
     shell.spawn_work<HomeSummaryResult>(
         [store = std::move(store), since = start.since, days] { return compute_home_summary(store, since, days); },
-        [key, ref = view_ref(shell, summary)](Shell&, HomeSummaryResult result) {
-            ref([&](Shell& s, HomeSummary& h) { apply_home_summary(h, s, key, std::move(result)); });
-        });
+        [key, &summary](Shell& s, HomeSummaryResult result) { apply_home_summary(summary, s, key, std::move(result)); });
 }
 
 void apply_home_summary(HomeSummary& summary, Shell& shell, const HomeSummaryKey& key, HomeSummaryResult result) {

@@ -179,10 +179,8 @@ void refresh_list_query(MailboxState& mailbox, Shell& shell, const ListSource& s
     if (!keep_scroll) apply_list_model(mailbox, shell, MailboxListModel{}, false);
     state.pending_query_key = key;
     shell.spawn_work<MailboxListModel>([input = std::move(input)] { return run_list_query(input); },
-                                       [ref = view_ref(shell, mailbox), key, keep_scroll](Shell&, MailboxListModel model) {
-                                           ref([&](Shell& s, MailboxState& m) {
-                                               finish_list_query(m, s, std::move(model), key, keep_scroll);
-                                           });
+                                       [&mailbox, key, keep_scroll](Shell& s, MailboxListModel model) {
+                                           finish_list_query(mailbox, s, std::move(model), key, keep_scroll);
                                        });
 }
 

@@ -45,9 +45,7 @@ std::optional<ListSource> list_source_for(const Shell& shell) {
 
 double list_column_width(const Shell& shell, double window_width) {
     const Preferences& preferences = shell.user_preferences();
-    const double sidebar = std::clamp<double>(preferences.sidebar_width, 220, 360);
-    const double most = std::clamp(window_width - sidebar - 420, 300.0, 640.0);
-    return std::clamp<double>(preferences.list_width, 300, most);
+    return std::clamp<double>(preferences.list_width, 300, largest_list_width(window_width, preferences.sidebar_width));
 }
 
 qui::AnyElement render_mailbox(Shell& shell, MailboxState& mailbox, ReaderPaneState& reader, LabelEditor& label_editor,

@@ -140,8 +140,8 @@ void download_attachment(ReaderPaneState& reader, Shell& shell, const MailMessag
                                                                                              MailTransport& transport) {
             return fetch_downloaded_attachment(store, transport, message, attachment, save_as, previews, store_preview);
         },
-        [ref = view_ref(shell, reader), file_name = attachment.filename](Shell&, Result<DownloadedAttachment> result) {
-            ref([&](Shell& self, ReaderPaneState& pane) { finish_download(pane, self, file_name, std::move(result)); });
+        [&reader, file_name = attachment.filename](Shell& self, Result<DownloadedAttachment> result) {
+            finish_download(reader, self, file_name, std::move(result));
         });
 }
 

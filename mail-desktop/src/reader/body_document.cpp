@@ -39,8 +39,8 @@ void start_body_document(ReaderPaneState& reader, Shell& shell, const MailMessag
             static const InlineImages none;
             return parse_mail_html_for_display(*source, inline_images ? inline_images->by_content_id : none);
         },
-        [ticket, ref = view_ref(shell, reader)](Shell&, SharedMailDocument document) {
-            ref([&](Shell& owner, ReaderPaneState& state) { finish_body_document(state, owner, ticket, std::move(document)); });
+        [ticket, &reader](Shell& owner, SharedMailDocument document) {
+            finish_body_document(reader, owner, ticket, std::move(document));
         });
 }
 

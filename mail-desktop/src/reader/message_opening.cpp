@@ -76,9 +76,7 @@ void load_message_body(ReaderPaneState& reader, Shell& shell, const MailMessage&
         [message](const MailArchive& store, MailTransport& transport) {
             return transport.fetch_message_body(store, message);
         },
-        [ref = view_ref(shell, reader)](Shell&, Result<MailMessage> result) {
-            ref([&](Shell& self, ReaderPaneState& state) { finish_body_load(state, self, result); });
-        });
+        [&reader](Shell& self, Result<MailMessage> result) { finish_body_load(reader, self, result); });
 }
 
 // The job's status line is already cleared when its result comes.
@@ -100,9 +98,9 @@ void start_inline_image_fetch(ReaderPaneState& reader, Shell& shell, const MailM
             if (!images) return fail(images.error());
             return collect_inline_images(std::move(*images), lower_html);
         },
-        [ref = view_ref(shell, reader), id = message.id](Shell&, Result<SharedInlineImages> result) {
+        [&reader, id = message.id](Shell& self, Result<SharedInlineImages> result) {
             if (!result) return;
-            ref([&](Shell& self, ReaderPaneState& state) { store_inline_images(state, self, id, std::move(*result)); });
+            store_inline_images(reader, self, id, std::move(*result));
         });
 }
 

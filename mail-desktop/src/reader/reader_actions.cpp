@@ -5,22 +5,14 @@
 #include "qui/clipboard.h"
 #include "reader/ai_todo.h"
 #include "reader/summary.h"
-#include "shell/shell.h"
+#include "shell/shell_click.h"
 
 namespace quillery {
 
 namespace {
 
-// Runs `act` on the shell while it lives.
-ClickHandler on_shell(Shell& shell, std::function<void(Shell&)> act) {
-    return [weak = shell.weak_shell(), act = std::move(act)](const qui::ClickEvent&, qui::Window&) {
-        if (auto self = weak.lock()) act(*self);
-    };
-}
-
-// Runs `act` on the shell and the reader's state while the shell lives.
 ClickHandler on_reader(Shell& shell, ReaderPaneState& reader, std::function<void(Shell&, ReaderPaneState&)> act) {
-    return [ref = view_ref(shell, reader), act = std::move(act)](const qui::ClickEvent&, qui::Window&) { ref(act); };
+    return on_view(view_ref(shell, reader), std::move(act));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ QString failure_text(const ModelInstallStatus& status) {
     return q(tr_error(std::get<install_status::Failed>(status).text));
 }
 
-QString header_description(const LocalModelState& model, const ModelInstallStatus& status, PageState state) {
+QString header_description(const LocalModelState& model, PageState state) {
+    const ModelInstallStatus& status = model.install_status;
     switch (state) {
         case PageState::NotDownloaded:
             return q(tr_args("Scarica il modello (%@) per usare l'AI: funziona interamente su questo computer.",
@@ -65,9 +66,8 @@ qui::Div state_badge(PageState state) {
 }
 
 qui::AnyElement overview_section(const SettingsContext& context, PageState state) {
-    const ModelInstallStatus& status = context.shell.local_model_state().install_status;
     std::vector<qui::AnyElement> rows;
-    rows.push_back(settings_row(tr_q("AI locale"), header_description(context.shell.local_model_state(), status, state), "cpu",
+    rows.push_back(settings_row(tr_q("AI locale"), header_description(context.shell.local_model_state(), state), "cpu",
                                 qui::into_element(state_badge(state).id("ai-model-badge"))));
     rows.push_back(toggle_row(context, "ai-enabled", "Usa le funzioni AI",
                               "Spegnendo, spariscono tutti i pulsanti AI dell'app.", std::nullopt,
@@ -139,7 +139,7 @@ qui::AnyElement model_card(const SettingsContext& context, PageState state) {
                        .child(card_button(context, state)));
     if (auto progress = model_download_progress(model)) std::move(content).child(std::move(progress));
     if (state == PageState::Failed)
-        std::move(content).child(qui::text(failure_text(context.shell.local_model_state().install_status))
+        std::move(content).child(qui::text(failure_text(model.install_status))
                                      .id("ai-model-error")
                                      .text_size(13)
                                      .text_color(theme.danger));

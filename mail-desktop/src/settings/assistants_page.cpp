@@ -38,11 +38,6 @@ constexpr const char* kDemoServerPath = "C:\\Program Files\\Quillery\\quillery-m
 constexpr const char* kDemoServerPath = "/opt/Quillery/quillery-mcp";
 #endif
 
-// A policy switch: the setter works on the Agents view's state.
-SwitchHandler on_agents(const SettingsContext& context, void (*setter)(AgentsState&, Shell&, bool)) {
-    return [&agents = context.views.agents, setter](Shell& shell, bool on, qui::Window&) { setter(agents, shell, on); };
-}
-
 qui::AnyElement how_it_works(const SettingsContext& context) {
     const Theme& theme = current_theme();
     const Shell& shell = context.shell;

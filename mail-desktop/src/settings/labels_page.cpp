@@ -126,10 +126,8 @@ qui::AnyElement assistants_section(const SettingsContext& context) {
                                 tr_q("Collega Claude o ChatGPT e scegli fino a quando possono accedere."),
                                 "point.3.connected.trianglepath.dotted", qui::into_element(std::move(status))));
     // Never disabled: a click while a policy save runs is dropped by the setter.
-    qui::AnyElement allow = toggle_control(context, "labels-agent-allow", policy.allowLabels, false,
-                                           [&agents = context.views.agents](Shell& shell, bool on, qui::Window&) {
-                                               set_agent_allow_labels(agents, shell, on);
-                                           });
+    qui::AnyElement allow =
+        toggle_control(context, "labels-agent-allow", policy.allowLabels, false, on_agents(context, set_agent_allow_labels));
     rows.push_back(settings_row(tr_q("Gestire le etichette"), tr_q("Creare etichette e assegnarle alle email."), "tag",
                                 std::move(allow)));
     rows.push_back(qui::into_element(

@@ -62,6 +62,10 @@ SettingsAction with_settings(const SettingsContext& context, std::function<void(
     return [ref = view_ref(context.shell, context.settings), action = std::move(action)](Shell&) { ref(action); };
 }
 
+SwitchHandler on_agents(const SettingsContext& context, void (*setter)(AgentsState&, Shell&, bool)) {
+    return [&agents = context.views.agents, setter](Shell& shell, bool on, qui::Window&) { setter(agents, shell, on); };
+}
+
 qui::Div settings_hint(QString text) { return caption(std::move(text), kSettingsCaptionId); }
 
 qui::AnyElement settings_card(QString title, std::optional<QString> note, qui::AnyElement content) {

@@ -57,6 +57,8 @@ using SettingsAction = std::function<void(Shell&)>;
 
 // An action on the settings' own state, run only while the shell holding it lives.
 SettingsAction with_settings(const SettingsContext& context, std::function<void(Shell&, SettingsState&)> action);
+// A policy switch: the setter works on the Agents view's state.
+SwitchHandler on_agents(const SettingsContext& context, void (*setter)(AgentsState&, Shell&, bool));
 
 // The element ids of a caption's text (of a group of rows, or of a card of
 // its own) and of a row's title: what a page shows by name, and so what the

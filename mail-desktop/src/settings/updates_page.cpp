@@ -11,6 +11,7 @@
 #include "theme/theme.h"
 #include "ui/page_blocks.h"
 #include "updates/update_build_config.h"
+#include "updates/update_phase.h"
 
 namespace quillery {
 
@@ -36,7 +37,7 @@ qui::AnyElement update_status_block(const SettingsContext& context) {
                            .min_w(0)
                            .font_weight(480)
                            .text_color(theme.text))
-                .child(settings_button(context, "update-install", QString::fromStdString(shell.update_action_label()),
+                .child(settings_button(context, "update-install", QString::fromStdString(update_action_label(shell.update_install_phase())),
                                        ButtonVariant::Primary, ButtonSize::Medium, std::nullopt,
                                        shell.update_install_phase().downloading() != nullptr,
                                        [](Shell& s) { s.install_update(); })));

@@ -64,8 +64,9 @@ public:
     virtual qui::Window* main_window() const = 0;
     virtual qui::FocusHandle& root_focus() = 0;
     virtual const SnapshotData& snapshot() const = 0;
-    // Written only by the views that own a snapshot field's editing (the
-    // agent policy), so the change shows before the next load.
+    // Written by the views that edit a snapshot field themselves (the agent
+    // policy, the accounts, the saved filters), so the change shows before
+    // the next load.
     virtual SnapshotData& snapshot() = 0;
     // Raised by every load and every finished job.
     virtual std::uint64_t snapshot_revision() const = 0;
@@ -131,6 +132,8 @@ public:
     virtual void queue_job(std::string status, std::function<Finish(const MailArchive&, MailTransport&)> job) = 0;
     // Runs work in the background and its finish on the UI thread while the shell lives.
     virtual void spawn(std::function<Finish()> work) = 0;
+    // `done` runs on the UI thread and only while the shell lives, so it may
+    // hold a view's state, which the shell owns, by reference.
     template <class R>
     void run_job(std::string status, std::function<R(const MailArchive&, MailTransport&)> job,
                  std::function<void(Shell&, R)> done);
@@ -166,8 +169,7 @@ public:
     virtual void check_for_updates(bool manual) = 0;
     // Whether any check can be made: a feed address is configured.
     virtual bool updates_configured() const = 0;
-    // The update button's label and action, whatever the install's phase.
-    virtual std::string update_action_label() const = 0;
+    // The update button's action, whatever the install's phase.
     virtual void install_update() = 0;
     virtual void send_test_notification() = 0;
     virtual void switch_launch_at_login(bool on) = 0;

@@ -11,6 +11,7 @@
 #include "ui/button.h"
 #include "ui/icons.h"
 #include "ui/tooltip.h"
+#include "updates/update_phase.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ qui::AnyElement render_update_banner(Shell& shell, qui::Window& window) {
                            if (auto self = weak.lock()) self->dismiss_notice(id);
                        },
                        hide, "xmark", "update-dismiss", 22, 10};
-    const QString install_label = q(shell.update_action_label());
+    const QString install_label = q(update_action_label(shell.update_install_phase()));
     qui::AnyElement install = Button("update-install", ButtonVariant::Primary, ButtonSize::Small)
                                   .with_label(install_label)
                                   .set_disabled(shell.update_install_phase().downloading() != nullptr)

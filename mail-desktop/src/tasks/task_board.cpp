@@ -7,7 +7,7 @@
 #include "qui/overlay.h"
 #include "qui/text.h"
 #include "qui/window.h"
-#include "shell/shell.h"
+#include "shell/shell_click.h"
 #include "tasks/card_column_list.h"
 #include "tasks/task_category_table.h"
 #include "tasks/task_editor.h"
@@ -35,11 +35,6 @@ int category_rank(const std::string& label) {
     return category ? static_cast<int>(*category) : 99;
 }
 
-template <class Fn>
-ClickHandler on_editor(const Ref& ref, Fn fn) {
-    return [ref, fn](const qui::ClickEvent&, qui::Window&) { ref(fn); };
-}
-
 qui::AnyElement label_menu_item(const DropdownStateHandle& menu, const Ref& ref, std::string id, QString text,
                                 bool selected, std::optional<qui::Hsla> dot, std::function<void(TaskEditor&)> action,
                                 qui::Window& window) {
@@ -51,7 +46,7 @@ qui::AnyElement label_menu_item(const DropdownStateHandle& menu, const Ref& ref,
     if (dot)
         item.leading = qui::into_element(qui::div().w(18).flex_shrink_0().flex().justify_center().child(
             qui::div().size(8).rounded(9999).bg(*dot)));
-    item.on_click = on_editor(ref, [action = std::move(action)](Shell& s, TaskEditor& e) {
+    item.on_click = on_view(ref, [action = std::move(action)](Shell& s, TaskEditor& e) {
         action(e);
         s.redraw();
     });
@@ -198,7 +193,7 @@ qui::AnyElement card_menu(Shell& shell, TaskEditor& editor, qui::Window& window)
     const Ref ref = view_ref(shell, editor);
     const std::string id = task->id;
     auto closing = [ref](std::function<void(Shell&)> then) {
-        return on_editor(ref, [then = std::move(then)](Shell& s, TaskEditor& e) {
+        return on_view(ref, [then = std::move(then)](Shell& s, TaskEditor& e) {
             e.card_menu_anchor.reset();
             then(s);
             s.redraw();
@@ -275,7 +270,7 @@ qui::AnyElement render_tasks_board(Shell& shell, TaskEditor& editor, qui::Window
     qui::AnyElement new_task = accessible(Button("tasks-new", ButtonVariant::Primary, ButtonSize::Medium)
                                               .with_label(add)
                                               .with_icon("plus")
-                                              .on_click(on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor&) {
+                                              .on_click(on_view(view_ref(shell, editor), [](Shell& s, TaskEditor&) {
                                                   s.open_sheet(SheetKind::of(SheetKind::Kind::NewTask));
                                               }))
                                               .render(window),

@@ -8,7 +8,7 @@
 #include "i18n/translator.h"
 #include "input/text_input_element_field.h"
 #include "qui/text.h"
-#include "shell/shell.h"
+#include "shell/shell_click.h"
 #include "tasks/due_calendar.h"
 #include "tasks/due_time.h"
 #include "tasks/score_explanation.h"
@@ -33,11 +33,6 @@ namespace {
 using Ref = ViewRef<TaskEditor>;
 
 constexpr std::array<std::int64_t, 7> kEstimates{5, 10, 15, 30, 60, 120, 240};
-
-template <class Fn>
-ClickHandler on_editor(const Ref& ref, Fn fn) {
-    return [ref, fn](const qui::ClickEvent&, qui::Window&) { ref(fn); };
-}
 
 Dropdown sheet_dropdown(std::string id, QString label, std::string icon_name, float width) {
     Dropdown dropdown = new_dropdown(std::move(id), std::move(label), std::move(icon_name), ButtonVariant::Ghost,
@@ -83,7 +78,7 @@ qui::AnyElement title_field(Shell& shell, TaskEditor& editor, const TaskItem& ta
                                                         : tr_args("Creato da %@ · %@", {task.createdBy, when});
         std::move(column).child(qui::text(q(line)).id("task-created").text_size(12).text_color(theme.text_muted));
     }
-    IconButton close{on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor&) { s.close_sheet(); }), t("Chiudi"), "xmark", "task-close", 30, 14};
+    IconButton close{on_view(view_ref(shell, editor), [](Shell& s, TaskEditor&) { s.close_sheet(); }), t("Chiudi"), "xmark", "task-close", 30, 14};
     return qui::into_element(qui::div()
                                  .flex()
                                  .flex_row()
@@ -105,7 +100,7 @@ qui::AnyElement option_dropdown(Shell& shell, TaskEditor& editor, const char* id
         std::vector<qui::AnyElement> items;
         for (const Option& option : options) {
             DropdownItem item = menu_item(state, id + "-" + option.variant, t(option.text), option.*value == chosen,
-                                          on_editor(ref, [v = option.*value, set](Shell& s, TaskEditor& e) { set(e, s, v); }));
+                                          on_view(ref, [v = option.*value, set](Shell& s, TaskEditor& e) { set(e, s, v); }));
             item.icon = option.icon;
             items.push_back(item.render(w));
         }
@@ -127,7 +122,7 @@ qui::AnyElement estimate_dropdown(Shell& shell, TaskEditor& editor, const TaskIt
         auto add = [&](std::optional<std::int64_t> minutes) {
             items.push_back(menu_item(state, "task-estimate-" + std::to_string(minutes.value_or(0)),
                                       estimate_text(minutes), minutes == current,
-                                      on_editor(ref, [minutes](Shell& s, TaskEditor& e) { set_task_estimate_field(e, s, minutes); }))
+                                      on_view(ref, [minutes](Shell& s, TaskEditor& e) { set_task_estimate_field(e, s, minutes); }))
                                 .render(w));
         };
         add(std::nullopt);
@@ -154,7 +149,7 @@ qui::AnyElement category_item(const Ref& ref, const DropdownStateHandle& state, 
     for (const std::string& label : task.labels) selected |= task_category(label) == look.category;
     DropdownItem item = menu_item(state, "task-label-menu-" + std::string(look.word), t(std::string(look.name).c_str()),
                                   selected,
-                                  on_editor(ref, [label = std::string(look.word), category = look.category](Shell& s, TaskEditor& e) {
+                                  on_view(ref, [label = std::string(look.word), category = look.category](Shell& s, TaskEditor& e) {
                                       toggle_label_category(e, s, label, category);
                                   }));
     item.leading = qui::into_element(qui::div().w(18).flex_shrink_0().flex().justify_center().child(
@@ -170,7 +165,7 @@ std::vector<qui::AnyElement> label_menu(const Ref& ref, const TaskEditor& editor
     const TaskItem& edited = *editor.task;
     for (const CategoryLook& look : kCategoryLooks) items.push_back(category_item(ref, state, look, edited, w));
     items.push_back(qui::into_element(menu_separator()));
-    IconButton plus{on_editor(ref, [](Shell& s, TaskEditor& e) { add_custom_label(e, s); }), t("Aggiungi"), "plus", "task-add-label", 32, 13};
+    IconButton plus{on_view(ref, [](Shell& s, TaskEditor& e) { add_custom_label(e, s); }), t("Aggiungi"), "plus", "task-add-label", 32, 13};
     // Escape in the label field is the field's own (it closes the sheet),
     // not the menu's, which would only close itself.
     std::weak_ptr<TextInput> field = editor.custom_label_input.shared();
@@ -199,7 +194,7 @@ qui::AnyElement labels_block(Shell& shell, TaskEditor& editor, const TaskItem& t
         chip.label = q(label_display_name(label));
         chip.dot = category_color(label);
         chip.trailing_icon = "xmark";
-        chip.on_click = on_editor(ref, [label](Shell& s, TaskEditor& e) { toggle_task_label(e, s, label); });
+        chip.on_click = on_view(ref, [label](Shell& s, TaskEditor& e) { toggle_task_label(e, s, label); });
         std::move(row).child(chip.render(window));
     }
     Dropdown add = sheet_dropdown("task-labels-add", t("Aggiungi"), "plus", 280);
@@ -234,7 +229,7 @@ qui::AnyElement source_row(Shell& shell, TaskEditor& editor, const TaskItem& tas
             .child(accessible(Button("task-source", ButtonVariant::Ghost, ButtonSize::Small)
                                   .with_label(label)
                                   .with_icon("envelope")
-                                  .on_click(on_editor(view_ref(shell, editor), [id = *task.sourceMessageId](Shell& s, TaskEditor&) {
+                                  .on_click(on_view(view_ref(shell, editor), [id = *task.sourceMessageId](Shell& s, TaskEditor&) {
                                       open_task_source_message(s, id);
                                   }))
                                   .render(window),
@@ -289,7 +284,7 @@ qui::AnyElement score_block(Shell& shell, TaskEditor& editor, const TaskItem& dr
                            Button("task-why", ButtonVariant::Ghost, ButtonSize::Small)
                                .with_label(why)
                                .with_trailing_icon(open ? "chevron.up" : "chevron.down")
-                               .on_click(on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor& e) { toggle_score_explanation(e, s); }))
+                               .on_click(on_view(view_ref(shell, editor), [](Shell& s, TaskEditor& e) { toggle_score_explanation(e, s); }))
                                .render(window),
                            qui::AccessibleRole::Button, why)));
     qui::Div block = qui::div().flex().flex_col().gap(8).child(std::move(row));
@@ -329,7 +324,7 @@ qui::AnyElement footer(Shell& shell, TaskEditor& editor, qui::Window& window) {
     };
     if (existing)
         std::move(row).child(button("task-delete", "Elimina", ButtonVariant::Danger, ButtonSize::Small, false,
-                                    on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor& e) {
+                                    on_view(view_ref(shell, editor), [](Shell& s, TaskEditor& e) {
                                         if (e.task)
                                             s.open_sheet(SheetKind::confirmation(ConfirmKind::delete_task(e.task->id)));
                                     })));
@@ -337,9 +332,9 @@ qui::AnyElement footer(Shell& shell, TaskEditor& editor, qui::Window& window) {
         std::move(row)
             .child(qui::div().flex_1())
             .child(button("task-cancel", "Annulla", ButtonVariant::Secondary, ButtonSize::Medium, false,
-                          on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor&) { s.close_sheet(); })))
+                          on_view(view_ref(shell, editor), [](Shell& s, TaskEditor&) { s.close_sheet(); })))
             .child(button("task-save", existing ? "Salva" : "Crea to-do", ButtonVariant::Primary, ButtonSize::Medium,
-                          !can_save_task(editor), on_editor(view_ref(shell, editor), [](Shell& s, TaskEditor& e) { save_task_editor(e, s); }))));
+                          !can_save_task(editor), on_view(view_ref(shell, editor), [](Shell& s, TaskEditor& e) { save_task_editor(e, s); }))));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "ai_model/model_install.h"
 #include "ai_model/model_install_options.h"
-#include "app/ai_flows.h"
 #include "model/model_catalog.h"
 #include "model/model_files.h"
 #include "reader/summary.h"
@@ -285,7 +284,7 @@ TEST(ModelInstall, ASuccessRunsOnlyTheRequestsThatStillApply) {
     model.pending_todo = "b|INBOX|1";     // not loaded
     model.install_status = Installed{};
     w.app().shell.open_sheet(setup_sheet());
-    resume_pending_ai(*w.harness.mail_app());
+    w.app().model_install.on_installed();
     EXPECT_FALSE(w.app().sheet);
     EXPECT_FALSE(w.app().reader.summary);
     EXPECT_FALSE(w.app().reader.todo_pending_id);

@@ -33,7 +33,7 @@ namespace quillery::test {
 // A server that accepts every change: removal deletes the stored account,
 // moves, deletes and flags succeed; anything else fails as offline. Records
 // the messages handed to it.
-class AcceptingTransport final : public MailTransport {
+class AcceptingTransport : public MailTransport {
 public:
     Result<SyncSummary> sync_all_accounts(const MailArchive&) override { return SyncSummary{}; }
     Result<MailMessage> fetch_message_body(const MailArchive&, const MailMessage&) override { return fail("Trasporto offline"); }

@@ -28,12 +28,10 @@ class View;
 
 namespace quillery {
 class TextInput;
-struct AccessState;
 struct AccountForm;
 struct AgentsState;
 struct AvailableUpdate;
 struct HomeSummary;
-struct InboxWatchState;
 struct LabelEditor;
 struct MailboxState;
 struct ModelInstallOptions;
@@ -67,7 +65,6 @@ struct AppParts {
     ShellExecutor& executor;
 
     std::vector<Account>& accounts;
-    std::vector<Folder>& folders;
     std::vector<TaskItem>& tasks;
     std::vector<AgentDraft>& agent_drafts;
     std::vector<AgentDraft>& own_drafts;
@@ -75,7 +72,6 @@ struct AppParts {
     std::vector<MailLabel>& labels;
     std::optional<WritingStyleProfile>& style_profile;
     AgentAccessPolicy& agent_policy;
-    std::unordered_map<std::string, std::uint64_t>& unread_by_account;
     std::unordered_map<std::string, std::uint64_t>& unread_by_label;
     std::uint64_t& data_revision;
 
@@ -111,8 +107,6 @@ struct AppParts {
     std::unordered_set<std::string>& hidden_ids;
     bool& ai_catalogue_running;
     OutboxState& outbox;
-    InboxWatchState& inbox_watch;
-    AccessState& access;
     std::shared_ptr<MailTransport>& transport;
 
     // The shell's own steps a view's test plays, as the shell would.
@@ -132,7 +126,6 @@ class ViewHarness {
 public:
     explicit ViewHarness(bool demo = false, std::optional<MailArchive> store = std::nullopt,
                          std::function<void(MailAppOptions&)> adjust = nullptr);
-    ~ViewHarness();
 
 private:
     ShellHarness shell_;
@@ -143,15 +136,9 @@ public:
     std::optional<MailArchive>& store;
     std::vector<DesktopNotification>& notifications;
     std::vector<ComposerRequest>& composers;
-    // Null once close_app has run.
     std::unique_ptr<AppParts> app;
 
     void settle() { shell_.settle(); }
-    // The shell itself, for a test of one of the shell's own functions: such
-    // a test includes app/mail_app.h.
-    const std::shared_ptr<MailApp>& mail_app() const { return shell_.app; }
-    // Drops the app as a window closing does; the harness keeps its store.
-    void close_app();
 };
 
 void show_messages(AppParts& app, std::vector<MailMessage> messages);

@@ -1,7 +1,6 @@
 // Opening a message against Dovecot: the body job of the reading pane fetches
 // and stores the body once, a second opening in the same sync period asks
 // nothing more, and after a sync the pane asks again.
-#include "app/job_bodies.h"
 #include "app/mail_app_options.h"
 #include "engine_peers.h"
 #include "reader/message_opening.h"

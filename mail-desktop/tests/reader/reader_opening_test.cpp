@@ -1,7 +1,6 @@
 // Opening a message in the reading pane: the switch, the guarded mark-read
 // timer on the manual clock, the body requested once per sync period, the
 // summary's events and the inline-image memory.
-#include "app/job_bodies.h"
 #include "app/mail_app_options.h"
 #include "engine/offline_transport.h"
 #include "mailbox/mailbox_state.h"

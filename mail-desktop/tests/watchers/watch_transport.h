@@ -13,9 +13,10 @@
 
 namespace quillery::test {
 
-class WatchTransport final : public MailTransport {
+// Accepts every change as the shell's tests' transport does; syncs, bodies and
+// inbox watches are the test's own.
+class WatchTransport final : public AcceptingTransport {
 public:
-    Result<SyncSummary> sync_all_accounts(const MailArchive&) override { return SyncSummary{}; }
     Result<MailMessage> fetch_message_body(const MailArchive&, const MailMessage& message) override {
         std::lock_guard lock(mutex_);
         ++body_fetches;
@@ -26,22 +27,6 @@ public:
         fetched.snippet = it->second;
         fetched.bodyFetched = true;
         return fetched;
-    }
-    Result<void> store_flags(const MailArchive&, const std::vector<MailMessage>&, MessageFlag, bool) override { return {}; }
-    Result<SendOutcome> send_mail(const MailArchive&, const OutgoingMail&, const std::optional<MailMessage>&) override {
-        return fail("Trasporto offline");
-    }
-    Result<void> add_account(const MailArchive&, const Account&, std::string_view) override { return {}; }
-    Result<void> update_account(const MailArchive&, const Account&, std::optional<std::string_view>) override { return {}; }
-    Result<void> remove_account(const MailArchive& store, const std::string& id) override { return store.delete_account(id); }
-    Result<void> test_account(const Account&, std::string_view) override { return {}; }
-    Result<void> move_on_server(const MailArchive&, const std::vector<MailMessage>&, FolderRole) override { return {}; }
-    Result<void> delete_on_server(const MailArchive&, const std::vector<MailMessage>&) override { return {}; }
-    Result<std::string> fetch_attachment(const MailArchive&, const MailMessage&, const AttachmentInfo&) override {
-        return fail("Trasporto offline");
-    }
-    Result<std::vector<InlineImage>> fetch_inline_images(const MailArchive&, const MailMessage&) override {
-        return fail("Trasporto offline");
     }
     // Stores the arriving messages as the server's new mail and reports them,
     // or else reports `new_count` without storing anything.
