@@ -40,6 +40,7 @@ OutgoingBodies composer_bodies(const SendInput& input) {
     const ComposerState& state = input.state;
     OutgoingBodyInput body;
     body.body_text = state.body;
+    body.body_format = state.body_format;
     body.body_html = input.body_html;
     if (state.include_signature) body.signature_account = composer_account(input.accounts, state.account_id);
     body.quote = {input.original, state.quoted, state.kind == ComposerKind::Forward, input.language};

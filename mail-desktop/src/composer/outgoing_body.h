@@ -23,6 +23,9 @@ struct OutgoingBodies {
 
 struct OutgoingBodyInput {
     std::string_view body_text;
+    // The body's runs as the composer stores them; their links' addresses
+    // go into the plain text.
+    std::optional<std::string> body_format;
     // The editor's own HTML; none when the body holds no formatting, link or list.
     std::optional<std::string> body_html;
     // The sending account; none when it is gone or the signature is left out.
@@ -39,7 +42,8 @@ std::string compose_plain_body(std::string_view body, const std::optional<std::s
                                std::string_view quoted);
 
 // One styled div around the body, the signature after "<br><br>" when there
-// is one (even an empty one), and the quote block.
+// is one (even an empty one), and the quote block. The body sits in a div of
+// its own that keeps its runs of spaces and tabs as typed.
 std::string wrap_html_body(std::string_view body_html, const std::optional<std::string>& signature_html,
                            std::string_view quote_block);
 

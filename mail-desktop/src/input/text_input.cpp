@@ -580,6 +580,9 @@ void TextInput::paste() {
     if (!item || item->text.isEmpty()) return;
     std::string text = item->text.toStdString();
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    // What is left are lone carriage returns, line ends of their own to the
+    // text's source: a multi-line input breaks the line there too.
+    if (multiline) std::ranges::replace(text, '\r', '\n');
     last_edit_at.reset();
     replace_range(marked_range ? *marked_range : selected_range, text);
     if (masked) wipe_bytes(text);

@@ -17,6 +17,8 @@ struct ListMarker {
     ListKind kind;
     // Bytes of the marker at the line start (4 for the bullet).
     std::size_t length;
+    // The item's number; 0 for the bullet.
+    unsigned number;
     // The marker of the item after this one: the same bullet, or the number
     // plus one ("9. " is followed by "10. ").
     std::string next;

@@ -84,6 +84,13 @@ std::string run_html(std::string_view text, const SpanFormat& format) {
 
 std::string_view list_tag(OpenList list) { return list == OpenList::Bullets ? "ul" : "ol"; }
 
+// A numbered list starts at the number its first item shows.
+std::string list_open_tag(OpenList list, unsigned first_number) {
+    std::string tag = "<" + std::string(list_tag(list));
+    if (list == OpenList::Numbers && first_number != 1) tag += " start=\"" + std::to_string(first_number) + "\"";
+    return tag + " style=\"" + std::string(list_style) + "\">";
+}
+
 // The runs of successive ranges of one text in a single pass over its runs,
 // so that the export stays linear in lines plus runs.
 class RunCursor {
@@ -138,6 +145,9 @@ std::string rich_html(std::string_view text, const RichText& marks) {
         open = OpenList::None;
     };
     bool no_break = true;
+    bool after_empty_line = false;
+    // The number a numbered item shows without a value of its own.
+    unsigned counted = 1;
     std::size_t line_start = 0;
     for (const std::string_view line : split_at_line_feeds(text)) {
         const std::size_t line_end = line_start + line.size();
@@ -148,12 +158,20 @@ std::string rich_html(std::string_view text, const RichText& marks) {
                 no_break = true;
             }
             if (open == OpenList::None) {
+                // A list ends the line before it: an empty line there shows
+                // only with a break of its own.
+                if (after_empty_line) out += "<br>";
                 open = kind;
-                out += "<" + std::string(list_tag(kind)) + " style=\"" + std::string(list_style) + "\">";
+                counted = kind == OpenList::Numbers ? marker->number : 1;
+                out += list_open_tag(kind, counted);
             }
+            out += kind == OpenList::Numbers && marker->number != counted
+                       ? "<li value=\"" + std::to_string(marker->number) + "\">"
+                       : std::string("<li>");
+            counted = marker->number + 1;
             const std::size_t item_start = line_start + marker->length;
-            out += "<li>" + rich_line_html(line.substr(marker->length), cursor.take(item_start, line_end)) +
-                   "</li>";
+            out += rich_line_html(line.substr(marker->length), cursor.take(item_start, line_end)) + "</li>";
+            after_empty_line = false;
         } else {
             if (open != OpenList::None) {
                 close_list();
@@ -162,6 +180,7 @@ std::string rich_html(std::string_view text, const RichText& marks) {
             if (!no_break) out += "<br>";
             out += rich_line_html(line, cursor.take(line_start, line_end));
             no_break = false;
+            after_empty_line = line.empty();
         }
         line_start = line_end + 1;
     }

@@ -1,11 +1,15 @@
 // A composer's send end to end against the real peers: an answer written in
 // a composer leaves through the SMTP server into the recipient's Dovecot
 // mailbox, is filed in Sent and marks its original answered; a forward
-// leaves the original unanswered.
+// leaves the original unanswered; the recipient reads what was written.
 #include "app/mail_app_options.h"
 #include "composer_send_flow.h"
 #include "engine_peers.h"
+#include "imap/imap_connect.h"
+#include "imap/imap_messages.h"
 #include "mime/header_block.h"
+#include "recipient_view.h"
+#include "rich/rich_text_json.h"
 
 namespace quillery::test {
 namespace {
@@ -80,6 +84,41 @@ TEST_F(ComposerSendPeers, AForwardLeavesItsOriginalUnanswered) {
     EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);
     EXPECT_FALSE((*store_.message_by_id(original.id))->isAnswered);
     EXPECT_EQ(last_draft_->status, DraftStatus::sent);
+}
+
+// A subject no line can hold and shaped like an encoded word, a list that
+// starts at 5 after an empty line, runs of blanks and a link: all of it
+// arrives in Bob's mailbox as the composer held it.
+TEST_F(ComposerSendPeers, TheRecipientReadsWhatTheComposerHeld) {
+    seed_account("alice");
+    ViewHarness shell(false, store_, [](MailAppOptions& o) { o.transport = std::make_shared<SyncEngine>(); });
+    shell.settle();
+    ComposerSendFlow flow(*shell.app, shell.manual, peers_.account("alice").id);
+    Composer& composer = *flow.composer;
+    const std::string subject = "Prova =?utf-8?q?ciao?= fine " + std::string(1100, 'x');
+    const std::string body = "Prezzi:\n\n5. cinque\n6. sei\n\n   a  b\tc, vedi qui.";
+    composer.to->set_recipients_text("Bob <bob@example.test>");
+    composer.subject->set_input_text(subject);
+    composer.body->set_input_rich_text(body, marks_from_json(R"([[43,{}],[3,{"a":"https://esempio.it/p"}],[1,{}]])"));
+    flow.send();
+    shell.manual.advance(5s);
+    shell.manual.run_all();
+    ASSERT_TRUE(shell.app->toast);
+    EXPECT_EQ(shell.app->toast->text, "Messaggio inviato");
+
+    const auto sent = server_messages("bob", "INBOX");
+    ASSERT_EQ(sent.size(), 1u);
+    auto session = imap::connect_imap(peers_.account("bob"), quillery::testing::MailPeers::password("bob"));
+    ASSERT_TRUE(session) << session.error().full();
+    ASSERT_TRUE(imap::open_folder(**session, "INBOX", true));
+    auto raw = imap::fetch_raw_message(**session, sent[0].uid);
+    ASSERT_TRUE(raw && *raw);
+    const RecipientView read = recipient_view(**raw);
+    EXPECT_LE(read.longest_header_line, 78u);
+    EXPECT_EQ(read.subject, subject);
+    EXPECT_EQ(read.plain, "Prezzi:\n\n5. cinque\n6. sei\n\n   a  b\tc, vedi qui <https://esempio.it/p>.");
+    EXPECT_EQ(read.shown, with_tabs_drawn(body)) << read.html;
+    EXPECT_NE(read.html.find("<a href=\"https://esempio.it/p\">qui</a>"), std::string::npos) << read.html;
 }
 
 }  // namespace

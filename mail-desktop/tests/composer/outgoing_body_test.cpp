@@ -14,6 +14,9 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kOpening =
     "<div style=\"font-family:-apple-system,'Helvetica Neue',Helvetica,Arial,sans-serif;font-size:14px;color:#18181b;\">";
+// Only the body keeps its spaces: a signature's or an original's HTML has
+// line breaks and indents of its own source.
+constexpr std::string_view kBodyOpen = "<div style=\"white-space:pre-wrap;\">";
 
 TEST(ComposePlainBody, SignatureAndQuotationFollowTheBodyAsTyped) {
     const struct {
@@ -32,9 +35,10 @@ TEST(ComposePlainBody, SignatureAndQuotationFollowTheBodyAsTyped) {
 
 TEST(WrapHtmlBody, OneStyledDivAroundBodySignatureAndQuote) {
     EXPECT_EQ(kOpening.size(), 113u);
-    EXPECT_EQ(wrap_html_body("<div>x</div>", std::nullopt, ""), std::string(kOpening) + "<div>x</div></div>");
-    EXPECT_EQ(wrap_html_body("<div>x</div>", std::string(), "<q>"), std::string(kOpening) + "<div>x</div><br><br><q></div>");
-    EXPECT_EQ(wrap_html_body("b", std::string("<i>s</i>"), ""), std::string(kOpening) + "b<br><br><i>s</i></div>");
+    const std::string body = std::string(kOpening) + std::string(kBodyOpen);
+    EXPECT_EQ(wrap_html_body("<div>x</div>", std::nullopt, ""), body + "<div>x</div></div></div>");
+    EXPECT_EQ(wrap_html_body("<div>x</div>", std::string(), "<q>"), body + "<div>x</div></div><br><br><q></div>");
+    EXPECT_EQ(wrap_html_body("b", std::string("<i>s</i>"), ""), body + "b</div><br><br><i>s</i></div>");
 }
 
 Account account_signing(SignatureKind kind, std::string text, std::string html = "") {
@@ -82,7 +86,8 @@ TEST(ComposerBodies, AnAnswerCarriesSignatureThenTheQuoteInBothForms) {
     const MailMessage original = answered();
     const OutgoingBodies bodies = composer_bodies(reply_input(accounts, original));
     EXPECT_EQ(bodies.plain, "Dieci euro.\n\n-- \nAnna\n\n> Quanto costa?");
-    EXPECT_TRUE(bodies.html.starts_with(std::string(kOpening) + "<div>Dieci euro.</div><br><br><div>Anna</div><br><br>"))
+    EXPECT_TRUE(bodies.html.starts_with(std::string(kOpening) + std::string(kBodyOpen) +
+                                        "<div>Dieci euro.</div></div><br><br><div>Anna</div><br><br>"))
         << bodies.html;
     EXPECT_NE(bodies.html.find("ha scritto:</div><blockquote"), std::string::npos);
     EXPECT_TRUE(bodies.html.ends_with("<p>Quanto costa?</p></blockquote></div>")) << bodies.html;
@@ -110,8 +115,39 @@ TEST(ComposerBodies, TheEditorsHtmlStandsForAFormattedBodyAndAGoneOriginalDropsO
     input.body_html = "<div><b>Dieci</b> euro.</div>";
     input.original = nullptr;
     const OutgoingBodies bodies = composer_bodies(input);
-    EXPECT_EQ(bodies.html, std::string(kOpening) + "<div><b>Dieci</b> euro.</div></div>");
+    EXPECT_EQ(bodies.html, std::string(kOpening) + std::string(kBodyOpen) + "<div><b>Dieci</b> euro.</div></div></div>");
     EXPECT_EQ(bodies.plain, "Dieci euro.\n\n> Quanto costa?");
+}
+
+// A plain-text reader sees no links: their addresses follow the texts that
+// do not show them, in the body and in an HTML or built signature.
+TEST(ComposerBodies, ThePlainTextNamesTheAddressesItsLinksHide) {
+    const MailMessage original = answered();
+    Account account = account_signing(SignatureKind::html, "",
+                                      "<p>Anna<br><a href=\"https://esempio.it/chi\">Chi sono</a> - "
+                                      "<A HREF='mailto:anna@esempio.it'>anna@esempio.it</A> "
+                                      "<a href=\"tel:+39333\">chiama</a> <a href=\"ftp://x.it\">file</a></p>");
+    std::vector<Account> accounts{account};
+    SendInput input = reply_input(accounts, original);
+    input.state.body = "Dieci euro, vedi qui.";
+    input.state.body_format = R"([[17,{}],[3,{"a":"https://esempio.it/listino"}],[1,{}]])";
+    const OutgoingBodies bodies = composer_bodies(input);
+    EXPECT_EQ(bodies.plain, "Dieci euro, vedi qui <https://esempio.it/listino>.\n\n-- \n"
+                            "Anna\nChi sono <https://esempio.it/chi> - anna@esempio.it chiama <tel:+39333> file"
+                            "\n\n> Quanto costa?");
+    EXPECT_NE(bodies.html.find("<a href=\"https://esempio.it/chi\">Chi sono</a> - "), std::string::npos)
+        << "the HTML part is left as it was";
+
+    AccountSignature built;
+    built.kind = SignatureKind::builder;
+    built.fields = default_signature_fields();
+    built.fields.fullName = "Anna";
+    built.fields.phone = "+39 333 123";
+    built.fields.email = "anna@esempio.it";
+    built.fields.website = "esempio.it";
+    accounts.front().signatureConfig = built;
+    const std::string signature = composer_bodies(reply_input(accounts, original)).plain;
+    EXPECT_EQ(signature.find(" <"), std::string::npos) << "a built signature shows its addresses: " << signature;
 }
 
 TEST(PrepareSend, TheSendTimeIsTheChosenOneOrNowPlusTheUndoDelay) {

@@ -66,6 +66,7 @@ TEST_F(InputTest, PasteNormalisesLineBreaks) {
         {"LF into single line", false, "one\ntwo", "one two"},
         {"lone CR stays", false, "one\rtwo", "one\rtwo"},
         {"CR LF into multi-line", true, "one\r\ntwo\r\n", "one\ntwo\n"},
+        {"lone CR into multi-line", true, "one\rtwo\r\rthree\r\n", "one\ntwo\n\nthree\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,10 @@ namespace {
 const std::string ul = "<ul style=\"margin:0;padding-left:24px\">";
 const std::string ol = "<ol style=\"margin:0;padding-left:24px\">";
 
+std::string ol_from(const std::string& start) {
+    return "<ol start=\"" + start + "\" style=\"margin:0;padding-left:24px\">";
+}
+
 std::string plain_html(const std::string& text) { return rich_html(text, RichText::plain(text.size())); }
 
 TEST(RichHtml, LinesAreSeparatedByBreaks) {
@@ -40,9 +44,30 @@ TEST(RichHtml, ListLinesBecomeListsWithoutBreaksAroundThem) {
              Case{"intro\n\u2022 one\n\u2022 two\nend",
                   "<div>intro" + ul + "<li>one</li><li>two</li></ul>end</div>"},
              Case{"1. a\n\u2022 b", "<div>" + ol + "<li>a</li></ol>" + ul + "<li>b</li></ul></div>"},
-             Case{"7. a\n123. b\n1234. c", "<div>" + ol + "<li>a</li><li>b</li></ol>1234. c</div>"},
+             Case{"1. a\n2. b", "<div>" + ol + "<li>a</li><li>b</li></ol></div>"},
+             Case{"7. a\n123. b\n1234. c", "<div>" + ol_from("7") + "<li>a</li><li value=\"123\">b</li></ol>1234. c</div>"},
              Case{"\u2022 a\n\nb", "<div>" + ul + "<li>a</li></ul><br>b</div>"},
              Case{"\u2022 \n- x\n1.x", "<div>" + ul + "<li></li></ul>- x<br>1.x</div>"},
+         }) {
+        EXPECT_EQ(plain_html(c.text), c.html) << c.text;
+    }
+}
+
+// What the composer shows stays in the HTML: the numbers typed, and empty
+// lines next to lists, which a list's own line break would swallow.
+TEST(RichHtml, ListsKeepTheirNumbersAndTheEmptyLinesBesideThem) {
+    struct Case {
+        std::string text;
+        std::string html;
+    };
+    for (const Case& c : {
+             Case{"5. cinque\n6. sei", "<div>" + ol_from("5") + "<li>cinque</li><li>sei</li></ol></div>"},
+             Case{"1. a\n1. b\n2. c", "<div>" + ol + "<li>a</li><li value=\"1\">b</li><li>c</li></ol></div>"},
+             Case{"Paragrafo\n\n\u2022 a\n\u2022 b\n\n\u2022 c\n\nFine",
+                  "<div>Paragrafo<br><br>" + ul + "<li>a</li><li>b</li></ul><br>" + ul + "<li>c</li></ul><br>Fine</div>"},
+             Case{"\n\u2022 a", "<div><br>" + ul + "<li>a</li></ul></div>"},
+             Case{"1. a\n2. b\n\n\n3. c", "<div>" + ol + "<li>a</li><li>b</li></ol><br><br>" + ol_from("3") +
+                                               "<li>c</li></ol></div>"},
          }) {
         EXPECT_EQ(plain_html(c.text), c.html) << c.text;
     }

@@ -148,7 +148,8 @@ std::string leaf_part(std::string_view content_type, std::string_view content, b
 
 std::string multipart(std::string_view subtype, const std::vector<std::string>& parts) {
     std::string boundary = random_text(40);
-    std::string out = fmt::format("Content-Type: multipart/{}; boundary=\"{}\"\r\n\r\n", subtype, boundary);
+    // The boundary on a line of its own keeps the field within 78 bytes.
+    std::string out = fmt::format("Content-Type: multipart/{};\r\n boundary=\"{}\"\r\n\r\n", subtype, boundary);
     for (const auto& part : parts) out += fmt::format("--{}\r\n{}", boundary, part);
     out += fmt::format("--{}--\r\n", boundary);
     return out;
@@ -226,8 +227,8 @@ Result<BuiltMessage> build_message(const Account& account, const OutgoingMail& m
 
     BuiltMessage built;
     built.message_id = "<" + random_text(36) + "@localhost>";
-    std::string headers = fmt::format("From: {}\r\nSubject: {}\r\nMessage-ID: {}\r\n", format_mailbox(*from),
-                                      smtp::encode_header_text(mail.subject), built.message_id);
+    std::string headers = fmt::format("From: {}\r\n{}Message-ID: {}\r\n", format_mailbox(*from),
+                                      smtp::text_header("Subject", mail.subject), built.message_id);
     built.envelope.sender = from->address;
     for (auto [name, list] : {std::pair<const char*, const std::vector<MailAddress>*>{"To", &mail.to},
                               {"Cc", &mail.cc}, {"Bcc", &mail.bcc}}) {
@@ -247,7 +248,10 @@ Result<BuiltMessage> build_message(const Account& account, const OutgoingMail& m
         if (!references.empty()) references.append(" ");
         references.append(reference);
     }
-    if (!references.empty()) headers += fmt::format("References: {}\r\n", smtp::encode_header_text(references));
+    // Message ids are folded, never encoded.
+    constexpr std::string_view references_name = "References: ";
+    if (!references.empty())
+        headers += fmt::format("{}{}\r\n", references_name, smtp::fold_at_blanks(references, references_name.size()));
     auto body = mime_body(mail);
     if (!body) return std::unexpected(body.error());
     headers += fmt::format("MIME-Version: 1.0\r\nDate: {}\r\n", rfc5322_date(utc_now()));

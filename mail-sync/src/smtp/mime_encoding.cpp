@@ -8,7 +8,10 @@ namespace quillery::smtp {
 namespace {
 
 constexpr std::size_t kMaxSevenBitLine = 75;
-constexpr std::size_t kEncodedWordBytes = 45;
+// 52 characters of base64: an encoded word stays within the 78 bytes of a
+// line even right after "Subject: ".
+constexpr std::size_t kEncodedWordBytes = 39;
+constexpr std::size_t kFoldColumn = 78;
 constexpr std::size_t kFilenamePiece = 60;
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -85,6 +88,16 @@ std::string encoded_words(std::string_view text) {
         start = end;
     }
     return out;
+}
+
+std::size_t longest_line(std::string_view text) {
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = std::min(text.find("\r\n", start), text.size());
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    return longest;
 }
 
 bool is_atom_text(std::string_view text) {
@@ -176,16 +189,13 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-std::string encode_header_text(std::string_view text) {
-    if (!is_printable_ascii(text)) return encoded_words(text);
-    // Fold long ASCII text at blanks.
+std::string fold_at_blanks(std::string_view text, std::size_t column) {
     std::string out;
-    std::size_t column = 0;
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         std::size_t space = text.find(' ', start + 1);
         std::string_view word = text.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
-        if (column > 0 && column + word.size() > 70 && word.starts_with(' ')) {
+        if (!out.empty() && column + word.size() > kFoldColumn && word.starts_with(' ')) {
             out.append("\r\n");
             column = 0;
         }
@@ -195,6 +205,17 @@ std::string encode_header_text(std::string_view text) {
         start = space;
     }
     return out;
+}
+
+std::string text_header(std::string_view name, std::string_view text) {
+    const std::string prefix = fmt::format("{}: ", name);
+    // Readers decode "=?" words wherever they stand, so such text is
+    // encoded, as is text with a word too long for a line.
+    if (is_printable_ascii(text) && text.find("=?") == std::string_view::npos) {
+        std::string field = prefix + fold_at_blanks(text, prefix.size());
+        if (longest_line(field) <= kFoldColumn) return field + "\r\n";
+    }
+    return prefix + encoded_words(text) + "\r\n";
 }
 
 std::string encode_display_name(std::string_view name) {

@@ -22,9 +22,14 @@ TransferEncoding choose_transfer_encoding(std::string_view content, bool attachm
 // breaks turned into CRLF; attachment bytes are kept exactly.
 std::string encode_body(std::string_view content, TransferEncoding encoding, bool text);
 
-// Header text as is when printable ASCII, else UTF-8 base64 encoded words,
-// folded onto continuation lines.
-std::string encode_header_text(std::string_view text);
+// Text folded before blanks, the first line starting at `column`, so that
+// lines stay within 78 bytes where the words allow.
+std::string fold_at_blanks(std::string_view text, std::size_t column);
+
+// "Name: text" and its CRLF: the text folded at blanks when it is printable
+// ASCII holding no "=?" and every line fits 78 bytes; else UTF-8 base64
+// encoded words, one per line.
+std::string text_header(std::string_view name, std::string_view text);
 
 // A display name as an atom phrase, a quoted string or encoded words.
 std::string encode_display_name(std::string_view name);

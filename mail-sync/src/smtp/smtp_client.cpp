@@ -200,23 +200,21 @@ private:
     bool broken_ = false;
 };
 
-Result<void> submit(const SmtpSettings& settings, const BuiltMessage& message, const SubmissionLimits& limits) {
+// Everything before the message data: connection, login, envelope and the
+// server's go-ahead to DATA. A failure here leaves nothing sent.
+Result<std::unique_ptr<SmtpConnection>> open_transaction(const SmtpSettings& settings, const BuiltMessage& message,
+                                                         const SubmissionLimits& limits) {
     auto connection = SmtpConnection::open(settings, limits.deadline);
     if (!connection) return std::unexpected(connection.error());
     auto& smtp = **connection;
-    if (auto started = smtp.start(settings); !started) return started;
+    if (auto started = smtp.start(settings); !started) return std::unexpected(started.error());
     if (auto reply = smtp.command(fmt::format("MAIL FROM:<{}>", message.envelope.sender)); !reply)
         return std::unexpected(reply.error());
     for (const auto& recipient : message.envelope.recipients)
         if (auto reply = smtp.command(fmt::format("RCPT TO:<{}>", recipient)); !reply)
             return std::unexpected(reply.error());
     if (auto reply = smtp.command("DATA"); !reply) return std::unexpected(reply.error());
-    if (auto sent = smtp.send_data(message.bytes); !sent) return sent;
-    // The server's 250 to the data: the mail has left. A QUIT that breaks or
-    // goes unanswered must not turn that into a failure, which would invite
-    // sending it again.
-    smtp.quit_within(limits.quit_wait);
-    return {};
+    return connection;
 }
 
 }  // namespace
@@ -242,8 +240,16 @@ Result<void> send_message(const Account& account, std::string_view password, con
                           const SubmissionLimits& limits) {
     auto settings = smtp_transport(account, password);
     if (!settings) return std::unexpected(settings.error());
-    if (auto sent = submit(*settings, message, limits); !sent)
+    auto connection = open_transaction(*settings, message, limits);
+    if (!connection) return fail(connection.error().context("Invio SMTP non riuscito; il messaggio non è partito"));
+    // Once the data is on its way the server may have taken the mail even
+    // when its answer never arrives.
+    if (auto sent = (*connection)->send_data(message.bytes); !sent)
         return fail(sent.error().context("Invio SMTP non confermato; verificare prima di riprovare"));
+    // The server's 250 to the data: the mail has left. A QUIT that breaks or
+    // goes unanswered must not turn that into a failure, which would invite
+    // sending it again.
+    (*connection)->quit_within(limits.quit_wait);
     return {};
 }
 

@@ -55,7 +55,8 @@ struct SubmissionLimits {
 
 Result<SmtpSettings> smtp_transport(const Account& account, std::string_view password);
 // Succeeds once the server accepted the message data; what QUIT meets after
-// that is no failure.
+// that is no failure. A failure before the data tells that nothing left; one
+// while the data goes or awaits its answer, that the mail may have left.
 Result<void> send_message(const Account& account, std::string_view password, const BuiltMessage& message,
                           const SubmissionLimits& limits = {});
 Result<void> test_smtp_connection(const Account& account, std::string_view password);

@@ -89,7 +89,7 @@ TEST_F(SendMail, RefusedRecipientFailsAndNothingIsFiled) {
     auto outcome = engine_.send_mail(store_, mail, original);
     ASSERT_FALSE(outcome);
     EXPECT_FALSE(told);
-    EXPECT_EQ(outcome.error().message(), "Invio SMTP non confermato; verificare prima di riprovare");
+    EXPECT_EQ(outcome.error().message(), "Invio SMTP non riuscito; il messaggio non è partito");
     EXPECT_NE(outcome.error().full().find("550"), std::string::npos);
     EXPECT_TRUE(server_messages("alice", "Sent").empty());
     EXPECT_FALSE(server_messages("alice", "INBOX").at(0).flags.answered);

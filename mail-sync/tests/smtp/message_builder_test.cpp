@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mime/message_parser.h"
 #include "smtp/message_builder.h"
 
 namespace quillery {
@@ -108,6 +109,47 @@ TEST(MessageBuilder, RefusalsInOrder) {
     EXPECT_TRUE(build_message(sender(), spaces));
 }
 
+std::size_t longest_header_line(const std::string& bytes) {
+    std::string_view head = std::string_view(bytes).substr(0, bytes.find("\r\n\r\n"));
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start <= head.size();) {
+        std::size_t end = std::min(head.find("\r\n", start), head.size());
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    return longest;
+}
+
+TEST(MessageBuilder, ASubjectArrivesAsTypedOnLinesOfAtMost78Bytes) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "parola" + std::to_string(i) + " ";
+    const struct {
+        std::string subject;
+        bool encoded;
+    } cases[] = {
+        {"Hello", false},
+        {"", false},
+        {words + "fine", false},
+        {"due  spazi", false},
+        {"Prova =?utf-8?q?ciao?= fine", true},
+        {"=?utf-8?b?Y2lhbw==?=", true},
+        {"M14 " + std::string(1100, 'x'), true},
+        {std::string(1100, 'y'), true},
+        {"Citt\xC3\xA0 " + std::string(300, 'z') + " \xE2\x82\xAC", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject.substr(0, 40));
+        auto mail = mail_to({make_mail_address(std::nullopt, "ann@example.com")});
+        mail.subject = c.subject;
+        auto built = build_message(sender(), mail);
+        ASSERT_TRUE(built) << built.error().full();
+        EXPECT_LE(longest_header_line(built->bytes), 78u);
+        EXPECT_EQ(built->bytes.find("Subject: =?utf-8?b?") != std::string::npos, c.encoded);
+        const std::string head = built->bytes.substr(0, built->bytes.find("\r\n\r\n") + 4);
+        EXPECT_EQ(mime::parse_fetched_headers(head, Folder{}, 1, UtcTime{}, {}).subject, c.subject);
+    }
+}
+
 TEST(MessageBuilder, AlternativeInsideMixedWithEncodedNames) {
     auto mail = mail_to({make_mail_address("Zoë", "z@example.com")});
     mail.subject = "Città";
@@ -119,7 +161,7 @@ TEST(MessageBuilder, AlternativeInsideMixedWithEncodedNames) {
     const std::string& b = built->bytes;
     EXPECT_NE(b.find("Subject: =?utf-8?b?"), std::string::npos);
     EXPECT_NE(b.find("To: =?utf-8?b?"), std::string::npos);
-    EXPECT_NE(b.find("Content-Type: multipart/mixed; boundary=\""), std::string::npos);
+    EXPECT_NE(b.find("Content-Type: multipart/mixed;\r\n boundary=\""), std::string::npos);
     std::size_t alternative = b.find("Content-Type: multipart/alternative");
     std::size_t plain = b.find("text/plain; charset=utf-8");
     std::size_t html = b.find("text/html; charset=utf-8");

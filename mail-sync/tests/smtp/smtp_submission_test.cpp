@@ -12,6 +12,9 @@ namespace {
 using quillery::testing::MailPeers;
 using quillery::testing::ScriptedPeer;
 
+constexpr std::string_view kNotSent = "Invio SMTP non riuscito; il messaggio non è partito";
+constexpr std::string_view kUnconfirmed = "Invio SMTP non confermato; verificare prima di riprovare";
+
 BuiltMessage message_to(const Account& account, const std::string& recipient) {
     OutgoingMail mail;
     mail.account_id = account.id;
@@ -42,8 +45,12 @@ TEST(SmtpSubmission, BothPortsDeliverAndRefusalsAreReported) {
 
     auto refused = send_message(alice, MailPeers::password("alice"), message_to(alice, "reject@example.test"));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), "Invio SMTP non confermato; verificare prima di riprovare");
+    EXPECT_EQ(refused.error().message(), kNotSent);
     EXPECT_NE(refused.error().full().find("550"), std::string::npos);
+    auto unknown = send_message(alice, "wrong", message_to(alice, "bob@example.test"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message(), kNotSent);
+    EXPECT_NE(unknown.error().full().find("535"), std::string::npos);
 
     auto wrong = test_smtp_connection(alice, "wrong");
     ASSERT_FALSE(wrong);
@@ -61,6 +68,34 @@ TEST(SmtpSubmission, OnlyTheTwoTlsPortsAreUsed) {
     }
     account.smtpPort = 0;
     EXPECT_EQ(test_smtp_connection(account, "x").error().full(), "Server o porta non validi");
+}
+
+// Only a failure once the data is on its way leaves the mail's fate open.
+TEST(SmtpSubmission, ARefusalBeforeTheDataTellsThatNothingLeft) {
+    const std::string login = R"(["send", "220 hi\r\n"], ["expect", "EHLO"], ["send", "250-hi\r\n250 AUTH PLAIN\r\n"],
+        ["expect", "AUTH PLAIN"], ["send", "235 ok\r\n"], ["expect", "MAIL FROM"])";
+    const std::string envelope = login + R"(, ["send", "250 ok\r\n"], ["expect", "RCPT TO"], ["send", "250 ok\r\n"],
+        ["expect", "DATA"])";
+    const struct {
+        std::string steps;
+        std::string_view text;
+    } cases[] = {
+        {login + R"(, ["send", "553 5.7.1 sender refused\r\n"])", kNotSent},
+        {envelope + R"(, ["send", "554 5.5.1 no valid recipients\r\n"])", kNotSent},
+        {envelope + R"(, ["send", "354 go ahead\r\n"], ["close"])", kUnconfirmed},
+    };
+    for (const auto& c : cases) {
+        ScriptedPeer peer("[" + c.steps + "]", 465);
+        Account account;
+        account.id = "acc";
+        account.email = "me@example.test";
+        account.smtpHost = peer.address();
+        account.smtpPort = peer.port();
+        account.username = "user";
+        auto sent = send_message(account, "secret", message_to(account, "ann@example.test"));
+        ASSERT_FALSE(sent) << c.steps;
+        EXPECT_EQ(sent.error().message(), c.text) << sent.error().full();
+    }
 }
 
 std::string session_steps(const std::string& greeting_or_ehlo_steps) {
