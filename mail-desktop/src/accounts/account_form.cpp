@@ -233,6 +233,19 @@ void focus_next_form_field(AccountForm& form, Shell& shell, int direction, qui::
     if (sheet && sheet->kind == SheetKind::Kind::AddAccount) reveal_add_field(form, shell, *next, window);
 }
 
+FieldRing sheet_field_ring(const AccountForm& form, const Shell& shell) {
+    FieldRing ring;
+    for (const TextInputHandle& input : sheet_inputs(form, shell)) ring.fields.push_back(input->focus_handle);
+    const std::optional<SheetKind>& sheet = shell.shown_sheet();
+    if (shell.demo_mode() && sheet && sheet->kind == SheetKind::Kind::EditAccount)
+        ring.skipped.push_back(form.edit_password_input->focus_handle);
+    return ring;
+}
+
+void tab_in_account_sheet(AccountForm& form, Shell& shell, int direction, qui::Window& window) {
+    if (!tab_past_field_ring(sheet_field_ring(form, shell), direction, window)) focus_next_form_field(form, shell, direction, window);
+}
+
 void clear_form_passwords(AccountForm& form) {
     for (const TextInputHandle* input : {&form.password_input, &form.edit_password_input})
         if (!(*input)->text().empty()) set_form_input_text(*input, "");

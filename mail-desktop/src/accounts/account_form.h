@@ -5,6 +5,7 @@
 #pragma once
 
 #include "accounts/new_account_checks.h"
+#include "input/field_ring.h"
 #include "input/text_input.h"
 #include "mail_html/mail_document.h"
 #include "models/provider.h"
@@ -99,6 +100,11 @@ void prepare_account_sheet(AccountForm& form, Shell& shell, const SheetKind& kin
 void set_form_input_text(const TextInputHandle& input, std::string_view text);
 // Moves the focus through the open account sheet's inputs, wrapping around.
 void focus_next_form_field(AccountForm& form, Shell& shell, int direction, qui::Window& window);
+// The open sheet's inputs in their Tab order, and the demo's password that Tab skips.
+FieldRing sheet_field_ring(const AccountForm& form, const Shell& shell);
+// What Tab and Shift+Tab do in an account sheet: the inputs as above, then on
+// from the last (or back from the first) through the sheet's other controls.
+void tab_in_account_sheet(AccountForm& form, Shell& shell, int direction, qui::Window& window);
 // Empties both password inputs; run whenever an account sheet closes.
 void clear_form_passwords(AccountForm& form);
 

@@ -177,13 +177,14 @@ AccountSheet render_edit_account_sheet(Shell& shell, AccountForm& form, qui::Win
             .w_full()
             .on_action(std::string(actions::NextField),
                        [ref](const qui::Action&, qui::Window& w) {
-                           ref([&](Shell& self, AccountForm& f) { focus_next_form_field(f, self, 1, w); });
+                           ref([&](Shell& self, AccountForm& f) { tab_in_account_sheet(f, self, 1, w); });
                        })
             .on_action(std::string(actions::PreviousField),
                        [ref](const qui::Action&, qui::Window& w) {
-                           ref([&](Shell& self, AccountForm& f) { focus_next_form_field(f, self, -1, w); });
+                           ref([&](Shell& self, AccountForm& f) { tab_in_account_sheet(f, self, -1, w); });
                        })
             .child(std::move(sheet.body)));
+    order_field_ring(*sheet.body, sheet_field_ring(form, shell));
     return sheet;
 }
 

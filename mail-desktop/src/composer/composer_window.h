@@ -6,6 +6,7 @@
 
 #include "shell/composer_request.h"
 #include "composer/composer.h"
+#include "input/field_ring.h"
 
 #include <QPoint>
 #include <QSize>
@@ -51,6 +52,11 @@ void focus_composer_body(Composer& composer, qui::Window& window);
 // Tab (+1) and Shift+Tab (−1): commits typed recipients first, else moves
 // around To, Cc and Bcc (when shown), subject and body.
 void focus_next_composer_field(Composer& composer, int step, qui::Window& window);
+// To, Cc and Bcc (when shown), subject and body: the fields Tab walks first.
+FieldRing composer_field_ring(const Composer& composer);
+// What Tab and Shift+Tab do in the window: the fields as above, then on from
+// the body (or back from To) through the window's other controls.
+void tab_in_composer(Composer& composer, int step, qui::Window& window);
 
 // Opens the link editor on the selection's link, or closes it.
 void toggle_link_editor(Composer& composer, qui::Window& window);

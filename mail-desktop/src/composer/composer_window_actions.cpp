@@ -131,9 +131,9 @@ void add_composer_actions(Composer& composer, qui::Div& root) {
                    }))
         .on_action(std::string(actions::CloseWindow), action_on(composer, [](Composer& c, qui::Window&) { close_composer_window(c); }))
         .on_action(std::string(actions::NextField),
-                   action_on(composer, [](Composer& c, qui::Window& w) { focus_next_composer_field(c, 1, w); }))
+                   action_on(composer, [](Composer& c, qui::Window& w) { tab_in_composer(c, 1, w); }))
         .on_action(std::string(actions::PreviousField),
-                   action_on(composer, [](Composer& c, qui::Window& w) { focus_next_composer_field(c, -1, w); }));
+                   action_on(composer, [](Composer& c, qui::Window& w) { tab_in_composer(c, -1, w); }));
     std::weak_ptr<Composer> weak = composer.weak();
     std::move(root).on_drop<qui::ExternalPaths>([weak](const qui::ExternalPaths& dropped, qui::Window&) {
         auto alive = weak.lock();

@@ -67,31 +67,53 @@ ComposerRequest parse_mailto(std::string_view link) {
 
 void focus_composer_body(Composer& composer, qui::Window& window) { composer.body->focus_handle.focus(window); }
 
-void focus_next_composer_field(Composer& composer, int step, qui::Window& window) {
-    for (const RecipientFieldHandle& field : {composer.to, composer.cc, composer.bcc}) {
-        if (recipient_input_focused(*field, window) && !field->typed_recipient_text().empty()) {
-            field->commit_recipients();
-            composer.notify();
-            return;
-        }
-    }
-    std::vector<const qui::FocusHandle*> ring{&composer.to->input->focus_handle};
+FieldRing composer_field_ring(const Composer& composer) {
+    FieldRing ring{{composer.to->input->focus_handle}, {}};
     if (composer.show_cc) {
-        ring.push_back(&composer.cc->input->focus_handle);
-        ring.push_back(&composer.bcc->input->focus_handle);
+        ring.fields.push_back(composer.cc->input->focus_handle);
+        ring.fields.push_back(composer.bcc->input->focus_handle);
     }
-    ring.push_back(&composer.subject->focus_handle);
-    ring.push_back(&composer.body->focus_handle);
+    ring.fields.push_back(composer.subject->focus_handle);
+    ring.fields.push_back(composer.body->focus_handle);
+    return ring;
+}
+
+namespace {
+
+// The focused address field holding typed text, which Tab turns into chips.
+RecipientField* field_with_typed_text(const Composer& composer, const qui::Window& window) {
+    for (const RecipientFieldHandle& field : {composer.to, composer.cc, composer.bcc})
+        if (recipient_input_focused(*field, window) && !field->typed_recipient_text().empty()) return field.get();
+    return nullptr;
+}
+
+}  // namespace
+
+void focus_next_composer_field(Composer& composer, int step, qui::Window& window) {
+    if (RecipientField* typed = field_with_typed_text(composer, window)) {
+        typed->commit_recipients();
+        composer.notify();
+        return;
+    }
+    const std::vector<qui::FocusHandle> ring = composer_field_ring(composer).fields;
     const auto n = static_cast<int>(ring.size());
     int target = 0;
     for (int i = 0; i < n; ++i) {
-        if (ring[static_cast<std::size_t>(i)]->is_focused(window)) {
+        if (ring[static_cast<std::size_t>(i)].is_focused(window)) {
             target = ((i + step) % n + n) % n;
             break;
         }
     }
-    ring[static_cast<std::size_t>(target)]->focus(window);
+    ring[static_cast<std::size_t>(target)].focus(window);
     composer.notify();
+}
+
+void tab_in_composer(Composer& composer, int step, qui::Window& window) {
+    if (!field_with_typed_text(composer, window) && tab_past_field_ring(composer_field_ring(composer), step, window)) {
+        composer.notify();
+        return;
+    }
+    focus_next_composer_field(composer, step, window);
 }
 
 }  // namespace quillery

@@ -5,6 +5,7 @@
 #include "assistant/assistant_panel.h"
 #include "composer/attachment_list.h"
 #include "composer/composer.h"
+#include "composer/composer_window.h"
 #include "core/unicode.h"
 #include "i18n/qt_text.h"
 #include "input/text_input_element_field.h"
@@ -344,7 +345,9 @@ qui::AnyElement Composer::render(qui::Window& win) {
         .child(drop_overlay(win));
     if (dialog) std::move(root).child(qui::lifted(render_pending_dialog(*this, win), layers::kSheet));
     std::move(root).child(qui::lifted(window_controls(win, (kTitleBarHeight - kCaptionButtonHeight) / 2), layers::kWindowControls));
-    return qui::into_element(std::move(root));
+    qui::AnyElement element = qui::into_element(std::move(root));
+    order_field_ring(*element, composer_field_ring(*this));
+    return element;
 }
 
 }  // namespace quillery

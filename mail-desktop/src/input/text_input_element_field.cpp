@@ -44,6 +44,10 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
                        [input](const qui::MouseDownEvent& event, qui::Window& w) { text_input_pointer_down(*input, event, w); })
         .on_mouse_down(qui::MouseButton::Right,
                        [input](const qui::MouseDownEvent& event, qui::Window& w) { text_input_context_press(*input, event, w); })
+        .on_context_menu([input](QPointF at, qui::Window&) {
+            input->context_menu_at = at;
+            input->notify();
+        })
         // Releases and moves anywhere in the window: a drag may leave the input.
         .capture_any_mouse_up([input](const qui::MouseUpEvent& event, qui::Window&) {
             if (event.button == qui::MouseButton::Left) text_input_pointer_up(*input);

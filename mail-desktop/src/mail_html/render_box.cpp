@@ -2,6 +2,7 @@
 #include "mail_html/mail_colors.h"
 #include "mail_html/open_mail_link.h"
 #include "qui/div.h"
+#include "qui/focus_order.h"
 
 #include <algorithm>
 
@@ -10,6 +11,18 @@ namespace quillery {
 namespace {
 
 constexpr double kQuoteBarWidth = 3;
+
+// What a link's box holds leads where the box does: the box is its one Tab
+// stop, and a click on its words opens the link once, through the box.
+void leave_the_link_to_the_box(qui::Element& element) {
+    for (auto& child : element.child_elements()) {
+        if (qui::is_pressable(*child)) {
+            child->interactivity().click.clear();
+            child->interactivity().focusability = qui::Focusability::NotFocusable;
+        }
+        leave_the_link_to_the_box(*child);
+    }
+}
 
 }  // namespace
 
@@ -92,7 +105,10 @@ qui::AnyElement render_box(MailRenderContext& context, const std::vector<Block>&
         element->add_child(qui::into_element(
             qui::div().absolute().left(0).top(0).bottom(0).w(kQuoteBarWidth).bg(context.theme.border_strong)));
     }
-    if (link) make_link(context, *element, "html-box", *link);
+    if (link) {
+        make_link(context, *element, "html-box", *link);
+        leave_the_link_to_the_box(*element);
+    }
     return element;
 }
 

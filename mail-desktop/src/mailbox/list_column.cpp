@@ -296,6 +296,16 @@ std::optional<std::size_t> selected_row(const MailboxState& state, const Mailbox
     return std::nullopt;
 }
 
+// From the keyboard: the menu of the message the selection is at, hung under its row.
+void open_selected_message_menu(MailboxState& mailbox, Shell& shell, const MailboxListModel& model, QPointF fallback,
+                                qui::Window& window) {
+    const std::optional<std::size_t> ix = selected_row(mailbox, model);
+    if (!ix) return;
+    const std::optional<QRectF> row = window.bounds_of("message-row-" + std::to_string(*ix));
+    open_message_menu(mailbox, shell, model.ids[model.rows[*ix].index], row ? row->bottomLeft() : fallback,
+                      window);
+}
+
 qui::AnyElement message_list(Shell& shell, MailboxState& mailbox, std::shared_ptr<const MailboxListModel> model) {
     const ViewRef<MailboxState> ref = view_ref(shell, mailbox);
     const std::optional<std::size_t> kept = selected_row(mailbox, *model);
@@ -390,6 +400,9 @@ qui::AnyElement render_list_column(Shell& shell, MailboxState& mailbox, const Te
                                  .track_focus(mailbox.list_focus)
                                  .focusable()
                                  .focus_ring_inset()
+                                 .on_context_menu([ref, model](QPointF at, qui::Window& w) {
+                                     ref([&](Shell& s, MailboxState& m) { open_selected_message_menu(m, s, *model, at, w); });
+                                 })
                                  .on_action(std::string(actions::CloseOverlay),
                                             [ref](const qui::Action&, qui::Window& w) {
                                                 ref([&](Shell& s, MailboxState& m) {

@@ -33,7 +33,9 @@ qui::Div caption(QString text, std::string_view id) {
         .child(qui::text(std::move(text)).id(std::string(id)));
 }
 
-qui::Div settings_card_box() { return card(0, 16).flex().flex_col(); }
+constexpr double kSettingsCardRadius = 16;
+
+qui::Div settings_card_box() { return card(0, kSettingsCardRadius).flex().flex_col(); }
 
 qui::Element* first_node(qui::Element& element) {
     if (qui::is_accessible_node(element)) return &element;
@@ -82,10 +84,17 @@ qui::AnyElement settings_card(QString title, std::optional<QString> note, qui::A
 qui::AnyElement settings_section(std::optional<QString> title, std::optional<QString> note,
                                  std::vector<qui::AnyElement> rows) {
     const Theme& theme = current_theme();
+    std::erase(rows, nullptr);
+    // The card's corners round the first and last rows too, so that a row's
+    // ring drawn inside it follows them.
+    if (!rows.empty()) {
+        const double inner = kSettingsCardRadius - 1;
+        rows.front()->style().radii.top_left = rows.front()->style().radii.top_right = inner;
+        rows.back()->style().radii.bottom_left = rows.back()->style().radii.bottom_right = inner;
+    }
     qui::Div list = qui::div().flex().flex_col();
     bool first = true;
     for (qui::AnyElement& row : rows) {
-        if (!row) continue;
         if (!first)
             std::move(list).child(qui::div().pl(16).flex_shrink_0().child(
                 qui::div().h(1).w_full().flex_shrink_0().bg(theme.border)));
@@ -190,6 +199,8 @@ qui::AnyElement link_row(const SettingsContext& context, std::string id, const c
                         .flex_col()
                         .cursor_pointer()
                         .hover([tint](qui::StyleSetter& s) { s.bg(tint); })
+                        // The card clips what lies past the row.
+                        .focus_ring_inset()
                         .on_click([weak, handler = std::move(handler)](const qui::ClickEvent&, qui::Window& window) {
                             if (auto shell = weak.lock()) handler(*shell, window);
                         })

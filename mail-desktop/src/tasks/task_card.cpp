@@ -185,8 +185,15 @@ qui::AnyElement render_task_card(Shell& shell, TaskEditor& editor, const RankedT
         return qui::into_element(placeholder(task.id, sizes).on_drag(dragged_task(entry), preview));
     const Theme& theme = current_theme();
     const qui::Hsla strong = theme.border_strong, hover_shadow = theme.ink.alpha_mul(0.08f);
+    const auto open_menu = [ref, id](QPointF at, qui::Window&) {
+        ref([&](Shell& s, TaskEditor& e) {
+            e.card_menu_anchor = CardMenuAnchor{id, at};
+            s.redraw();
+        });
+    };
     qui::Div card = qui::div()
                         .id(card_id(id))
+                        .track_focus(editor.card_focus[id])
                         .relative()
                         .flex()
                         .flex_col()
@@ -209,13 +216,11 @@ qui::AnyElement render_task_card(Shell& shell, TaskEditor& editor, const RankedT
                                 s.open_sheet(SheetKind::with_id(SheetKind::Kind::TaskDetail, id));
                             });
                         })
-                        .on_mouse_down(qui::MouseButton::Right, [ref, id](const qui::MouseDownEvent& event, qui::Window& w) {
+                        .on_mouse_down(qui::MouseButton::Right, [open_menu](const qui::MouseDownEvent& event, qui::Window& w) {
                             w.stop_propagation();
-                            ref([&](Shell& s, TaskEditor& e) {
-                                e.card_menu_anchor = CardMenuAnchor{id, event.position};
-                                s.redraw();
-                            });
+                            open_menu(event.position, w);
                         })
+                        .on_context_menu(open_menu)
                         .on_drag(dragged_task(entry), preview)
                         .child(render_task_card_body(task, score.band));
     if (task.status == TaskStatus::done) std::move(card).opacity(0.7);

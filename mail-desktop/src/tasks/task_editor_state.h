@@ -5,6 +5,7 @@
 #include "input/text_input.h"
 #include "models/task.h"
 #include "qui/entity.h"
+#include "qui/focus.h"
 
 #include <date/date.h>
 
@@ -52,6 +53,8 @@ struct TaskEditor {
     std::optional<TaskItem> pending_task;
     std::vector<qui::Subscription> subscriptions;
     std::optional<CardMenuAnchor> card_menu_anchor;
+    // Each card's focus by task id: it follows a card moved to another column.
+    std::map<std::string, qui::FocusHandle> card_focus;
     std::optional<std::string> dragging_task_id;
     std::optional<MovedTask> last_moved_task;
     qui::Entity<TextInput> title_input, notes_input, custom_label_input, time_input;

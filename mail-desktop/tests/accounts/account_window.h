@@ -4,8 +4,11 @@
 
 #include "accounts/account_form.h"
 #include "app/mail_app_options.h"
+#include "focus_walk.h"
 #include "input/text_input.h"
 #include "sidebar_fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -68,6 +71,18 @@ struct AccountWindow : SidebarWindow {
     void settle() {
         harness.settle();
         window.draw();
+    }
+    void open(SheetKind sheet) {
+        app().shell.open_sheet(std::move(sheet));
+        settle();
+    }
+    // Keys and clicks as the platform delivers them.
+    qui::testing::PlatformInput input() { return qui::testing::PlatformInput(window.window(), [this] { settle(); }); }
+    // Presses Tab until the control has the focus.
+    void reach(const std::string& id) {
+        auto keys = input();
+        for (int i = 0; i < 60 && focused_element_id(window.window()) != id; ++i) keys.key("tab");
+        ASSERT_EQ(focused_element_id(window.window()), id);
     }
 
     std::shared_ptr<AccountTransport> transport;

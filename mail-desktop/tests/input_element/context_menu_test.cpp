@@ -2,6 +2,7 @@
 #include "i18n/translator.h"
 #include "input/text_input_context_menu.h"
 #include "qui/clipboard.h"
+#include "qui/platform_input.h"
 #include "qui/window.h"
 
 #include <functional>
@@ -120,6 +121,26 @@ TEST(TextInputContextMenu, PressOutsideClosesAndARightPressOnTheInputReopensAtTh
     w->click_at({500, 350});
     EXPECT_FALSE(w.input->context_menu_at);
     EXPECT_EQ(w->find("dropdown-panel"), nullptr);
+}
+
+// Shift+F10 opens it under the field, the focus staying in the field until
+// an arrow enters the menu; Enter runs the entry and the field has the focus again.
+TEST(TextInputContextMenu, OpensFromTheKeyboardUnderTheField) {
+    FieldWindow w({});
+    qui::write_clipboard({QString(), std::nullopt});
+    w.set_text("hello");
+    w.window().focus(w.input->focus_handle);
+    qui::testing::PlatformInput input(w.window(), [&] { w->draw(); });
+    input.key("shift-f10");
+    ASSERT_TRUE(w.input->context_menu_at);
+    EXPECT_EQ(*w.input->context_menu_at, w->bounds("field")->bottomLeft());
+    EXPECT_TRUE(w.input->focus_handle.is_focused(w.window()));
+    input.key("down");
+    ASSERT_EQ(w.window().focused_element()->element_id(), "input-select-all");
+    input.key("enter");
+    EXPECT_EQ(w.input->selected_range, (ByteRange{0, 5}));
+    EXPECT_FALSE(w.input->context_menu_at);
+    EXPECT_TRUE(w.input->focus_handle.is_focused(w.window()));
 }
 
 TEST(TextInputContextMenu, PasteClosesTheMenuFirstThenInsertsAtTheSelection) {

@@ -9,7 +9,9 @@
 #include "mail_html/remote_images.h"
 #include "qui/app.h"
 #include "qui/div.h"
+#include "qui/focus_ring.h"
 #include "qui/inline_part.h"
+#include "qui/platform_input.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "theme/theme.h"
@@ -165,6 +167,36 @@ TEST_F(MailRenderTest, EachLinkAmongTheWordsIsAPartOfItsParagraph) {
     // A paragraph that is one link is that link, not a text with a part.
     EXPECT_TRUE(qui::inline_parts_of(*window->find("html-text-1")).empty());
     EXPECT_EQ(window->find("html-text-1")->interactivity_if_any()->role, qui::AccessibleRole::Link);
+}
+
+// A link drawn as a button (a box with its own background) is one Tab stop,
+// the box, ringed around its edge; the words inside are no second stop, and
+// a click on them opens the link once.
+TEST_F(MailRenderTest, ALinkDrawnAsAButtonIsOneStopRingedAroundTheButton) {
+    show("<p><a href='https://example.org/a'>prima</a></p>"
+         "<p><a href='https://example.org/login' style='display:inline-block;background:#5b4cff;color:#fff;"
+         "padding:12px 22px;border-radius:8px'>Accedi</a></p>"
+         "<p><a href='https://example.org/b'>dopo</a></p>");
+    qui::Window& w = window->window();
+    qui::testing::PlatformInput input(w, [this] { window->draw(); });
+    std::vector<std::string> stops;
+    for (int i = 0; i < 3; ++i) {
+        input.key("tab");
+        stops.push_back(w.focused_element()->element_id());
+    }
+    ASSERT_EQ(stops, (std::vector<std::string>{"html-text-0", "html-box-2", "html-text-3"}));
+    input.key("shift-tab");
+    window->render();
+    const std::optional<qui::FocusRing>& ring = w.focus_ring();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->bounds, *window->bounds("html-box-2"));
+    EXPECT_FALSE(ring->inset);
+    EXPECT_EQ(ring->radii.top_left, 8);
+    input.key("enter");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/login"});
+    opened.clear();
+    window->click("html-text-1");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/login"});
 }
 
 TEST_F(MailRenderTest, HoverMarksTheLinkUntilThePointerLeaves) {

@@ -8,9 +8,11 @@
 #include "mailbox/panes.h"
 #include "qui/app.h"
 #include "qui/layout_check.h"
+#include "qui/platform_input.h"
 #include "qui/testing.h"
 #include "qui/text.h"
 #include "testing/store_probe.h"
+#include "focus_walk.h"
 #include "view_harness.h"
 
 #include <QDir>
@@ -137,6 +139,37 @@ TEST(MailboxWindow, TheMessageMenuOpensAtThePointerAndStaysInsideTheWindow) {
     w.window.click("ctx-flag");
     EXPECT_FALSE(w.app().mailbox.message_menu);
     EXPECT_TRUE(w.harness.store->message_by_id(w.ids()[3]).value()->isFlagged);
+}
+
+// From the keyboard alone: with the list focused, Shift+F10 or the Menu key
+// opens the selected message's menu under its row, the arrows walk it down
+// to "Sposta in", Enter moves the message, Escape closes back to the list.
+TEST(MailboxWindow, TheMessageMenuOpensFromTheKeyboardAndIsWalkedByIt) {
+    for (const char* key : {"shift-f10", "menu"}) {
+        SCOPED_TRACE(key);
+        MailboxWindow w;
+        qui::Window& window = w.window.window();
+        qui::testing::PlatformInput input(window, [&] { w.window.draw(); });
+        window.focus(w.app().mailbox.list_focus);
+        input.key("j");
+        input.key("j");
+        const std::string second = w.ids()[1];
+        input.key(key);
+        ASSERT_TRUE(w.app().mailbox.message_menu);
+        EXPECT_EQ(w.app().mailbox.message_menu->message_id, second);
+        EXPECT_EQ(w.app().mailbox.message_menu->position, w.window.bounds("message-row-1")->bottomLeft());
+        input.key("escape");
+        EXPECT_FALSE(w.app().mailbox.message_menu);
+        EXPECT_TRUE(w.app().mailbox.list_focus.is_focused(window)) << "Escape gives the list its focus back";
+
+        input.key(key);
+        for (int i = 0; i < 20 && !focused_element_id(window).starts_with("ctx-move-"); ++i) input.key("down");
+        ASSERT_TRUE(focused_element_id(window).starts_with("ctx-move-")) << "the arrows reach Sposta in";
+        input.key("enter");
+        EXPECT_FALSE(w.app().mailbox.message_menu);
+        EXPECT_EQ(std::find(w.ids().begin(), w.ids().end(), second), w.ids().end()) << "the message left the inbox";
+        EXPECT_TRUE(w.app().mailbox.list_focus.is_focused(window));
+    }
 }
 
 // The texts drawn inside an element, joined by "|".

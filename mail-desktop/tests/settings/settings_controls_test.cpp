@@ -1,9 +1,13 @@
 #include "settings_fixture.h"
 
+#include "focus_walk.h"
+
 #include "app/mail_app_options.h"
 #include "i18n/dates.h"
 #include "i18n/translator.h"
 #include "platform/autostart.h"
+#include "qui/focus_ring.h"
+#include "qui/platform_input.h"
 #include "theme/theme.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +62,31 @@ TEST(SettingsControls, EachControlReachesItsSetterAndThePreferencesFile) {
         else w.window.click(c.id);
         EXPECT_TRUE(c.stored(w.stored()));
         EXPECT_TRUE(c.stored(w.app().preferences));
+    }
+}
+
+// A row that is a control of its own fills its card, which clips what lies
+// past it: its ring is drawn inside, whole, round at the card's corners.
+TEST(SettingsControls, ARowsFocusRingShowsWholeInsideItsCard) {
+    const struct {
+        SettingsPage page;
+        const char* id;
+        bool last;
+    } rows[] = {{SettingsPage::Composing, "link-signatures", false},
+                {SettingsPage::Composing, "link-style", true},
+                {SettingsPage::Ai, "ai-link-style", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        SettingsWindow w(row.page);
+        qui::testing::PlatformInput input(w.window.window(), [&] { w.window.draw(); });
+        for (int i = 0; i < 80 && focused_element_id(w.window.window()) != row.id; ++i) input.key("tab");
+        ASSERT_EQ(focused_element_id(w.window.window()), row.id);
+        const std::optional<qui::FocusRing>& ring = w.window.window().focus_ring();
+        ASSERT_TRUE(ring);
+        const double reach = ring->inset ? 0 : qui::kFocusRingReach;
+        const QRectF painted = ring->bounds.adjusted(-reach, -reach, reach, reach);
+        EXPECT_TRUE(ring->clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(painted));
+        EXPECT_EQ(ring->radii.bottom_left > 0, row.last) << "the last row's ring rounds with the card";
     }
 }
 

@@ -159,6 +159,37 @@ TEST(BoardWindow, EscapeClosesTheCardMenuTheBoardHoldsNoFocusIn) {
     EXPECT_FALSE(w.window.find("task-menu"));
 }
 
+// From the keyboard alone: Shift+F10 or the Menu key on a focused card opens
+// its menu under it, the arrows walk "Sposta in", Enter moves the task (the
+// focus going along with it) and Escape closes back to the card.
+TEST(BoardWindow, TheCardMenuOpensFromTheKeyboardAndIsWalkedByIt) {
+    for (const char* key : {"shift-f10", "menu"}) {
+        SCOPED_TRACE(key);
+        BoardWindow w;
+        qui::Window& window = w.window.window();
+        qui::testing::PlatformInput input(window);
+        const TaskItem waiting = w.task_with(TaskStatus::waiting);
+        const std::string card = "task-card-" + waiting.id;
+        const qui::FocusHandle card_focus = window.focus_handle_of(*w.window.find(card));
+        window.focus_by_keyboard(card_focus);
+        input.key(key);
+        ASSERT_TRUE(w.app().task_editor.card_menu_anchor);
+        EXPECT_EQ(w.app().task_editor.card_menu_anchor->position, w.window.bounds(card)->bottomLeft());
+        input.key("escape");
+        EXPECT_FALSE(w.window.find("task-menu"));
+        EXPECT_TRUE(card_focus.is_focused(window)) << "Escape gives the card its focus back";
+
+        input.key(key);
+        input.key("down");
+        ASSERT_EQ(window.focused_element()->element_id(), "task-menu-move-Todo");
+        input.key("enter");
+        EXPECT_EQ(w.status_of(waiting.id), TaskStatus::todo);
+        EXPECT_FALSE(w.window.find("task-menu"));
+        EXPECT_TRUE(card_focus.is_focused(window)) << "the focus follows the card to its new column";
+        EXPECT_TRUE(w.window.find(card)->bounds().intersects(*w.window.bounds("tasks-column-todo")));
+    }
+}
+
 TEST(BoardWindow, TheColumnUnderADraggedCardIsHighlightedUntilTheDrop) {
     BoardWindow w;
     qui::testing::PlatformInput input(w.window.window());

@@ -77,6 +77,9 @@ struct Interactivity {
     std::optional<int> tab_index;
     std::string key_context;
     std::function<void(Window&)> on_focus, on_blur;
+    // Opens the element's context menu from the keyboard (Shift+F10, the Menu
+    // key), hung from the given window point.
+    std::function<void(QPointF, Window&)> context_menu;
 
     std::function<AnyView(Window&)> tooltip;
 

@@ -139,6 +139,7 @@ public:
     D&& tab_index(int index) && { self().interactivity().tab_index = index; return me(); }
     D&& on_focus(std::function<void(Window&)> fn) && { self().interactivity().on_focus = std::move(fn); return me(); }
     D&& on_blur(std::function<void(Window&)> fn) && { self().interactivity().on_blur = std::move(fn); return me(); }
+    D&& on_context_menu(std::function<void(QPointF, Window&)> fn) && { self().interactivity().context_menu = std::move(fn); return me(); }
     D&& tooltip(std::function<AnyView(Window&)> builder) && { self().interactivity().tooltip = std::move(builder); return me(); }
 
     // Drag and drop of typed payloads inside the window.

@@ -76,7 +76,7 @@ bool Window::handle_unbound_key(const KeyDownEvent& event, const std::shared_ptr
         notify();
         return true;
     }
-    return false;
+    return outcome != BindingOutcome::Handled && open_context_menu_by_key(event);
 }
 
 }  // namespace qui

@@ -302,6 +302,8 @@ private:
     bool action_blocked(const std::string& name, const Element* handler, const Element* layer) const;
     bool handle_unbound_key(const KeyDownEvent& event, const std::shared_ptr<const LayerOptions>& layer,
                             BindingOutcome outcome, bool continued);
+    // Shift+F10 or the Menu key: the context menu of the focused element (context_menu_key.cpp).
+    bool open_context_menu_by_key(const KeyDownEvent& event);
     // After a frame is built: brings the keyboard's focus into view.
     bool reveal_focus();
     void update_layers();
