@@ -150,6 +150,8 @@ std::string default_account_name(std::string_view address, MailProvider provider
 
 void on_form_input_event(AccountForm& form, Shell& shell, TextInput& input, InputEvent event) {
     if (event == InputEvent::Changed) {
+        // A new search shows its first result, however far the last one was scrolled.
+        if (&input == &*form.provider_search_input) form.add_scroll.set_offset(QPointF(0, 0));
         if (&input == &*form.email_input) follow_address(form);
         if (add_error_is_about(form, input)) form.add_error.reset();
         shell.redraw();

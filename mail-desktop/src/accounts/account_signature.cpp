@@ -1,5 +1,6 @@
 #include "accounts/account_signature.h"
 
+#include "i18n/translator.h"
 #include "mail_html/parse_mail_html.h"
 
 namespace quillery {
@@ -24,7 +25,7 @@ AccountSignature signature_from_form(const AccountForm& f) {
 
 SharedMailDocument cached_signature_document(SignatureDocumentSlot& slot, const std::string& html) {
     if (slot && slot->first == html) return slot->second;
-    slot.emplace(html, parse_mail_html(html, {}));
+    slot.emplace(html, parse_mail_html(html, {}, tr(kSafeLimitsText)));
     return slot->second;
 }
 

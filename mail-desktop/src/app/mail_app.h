@@ -265,7 +265,7 @@ public:
     bool sync_in_progress() const override { return sync_running; }
     std::optional<UtcTime> last_sync_time() const override { return last_sync; }
     const std::vector<std::string>& sync_error_texts() const override { return sync_errors; }
-    const std::vector<OutboxItem>& queued_outbox_items() const override { return outbox.items; }
+    std::size_t outbox_page_rows() const override { return outbox.items.size() + outbox.sent_copies.size(); }
     bool label_catalogue_running() const override { return ai_catalogue_running; }
     LocalModelState& local_model_state() override { return local_model; }
     const std::optional<AvailableUpdate>& update_offer() const override { return available_update; }

@@ -20,7 +20,7 @@ void keep_press(const qui::MouseDownEvent&, qui::Window& window) { window.stop_p
 // The parsed signature, parsed again only when its HTML changed.
 const SharedMailDocument& signature_document(Composer& composer, const std::string& html) {
     if (!composer.signature_preview || composer.signature_preview->first != html)
-        composer.signature_preview.emplace(html, parse_mail_html(html, {}));
+        composer.signature_preview.emplace(html, parse_mail_html(html, {}, tr(kSafeLimitsText)));
     return composer.signature_preview->second;
 }
 

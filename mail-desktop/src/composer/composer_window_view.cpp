@@ -235,6 +235,7 @@ qui::AnyElement title_bar(Composer& composer, qui::Window& window, const std::st
     }
     std::move(bar)
         .child(qui::div()
+                   .flex_shrink_0()
                    .on_mouse_down(qui::MouseButton::Left,
                                   [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); })
                    .child(IconButton{.on_click = on_composer(composer, [](Composer& c, qui::Window&) { delete_composer_draft_now(c); }),

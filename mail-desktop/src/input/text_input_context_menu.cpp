@@ -71,6 +71,8 @@ qui::AnyElement context_menu_at_point(QPointF point, std::vector<qui::AnyElement
                                       std::function<void(qui::Window&)> close) {
     const auto keep_press = [](const qui::MouseDownEvent&, qui::Window& w) { w.stop_propagation(); };
     qui::Div panel = dropdown_panel(kContextMenuWidth)
+                         // Wider where a language's label and its shortcut need it, never cut.
+                         .min_w(kContextMenuWidth)
                          // The input it serves keeps the focus until an arrow key enters the menu.
                          .layer({.dismiss = close, .takes_focus = false})
                          .on_mouse_down_out([close](const qui::MouseDownEvent&, qui::Window& w) { close(w); })
@@ -79,6 +81,7 @@ qui::AnyElement context_menu_at_point(QPointF point, std::vector<qui::AnyElement
                          .on_mouse_down(qui::MouseButton::Right, keep_press)
                          .on_mouse_down(qui::MouseButton::Middle, keep_press)
                          .children(std::move(entries));
+    panel.style().width = qui::Length::auto_();
     qui::Deferred layer = qui::deferred(qui::anchored()
                                             .position(point)
                                             .snap_to_window_with_margin(kContextMenuWindowMargin)

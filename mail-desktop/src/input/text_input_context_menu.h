@@ -13,6 +13,7 @@
 
 namespace quillery {
 
+// The panel's width unless a label and its shortcut need more.
 inline constexpr double kContextMenuWidth = 220;
 inline constexpr double kContextMenuWindowMargin = 8;
 

@@ -40,8 +40,9 @@ void analyse_blocks(std::vector<Block>& blocks) {
 
 }  // namespace
 
-SharedMailDocument parse_mail_html_for_display(std::string_view html, const InlineImages& inline_images) {
-    std::shared_ptr<MailDocument> document = build_mail_document(html, inline_images);
+SharedMailDocument parse_mail_html_for_display(std::string_view html, const InlineImages& inline_images,
+                                               std::string_view limits_text) {
+    std::shared_ptr<MailDocument> document = build_mail_document(html, inline_images, limits_text);
     analyse_blocks(document->blocks);
     return document;
 }

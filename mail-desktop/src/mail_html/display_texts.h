@@ -5,12 +5,14 @@
 
 #include "mail_html/build_context.h"
 #include "mail_html/mail_document.h"
+#include "mail_html/parse_mail_html.h"
 
 #include <string_view>
 
 namespace quillery {
 
 // Runs on any thread; never fails (see parse_mail_html).
-SharedMailDocument parse_mail_html_for_display(std::string_view html, const InlineImages& inline_images);
+SharedMailDocument parse_mail_html_for_display(std::string_view html, const InlineImages& inline_images,
+                                               std::string_view limits_text = kSafeLimitsText);
 
 }  // namespace quillery

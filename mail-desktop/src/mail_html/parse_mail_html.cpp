@@ -53,10 +53,10 @@ void flatten_block(Block&& block, std::vector<Block>& out) {
     }
 }
 
-std::shared_ptr<MailDocument> fallback_document() {
+std::shared_ptr<MailDocument> fallback_document(std::string_view text) {
     auto document = std::make_shared<MailDocument>();
-    document->blocks.push_back(text_paragraph(std::string(kSafeLimitsText), 14.0f, 22.4f));
-    document->id = document_id(kSafeLimitsText);
+    document->blocks.push_back(text_paragraph(std::string(text), 14.0f, 22.4f));
+    document->id = document_id(text);
     return document;
 }
 
@@ -70,7 +70,7 @@ std::uint64_t document_id(std::string_view source) {
     return siphash13(bytes);
 }
 
-SharedMailDocument safe_limits_document() { return fallback_document(); }
+SharedMailDocument safe_limits_document(std::string_view limits_text) { return fallback_document(limits_text); }
 
 bool exceeds_layout_budget(const std::vector<Block>& blocks) {
     struct Pending {
@@ -113,17 +113,19 @@ void flatten_blocks(std::vector<Block>&& blocks, std::vector<Block>& out) {
     blocks.clear();
 }
 
-SharedMailDocument parse_mail_html(std::string_view html, const InlineImages& inline_images) {
-    return build_mail_document(html, inline_images);
+SharedMailDocument parse_mail_html(std::string_view html, const InlineImages& inline_images,
+                                   std::string_view limits_text) {
+    return build_mail_document(html, inline_images, limits_text);
 }
 
-std::shared_ptr<MailDocument> build_mail_document(std::string_view html, const InlineImages& inline_images) {
-    if (html.size() > kMaxMailHtmlBytes) return fallback_document();
+std::shared_ptr<MailDocument> build_mail_document(std::string_view html, const InlineImages& inline_images,
+                                                  std::string_view limits_text) {
+    if (html.size() > kMaxMailHtmlBytes) return fallback_document(limits_text);
     const ParsedHtml parsed = parse_html_tree(html, kMaxMailHtmlNodes);
-    if (!parsed.tree) return fallback_document();
+    if (!parsed.tree) return fallback_document(limits_text);
     const HtmlTree& tree = *parsed.tree;
     const std::optional<SheetDeclarations> sheets = collect_sheet_declarations(tree);
-    if (!sheets) return fallback_document();
+    if (!sheets) return fallback_document(limits_text);
 
     BuildContext context{tree, *sheets, inline_images};
     BlockBuilder builder;

@@ -97,21 +97,26 @@ std::vector<ChipEntry> chip_entries(const Shell& shell, const MessageFilter& f) 
 qui::AnyElement title_row(Shell& shell, const TextInputHandle& search_input,
                           const ListSource& source, std::size_t rows, qui::Window& window) {
     const Theme& theme = current_theme();
-    qui::Div row = qui::div()
-                       .flex()
-                       .flex_row()
-                       .flex_shrink_0()
-                       .items_baseline()
-                       .gap(8)
-                       .child(qui::text(list_title(shell, source))
-                                  .id("mailbox-title")
-                                  .flex_1()
-                                  .min_w(0)
-                                  .truncate()
-                                  .text_size(19)
-                                  .font_weight(560)
-                                  .text_color(theme.text))
-                       .child(qui::text(QString::number(rows)).id("mailbox-count").flex_shrink_0().text_size(13).text_color(theme.text_muted));
+    qui::Div texts = qui::div()
+                         .flex()
+                         .flex_row()
+                         .flex_1()
+                         .min_w(0)
+                         .items_baseline()
+                         .gap(8)
+                         .child(qui::text(list_title(shell, source))
+                                    .id("mailbox-title")
+                                    .flex_1()
+                                    .min_w(0)
+                                    .truncate()
+                                    .text_size(19)
+                                    .font_weight(560)
+                                    .text_color(theme.text))
+                         .child(qui::text(QString::number(rows)).id("mailbox-count").flex_shrink_0().text_size(13).text_color(theme.text_muted));
+    // The title and the count share a baseline; the clear button, which has
+    // none of its own, is centred beside them. On a baseline its icon would
+    // count only once laid out, and the header would drop after its first frame.
+    qui::Div row = qui::div().flex().flex_row().flex_shrink_0().items_center().gap(8).child(std::move(texts));
     if (source.kind == ListSource::Kind::Search) {
         IconButton clear{[weak = shell.weak_shell(), search_input](const qui::ClickEvent&, qui::Window&) {
                              if (weak.lock()) search_input->set_input_text("");
@@ -167,6 +172,9 @@ qui::AnyElement panel_toggle(Shell& shell, MailboxState& mailbox, const ShownCri
         std::move(toggle).text_color(theme.text_secondary).bg(theme.surface).border_color(theme.border).hover(
             [c = theme.surface_subtle](qui::StyleSetter& s) { s.bg(c); });
     if (count > 0) std::move(toggle).child(qui::text(QString::number(count)));
+    // Pushed to the right edge by its margin rather than a spacer, whose
+    // two gaps would cost the toolbar its one line at the default width.
+    toggle.style().margin.left = qui::Length::auto_();
     const QString name = q(tr(open ? "Nascondi filtri" : "Filtri avanzati"));
     std::move(toggle).tooltip(tooltip_for(name));
     return accessible(qui::into_element(std::move(toggle)), qui::AccessibleRole::Button, name);
@@ -208,7 +216,6 @@ qui::AnyElement toolbar(Shell& shell, MailboxState& mailbox, const ListSource& s
                              .gap(6)
                              .child(unread.render(window))
                              .child(attachments.render(window))
-                             .child(qui::div().flex_1())
                              .child(panel_toggle(shell, mailbox, shown)));
     return qui::into_element(std::move(bar));
 }

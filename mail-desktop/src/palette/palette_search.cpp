@@ -145,7 +145,11 @@ std::vector<PaletteEntry> palette_results(PaletteState& palette, const Shell& sh
     for (const MailMessage& message : found_messages(palette, shell, query)) rows.emplace_back(MessageResult{message});
     rows.emplace_back(ShowAllResults{query});
     const std::string folded = search_fold(query);
-    for (PaletteEntry& entry : default_palette_entries())
+    std::vector<PaletteEntry> destinations = default_palette_entries();
+    // Found while the sidebar shows its row: a kept Sent copy is listed nowhere else.
+    if (shell.outbox_page_rows() > 0)
+        destinations.emplace_back(SectionEntry{Section::of(Section::Kind::Outbox), "In uscita", "tray.and.arrow.up", nullptr});
+    for (PaletteEntry& entry : destinations)
         if (palette_entry_matches(folded, entry)) rows.push_back(std::move(entry));
     const qui::Hsla muted = current_theme().text_muted;
     for (const MailLabel& label : shell.snapshot().labels)

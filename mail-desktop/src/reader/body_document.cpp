@@ -1,6 +1,7 @@
 #include "reader/body_document.h"
 
 #include "core/unicode.h"
+#include "i18n/translator.h"
 #include "mail_html/display_texts.h"
 #include "reader/reader_state.h"
 #include "shell/shell.h"
@@ -9,22 +10,24 @@ namespace quillery {
 
 namespace {
 
-bool made_from(const std::string& message_id, const std::shared_ptr<const std::string>& source,
+bool made_from(const std::string& message_id, const std::shared_ptr<const std::string>& source, std::uint64_t catalog,
                const MailMessage& message, const std::string& html) {
-    return message_id == message.id && source && source->size() == html.size() && *source == html;
+    return message_id == message.id && catalog == catalog_generation() && source && source->size() == html.size() &&
+           *source == html;
 }
 
 SharedMailDocument cached_for(const ReaderPaneState& reader, const MailMessage& message, const std::string& html) {
     const auto& cache = reader.document_cache;
-    return cache && made_from(cache->message_id, cache->source, message, html) ? cache->document : nullptr;
+    return cache && made_from(cache->message_id, cache->source, cache->catalog, message, html) ? cache->document
+                                                                                                : nullptr;
 }
 
 void finish_body_document(ReaderPaneState& reader, Shell& shell, std::uint64_t ticket, SharedMailDocument document) {
     if (!reader.document_request || reader.document_request->ticket != ticket) return;  // replaced meanwhile
     DocumentRequest request = std::move(*reader.document_request);
     reader.document_request.reset();
-    reader.document_cache =
-        DocumentCacheEntry{request.message_id, request.source->size(), std::move(request.source), std::move(document)};
+    reader.document_cache = DocumentCacheEntry{request.message_id, request.source->size(), std::move(request.source),
+                                               std::move(document), request.catalog};
     shell.redraw();
 }
 
@@ -33,11 +36,11 @@ void start_body_document(ReaderPaneState& reader, Shell& shell, const MailMessag
     const auto images = reader.inline_images.find(message.id);
     SharedInlineImages inline_images = images != reader.inline_images.end() ? images->second : nullptr;
     const std::uint64_t ticket = ++reader.document_tickets;
-    reader.document_request = DocumentRequest{message.id, source, ticket};
+    reader.document_request = DocumentRequest{message.id, source, ticket, catalog_generation()};
     shell.spawn_work<SharedMailDocument>(
-        [source, inline_images] {
+        [source, inline_images, limits_text = tr(kSafeLimitsText)] {
             static const InlineImages none;
-            return parse_mail_html_for_display(*source, inline_images ? inline_images->by_content_id : none);
+            return parse_mail_html_for_display(*source, inline_images ? inline_images->by_content_id : none, limits_text);
         },
         [ticket, &reader](Shell& owner, SharedMailDocument document) {
             finish_body_document(reader, owner, ticket, std::move(document));
@@ -54,7 +57,7 @@ BodyDocument body_document(Shell& shell, ReaderPaneState& reader, const MailMess
     const std::string& html = *message.htmlBody;
     if (auto cached = cached_for(reader, message, html)) return {std::move(cached), false};
     if (const auto& request = reader.document_request;
-        request && made_from(request->message_id, request->source, message, html))
+        request && made_from(request->message_id, request->source, request->catalog, message, html))
         return {nullptr, true};
     clear_document_cache(reader);
     start_body_document(reader, shell, message, html);

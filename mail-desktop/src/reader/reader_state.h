@@ -41,6 +41,8 @@ struct DocumentCacheEntry {
     std::size_t html_length = 0;
     std::shared_ptr<const std::string> source;
     SharedMailDocument document;
+    // The catalogue its fallback text was read from: another language makes it again.
+    std::uint64_t catalog = 0;
 };
 
 // The body job in flight: the HTML of the open message being parsed, styled
@@ -50,6 +52,7 @@ struct DocumentRequest {
     std::string message_id;
     std::shared_ptr<const std::string> source;
     std::uint64_t ticket = 0;
+    std::uint64_t catalog = 0;
 };
 
 // The prepared plain body of one message. `loading` tells the loading text

@@ -82,7 +82,8 @@ public:
     virtual bool sync_in_progress() const = 0;
     virtual std::optional<UtcTime> last_sync_time() const = 0;
     virtual const std::vector<std::string>& sync_error_texts() const = 0;
-    virtual const std::vector<OutboxItem>& queued_outbox_items() const = 0;
+    // What the outbox page lists: queued mails and sent mails whose Sent copy is still kept.
+    virtual std::size_t outbox_page_rows() const = 0;
     // The local model is putting labels on mail (the Labels page's "Cataloga adesso").
     virtual bool label_catalogue_running() const = 0;
     // The local model: shared by the reader, the composer's assistant and

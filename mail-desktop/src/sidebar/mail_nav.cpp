@@ -184,6 +184,15 @@ qui::AnyElement compose_area(Shell& shell, qui::Window& window) {
         accessible(std::move(button), qui::AccessibleRole::Button, label)));
 }
 
+// As many as the Drafts list shows without criteria: the drafts saved here
+// and proposed by agents, and the mail of the accounts' drafts folders.
+std::uint64_t listed_drafts(const SnapshotData& data) {
+    std::uint64_t count = data.own_drafts.size() + data.agent_drafts.size();
+    for (const Folder& folder : data.folders)
+        if (folder.role == FolderRole::drafts) count += static_cast<std::uint64_t>(std::max<std::int64_t>(folder.totalCount, 0));
+    return count;
+}
+
 std::uint64_t open_tasks(const std::vector<TaskItem>& tasks) {
     return static_cast<std::uint64_t>(
         std::count_if(tasks.begin(), tasks.end(), [](const TaskItem& task) { return task.status != TaskStatus::done; }));
@@ -202,13 +211,13 @@ void add_rows(qui::Div& list, const NavContext& nav) {
     add(nav.destination("nav-flagged", "Contrassegnati", "flag", Section::mailbox(MailboxScope::flagged())));
     add(nav.destination("nav-sent", "Inviata", "paperplane", Section::mailbox(MailboxScope::unified(FolderRole::sent))));
     add(nav.destination("nav-drafts", "Bozze", "doc", Section::mailbox(MailboxScope::unified(FolderRole::drafts)),
-                        data.own_drafts.size()));
+                        listed_drafts(data)));
     add(nav.destination("nav-archive", "Archivio", "archivebox",
                         Section::mailbox(MailboxScope::unified(FolderRole::archive))));
-    const std::vector<OutboxItem>& outbox = nav.shell.queued_outbox_items();
-    if (!outbox.empty() || nav.shell.shown_section().kind == Section::Kind::Outbox)
+    const std::size_t outbox_rows = nav.shell.outbox_page_rows();
+    if (outbox_rows > 0 || nav.shell.shown_section().kind == Section::Kind::Outbox)
         add(nav.destination("nav-outbox", "In uscita", "tray.and.arrow.up", Section::of(Section::Kind::Outbox),
-                            outbox.size()));
+                            outbox_rows));
 
     add(nav_section_caption(t("Filtri")));
     for (const SavedFilter& filter : data.saved_filters) {

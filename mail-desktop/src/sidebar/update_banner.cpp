@@ -92,7 +92,7 @@ qui::AnyElement render_update_banner(Shell& shell, qui::Window& window) {
                                    .child(accessible(std::move(notes), qui::AccessibleRole::Button, notes_label)));
     card.interactivity().role = qui::AccessibleRole::Group;
     card.interactivity().accessible_name = title;
-    return qui::into_element(qui::div().px(12).pb(12).flex_shrink_0().child(std::move(card)));
+    return qui::into_element(qui::div().flex().flex_col().px(12).pb(12).flex_shrink_0().child(std::move(card)));
 }
 
 std::string joined_sync_errors(const std::vector<std::string>& errors) {

@@ -234,9 +234,12 @@ qui::AnyElement card_menu(Shell& shell, TaskEditor& editor, qui::Window& window)
         .layer({})
         .on_mouse_down_out([close_menu](const qui::MouseDownEvent&, qui::Window&) { close_menu(); })
         .on_key("escape", [close_menu](qui::Window&) { close_menu(); });
-    return qui::into_element(
+    qui::Deferred layer =
         qui::deferred(qui::anchored().position(anchor->position).snap_to_window_with_margin(8).child(std::move(panel)))
-            .with_priority(2));
+            .with_priority(2);
+    // Out of the board's flow: an open menu takes no gap from the columns.
+    layer.style().position = qui::Position::Absolute;
+    return qui::into_element(std::move(layer));
 }
 
 }  // namespace

@@ -154,6 +154,25 @@ TEST(AddAccountSheet, TheSearchRanksNamesFirstStaysAboveTheListAndTheFormOpensAt
     w.keep_png("add-account-custom-form-light");
 }
 
+// A search typed after scrolling the full list shows its first result,
+// not the place the longer list was scrolled to.
+TEST(AddAccountSheet, ANewSearchShowsItsFirstResult) {
+    AccountWindow w;
+    w.window.window().resize(QSize(1080, 640));
+    open_add(w);
+    w.window.scroll("add-account-scroll", QPointF(0, -1e9));
+    ASSERT_GT(w.form().add_scroll.offset().y(), 0);
+    w.window.click("provider-search");
+    w.window.render();  // the focused input takes typing once painted
+    w.window.type("IMAP ");
+    w.window.draw();
+    EXPECT_EQ(w.form().provider_search_input->text(), "IMAP ");
+    const auto first = w.window.bounds("provider-Altro IMAP"), view = w.window.bounds("add-account-scroll");
+    ASSERT_TRUE(first && view);
+    EXPECT_GE(first->top(), view->top());
+    EXPECT_LE(first->bottom(), view->bottom());
+}
+
 // Tab walks the custom form down to its server fields below the view: each
 // one comes into view, so what the user types lands in it.
 TEST(AddAccountSheet, TabBringsEachFieldIntoViewAndTypingReachesIt) {

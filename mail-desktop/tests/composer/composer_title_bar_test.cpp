@@ -93,11 +93,15 @@ TEST(ComposerTitleBar, TheLaterButtonKeepsItsSizeWhenItBecomesUsable) {
 }
 
 // The title takes the subject: a long one is cut short before the buttons
-// give up any room, so "Più tardi" stays whole beside "Invia".
+// give up any room, so "Più tardi" stays whole beside "Invia", and the
+// delete button beside "Allega".
 TEST(ComposerTitleBar, ALongSubjectShortensTheTitleAndLeavesTheButtonsWhole) {
     TitleBarShell s;
     const auto later = s.window->bounds("composer-later");
     ASSERT_TRUE(later);
+    const std::vector<std::string> buttons{"composer-delete", "composer-attach", "composer-send"};
+    std::vector<QSizeF> sizes;
+    for (const std::string& id : buttons) sizes.push_back(s.window->bounds(id).value_or(QRectF()).size());
     auto input = s.input();
     input.type("luca@esempio.it");
     input.key("tab");
@@ -107,6 +111,11 @@ TEST(ComposerTitleBar, ALongSubjectShortensTheTitleAndLeavesTheButtonsWhole) {
     ASSERT_TRUE(trigger && send);
     EXPECT_EQ(trigger->size(), later->size());
     EXPECT_LE(trigger->right(), send->left());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_FALSE(sizes[i].isEmpty()) << buttons[i];
+        EXPECT_EQ(s.window->bounds(buttons[i]).value_or(QRectF()).size(), sizes[i]) << buttons[i];
+    }
+    EXPECT_LE(s.window->bounds("composer-delete")->right(), s.window->bounds("composer-attach")->left());
 }
 
 TEST(ComposerTitleBar, AnAccountWithoutASenderNameStillShowsTheSeparatorBeforeItsAddress) {

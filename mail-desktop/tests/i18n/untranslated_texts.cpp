@@ -19,8 +19,6 @@ constexpr std::string_view kTexts[] = {
     // The mail services' own names.
     "AOL Mail", "Aruba", "Aruba PEC", "Fastmail", "GMX", "Gmail", "Hostinger", "Libero Mail", "OVHcloud", "Orange",
     "Tiscali Mail", "Virgilio Mail", "WEB.DE", "Yahoo Mail", "iCloud Mail",
-    // Shown as it is by design: the renderer's fallback document.
-    "Questo messaggio supera i limiti di visualizzazione sicura.",
     // Matched against what servers and the transport write, never shown.
     "accesso imap fallito",
     "risoluzione server",

@@ -3,6 +3,7 @@
 #include "assets/program_fonts.h"
 #include "demo/demo_seed.h"
 #include "i18n/translator.h"
+#include "input/text_input.h"
 #include "mailbox/filter_criteria.h"
 #include "mailbox/mailbox_commands.h"
 #include "mailbox/panes.h"
@@ -238,6 +239,42 @@ TEST(MailboxWindow, TheToolbarNamesTheChosenAccountsWholeAndKeepsThePanelToggleB
         qui::testing::TestWindow tip(element->interactivity().tooltip(w.window.window()), QSize(300, 80));
         tip.draw();
         EXPECT_EQ(texts_in(*tip.window().root_element()), tr("Filtri avanzati"));
+    }
+}
+
+// Where the pills and the panel toggle fit beside the account choice they
+// share its line; English at the default list width is such a case.
+TEST(MailboxWindow, TheToolbarTakesOneLineWhereItFits) {
+    for (const char* language : {"en", "it"}) {
+        SCOPED_TRACE(language);
+        MailboxWindow w(false, {1080, 640}, language);
+        const auto accounts = w.window.bounds("mailbox-accounts"), unread = w.window.bounds("filter-unread");
+        const auto toggle = w.window.bounds("filter-panel-toggle"), column = w.window.bounds("mailbox-list");
+        ASSERT_TRUE(accounts && unread && toggle && column);
+        EXPECT_EQ(column->width(), 380);
+        EXPECT_NEAR(accounts->center().y(), unread->center().y(), 0.5);
+        EXPECT_NEAR(toggle->center().y(), unread->center().y(), 0.5);
+        EXPECT_NEAR(toggle->right(), column->right() - 16, 0.5);
+        EXPECT_FALSE(accounts->intersects(*unread));
+    }
+}
+
+// A search's header is laid out once: typing on moves nothing after its first frame.
+TEST(MailboxWindow, TheSearchHeaderStaysPutAfterItsFirstFrame) {
+    MailboxWindow w;
+    w.app().search_input->set_input_text("preventivo");
+    w.window.draw();
+    std::vector<QRectF> first;
+    const std::vector<std::string> ids{"mailbox-title", "clear-search", "filter-unread"};
+    for (const std::string& id : ids) first.push_back(w.window.bounds(id).value_or(QRectF()));
+    for (int frame = 0; frame < 2; ++frame) {
+        w.app().search_input->set_input_text(frame == 0 ? "preventiv" : "preventivo");  // typed on
+        w.harness.settle();  // the results arrive and are counted
+        w.window.draw();
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_FALSE(first[i].isEmpty()) << ids[i];
+        EXPECT_EQ(w.window.bounds(ids[i]).value_or(QRectF()), first[i]) << ids[i];
     }
 }
 

@@ -88,6 +88,22 @@ TEST(PaletteSearch, TypedTextGivesItsRowsInTheirFixedOrder) {
     for (const Case& c : cases) EXPECT_EQ(rows_for(*h.app, c.text, c.settings), c.rows) << "«" << c.text << "»";
 }
 
+// The outbox page is a destination while it lists something, as the sidebar's row is.
+TEST(PaletteSearch, TheOutboxPageIsFoundWhileASentCopyIsKept) {
+    for (const bool kept : {false, true}) {
+        MailArchive store = small_store();
+        if (kept) {
+            EXPECT_TRUE(store.keep_sent_copy({"a1", "<kept@esempio.it>", "Preventivo", "luca@esempio.it", utc_now(),
+                                              std::nullopt, "Subject: Preventivo\r\n\r\nCiao\r\n"}));
+        }
+        ViewHarness h(true, std::move(store));
+        h.settle();
+        const std::vector<std::string> rows = kept ? std::vector<std::string>{"A:uscita", "S:In uscita"}
+                                                   : std::vector<std::string>{"A:uscita"};
+        EXPECT_EQ(rows_for(*h.app, "uscita", false), rows) << "kept " << kept;
+    }
+}
+
 // The destination rows kept for a typed text, folded as the palette folds it.
 std::vector<std::string> destinations_for(std::string_view typed) {
     const std::string folded = search_fold(unicode::trim(typed));

@@ -6,6 +6,8 @@
 #include "app/mail_app_options.h"
 #include "engine/offline_transport.h"
 #include "heavy_mail.h"
+#include "i18n/translator.h"
+#include "mail_html/parse_mail_html.h"
 #include "mailbox/mailbox_state.h"
 #include "qui/app.h"
 #include "qui/testing.h"
@@ -245,6 +247,28 @@ TEST(ReaderWindow, ABodyAsLongAsTheLoadingTextIsShownOnceFetched) {
 void collect_texts(const qui::Element& element, std::vector<const qui::Text*>& out) {
     if (const auto* text = dynamic_cast<const qui::Text*>(&element)) out.push_back(text);
     for (const auto& child : element.child_elements()) collect_texts(*child, out);
+}
+
+// A mail too large to draw safely is replaced by one line, in the user's
+// language, and in the new one after a change of language.
+TEST(ReaderWindow, AMailBeyondTheLimitsSaysSoInTheInterfaceLanguage) {
+    ReaderWindow w(false, true, [](MailAppOptions& o) { o.preferences.language = "en"; });
+    const std::string id = w.id(0);
+    const std::string html = "<p>" + std::string(kMaxMailHtmlBytes, 'x') + "</p>";
+    ASSERT_TRUE(w.harness.store->save_message_body(id, std::string("Testo"), html, {}));
+    w.app().shell.reload_data();
+    w.settle();
+    w.open(0);
+    const auto first_text = [&] {
+        std::vector<const qui::Text*> texts;
+        if (const qui::Element* body = w.window.find("message-body-" + id)) collect_texts(*body, texts);
+        return texts.empty() ? std::string() : texts.front()->content().toStdString();
+    };
+    EXPECT_EQ(first_text(), "This message exceeds the limits for safe display.");
+    w.app().shell.set_language("de");
+    w.settle();
+    EXPECT_EQ(first_text(), "Diese Nachricht überschreitet die Grenzen für eine sichere Anzeige.");
+    install_catalog(load_catalog("it"));
 }
 
 TEST(ReaderWindow, HeavyMailIsLoadingThenDrawnInThePane) {

@@ -2,6 +2,7 @@
 #include "sidebar/nav_row.h"
 
 #include "input/text_input.h"
+#include "mailbox/mailbox_state.h"
 #include "sidebar_fixture.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,52 @@ TEST(MailNav, TheOutboxRowShowsWithItemsOrOnItsOwnPage) {
     w.app().shell.navigate(Section::home());
     w.window.draw();
     EXPECT_FALSE(w.window.find("nav-outbox"));
+}
+
+// A sent mail whose Sent copy is still kept is listed on the outbox page
+// alone: the row leads there while the copy waits, and counts it.
+TEST(MailNav, AKeptSentCopyShowsTheOutboxRowUntilItIsFiled) {
+    SidebarWindow w;
+    const PendingSentCopy copy{"a1", "<kept@esempio.it>", "Preventivo", "luca@esempio.it", utc_now(), std::nullopt,
+                               "Subject: Preventivo\r\n\r\nCiao\r\n"};
+    ASSERT_TRUE(w.app().store.keep_sent_copy(copy));
+    w.app().shell.reload_data();
+    w.harness.settle();
+    EXPECT_EQ(w.text_of("nav-outbox"), "In uscita|1");
+    w.window.click("nav-outbox");
+    EXPECT_EQ(w.app().section.kind, Section::Kind::Outbox);
+
+    ASSERT_TRUE(w.app().store.drop_sent_copy(copy.accountId, copy.messageId));
+    w.app().shell.navigate(Section::home());
+    w.app().shell.reload_data();
+    w.harness.settle();
+    EXPECT_FALSE(w.window.find("nav-outbox"));
+}
+
+// The Drafts row counts what its list shows: the drafts saved here, those
+// an agent proposed and the mail of the drafts folders.
+TEST(MailNav, TheDraftsCountIsTheNumberOfRowsItsListShows) {
+    SidebarWindow w;
+    const Folder drafts = sample_folder("a1", "Drafts", FolderRole::drafts);
+    ASSERT_TRUE(w.app().store.upsert_messages({sample_message(drafts, 1, "Bozza dal telefono")}));
+    ASSERT_TRUE(w.app().store.recount_folder(drafts.id));
+    for (const char* agent : {"Tu", "Claude"}) {
+        AgentDraft draft;
+        draft.id = std::string("draft-") + agent;
+        draft.accountId = "a1";
+        draft.subject = "Preventivo";
+        draft.agentName = agent;
+        draft.createdAt = utc_now();
+        ASSERT_TRUE(w.app().store.upsert_agent_draft(draft));
+    }
+    w.app().shell.reload_data();
+    w.harness.settle();
+    EXPECT_EQ(w.text_of("nav-drafts"), "Bozze|3");
+    w.window.click("nav-drafts");
+    w.harness.settle();
+    w.window.draw();
+    ASSERT_TRUE(w.app().mailbox.list_model);
+    EXPECT_EQ(w.app().mailbox.list_model->rows.size(), 3u);
 }
 
 TEST(MailNav, TheNewFilterRowStoresAFilterAndShowsIt) {

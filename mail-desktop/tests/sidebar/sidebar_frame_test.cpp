@@ -105,6 +105,19 @@ TEST(SidebarFrame, TheUpdateBannerShowsOutsideTheDemoUntilDismissedForThatVersio
     EXPECT_TRUE(w.window.find("update-banner"));
 }
 
+// A short version leaves the card as wide as the sidebar lets it be, as its rows are.
+TEST(SidebarFrame, TheUpdateBannerSpansTheSidebarWhateverTheVersion) {
+    SidebarWindow w(false);
+    w.app().available_update = AvailableUpdate{"1.3.0", "", "https://esempio.it", std::nullopt};
+    w.app().shell.redraw();
+    w.window.draw();
+    const auto banner = w.window.bounds("update-banner"), sidebar = w.window.bounds("sidebar");
+    ASSERT_TRUE(banner && sidebar);
+    EXPECT_DOUBLE_EQ(banner->left(), sidebar->left() + 12);
+    EXPECT_DOUBLE_EQ(banner->right(), sidebar->right() - 12);
+    w.keep_png("sidebar-update-banner-short");
+}
+
 TEST(SidebarFrame, BothModesLookRightInLightAndDark) {
     for (bool dark : {false, true}) {
         SidebarWindow w(true, dark);

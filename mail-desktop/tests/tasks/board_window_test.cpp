@@ -147,6 +147,22 @@ TEST(BoardWindow, TheCardMenuMovesOpensAndClosesAndAClickOpensTheSheet) {
     w.keep_png("task-sheet-dark");
 }
 
+// The menu hangs over the board: opening it moves nothing under it.
+TEST(BoardWindow, AnOpenCardMenuLeavesTheColumnsWhereTheyWere) {
+    BoardWindow w;
+    const std::vector<std::string> columns{"tasks-column-todo", "tasks-column-doing", "tasks-column-waiting",
+                                           "tasks-column-done"};
+    std::vector<QRectF> before;
+    for (const std::string& id : columns) before.push_back(w.window.bounds(id).value_or(QRectF()));
+    w.window.click("task-card-" + w.task_with(TaskStatus::todo).id, qui::MouseButton::Right);
+    w.window.draw();
+    ASSERT_TRUE(w.window.find("task-menu"));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_FALSE(before[i].isEmpty()) << columns[i];
+        EXPECT_EQ(w.window.bounds(columns[i]).value_or(QRectF()), before[i]) << columns[i];
+    }
+}
+
 TEST(BoardWindow, EscapeClosesTheCardMenuTheBoardHoldsNoFocusIn) {
     BoardWindow w;
     w.window.window().focus(w.app().focus);

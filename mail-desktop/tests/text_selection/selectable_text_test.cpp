@@ -11,6 +11,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,7 +229,7 @@ TEST_F(SelectableTextTest, ContextMenuCopiesAndSelectsAll) {
     window_->mouse_up_at(point_at(0, 2), qui::MouseButton::Right);
     ASSERT_NE(window_->find("dropdown-panel"), nullptr);
     EXPECT_EQ(window_->bounds("dropdown-panel")->topLeft(), point_at(0, 2));
-    EXPECT_EQ(window_->bounds("dropdown-panel")->width(), 220);
+    EXPECT_GE(window_->bounds("dropdown-panel")->width(), 220);
     EXPECT_EQ(selected_text(state()), "Hello");  // the selection stays
     const auto hint = [&](const std::string& id) {
         return dynamic_cast<const qui::Text&>(*window_->find(id)->child_elements().back()).content();
@@ -289,6 +290,38 @@ TEST_F(SelectableTextTest, MenuLabelsFollowTheLanguage) {
     const qui::Element& row = *window_->find("selection-copy");
     const qui::Element& label = *row.child_elements().at(1)->child_elements().at(0);
     EXPECT_EQ(dynamic_cast<const qui::Text&>(label).content(), "Copy");
+    install_catalog(load_catalog("it"));
+}
+
+// Every label shows whole beside its shortcut: the panel keeps its usual
+// width where they fit and grows where a language needs more.
+TEST_F(SelectableTextTest, MenuLabelsShowWholeInEveryLanguage) {
+    const struct {
+        const char* language;
+        const char* select_all;
+    } cases[] = {{"it", "Seleziona tutto"}, {"en", "Select All"}, {"de", "Alles auswählen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        install_catalog(load_catalog(c.language));
+        open({{"Hello world"}});
+        window_->click_at(point_at(0, 3), qui::MouseButton::Right);
+        qui::Element* panel = window_->find("dropdown-panel");
+        ASSERT_TRUE(panel);
+        EXPECT_GE(panel->bounds().width(), 220);
+        std::vector<qui::Text*> texts;
+        std::function<void(qui::Element&)> walk = [&](qui::Element& e) {
+            if (auto* text = dynamic_cast<qui::Text*>(&e)) texts.push_back(text);
+            for (const auto& child : e.child_elements()) walk(*child);
+        };
+        walk(*panel);
+        ASSERT_EQ(texts.size(), 4u);  // two labels, two shortcuts
+        EXPECT_EQ(texts[2]->content().toStdString(), c.select_all);
+        for (qui::Text* text : texts) {
+            text->painted_area();  // shaped as painted in its box
+            ASSERT_TRUE(text->shaped());
+            EXPECT_FALSE(text->shaped()->truncated()) << text->content().toStdString();
+        }
+    }
     install_catalog(load_catalog("it"));
 }
 
