@@ -390,6 +390,9 @@ qui::AnyElement render_list_column(Shell& shell, MailboxState& mailbox, const Te
                                  .track_focus(mailbox.list_focus)
                                  .focusable()
                                  .focus_ring_inset()
+                                 // The column takes the list's keys: a screen reader hears it by the list's title.
+                                 .role(qui::AccessibleRole::Group)
+                                 .accessible_name(list_title(shell, source))
                                  .on_action(std::string(actions::CloseOverlay),
                                             [ref](const qui::Action&, qui::Window& w) {
                                                 ref([&](Shell& s, MailboxState& m) {
