@@ -1,6 +1,7 @@
 """A private X display and accessibility bus, the program started on them,
 and the polling a screen reader's view of it needs."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -53,12 +54,41 @@ class Events:
         except Exception:  # the source went away before it was read
             pass
 
+    def has_heard(self, kind, role=None, name=None, detail=None):
+        """Whether an event of the kind (its type starts so) came from a node of the role and name."""
+        return any(t.startswith(kind) and role in (None, r) and name in (None, n) and detail in (None, d)
+                   for t, r, n, d in self.heard)
+
     def wait(self, what, kind, role=None, name=None, detail=None):
         """Waits for an event of the kind (its type starts so) from a node of the role and name."""
-        def arrived():
-            return any(t.startswith(kind) and role in (None, r) and name in (None, n) and detail in (None, d)
-                       for t, r, n, d in self.heard)
-        wait_for(what, arrived)
+        wait_for(what, lambda: self.has_heard(kind, role, name, detail))
+
+
+class Keyboard:
+    """Key presses on the display the way a keyboard makes them, through the
+    X server's test extension (libXtst comes with the accessibility bus)."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.connection = self.x11.XOpenDisplay(display.name.encode())
+        if not self.connection:
+            raise AssertionError(f"cannot open the display {display.name}")
+
+    def press(self, key):
+        """Presses and releases a key named as X names it ("Tab", "Down")."""
+        code = self.x11.XKeysymToKeycode(self.connection, self.x11.XStringToKeysym(key.encode()))
+        for down in (1, 0):
+            self.xtst.XTestFakeKeyEvent(self.connection, code, down, 0)
+        self.x11.XFlush(self.connection)
 
 
 class Display:

@@ -3,16 +3,18 @@
 among its words, every page of the settings and the access banner: every
 window is listed under the program by its title, every interactive node must
 be named, and buttons, switches, list rows, links, dialogs and entries must
-work through AT-SPI alone. Run inside its own D-Bus session
-(dbus-run-session), with the path of the program as its argument."""
+work through AT-SPI alone; the keyboard's focus is heard where it stops,
+choices tell which one is taken and links where they lead. Run inside its
+own D-Bus session (dbus-run-session), with the path of the program as its
+argument."""
 
 import os
 import sys
 
 import pyatspi
 
-from atspi_session import Display, Events, Program, wait_for
-from atspi_tree import describe, do_action, find, has_state, interactive_nodes
+from atspi_session import Display, Events, Keyboard, Program, wait_for
+from atspi_tree import describe, do_action, find, has_state, interactive_nodes, walk as walk_tree
 
 # Share of the interactive nodes of a window that must carry a name.
 NAMED_SHARE = 0.99
@@ -21,8 +23,8 @@ NAMED_SHARE = 0.99
 class Walk:
     """What one walk did, for the closing lines."""
 
-    def __init__(self, events):
-        self.events = events
+    def __init__(self, events, keyboard):
+        self.events, self.keyboard = events, keyboard
         self.figures, self.actions = [], []
 
     def check_names(self, window, place):
@@ -54,10 +56,32 @@ def toggle(node, what, walk):
     walk.did(f"toggled {what}")
 
 
+def tab_to(walk, role, name, most=40):
+    """Presses Tab until the focus lands on the node, as a screen reader hears it."""
+    for _ in range(most):
+        before = len(walk.events.heard)
+        walk.keyboard.press("Tab")
+        wait_for("the focus moved on", lambda: any(t.startswith("focus:") for t, *_ in walk.events.heard[before:]))
+        if walk.events.has_heard("focus:", role, name):
+            return
+    raise AssertionError(f"{most} presses of Tab never told the focus on {name!r}")
+
+
+def choices(root, role=pyatspi.ROLE_RADIO_BUTTON):
+    """The names of the choices below root, and the one taken (None unless exactly one is)."""
+    nodes = [n for n, _ in walk_tree(root) if n.getRole() == role]
+    taken = [n.name for n in nodes if has_state(n, pyatspi.STATE_CHECKED)]
+    return [n.name for n in nodes], taken[0] if len(taken) == 1 else None
+
+
 def inbox(program, walk):
     window = program.window("Quillery")
     check_windows_named(program, "Quillery")
     walk.check_names(window, "inbox")
+    # A stop that is no control of its own and a dropdown's trigger.
+    tab_to(walk, pyatspi.ROLE_PANEL, "Inbox")
+    tab_to(walk, pyatspi.ROLE_PUSH_BUTTON, "All mailboxes")
+    walk.did("heard the focus reach the message column and the mailbox picker")
     messages = wait_for("the message list", lambda: find(window, pyatspi.ROLE_LIST, "Messages"))
     rows = messages.queryTable().nRows
     assert rows > messages.childCount >= 2, f"the list tells its full length: {rows} rows, {messages.childCount} drawn"
@@ -90,6 +114,9 @@ def inbox(program, walk):
     title = dialog.name
     assert title, "the dialog is named by its title"
     walk.check_names(dialog, f"dialog {title!r}")
+    colours, taken = choices(dialog)
+    assert colours == ["Blue", "Green", "Orange", "Red", "Violet", "Teal", "Pink", "Grey"] and taken, \
+        f"the colours are named as users call them, one taken: {colours}, {taken}"
     do_action(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"), "press")
     wait_for("the dialog closed", lambda: find(window, pyatspi.ROLE_DIALOG) is None)
     walk.did(f"opened and cancelled the dialog {title!r}")
@@ -129,6 +156,8 @@ def link_in_paragraph(program, walk):
         f"the link is a part of its paragraph, not {describe(paragraph)}"
     names = [paragraph[i].name for i in range(paragraph.childCount)]
     assert names == ["Giulia Rossi", "the price list"], f"each link of the paragraph is a node: {names}"
+    targets = [paragraph[i].description for i in range(paragraph.childCount)]
+    assert targets == ["mailto:giulia.rossi@example.org", "https://example.org/prices"], f"where they lead: {targets}"
     inside, around = (n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) for n in (link, paragraph))
     assert around.x <= inside.x and inside.x + inside.width <= around.x + around.width and inside.width > 0, \
         f"the link lies inside its paragraph: {inside} in {around}"
@@ -146,6 +175,15 @@ def settings(program, walk):
         wait_for(f"the page {page.name!r}", lambda: has_state(page, pyatspi.STATE_SELECTED))
         walk.check_names(window, f"settings › {page.name}")
     walk.did(f"went through the {pages.childCount} settings pages")
+    do_action(find(pages, pyatspi.ROLE_LIST_ITEM, "Appearance"), "press")
+    themes = wait_for("the theme cards", lambda: [find(window, pyatspi.ROLE_RADIO_BUTTON, n) for n in ("System", "Light", "Dark")]
+                      if find(window, pyatspi.ROLE_RADIO_BUTTON, "Dark") else None)
+    taken = lambda: [t.name for t in themes if has_state(t, pyatspi.STATE_CHECKED)]
+    was = taken()
+    assert len(was) == 1 and was != ["Dark"], f"one theme is taken: {was}"
+    do_action(themes[2], "toggle")
+    wait_for("the dark theme taken", lambda: taken() == ["Dark"])
+    walk.did(f"heard the theme {was[0]!r} taken and took the dark one")
     do_action(find(pages, pyatspi.ROLE_LIST_ITEM, "Notifications"), "press")
     switch = wait_for("a switch of the notifications", lambda: find(
         window, pyatspi.ROLE_CHECK_BOX, where=lambda n: has_state(n, pyatspi.STATE_ENABLED)))
@@ -171,11 +209,12 @@ def main():
         os.environ["DISPLAY"] = display.name
         # Starts the accessibility bus before the program looks for it.
         pyatspi.Registry.getDesktop(0).childCount
+        keyboard = Keyboard(display)
         fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "link_in_paragraph.html")
         for view, steps, arguments in (("inbox", inbox, ()), ("compose-rich", composer, ()),
                                        ("html", link_in_paragraph, ("--demo-html", fixture)),
                                        ("settings", settings, ()), ("access-code", access_banner, ())):
-            walk = Walk(Events())
+            walk = Walk(Events(), keyboard)
             with Program(binary, display, view, *arguments) as program:
                 try:
                     steps(program, walk)

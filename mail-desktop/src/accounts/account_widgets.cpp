@@ -12,6 +12,7 @@
 #include "shell/shell.h"
 #include "theme/theme.h"
 #include "ui/button.h"
+#include "ui/colour_swatch.h"
 #include "ui/icons.h"
 
 namespace quillery {
@@ -56,25 +57,12 @@ private:
 };
 
 qui::AnyElement swatch(Shell& shell, AccountForm& form, int target, const char* hex, const std::string& current) {
-    const Theme& theme = current_theme();
     const std::string colour(hex);
     const bool selected = colour.size() == current.size() && ascii::iequals(colour, current);
-    qui::Div box = qui::div()
-                       .id("swatch-" + std::to_string(target) + "-" + colour)
-                       .size(22)
-                       .flex_shrink_0()
-                       .relative()
-                       .cursor_pointer()
-                       .on_click([ref = view_ref(shell, form), target, colour](const qui::ClickEvent&, qui::Window&) {
-                           ref([&](Shell& self, AccountForm& f) { pick_swatch_color(f, self, target, colour); });
-                       })
-                       .child(qui::div().size(22).rounded(9999).bg(parse_hex_color(colour, theme.text_muted)));
-    if (selected)
-        std::move(box).child(
-            qui::div().absolute().top(-3).left(-3).size(28).rounded(9999).border(2).border_color(theme.text_alt));
-    box.interactivity().role = qui::AccessibleRole::CheckBox;
-    box.interactivity().accessible_name = q(colour) + (selected ? " ✓" : "");
-    return qui::into_element(std::move(box));
+    return qui::into_element(colour_swatch("swatch-" + std::to_string(target) + "-" + colour, colour, selected,
+                                           [ref = view_ref(shell, form), target, colour](const qui::ClickEvent&, qui::Window&) {
+                                               ref([&](Shell& self, AccountForm& f) { pick_swatch_color(f, self, target, colour); });
+                                           }));
 }
 
 }  // namespace

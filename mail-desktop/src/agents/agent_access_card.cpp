@@ -108,6 +108,12 @@ std::string timed_grant_label(UtcTime until, UtcTime now) {
 qui::AnyElement render_agent_access_card(Shell& shell, AgentsState& agents, qui::Window& window) {
     const bool active = agent_access_active(shell.snapshot().agent_policy, shell.shell_executor().utc_now());
     const bool always = shell.snapshot().agent_policy.mode == AgentAccessMode::always;
+    qui::AnyElement for_good = card_button(shell, agents, "access-always", "Sempre",
+                                           always ? ButtonVariant::Primary : ButtonVariant::Secondary,
+                                           grant_agent_access_always, window);
+    // Drawn as chosen while access stays on for good, and told so.
+    for_good->interactivity().role = qui::AccessibleRole::ToggleButton;
+    for_good->interactivity().accessible.checked = always;
     qui::Div durations =
         qui::div()
             .flex()
@@ -120,8 +126,7 @@ qui::AnyElement render_agent_access_card(Shell& shell, AgentsState& agents, qui:
                                [](AgentsState& a, Shell& s) { grant_agent_access_for(a, s, 60); }, window))
             .child(card_button(shell, agents, "access-tonight", "Fino a stasera", ButtonVariant::Secondary,
                                grant_agent_access_tonight, window))
-            .child(card_button(shell, agents, "access-always", "Sempre", always ? ButtonVariant::Primary : ButtonVariant::Secondary,
-                               grant_agent_access_always, window));
+            .child(std::move(for_good));
     return qui::into_element(card(24, 16)
                                  .id("access-card")
                                  .flex()

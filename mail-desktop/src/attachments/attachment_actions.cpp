@@ -88,7 +88,7 @@ void prompt_attachment_save_path(const AttachmentServices& services, const std::
     if (!services.ask_save_path) return;
     const std::string suggested(unicode::trim(suggested_file_name(file_name)));
     auto shared_bytes = std::make_shared<const std::string>(std::move(bytes));
-    services.ask_save_path(save_dialog_start_folder(), suggested, [services, shared_bytes](SavePathAnswer answer) {
+    services.ask_save_path(file_dialog_start_folder(), suggested, [services, shared_bytes](SavePathAnswer answer) {
         if (const Error* error = std::get_if<Error>(&answer)) {
             finish_attachment_save(services, fail(*error));
             return;

@@ -1,8 +1,10 @@
 #include "composer/attachment_list.h"
 
+#include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
 #include "qui/text.h"
+#include "qui/window.h"
 #include "theme/theme.h"
 #include "ui/button.h"
 #include "ui/icon_tile.h"
@@ -32,7 +34,7 @@ std::string file_name(const std::filesystem::path& path) {
     return name.empty() ? path_text(path) : path_text(name);
 }
 
-void finish_attachment_pick(Composer& composer, PickAnswer answer) {
+void finish_attachment_pick(Composer& composer, OpenPathsAnswer answer) {
     if (auto* paths = std::get_if<std::vector<std::filesystem::path>>(&answer)) {
         add_attachment_paths(composer, *paths);
     } else if (auto* error = std::get_if<Error>(&answer)) {
@@ -43,11 +45,12 @@ void finish_attachment_pick(Composer& composer, PickAnswer answer) {
 
 }  // namespace
 
-void pick_attachments(Composer& composer, qui::Window&) {
+void pick_attachments(Composer& composer, qui::Window& window) {
     std::weak_ptr<Composer> weak = composer.weak();
-    composer.opening.pick_files(tr("Allega"), [weak](PickAnswer answer) {
-        if (auto alive = weak.lock()) finish_attachment_pick(*alive, std::move(answer));
-    });
+    composer.opening.pick_files(window.native_window(), t("Allega"), OpenChoice::SeveralFiles,
+                                [weak](OpenPathsAnswer answer) {
+                                    if (auto alive = weak.lock()) finish_attachment_pick(*alive, std::move(answer));
+                                });
 }
 
 void add_attachment_paths(Composer& composer, const std::vector<std::filesystem::path>& paths) {

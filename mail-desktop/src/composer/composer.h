@@ -4,10 +4,10 @@
 // read. `snapshot()` gives the plain record a draft save or a send works on.
 #pragma once
 
+#include "platform/open_dialog.h"
 #include "platform/shell_executor.h"
 #include "assistant/assistant_host.h"
 #include "assistant/assistant_state.h"
-#include "composer/attachment_picker.h"
 #include "composer/composer_dialog.h"
 #include "composer/composer_state.h"
 #include "outbox/queued_mail.h"
@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,8 +50,9 @@ struct ComposerOpening {
     ShellExecutor executor;
     // Where staged attachment copies live; a restored state's files must lie there.
     std::filesystem::path outbox;
-    // The open dialog for attachments; tests answer it themselves.
-    AttachmentPicker pick_files = ask_attachment_paths;
+    // The open dialog for attachments, over the composer's window; tests answer it themselves.
+    std::function<void(QWindow* owner, const QString& title, OpenChoice choice, std::function<void(OpenPathsAnswer)>)>
+        pick_files = ask_open_paths;
 };
 
 // The composer's content as plain values. The first seven (account, the three

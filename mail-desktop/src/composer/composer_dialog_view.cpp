@@ -6,6 +6,7 @@
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/div.h"
+#include "qui/focus_order.h"
 #include "qui/text.h"
 #include "theme/theme.h"
 #include "ui/button.h"
@@ -103,6 +104,35 @@ qui::AnyElement picker(const SendLater& values, const ComposerDialogContext& con
 // The backdrop keeps presses from what lies under it.
 void stop_press(const qui::MouseDownEvent&, qui::Window& window) { window.stop_propagation(); }
 
+// What Return does while no control of the dialog has the focus: the main
+// button of a dialog whose main button is the safe way on. A warning before
+// a send has none, so that a Return meant for the text sends nothing.
+ClickHandler default_choice(const ComposerDialog& dialog, const ComposerDialogContext& context,
+                            const ComposerDialogActions& actions) {
+    return std::visit(Overloaded{
+                          [&](const DemoSend&) { return actions.close; },
+                          [&](const Message&) { return actions.close; },
+                          [&](const SaveDraftPrompt&) { return actions.save; },
+                          [&](const SendLater& picker) -> ClickHandler {
+                              const std::optional<UtcTime> instant = future_send_later_instant(picker, context.now);
+                              if (!instant) return nullptr;
+                              return [fn = actions.schedule, at = *instant](const qui::ClickEvent&, qui::Window& w) { fn(at, w); };
+                          },
+                          [](const MissingAttachment&) -> ClickHandler { return nullptr; },
+                          [](const NoSubject&) -> ClickHandler { return nullptr; },
+                      },
+                      dialog);
+}
+
+// Return presses the default choice, unless it is meant for a control of the dialog that has the focus.
+void on_return(const ClickHandler& choose, const qui::KeyDownEvent& event, qui::Window& window) {
+    if (!choose || event.keystroke.key != "enter" || event.keystroke.modifiers.any()) return;
+    const qui::Element* focused = window.focused_element();
+    if (focused && qui::is_pressable(*focused) && qui::is_inside(focused, window.find_element("composer-dialog"))) return;
+    window.stop_propagation();
+    if (!event.is_held) choose(qui::ClickEvent{}, window);
+}
+
 template <class F>
 void change_picker(std::optional<ComposerDialog>& dialog, F&& change) {
     if (!dialog) return;
@@ -189,6 +219,10 @@ qui::AnyElement render_composer_dialog(const ComposerDialog& dialog, const Compo
                                  .bg(qui::black().with_alpha(theme.dark ? 0.45f : 0.22f))
                                  .on_mouse_down(qui::MouseButton::Left, stop_press)
                                  .on_mouse_down(qui::MouseButton::Right, stop_press)
+                                 .on_key_down([choose = default_choice(dialog, context, actions)](const qui::KeyDownEvent& event,
+                                                                                                  qui::Window& w) {
+                                     on_return(choose, event, w);
+                                 })
                                  // Holds the keys while pending; Escape drops it, whatever the variant.
                                  .layer({.dismiss = [close = actions.close](qui::Window& w) { close(qui::ClickEvent{}, w); }})
                                  .child(std::move(card)));

@@ -84,6 +84,8 @@ qui::AnyElement schedule_day_chip(unsigned day, date::year_month_day today, unsi
                         .text_size(13)
                         .bg(selected ? theme.accent : theme.surface_subtle)
                         .text_color(selected ? qui::white() : theme.text)
+                        .role(qui::AccessibleRole::RadioButton)
+                        .accessible_checked(selected)
                         .on_click([choose = std::move(choose), day](const qui::ClickEvent&, qui::Window& window) {
                             window.stop_propagation();
                             choose(day);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 namespace quillery {
 
@@ -33,6 +34,14 @@ std::string qt_translation_name(std::string_view language) {
         if (language == own) return "qtbase_" + std::string(own);
     // Every other code shows the Italian catalogue.
     return "qtbase_it";
+}
+
+QLocale qt_locale(std::string_view language) {
+    for (const auto& [code, name] : {std::pair<std::string_view, const char*>{"en", "en_GB"}, {"de", "de_DE"},
+                                     {"es", "es_ES"}, {"fr", "fr_FR"}, {"ja", "ja_JP"}, {"nl", "nl_NL"},
+                                     {"pt-BR", "pt_BR"}, {"zh-Hans", "zh_CN"}})
+        if (language == code) return QLocale(QString::fromLatin1(name));
+    return QLocale(QLocale::Italian, QLocale::Italy);
 }
 
 void install_qt_translations(std::string_view language) {

@@ -2,6 +2,8 @@
 // program's language, from the translations Qt ships beside its libraries.
 #pragma once
 
+#include <QLocale>
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,11 @@ namespace quillery {
 // of its own shows the Italian one, so Qt's Italian); empty for English,
 // which Qt speaks without one.
 std::string qt_translation_name(std::string_view language);
+
+// The locale Qt writes dates and numbers in for a catalogue code: English is
+// British, as the English catalogue is; a code without a catalogue of its own
+// is Italian.
+QLocale qt_locale(std::string_view language);
 
 // Installs Qt's translation for the language in place of the one installed
 // before, so open dialogs change language with the program. A language Qt has

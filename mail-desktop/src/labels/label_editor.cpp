@@ -14,6 +14,7 @@
 #include "store/label_catalogue.h"
 #include "theme/theme.h"
 #include "ui/button.h"
+#include "ui/colour_swatch.h"
 #include "input/form_field.h"
 #include "ui/icon_tile.h"
 
@@ -32,27 +33,13 @@ const MailLabel* find_label(const std::vector<MailLabel>& labels, const std::opt
 }
 
 qui::AnyElement swatch(const ViewRef<LabelEditor>& ref, const LabelEditor& editor, const char* hex) {
-    const Theme& theme = current_theme();
-    const bool selected = editor.color == hex;
-    qui::Div box = qui::div()
-                       .id(std::string("label-swatch-") + hex)
-                       .size(22)
-                       .flex_shrink_0()
-                       .relative()
-                       .cursor_pointer()
-                       .on_click([ref, colour = std::string(hex)](const qui::ClickEvent&, qui::Window&) {
-                           ref([&](Shell& s, LabelEditor& e) {
-                               e.color = colour;
-                               s.redraw();
-                           });
-                       })
-                       .child(qui::div().size(22).rounded(9999).bg(parse_hex_color(hex, theme.text_muted)));
-    if (selected)
-        std::move(box).child(
-            qui::div().absolute().top(-3).left(-3).size(28).rounded(9999).border(2).border_color(theme.text_alt));
-    box.interactivity().role = qui::AccessibleRole::CheckBox;
-    box.interactivity().accessible_name = QString::fromLatin1(hex) + (selected ? " ✓" : "");
-    return qui::into_element(std::move(box));
+    return qui::into_element(colour_swatch(std::string("label-swatch-") + hex, hex, editor.color == hex,
+                                           [ref, colour = std::string(hex)](const qui::ClickEvent&, qui::Window&) {
+                                               ref([&](Shell& s, LabelEditor& e) {
+                                                   e.color = colour;
+                                                   s.redraw();
+                                               });
+                                           }));
 }
 
 qui::AnyElement sheet_button(qui::Window& window, const char* id, const char* label, ButtonVariant variant,

@@ -86,6 +86,7 @@ void make_link(MailRenderContext& context, qui::Element& element, std::string_vi
     // Named by the text inside it, or by a picture's alt text.
     element.interactivity().role = qui::AccessibleRole::Link;
     const SharedMailDocument document = context.document;
+    if (link < document->links.size()) element.interactivity().accessible.target = QString::fromStdString(*document->links[link]);
     element.interactivity().click.push_back([document, link](const qui::ClickEvent&, qui::Window& window) {
         if (link < document->links.size()) open_mail_link(*document->links[link], window);
     });

@@ -109,6 +109,7 @@ qui::InlineParts link_parts_of(const StyledText& text, const SharedMailDocument&
         part.begin = utf16.length_to(range.start);
         part.end = utf16.length_to(range.end);
         part.press = [target](qui::Window& window) { open_mail_link(*target, window); };
+        part.target = QString::fromStdString(*target);
         parts->push_back(std::move(part));
     }
     return parts;
@@ -129,6 +130,9 @@ qui::AnyElement render_styled_text(MailRenderContext& context, const StyledText&
     // that is one link is that link.
     const bool one_link = is_one_link(text);
     element.interactivity().role = one_link ? qui::AccessibleRole::Link : qui::AccessibleRole::StaticText;
+    if (one_link && text.link_ranges.front().link < context.document->links.size())
+        element.interactivity().accessible.target =
+            QString::fromStdString(*context.document->links[text.link_ranges.front().link]);
     if (!one_link && !text.link_ranges.empty()) {
         qui::InlineParts made;
         qui::InlineParts& parts = context.memory ? context.memory->link_parts(identity ? identity : text.text.get()) : made;

@@ -410,6 +410,9 @@ qui::AnyElement render_list_column(Shell& shell, MailboxState& mailbox, const Te
                                  .on_context_menu([ref, model](QPointF at, qui::Window& w) {
                                      ref([&](Shell& s, MailboxState& m) { open_selected_message_menu(m, s, *model, at, w); });
                                  })
+                                 // The column takes the list's keys: a screen reader hears it by the list's title.
+                                 .role(qui::AccessibleRole::Group)
+                                 .accessible_name(list_title(shell, source))
                                  .on_action(std::string(actions::CloseOverlay),
                                             [ref](const qui::Action&, qui::Window& w) {
                                                 ref([&](Shell& s, MailboxState& m) {

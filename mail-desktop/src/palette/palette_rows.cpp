@@ -136,6 +136,7 @@ qui::AnyElement render_palette_row(Shell& shell, PaletteState& palette, const Te
     fill_entry(row, entry, name);
     row.interactivity().role = qui::AccessibleRole::ListItem;
     row.interactivity().accessible_name = name;
+    row.interactivity().accessible.selected = selected;
     return qui::into_element(std::move(row));
 }
 

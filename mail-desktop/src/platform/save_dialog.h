@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+class QWindow;
+
 namespace quillery {
 
 struct SaveDialogCancelled {};
@@ -18,9 +20,9 @@ struct SaveDialogCancelled {};
 // reason no dialog could be shown.
 using SavePathAnswer = std::variant<SaveDialogCancelled, std::filesystem::path, Error>;
 
-// Opens the dialog in start_folder with the suggested name and returns at
-// once; answer is called on the UI thread exactly once.
-void ask_save_path(const std::filesystem::path& start_folder, const std::string& suggested_name,
+// Opens the dialog over `owner` in start_folder with the suggested name and
+// returns at once; answer is called on the UI thread exactly once.
+void ask_save_path(QWindow* owner, const std::filesystem::path& start_folder, const std::string& suggested_name,
                    std::function<void(SavePathAnswer)> answer);
 
 }  // namespace quillery

@@ -30,7 +30,7 @@ std::filesystem::path home_folder() {
     return system_profile_folder();
 }
 
-std::filesystem::path save_dialog_start_folder() {
+std::filesystem::path file_dialog_start_folder() {
     const std::filesystem::path home = home_folder();
     std::error_code ec;
     if (!home.empty() && std::filesystem::is_directory(home / "Downloads", ec)) return home / "Downloads";

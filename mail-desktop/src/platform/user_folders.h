@@ -9,8 +9,8 @@ namespace quillery {
 // the user; empty when none is known.
 std::filesystem::path home_folder();
 
-// Where the save dialog of an attachment starts: the home folder's
-// "Downloads" when that is an existing folder, else the home folder itself.
-std::filesystem::path save_dialog_start_folder();
+// Where the file dialogs start: the home folder's "Downloads" when that is
+// an existing folder, else the home folder itself.
+std::filesystem::path file_dialog_start_folder();
 
 }  // namespace quillery

@@ -4,6 +4,7 @@
 #include "attachments/attachment_file_name.h"
 #include "reader/reader_state.h"
 #include "i18n/translator.h"
+#include "qui/window.h"
 #include "reader/reader_widgets.h"
 #include "shell/shell.h"
 #include "theme/theme.h"
@@ -43,7 +44,9 @@ AttachmentServices attachment_services(Shell& shell) {
         services.ask_save_path = [weak, ask = hooks.ask_save_path](const std::filesystem::path& start,
                                                                       const std::string& name,
                                                                       std::function<void(SavePathAnswer)> answer) {
-            ask(start, name, [weak, answer = std::move(answer)](SavePathAnswer chosen) {
+            const auto shell_now = weak.lock();
+            qui::Window* over = shell_now ? shell_now->main_window() : nullptr;
+            ask(over ? over->native_window() : nullptr, start, name, [weak, answer = std::move(answer)](SavePathAnswer chosen) {
                 if (weak.lock()) answer(std::move(chosen));
             });
         };

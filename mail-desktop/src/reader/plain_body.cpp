@@ -132,6 +132,7 @@ qui::InlineParts link_parts_of(const std::vector<PlainLink>& links, std::string_
         part.begin = utf16.length_to(link.start);
         part.end = utf16.length_to(link.end);
         part.press = [url = link.url](qui::Window& window) { open_mail_link(url, window); };
+        part.target = part.name;
         parts->push_back(std::move(part));
     }
     return parts;

@@ -105,8 +105,9 @@ qui::AnyElement theme_card(const SettingsContext& context) {
                               .child(qui::text(tr_q(option.label))
                                          .font_weight(current ? 480 : 380)
                                          .text_color(current ? theme.accent : theme.text));
-        choice.interactivity().role = qui::AccessibleRole::Button;
+        choice.interactivity().role = qui::AccessibleRole::RadioButton;
         choice.interactivity().accessible_name = tr_q(option.label);
+        choice.interactivity().accessible.checked = current;
         std::move(row).child(std::move(choice));
     }
     return settings_card(tr_q("Tema"), std::nullopt, qui::into_element(std::move(row)));
@@ -151,8 +152,9 @@ qui::AnyElement accent_card(const SettingsContext& context) {
                               .child(qui::text(tr_q(label))
                                          .text_size(12)
                                          .text_color(current ? theme.text : theme.text_secondary));
-        choice.interactivity().role = qui::AccessibleRole::Button;
+        choice.interactivity().role = qui::AccessibleRole::RadioButton;
         choice.interactivity().accessible_name = tr_q(label);
+        choice.interactivity().accessible.checked = current;
         std::move(row).child(std::move(choice));
     }
     return settings_card(tr_q("Colore principale"), tr_q("Usato per pulsanti, selezioni e link."),

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+class QWindow;
+
 namespace qui {
 class Window;
 }
@@ -44,8 +46,8 @@ struct DesktopHooks {
     std::function<Result<std::filesystem::path>(const std::filesystem::path& folder, const std::string& name,
                                                 const std::string& bytes)>
         open_attachment_file;
-    // Asks for a path to save a file under (the system dialog, which confirms replacing a file).
-    std::function<void(const std::filesystem::path& start_folder, const std::string& suggested_name,
+    // Asks for a path to save a file under (the system dialog over the window, which confirms replacing a file).
+    std::function<void(QWindow* owner, const std::filesystem::path& start_folder, const std::string& suggested_name,
                        std::function<void(SavePathAnswer)> answer)>
         ask_save_path;
     // Opens a composer window for the request; the composer issue provides it.

@@ -4,13 +4,11 @@
 #include "core/utf8.h"
 #include "i18n/carried_errors.h"
 #include "i18n/translator.h"
+#include "platform/open_dialog.h"
 #include "private_file/capped_read.h"
 #include "qui/clipboard.h"
 #include "qui/window.h"
 #include "shell/shell.h"
-
-#include <QFileDialog>
-#include <QObject>
 
 namespace quillery {
 
@@ -21,19 +19,14 @@ bool signature_sheet_open(const Shell& shell, const std::string& account_id) {
     return sheet && sheet->kind == SheetKind::Kind::Signature && sheet->id == account_id;
 }
 
-// The platform's open-file prompt (one file, no filter), answered later on the UI thread.
-void ask_for_file(std::function<void(std::optional<std::filesystem::path>)> answer) {
-    auto* dialog = new QFileDialog();
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto shared = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::fileSelected, [shared](const QString& file) {
-        if (*shared) std::exchange(*shared, nullptr)(std::filesystem::path(file.toStdString()));
-    });
-    QObject::connect(dialog, &QFileDialog::rejected, [shared] {
-        if (*shared) std::exchange(*shared, nullptr)(std::nullopt);
-    });
-    dialog->open();
+// The platform's open dialog for one file, over the main window, answered later on the UI thread.
+void ask_for_file(Shell& shell, std::function<void(std::optional<std::filesystem::path>)> answer) {
+    qui::Window* over = shell.main_window();
+    ask_open_paths(over ? over->native_window() : nullptr, QString(), OpenChoice::OneFile,
+                   [answer = std::move(answer)](OpenPathsAnswer chosen) {
+                       const auto* paths = std::get_if<std::vector<std::filesystem::path>>(&chosen);
+                       answer(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
+                   });
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ void import_signature_file(AccountForm& form, Shell& shell) {
     if (shell.desktop_hooks().choose_file)
         shell.desktop_hooks().choose_file(std::move(answer));
     else
-        ask_for_file(std::move(answer));
+        ask_for_file(shell, std::move(answer));
 }
 
 Result<std::string> read_signature_file(const std::filesystem::path& path) {

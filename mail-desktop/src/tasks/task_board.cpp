@@ -5,6 +5,7 @@
 #include "i18n/qt_text.h"
 #include "i18n/translator.h"
 #include "qui/overlay.h"
+#include "qui/scroll_bar.h"
 #include "qui/text.h"
 #include "qui/window.h"
 #include "shell/shell_click.h"
@@ -106,7 +107,7 @@ qui::AnyElement toolbar(Shell& shell, TaskEditor& editor, qui::Window& window) {
 qui::AnyElement empty_column_body(const StatusOption& option, std::string id) {
     const Theme& theme = current_theme();
     return qui::into_element(qui::div().id(std::move(id)).flex_1().min_h(0).overflow_y_scroll().child(
-        qui::div().flex().flex_col().pt(4).pb(4).px(2).child(
+        qui::div().flex().flex_col().pt(4).pb(4).pl(2).pr(qui::kScrollBarStrip).child(
             qui::div().min_h(80).px(12).flex().items_center().justify_center().child(
                 qui::text(t(option.column_empty)).text_size(13).text_color(theme.text_muted).text_center()))));
 }
@@ -128,7 +129,15 @@ qui::AnyElement column_body(Shell& shell, TaskEditor& editor, const StatusOption
     };
     auto heights = window.element_state<CardHeights>("task-card-heights", [] { return std::make_shared<CardHeights>(); });
     CardColumnList list =
-        CardColumnList(std::move(id), std::move(contents), std::move(render), std::move(heights)).flex_1().min_h(0).gap(8).pt(4).pb(4).px(2);
+        CardColumnList(std::move(id), std::move(contents), std::move(render), std::move(heights))
+            .flex_1()
+            .min_h(0)
+            .gap(8)
+            .pt(4)
+            .pb(4)
+            .pl(2)
+            // The cards keep clear of the scroll bar, which would take their clicks.
+            .pr(qui::kScrollBarStrip);
     // The dragged card stays the drag's source however far its column scrolls.
     const auto& dragged = editor.dragging_task_id;
     const auto source = std::find_if(entries.begin(), entries.end(),
@@ -156,7 +165,10 @@ qui::AnyElement render_task_column(Shell& shell, TaskEditor& editor, const Statu
                           .min_w(0)
                           .h_full()
                           .gap(12)
-                          .p(8)
+                          // The right side's room is the cards' list's, for its scroll bar.
+                          .pt(8)
+                          .pb(8)
+                          .pl(8)
                           .rounded(16)
                           .bg(theme.surface_subtle)
                           .border(1)

@@ -3,6 +3,8 @@
 #include "qui/div.h"
 #include "qui/overlay.h"
 
+#include <algorithm>
+
 namespace quillery {
 
 namespace {
@@ -10,25 +12,25 @@ namespace {
 constexpr double kGap = 3;
 constexpr double kWindowMargin = 8;
 
-qui::Corner hanging_corner(bool align_right, bool open_above) {
-    if (open_above) return align_right ? qui::Corner::BottomRight : qui::Corner::BottomLeft;
-    return align_right ? qui::Corner::TopRight : qui::Corner::TopLeft;
-}
-
 }  // namespace
 
 qui::AnyElement anchored_popover(qui::AnyElement content, bool align_right, bool open_above) {
-    qui::Div anchor = qui::div().absolute().w(0).h(0);
-    if (open_above) std::move(anchor).top(-kGap);
-    else std::move(anchor).top(qui::pct(100)).mt(kGap);
-    if (align_right) std::move(anchor).right(0);
-    else std::move(anchor).left(0);
-    std::move(anchor).child(qui::deferred(qui::anchored()
-                                              .anchor(hanging_corner(align_right, open_above))
-                                              .snap_to_window_with_margin(kWindowMargin)
-                                              .child(std::move(content)))
-                                .with_priority(1));
-    return qui::into_element(std::move(anchor));
+    // Laid out over the parent's box, so that the pop-up can hang below it or above it.
+    qui::Deferred layer = qui::deferred(qui::anchored()
+                                            .absolute()
+                                            .inset_0()
+                                            .anchor(align_right ? qui::Corner::TopRight : qui::Corner::TopLeft)
+                                            .drop_from_own_box(kGap, open_above)
+                                            .snap_to_window_with_margin(kWindowMargin)
+                                            .child(std::move(content)))
+                              .with_priority(1);
+    layer.style().position = qui::Position::Absolute;
+    layer.style().inset = qui::Edges<qui::Length>::all(qui::px(0));
+    return qui::into_element(std::move(layer));
+}
+
+double popover_room(const QRectF& box, QSizeF window) {
+    return std::max(window.height() - kWindowMargin - box.bottom() - kGap, box.top() - kGap - kWindowMargin);
 }
 
 }  // namespace quillery

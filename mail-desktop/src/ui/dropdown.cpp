@@ -10,11 +10,44 @@
 #include "ui/menu.h"
 #include "ui/motion.h"
 
+#include <algorithm>
+
 namespace quillery {
 
 namespace {
 
 constexpr double kPanelSlide = 6;
+// Below this the panel overlaps its trigger rather than shrink further.
+constexpr double kShortestPanel = 120;
+
+// The row of a picker that shows the current choice.
+qui::Element* chosen_row(const std::vector<qui::AnyElement>& rows) {
+    for (const qui::AnyElement& row : rows)
+        if (const qui::Interactivity* inter = row ? row->interactivity_if_any() : nullptr;
+            inter && inter->accessible.selected.value_or(false))
+            return row.get();
+    return nullptr;
+}
+
+// A picker opens on its current choice, whether the mouse or a key opened
+// it: that row is shown mid-panel and takes the focus, so the arrows walk on
+// from it and its neighbours show on both sides.
+void open_on_choice(DropdownState& state, std::vector<qui::AnyElement>& rows, qui::Window& window) {
+    const bool opening = std::exchange(state.opening, false);
+    qui::Element* chosen = chosen_row(rows);
+    if (!chosen) return;
+    chosen->interactivity().focus = state.chosen_focus;
+    if (!opening) return;
+    state.panel_scroll.scroll_to_element(chosen->element_id(), true);
+    state.chosen_focus.focus(window);
+}
+
+// Short of room on both sides of the trigger, the panel takes the roomier one's height, so that it does not cover it.
+double panel_height(const std::string& id, const qui::Window& window) {
+    const auto trigger = window.bounds_of(id);
+    if (!trigger) return kMenuPanelHeight;
+    return std::clamp(popover_room(*trigger, window.size()), kShortestPanel, kMenuPanelHeight);
+}
 
 // A screen reader hears the trigger as a button that opens a menu.
 qui::AnyElement accessible_trigger(qui::AnyElement shown, bool open) {
@@ -35,6 +68,7 @@ void close_dropdown(DropdownState& state) {
 
 std::optional<qui::FocusHandle> toggle_dropdown(DropdownState& state) {
     state.open = !state.open;
+    state.opening = state.open;
     state.notify();
     if (state.open) return state.focus_handle;
     return std::nullopt;
@@ -58,8 +92,12 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
             .child(accessible_trigger(trigger(state->open), state->open)));
     if (!state->open || !menu) return qui::into_element(std::move(root));
 
+    std::vector<qui::AnyElement> rows = menu(state, window);
+    open_on_choice(*state, rows, window);
     qui::Div panel = dropdown_panel(menu_width)
+                         .max_h(panel_height(id, window))
                          .track_focus(state->focus_handle)
+                         .track_scroll(state->panel_scroll)
                          .layer({})
                          .on_mouse_down_out([state, trigger_id = id + "-trigger"](const qui::MouseDownEvent& event,
                                                                                   qui::Window& w) {
@@ -68,7 +106,7 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                              if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
                          })
                          .on_key("escape", [state](qui::Window&) { close_dropdown(*state); })
-                         .children(menu(state, window));
+                         .children(std::move(rows));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;
     panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",
                                           ui::motion::ease_out_animation(std::chrono::milliseconds(170)),

@@ -16,12 +16,18 @@ namespace quillery {
 
 struct DropdownState : qui::EntityBase {
     qui::FocusHandle focus_handle;
+    // The chosen row of a picker, where the focus goes when it opens.
+    qui::FocusHandle chosen_focus;
+    qui::ScrollHandle panel_scroll;
     bool open = false;
+    // Opened since the panel was last drawn.
+    bool opening = false;
 };
 using DropdownStateHandle = std::shared_ptr<DropdownState>;
 
 void close_dropdown(DropdownState& state);
-// The focus handle to move to when the dropdown is now open.
+// The focus handle to move to when the dropdown is now open (the panel's:
+// its first frame moves the focus on to the chosen row, when it has one).
 std::optional<qui::FocusHandle> toggle_dropdown(DropdownState& state);
 
 struct Dropdown {

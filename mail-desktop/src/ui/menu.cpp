@@ -13,7 +13,7 @@ qui::Div dropdown_panel(double width) {
         .flex()
         .flex_col()
         .w(width)
-        .max_h(520)
+        .max_h(kMenuPanelHeight)
         .overflow_y_scroll()
         .p(8)
         .rounded(20)

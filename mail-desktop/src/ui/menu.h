@@ -7,6 +7,9 @@
 
 namespace quillery {
 
+// The tallest a panel grows before it scrolls.
+inline constexpr double kMenuPanelHeight = 520;
+
 // A scrolling column ("dropdown-panel") of the given width; text 14 px.
 qui::Div dropdown_panel(double width);
 qui::Div menu_section_label(QString text);

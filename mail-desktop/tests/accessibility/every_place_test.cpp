@@ -1,10 +1,14 @@
 // Goes through every place the language sweep opens, in English, and reads
 // each window the way a screen reader does: every node a user acts on has a
-// name, and everything the pointer is shown it can click is reached by a node.
+// name, everything the pointer is shown it can click is reached by a node, and
+// the keyboard's focus is told by the node it is on, there and at every stop
+// of a Tab walk once round each demo view.
 #include "../i18n/scenes.h"
 #include "qui/accessible_actions.h"
 #include "qui/accessible_traits.h"
 #include "qui/accessible_tree.h"
+#include "qui/focus_order.h"
+#include "qui/inline_part.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,18 @@ std::string where_in_tree(const qui::Element& element) {
     return "the window";
 }
 
+// How many nodes say they hold the focus.
+int told_focus(qui::Window& window, const qui::AccessibleTree& tree) {
+    int told = 0;
+    for (int i = 1; i < tree.size(); ++i) {
+        const qui::Element& e = *tree.node(i).element;
+        const qui::InlinePart* part = tree.part_of(i);
+        const bool focused = part ? qui::inline_part_state(e, *part, window).focused : qui::accessible_state_of(e, window).focused;
+        told += focused ? 1 : 0;
+    }
+    return told;
+}
+
 // Faults met, each with the first step it was met in.
 class ScreenReaderCheck {
 public:
@@ -44,6 +60,9 @@ public:
         }
         for (const qui::Element* e : qui::pressables_without_node(window))
             faults_.try_emplace("«" + title + "» " + where_in_tree(*e) + ": clickable, not in the tree", step);
+        if (const qui::Element* focused = window.focused_element();
+            focused && qui::is_focus_stop(*focused) && told_focus(window, tree) != 1)
+            faults_.try_emplace("«" + title + "» " + where_in_tree(*focused) + ": focused, told by no one node", step);
     }
 
     std::size_t interactive() const { return interactive_; }
@@ -75,6 +94,42 @@ TEST_P(EveryPlace, EveryControlIsNamedAndReachable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, EveryPlace, ::testing::ValuesIn(sweep_scenes()), scene_test_name);
+
+// The stops the keyboard's focus passes once round the window without a node telling it.
+std::string untold_stops(qui::Window& window) {
+    constexpr std::size_t kMostStops = 400;
+    std::string out;
+    std::set<std::pair<std::string, const qui::InlinePart*>> met;
+    for (std::size_t i = 0; i < kMostStops; ++i) {
+        window.focus_next();
+        for (int k = 0; k < 6 && window.is_dirty(); ++k) window.draw();
+        const qui::Element* e = window.focused_element();
+        if (!e || !met.insert({e->global_id(), window.focused_part()}).second) break;
+        if (const int told = told_focus(window, qui::AccessibleTree(window)); told != 1)
+            out += "\n  " + where_in_tree(*e) + ": told by " + std::to_string(told) + " nodes";
+    }
+    return out;
+}
+
+class EveryStop : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryStop, TheFocusIsToldByTheNodeItIsOn) {
+    DemoProgram program(GetParam(), "en");
+    ASSERT_TRUE(program.opened()) << GetParam();
+    std::string faults;
+    for (qui::Window* window : program.windows())
+        if (const std::string untold = untold_stops(*window); !untold.empty())
+            faults += "\n«" + window->title().toStdString() + "»" + untold;
+    EXPECT_EQ(faults, "");
+}
+
+std::string view_test_name(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EveryStop, ::testing::ValuesIn(every_demo_view()), view_test_name);
 
 }  // namespace
 }  // namespace quillery::testing

@@ -1,4 +1,5 @@
 #include "view_harness.h"
+#include "widget_application.h"
 
 #include "app/mail_app_options.h"
 #include "attachments/attachment_file_name.h"
@@ -26,19 +27,6 @@ namespace fs = std::filesystem;
 using quillery::testing::mode_of;
 using quillery::testing::read_all;
 using quillery::testing::TempDir;
-
-// The system file dialog is a widget: this program runs a widget application,
-// as the desktop program does.
-class WidgetApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "attachment_action_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    }
-};
-const auto* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 
 // A server that has the attachments of one message by section, and nothing else.
 class AttachmentServer final : public MailTransport {
@@ -117,7 +105,7 @@ protected:
                   return open_attachment_file(folder, name, bytes);
               };
               options.hooks.open_with_desktop = [this](const std::string& path) { opened.push_back(path); };
-              options.hooks.ask_save_path = [this](const fs::path& start, const std::string& name,
+              options.hooks.ask_save_path = [this](QWindow*, const fs::path& start, const std::string& name,
                                                    std::function<void(SavePathAnswer)> answer) {
                   dialogs.push_back({start, name, std::move(answer)});
               };
@@ -282,7 +270,7 @@ QFileDialog* open_file_dialog() {
 TEST_F(AttachmentActions, TheSaveDialogSpeaksTheProgramsLanguageAndFollowsItsChanges) {
     TempDir folder;
     std::optional<SavePathAnswer> answer;
-    ask_save_path(folder.path(), "fattura.pdf", [&](SavePathAnswer value) { answer = std::move(value); });
+    ask_save_path(nullptr, folder.path(), "fattura.pdf", [&](SavePathAnswer value) { answer = std::move(value); });
     QFileDialog* dialog = open_file_dialog();
     ASSERT_TRUE(dialog);
     const struct {
@@ -325,7 +313,7 @@ TEST(QtTranslations, EveryLanguageOfTheProgramHasQtsOwn) {
 TEST(SaveDialog, StartsInTheFolderWithTheNameAndConfirmsReplacing) {
     TempDir folder;
     std::optional<SavePathAnswer> answer;
-    ask_save_path(folder.path(), "fattura.pdf", [&](SavePathAnswer value) { answer = std::move(value); });
+    ask_save_path(nullptr, folder.path(), "fattura.pdf", [&](SavePathAnswer value) { answer = std::move(value); });
     QFileDialog* dialog = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<QFileDialog*>(widget)) dialog = found;

@@ -6,6 +6,7 @@
 #include "composer/send_later_menu.h"
 #include "composer_window.h"
 #include "local_zone.h"
+#include "qui/accessible_traits.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,61 @@ TEST(ComposerDialogView, PickerOpensOnTomorrowAtEightAndSchedulesItsChoice) {
     EXPECT_EQ(composer_dialog_body(*w.dialog, w.context), "Partirà 9/9:45.");
     w->click("composer-dialog-schedule");
     EXPECT_EQ(w.scheduled, at_utc(2025, 3, 9, 8, 45));
+}
+
+TEST(ComposerDialogView, TheDayChipsTellWhichDayIsTaken) {
+    DialogWindow w(SendLater{});
+    const auto taken = [&] {
+        std::vector<unsigned> days;
+        for (unsigned day = 0; day < 14; ++day) {
+            const qui::Element& chip = *w->find("schedule-day-" + std::to_string(day));
+            EXPECT_EQ(qui::accessible_qt_role(chip), QAccessible::RadioButton) << day;
+            if (qui::accessible_state_of(chip, w->window()).checked) days.push_back(day);
+        }
+        return days;
+    };
+    EXPECT_EQ(taken(), std::vector<unsigned>{1});
+    w->click("schedule-day-3");
+    EXPECT_EQ(taken(), std::vector<unsigned>{3});
+}
+
+TEST(ComposerDialogView, TheHourPickerOpensOnTheChosenHour) {
+    DialogWindow w(SendLater{1, 18, 0});
+    w->click("schedule-hour-trigger");
+    w->draw();
+    const QRectF panel = w->find("dropdown-panel")->geometry().clip;
+    EXPECT_TRUE(panel.contains(w->find("schedule-hour-option-18")->geometry().clip));
+    w->press("up");
+    w->press("enter");
+    EXPECT_EQ(w.dialog, ComposerDialog(SendLater{1, 17, 0}));
+}
+
+TEST(ComposerDialogView, ReturnPressesTheDefaultButtonWhenThereIsOne) {
+    const struct {
+        ComposerDialog dialog;
+        std::vector<std::string> calls;
+        bool scheduled;
+    } cases[] = {
+        {DemoSend{}, {"close"}, false},
+        {Message{"Invio non riuscito", "Indirizzi non validi: x"}, {"close"}, false},
+        {SaveDraftPrompt{}, {"save"}, false},
+        {SendLater{}, {}, true},
+        // A warning before a send is not answered by a Return meant for the text.
+        {MissingAttachment{}, {}, false},
+        {NoSubject{}, {}, false},
+    };
+    for (const auto& c : cases) {
+        DialogWindow w(c.dialog);
+        SCOPED_TRACE(composer_dialog_title(c.dialog));
+        w->press("enter");
+        EXPECT_EQ(w.calls, c.calls);
+        EXPECT_EQ(w.scheduled.has_value(), c.scheduled);
+    }
+    // A focused button takes the Return itself.
+    DialogWindow prompt(SaveDraftPrompt{});
+    prompt->press("tab");
+    prompt->press("enter");
+    EXPECT_EQ(prompt.calls, std::vector<std::string>{"discard"});
 }
 
 TEST(ComposerDialogView, PastOrMissingTimesCannotBeScheduled) {

@@ -140,7 +140,8 @@ TEST_F(MailRenderTest, LinksOpenOnlyWhenPressedAndReleasedInside) {
 
 TEST_F(MailRenderTest, EachLinkAmongTheWordsIsAPartOfItsParagraph) {
     show("<p>Leggi <a href='https://example.org/terms'>i termini</a> oppure "
-         "<a href='https://example.org/help'><b>chiedi</b> aiuto</a>.</p><p><a href='https://example.org/all'>tutto</a></p>");
+         "<a href='https://example.org/help'><b>chiedi</b> aiuto</a>.</p><p><a href='https://example.org/all'>tutto</a></p>"
+         "<a href='https://example.org/box' style='display:block;border:1px solid #888;padding:6px'>riquadro</a>");
     const auto& parts = qui::inline_parts_of(*window->find("html-text-0"));
     ASSERT_EQ(parts.size(), 2u);
     const struct {
@@ -149,6 +150,8 @@ TEST_F(MailRenderTest, EachLinkAmongTheWordsIsAPartOfItsParagraph) {
     } expected[] = {{"i termini", "https://example.org/terms"}, {"chiedi aiuto", "https://example.org/help"}};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(parts[i].name, expected[i].name);
+        // A screen reader is told where it leads.
+        EXPECT_EQ(parts[i].target.toStdString(), expected[i].link);
         // Where the part is drawn, a click opens its link; its press opens the same.
         window->render();
         const qui::Element& paragraph = *window->find("html-text-0");
@@ -167,6 +170,8 @@ TEST_F(MailRenderTest, EachLinkAmongTheWordsIsAPartOfItsParagraph) {
     // A paragraph that is one link is that link, not a text with a part.
     EXPECT_TRUE(qui::inline_parts_of(*window->find("html-text-1")).empty());
     EXPECT_EQ(window->find("html-text-1")->interactivity_if_any()->role, qui::AccessibleRole::Link);
+    EXPECT_EQ(window->find("html-text-1")->interactivity_if_any()->accessible.target, "https://example.org/all");
+    EXPECT_EQ(window->find("html-box-3")->interactivity_if_any()->accessible.target, "https://example.org/box");
 }
 
 // A link drawn as a button (a box with its own background) is one Tab stop,

@@ -61,6 +61,7 @@ TEST(PlainBody, EachLinkIsAPartOfTheTextAtItsUtf16Place) {
     for (std::size_t i = 0; i < 2; ++i) {
         const qui::InlinePart& part = (*body.link_parts)[i];
         EXPECT_EQ(part.name.toStdString(), body.links[i].url);
+        EXPECT_EQ(part.target.toStdString(), body.links[i].url);
         EXPECT_EQ(shown.mid(part.begin, part.end - part.begin), part.name);
         EXPECT_EQ(part.role, qui::AccessibleRole::Link);
         EXPECT_TRUE(part.press);

@@ -90,6 +90,33 @@ TEST(SettingsControls, ARowsFocusRingShowsWholeInsideItsCard) {
     }
 }
 
+// Wherever a picker sits, its panel opens beside its trigger (below, or above
+// near the window's bottom edge) and inside the window.
+TEST(SettingsControls, APickerNeverOpensOverItsOwnTrigger) {
+    const struct {
+        SettingsPage page;
+        const char* id;
+        QSize size;
+    } cases[] = {
+        {SettingsPage::General, "pref-sync-minutes", {1080, 640}},
+        {SettingsPage::General, "pref-sync-minutes", {1600, 1000}},
+        {SettingsPage::General, "pref-language", {1080, 640}},
+        {SettingsPage::Reading, "pref-awaiting-days", {1080, 640}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
+        SettingsWindow w(c.page);
+        w.window.window().resize(c.size);
+        w.window.draw();
+        w.window.click(std::string(c.id) + "-button");
+        const QRectF trigger = *w.window.bounds(std::string(c.id) + "-button");
+        const QRectF panel = *w.window.bounds("dropdown-panel");
+        EXPECT_FALSE(panel.intersects(trigger)) << "the panel covers its trigger";
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(c.size)).contains(panel));
+        w.keep_png(std::string("settings-picker-") + c.id + "-" + std::to_string(c.size.height()));
+    }
+}
+
 TEST(SettingsControls, ThemeAndAccentChangeTheRunningProgram) {
     SettingsWindow w(SettingsPage::Appearance);
     ASSERT_FALSE(current_theme().dark);

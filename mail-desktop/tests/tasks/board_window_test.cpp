@@ -163,6 +163,23 @@ TEST(BoardWindow, AnOpenCardMenuLeavesTheColumnsWhereTheyWere) {
     }
 }
 
+TEST(BoardWindow, AClickOnACardsRightEdgeOpensItOverTheColumnsScrollBar) {
+    BoardWindow w(false, {1080, 640});
+    const qui::Element* column = w.window.find("tasks-column-scroll-todo");
+    ASSERT_TRUE(column);
+    ASSERT_GT(column->interactivity_if_any()->scroll->max_offset.y(), 0) << "the column scrolls, so it has a bar";
+    std::optional<QRectF> card;
+    for (const TaskItem& task : w.app().tasks)
+        if (const auto shown = w.window.bounds("task-card-" + task.id);
+            !card && task.status == TaskStatus::todo && shown && column->geometry().clip.contains(*shown))
+            card = shown;
+    ASSERT_TRUE(card);
+    qui::testing::PlatformInput input(w.window.window());
+    input.click(QPointF(card->right() - 2, card->center().y()));
+    ASSERT_TRUE(w.app().sheet);
+    EXPECT_EQ(w.app().sheet->kind, SheetKind::Kind::TaskDetail);
+}
+
 TEST(BoardWindow, EscapeClosesTheCardMenuTheBoardHoldsNoFocusIn) {
     BoardWindow w;
     w.window.window().focus(w.app().focus);

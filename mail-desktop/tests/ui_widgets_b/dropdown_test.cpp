@@ -169,6 +169,80 @@ TEST(Dropdown, TallMenusScrollAndPanelsStayInsideTheWindow) {
     EXPECT_GT(w->bounds("row29")->bottom(), panel.bottom());
 }
 
+// A picker of the hours, its choice drawn by the view as every picker of the program draws its rows.
+qui::AnyElement hour_picker(unsigned& chosen, bool at_bottom) {
+    Dropdown dropdown = new_dropdown("hour", QString::number(chosen), std::nullopt, ButtonVariant::Secondary,
+                                     ButtonSize::Medium, false);
+    dropdown.menu_width = 120;
+    dropdown.menu = [&chosen](const DropdownStateHandle& state, qui::Window& w) {
+        std::vector<qui::AnyElement> rows;
+        for (unsigned hour = 0; hour < 24; ++hour)
+            rows.push_back(DropdownItem{.dropdown_state = state,
+                                        .on_click = [&chosen, hour](const qui::ClickEvent&, qui::Window&) { chosen = hour; },
+                                        .label = QString::number(hour),
+                                        .id = "hour-" + std::to_string(hour),
+                                        .selected = hour == chosen}
+                               .render(w));
+        return rows;
+    };
+    qui::Div page = qui::div().size_full().flex_col().p(20).gap(8).child(qui::div().id("before").w(60).h(20).on_click(
+        [](const qui::ClickEvent&, qui::Window&) {}));
+    if (at_bottom) std::move(page).justify_end();
+    return qui::into_element(std::move(page).child(std::move(dropdown)));
+}
+
+bool focused(WidgetWindow& w, const std::string& id) {
+    const qui::Element* e = w->window().focused_element();
+    return e && e->element_id() == id;
+}
+
+TEST(Dropdown, APickerOpensOnItsChoiceWhicheverWayItIsOpened) {
+    const struct {
+        const char* how;
+        std::function<void(WidgetWindow&)> open;
+    } openings[] = {
+        {"a click", [](WidgetWindow& w) { w->click("hour-trigger"); }},
+        {"Tab and Enter",
+         [](WidgetWindow& w) {
+             w->press("tab");
+             w->press("tab");
+             w->press("enter");
+         }},
+    };
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.how);
+        unsigned chosen = 18;
+        WidgetWindow w(false, [&] { return hour_picker(chosen, false); }, {400, 420});
+        opening.open(w);
+        w->draw();
+        const QRectF panel = w.get("dropdown-panel").geometry().clip;
+        for (const char* shown : {"hour-17", "hour-18", "hour-19"})
+            EXPECT_TRUE(panel.contains(w.get(shown).geometry().clip)) << shown << ": the choice shows with its neighbours";
+        EXPECT_TRUE(focused(w, "hour-18"));
+        w->press("up");
+        EXPECT_TRUE(focused(w, "hour-17"));
+        w->press("down");
+        w->press("down");
+        EXPECT_TRUE(focused(w, "hour-19"));
+        w->press("enter");
+        EXPECT_EQ(chosen, 19u);
+    }
+}
+
+TEST(Dropdown, APanelWithNoRoomBelowItsTriggerOpensAboveIt) {
+    for (const bool at_bottom : {false, true}) {
+        SCOPED_TRACE(at_bottom ? "at the bottom" : "at the top");
+        unsigned chosen = 0;
+        WidgetWindow w(false, [&] { return hour_picker(chosen, at_bottom); }, {400, 700});
+        w->click("hour-trigger");
+        const QRectF trigger = *w->bounds("hour");
+        const QRectF panel = *w->bounds("dropdown-panel");
+        if (at_bottom) EXPECT_DOUBLE_EQ(panel.bottom(), trigger.top() - 3);
+        else EXPECT_DOUBLE_EQ(panel.top(), trigger.bottom() + 3);
+        EXPECT_DOUBLE_EQ(panel.left(), trigger.left());
+    }
+}
+
 TEST(DropdownItem, LargeIconsDestructiveRowsAndTrailingText) {
     WidgetWindow w(false, [] {
         return qui::into_element(qui::div().flex_col().w(300)

@@ -71,6 +71,7 @@ void carry_accessibility(const Element& slot, Element& rendered) {
     const AccessibleProps& told = from->accessible;
     AccessibleProps& props = to.accessible;
     if (!told.description.isEmpty()) props.description = told.description;
+    if (!told.target.isEmpty()) props.target = told.target;
     if (told.checked) props.checked = told.checked;
     if (told.selected) props.selected = told.selected;
     if (told.expanded) props.expanded = told.expanded;

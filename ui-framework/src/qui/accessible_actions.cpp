@@ -1,6 +1,7 @@
 #include "qui/accessible_actions.h"
 
 #include "qui/accessible_tree.h"
+#include "qui/focus_order.h"
 #include "qui/window.h"
 
 #include <unordered_set>
@@ -88,6 +89,13 @@ std::vector<Element*> pressables_without_node(const Window& window) {
     if (Element* root = window.root_element()) collect_presses(*root, offered, pressables);
     std::erase_if(pressables, [&](const Element* e) { return is_accessible_node(*e) || offered.contains(e); });
     return pressables;
+}
+
+const Element* focus_stop_told_by(const Element& node) {
+    const Interactivity* inter = node.interactivity_if_any();
+    if (inter && (inter->focus || is_focus_stop(node))) return &node;
+    const Element* target = press_target(const_cast<Element&>(node));
+    return target && target != &node && !is_accessible_node(*target) && is_focus_stop(*target) ? target : nullptr;
 }
 
 bool accessible_can_press(const Element& element) { return press_target(const_cast<Element&>(element)) != nullptr; }

@@ -18,6 +18,11 @@ bool accessible_can_press(const Element& element);
 // click cannot reach (scrolled away, or covered by something on top).
 void accessible_press(Element& element, Window& window);
 
+// The Tab stop whose focus the node tells: the node itself when the keyboard
+// stops at it, else the stop its press reaches when that stop is no node of
+// its own (a dropdown's trigger wraps the button a screen reader finds).
+const Element* focus_stop_told_by(const Element& node);
+
 // Whether a click at a window point would reach the element, not something
 // drawn over it there (a sheet's backdrop, a blocking overlay).
 bool click_reaches(const Element& target, QPointF at, const Window& window);

@@ -89,7 +89,11 @@ int ElementAccessible::indexOfChild(const QAccessibleInterface* child) const {
 QString ElementAccessible::text(QAccessible::Text t) const {
     Element* e = element();
     if (!e) return {};
-    if (const InlinePart* p = part()) return t == QAccessible::Name ? p->name : QString();
+    if (const InlinePart* p = part()) {
+        if (t == QAccessible::Name) return p->name;
+        // A link named by its address says nothing more as its description.
+        return t == QAccessible::Description && p->target != p->name ? p->target : QString();
+    }
     switch (t) {
     case QAccessible::Name: return accessible_name_of(*e, owner_.owner());
     case QAccessible::Description: return accessible_description_of(*e, owner_.owner());
@@ -122,7 +126,16 @@ QAccessible::State ElementAccessible::state() const {
     return accessible_state_of(*e, owner_.owner());
 }
 
+QString ElementAccessible::link_target() const {
+    if (const InlinePart* p = part()) return p->target;
+    const Element* e = element();
+    const Interactivity* inter = e ? e->interactivity_if_any() : nullptr;
+    return inter && inter->role == AccessibleRole::Link ? inter->accessible.target : QString();
+}
+
 void* ElementAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::HyperlinkInterface)
+        return link_target().isEmpty() ? nullptr : static_cast<QAccessibleHyperlinkInterface*>(this);
     if (part()) return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     switch (type) {
     case QAccessible::ActionInterface: return static_cast<QAccessibleActionInterface*>(this);
@@ -227,6 +240,22 @@ void ElementAccessible::replaceText(int start_offset, int end_offset, const QStr
     if (!t || t->read_only()) return;
     t->replace(clamped(*t, start_offset, end_offset), text);
     owner_.owner().notify();
+}
+
+// Link
+
+QString ElementAccessible::anchor() const { return text(QAccessible::Name); }
+
+QString ElementAccessible::anchorTarget() const { return link_target(); }
+
+int ElementAccessible::startIndex() const {
+    const InlinePart* p = part();
+    return p ? p->begin : 0;
+}
+
+int ElementAccessible::endIndex() const {
+    const InlinePart* p = part();
+    return p ? p->end : static_cast<int>(anchor().size());
 }
 
 }  // namespace qui

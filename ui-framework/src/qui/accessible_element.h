@@ -16,11 +16,12 @@ struct InlinePart;
 // the press (and checkable ones the toggle) a click gives them; editable text
 // offers its text, caret and selection, and takes edits. A link inside a text
 // is a node of its own, found by its text's key and its place among the
-// text's parts.
+// text's parts; a link tells where it leads.
 class ElementAccessible : public QAccessibleInterface,
                           public QAccessibleActionInterface,
                           public QAccessibleTextInterface,
-                          public QAccessibleEditableTextInterface {
+                          public QAccessibleEditableTextInterface,
+                          public QAccessibleHyperlinkInterface {
 public:
     ElementAccessible(const WindowAccessible& owner, std::string key);
     ~ElementAccessible() override;
@@ -67,10 +68,18 @@ public:
     void insertText(int offset, const QString& text) override;
     void replaceText(int start_offset, int end_offset, const QString& text) override;
 
+    // The link's words, its address, and for a link inside a text its range there.
+    QString anchor() const override;
+    QString anchorTarget() const override;
+    int startIndex() const override;
+    int endIndex() const override;
+
 private:
     int node() const;
     // The inline part this node stands for, or none.
     const InlinePart* part() const;
+    // Where the node leads when it is a link; empty for anything else.
+    QString link_target() const;
 
     const WindowAccessible& owner_;
     std::string key_;

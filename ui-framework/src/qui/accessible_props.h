@@ -60,6 +60,8 @@ public:
 // state at all (a plain button is neither checked nor unchecked).
 struct AccessibleProps {
     QString description;
+    // Where a link leads (its address), told as its description when it has none.
+    QString target;
     std::optional<bool> checked;
     std::optional<bool> selected;
     std::optional<bool> expanded;

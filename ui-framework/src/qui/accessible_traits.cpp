@@ -1,7 +1,7 @@
 #include "qui/accessible_traits.h"
 
+#include "qui/accessible_actions.h"
 #include "qui/accessible_tree.h"
-#include "qui/focus_order.h"
 #include "qui/inline_part.h"
 #include "qui/text.h"
 #include "qui/window.h"
@@ -99,8 +99,8 @@ QString accessible_description_of(const Element& element, Window& window) {
     const auto* inter = element.interactivity_if_any();
     if (!inter) return {};
     if (!inter->accessible.description.isEmpty()) return inter->accessible.description;
-    QString tip = tooltip_text(element, window);
-    return tip == accessible_name_of(element, window) ? QString() : tip;
+    QString more = inter->accessible.target.isEmpty() ? tooltip_text(element, window) : inter->accessible.target;
+    return more == accessible_name_of(element, window) ? QString() : more;
 }
 
 QAccessible::State accessible_state_of(const Element& element, const Window& window) {
@@ -110,9 +110,9 @@ QAccessible::State accessible_state_of(const Element& element, const Window& win
     const AccessibleProps& props = inter->accessible;
     s.disabled = props.disabled;
     // A control the keyboard stops at is focusable without a handle of its own.
-    if (inter->focus || is_focus_stop(element)) {
+    if (const Element* stop = focus_stop_told_by(element)) {
         s.focusable = true;
-        s.focused = window.is_focused_element(element);
+        s.focused = window.is_focused_element(*stop);
     }
     s.checkable = props.checked.has_value();
     s.checked = props.checked.value_or(false);

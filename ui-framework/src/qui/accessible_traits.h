@@ -18,7 +18,8 @@ QAccessible::Role accessible_qt_role(AccessibleRole role);
 // The name the view set, else the visible label (the texts inside the element
 // that no inner node claims), else the tooltip.
 QString accessible_name_of(const Element& element, Window& window);
-// The description the view set, else a tooltip that says more than the name.
+// The description the view set, else where a link leads or the tooltip, when
+// that says more than the name.
 QString accessible_description_of(const Element& element, Window& window);
 QAccessible::State accessible_state_of(const Element& element, const Window& window);
 // A link inside a text: focusable, focused while the window's focus is its

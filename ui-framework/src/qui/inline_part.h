@@ -29,6 +29,8 @@ struct InlinePart {
     // The part's own place in the window's focus. Parts built once per text
     // and shared from frame to frame keep it, so a focused part stays focused.
     FocusHandle focus;
+    // Where the link leads.
+    QString target{};
 };
 
 // Set with the element's `inline_parts(...)`, in reading order.

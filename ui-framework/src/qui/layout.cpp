@@ -380,7 +380,8 @@ void LayoutPass::place_tree(Element& element, void* raw_node, QPointF parent_ori
                     if (child->element_id() != scroll->scroll_to_id) continue;
                     const QRectF cb = child->bounds().translated(offset);  // bounds at zero offset
                     const double top = cb.top() - bounds.top(), bottom = cb.bottom() - bounds.top();
-                    if (top < wanted.y()) wanted.setY(top);
+                    if (scroll->scroll_to_centre) wanted.setY((top + bottom - bounds.height()) / 2);
+                    else if (top < wanted.y()) wanted.setY(top);
                     else if (bottom > wanted.y() + bounds.height()) wanted.setY(bottom - bounds.height());
                     wanted.setY(std::clamp(wanted.y(), 0.0, scroll->max_offset.y()));
                 }

@@ -76,8 +76,10 @@ struct ScrollState {
     QPointF offset;
     QPointF max_offset;
     QRectF viewport;
-    // A request to bring a child (by its element id) into view on the next layout.
+    // A request to bring a child (by its element id) into view on the next
+    // layout; centred in the view when `scroll_to_centre`.
     std::string scroll_to_id;
+    bool scroll_to_centre = false;
     // For uniform lists: a row to bring into view on the next layout.
     std::optional<std::size_t> scroll_to_index;
     ScrollBarState bar;
@@ -95,7 +97,10 @@ public:
     QPointF offset() const { return state_->offset; }
     QPointF max_offset() const { return state_->max_offset; }
     void set_offset(QPointF offset) { state_->offset = offset; }
-    void scroll_to_element(std::string id) { state_->scroll_to_id = std::move(id); }
+    void scroll_to_element(std::string id, bool centred = false) {
+        state_->scroll_to_id = std::move(id);
+        state_->scroll_to_centre = centred;
+    }
     void scroll_to_item(std::size_t index) { state_->scroll_to_index = index; }
     const std::shared_ptr<ScrollState>& state() const { return state_; }
 

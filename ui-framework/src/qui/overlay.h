@@ -23,6 +23,15 @@ public:
         margin_ = margin;
         return std::move(*this);
     }
+    // Hangs the content `gap` below its own box (a trigger's, when it is laid
+    // out over one), or as far above it when the window has no room below
+    // and more above; `above_first` turns that round. Its corner's side
+    // (left or right) lines it up with the box.
+    Anchored&& drop_from_own_box(double gap, bool above_first) && {
+        drop_gap_ = gap;
+        above_first_ = above_first;
+        return std::move(*this);
+    }
     bool keeps_children_out_of_flow() const override { return true; }
     void after_layout(LayoutPass& pass) override;
     std::optional<std::uint64_t> content_fingerprint() const override {
@@ -33,6 +42,8 @@ private:
     Corner corner_ = Corner::TopLeft;
     std::optional<QPointF> position_;
     double margin_ = 0;
+    std::optional<double> drop_gap_;
+    bool above_first_ = false;
 };
 
 inline Anchored anchored() { return Anchored{}; }

@@ -24,7 +24,8 @@ namespace {
 constexpr double kInset = 3;
 constexpr double kThin = 6;
 constexpr double kWide = 9;
-constexpr double kStrip = kInset + kWide;
+constexpr double kStrip = kScrollBarStrip;
+static_assert(kStrip == kInset + kWide);
 constexpr double kShortestThumb = 32;
 // Less than this much to scroll is rounding, not content.
 constexpr double kScrollSlack = 0.5;

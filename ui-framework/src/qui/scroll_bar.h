@@ -15,6 +15,11 @@ namespace qui {
 class PaintContext;
 class Window;
 
+// How wide the strip along a scroll container's inner edge is that its bar
+// takes from the pointer: content meant to be clicked up to its edge keeps
+// clear of it.
+inline constexpr double kScrollBarStrip = 12;
+
 // One overlay bar of a scroll container, in window coordinates: the strip
 // along its inner edge that takes the pointer, and the thumb within it.
 struct ScrollBarGeometry {

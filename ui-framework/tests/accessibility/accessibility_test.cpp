@@ -227,13 +227,13 @@ TEST(Accessibility, LinksAmongTheWordsOfATextAreNodesOfTheirOwn) {
     const QString words = "Read the terms before you write\nto our office";
     std::vector<std::string> pressed;
     auto parts = std::make_shared<std::vector<InlinePart>>();
-    const auto part = [&](const char* name, const char* first_word, const char* who) {
+    const auto part = [&](const char* name, const char* first_word, const char* who, const char* target) {
         const int begin = static_cast<int>(words.indexOf(first_word));
         parts->push_back({name, AccessibleRole::Link, begin, begin + static_cast<int>(strlen(name)),
-                          [&pressed, who](Window&) { pressed.push_back(who); }, {}});
+                          [&pressed, who](Window&) { pressed.push_back(who); }, {}, target});
     };
-    part("the terms", "the", "terms");
-    part("write to our office", "write", "office");  // on two lines
+    part("the terms", "the", "terms", "https://example.org/terms");
+    part("write to our office", "write", "office", "mailto:office@example.org");  // on two lines
     TestWindow t(view_of([&](Window&) {
         return into_element(div().p(10).child(div().w(200).child(
             text(words).id("paragraph").role(AccessibleRole::StaticText).cursor_pointer().inline_parts(parts))));
@@ -257,7 +257,17 @@ TEST(Accessibility, LinksAmongTheWordsOfATextAreNodesOfTheirOwn) {
         EXPECT_EQ(paragraph->childAt(link->rect().center().x(), link->rect().center().y()), link);
         EXPECT_EQ(link->actionInterface()->actionNames(),
                   (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()}));
+        // Where it leads, as a link and as its description (a bridge without links reads that).
+        const InlinePart& shown = (*parts)[static_cast<std::size_t>(i)];
+        QAccessibleHyperlinkInterface* hyperlink = link->hyperlinkInterface();
+        ASSERT_NE(hyperlink, nullptr) << i;
+        EXPECT_EQ(hyperlink->anchor(), shown.name);
+        EXPECT_EQ(hyperlink->anchorTarget(), shown.target);
+        EXPECT_EQ(words.mid(hyperlink->startIndex(), hyperlink->endIndex() - hyperlink->startIndex()).replace('\n', ' '),
+                  shown.name);
+        EXPECT_EQ(link->text(QAccessible::Description), shown.target);
     }
+    EXPECT_EQ(paragraph->hyperlinkInterface(), nullptr);
     EXPECT_EQ(inline_part_rects(*t.find("paragraph"), (*parts)[1]).size(), 2u);
 
     paragraph->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -282,16 +292,20 @@ TEST(Accessibility, LinksAmongTheWordsOfATextAreNodesOfTheirOwn) {
 TEST(Accessibility, ControlsTheKeyboardStopsAtAreFocusableAndTheirFocusIsAnnounced) {
     const auto nothing = [](const ClickEvent&, Window&) {};
     TestWindow t(view_of([&](Window&) {
-        return into_element(div().flex_col()
-                                .child(div().role(AccessibleRole::Button).accessible_name("Archive").w(60).h(20).on_click(nothing))
-                                .child(div().role(AccessibleRole::Button).accessible_name("Delete").w(60).h(20).on_click(nothing))
-                                .child(div().role(AccessibleRole::Label).accessible_name("Note").w(60).h(20)));
+        return into_element(
+            div()
+                .flex_col()
+                .child(div().role(AccessibleRole::Button).accessible_name("Archive").w(60).h(20).on_click(nothing))
+                .child(div().role(AccessibleRole::Button).accessible_name("Delete").w(60).h(20).on_click(nothing))
+                // A dropdown's trigger: the box around the button takes the click and the keyboard's stop.
+                .child(div().w(60).h(20).on_click(nothing).child(div().role(AccessibleRole::Button).accessible_name("Sort")))
+                // A node around the box that takes the click.
+                .child(div().role(AccessibleRole::Button).accessible_name("Later").child(div().w(60).h(20).on_click(nothing)))
+                .child(div().role(AccessibleRole::Label).accessible_name("Note").w(60).h(20)));
     }));
     QAccessibleInterface* window = window_interface(t);
-    QAccessibleInterface* archive = named(window, "Archive");
-    QAccessibleInterface* remove = named(window, "Delete");
-    ASSERT_TRUE(archive && remove);
-    EXPECT_TRUE(archive->state().focusable);
+    const std::vector<QString> stops{"Archive", "Delete", "Sort", "Later"};
+    for (const QString& name : stops) EXPECT_TRUE(named(window, name)->state().focusable) << name.toStdString();
     EXPECT_FALSE(named(window, "Note")->state().focusable);
 
     std::vector<QString> focused;
@@ -299,14 +313,14 @@ TEST(Accessibility, ControlsTheKeyboardStopsAtAreFocusableAndTheirFocusIsAnnounc
         if (event.type() == QAccessible::Focus) focused.push_back(event.accessibleInterface()->text(QAccessible::Name));
     });
     announce_accessibility_changes(t.window());
-    t.press("tab");
-    announce_accessibility_changes(t.window());
-    t.press("tab");
-    announce_accessibility_changes(t.window());
+    for (const QString& name : stops) {
+        t.press("tab");
+        announce_accessibility_changes(t.window());
+        for (const QString& other : stops)
+            EXPECT_EQ(named(window, other)->state().focused, other == name) << other.toStdString() << " at " << name.toStdString();
+    }
     set_accessible_event_sink(nullptr);
-    EXPECT_EQ(focused, (std::vector<QString>{"Archive", "Delete"}));
-    EXPECT_TRUE(remove->state().focused);
-    EXPECT_FALSE(archive->state().focused);
+    EXPECT_EQ(focused, stops);
 }
 
 // What assistive technology is told, recorded in place of the platform bridge
