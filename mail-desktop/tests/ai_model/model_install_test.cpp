@@ -34,6 +34,19 @@ MailMessage shown_message(AppParts& app) {
     return message;
 }
 
+// Starts nothing: the thread bodies are kept, or the start fails.
+struct HeldThreads {
+    std::vector<std::function<void()>> bodies;
+    std::optional<std::string> refusal;
+    ThreadStarter starter() {
+        return [this](std::string_view, std::function<void()> body) -> Result<void> {
+            if (refusal) return fail(*refusal);
+            bodies.push_back(std::move(body));
+            return {};
+        };
+    }
+};
+
 TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     ModelWindow w;
     const MailMessage message = shown_message(w.app());
@@ -125,9 +138,15 @@ TEST(ModelInstall, AFileThatFailsVerificationIsRemovedAndTheRetryStartsAfresh) {
     EXPECT_EQ(w.text_of("ai-setup-error"), kDamaged);
     EXPECT_EQ(w.text_of("ai-setup-download"), "Riprova");
 
+    // The retry's thread waits until its start has been seen: a running one
+    // may already have reported bytes when the click returns.
+    HeldThreads threads;
+    w.app().model_install.start_thread = threads.starter();
     w.serve(w.data);
     w.window.click("ai-setup-download");
     EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Downloading{0, w.data.size()}));
+    ASSERT_EQ(threads.bodies.size(), 1u);
+    threads.bodies[0]();
     w.run_until([&] { return w.status_is<Installed>(); });
     EXPECT_EQ(w.server.requests().back().range, "bytes=0-299999");
     EXPECT_FALSE(w.exists("sheet"));
@@ -185,19 +204,6 @@ TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
     std::ifstream installed(w.model_file(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), w.data);
 }
-
-// Starts nothing: the thread bodies are kept, or the start fails.
-struct HeldThreads {
-    std::vector<std::function<void()>> bodies;
-    std::optional<std::string> refusal;
-    ThreadStarter starter() {
-        return [this](std::string_view, std::function<void()> body) -> Result<void> {
-            if (refusal) return fail(*refusal);
-            bodies.push_back(std::move(body));
-            return {};
-        };
-    }
-};
 
 TEST(ModelInstall, TheButtonsStartNothingWhereNoDownloadCanRun) {
     struct Case {
