@@ -47,6 +47,15 @@ struct HeldThreads {
     }
 };
 
+// Runs each body before the start returns: a thread that is done before its
+// starter goes on.
+ThreadStarter threads_done_at_once() {
+    return [](std::string_view, std::function<void()> body) -> Result<void> {
+        body();
+        return {};
+    };
+}
+
 TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     ModelWindow w;
     const MailMessage message = shown_message(w.app());
@@ -57,12 +66,20 @@ TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     w.refresh();
     ASSERT_TRUE(setup_open(w.app()));
     EXPECT_EQ(w.app().local_model.pending_summary, message.id);
+    // The download's thread waits until the sheet has been seen downloading:
+    // a running one may have fetched the whole file by then.
+    const ThreadStarter own_threads = w.app().model_install.start_thread;
+    HeldThreads threads;
+    w.app().model_install.start_thread = threads.starter();
     w.window.click("ai-setup-download");
     w.refresh();
     ASSERT_TRUE(w.status_is<Downloading>());
     EXPECT_TRUE(w.exists("ai-setup-cancel"));
     EXPECT_FALSE(w.exists("ai-setup-later"));
     EXPECT_TRUE(w.exists("model-download-progress"));
+    w.app().model_install.start_thread = own_threads;
+    ASSERT_EQ(threads.bodies.size(), 1u);
+    threads.bodies[0]();
 
     w.run_until([&] { return w.status_is<Installed>(); });
     EXPECT_FALSE(w.app().sheet);
@@ -77,7 +94,9 @@ TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     EXPECT_TRUE(w.app().reader.summary->error);
     EXPECT_TRUE(w.contains("settings-content", "Pronta"));
 
-    // An installed model goes without a toast: its card changes when the files are gone.
+    // An installed model goes without a toast: its card changes when the
+    // files are gone, even when they are gone before the click returns.
+    w.app().model_install.start_thread = threads_done_at_once();
     w.window.click("ai-model-delete");
     EXPECT_FALSE(w.app().toast);
     w.run_until([&] { return w.status_is<NotInstalled>(); });
