@@ -202,8 +202,9 @@ BENCHMARK(BM_FindMessages)->Unit(benchmark::kMillisecond);
 
 // Searches with a one-letter word (l', d', n.), which begins thousands of
 // the index's words, each beside its twin without it, and one made of short
-// words only: the palette's search (7 messages), and what search_messages
-// asks of the store (20 within the agents' budget, every account allowed).
+// words only: the palette's search (7 messages), what search_messages asks
+// of the store (20 within the agents' budget, every account allowed), and
+// the same words as filter words below.
 void BM_PaletteSearch(benchmark::State& state, const char* query) {
     BenchStore& bench = search_store();
     for (auto _ : state) {
@@ -224,6 +225,40 @@ void BM_AgentSearch(benchmark::State& state, const char* query) {
     }
 }
 
+// The same words as a list's filter words: the awaiting-reply list keeps
+// those of its 100 sent messages that match, and a count takes every match
+// outside trash and junk.
+void BM_FilterIds(benchmark::State& state, const char* words) {
+    BenchStore& bench = search_store();
+    MessageQuery sent;
+    sent.role = FolderRole::sent;
+    sent.limit = 100;
+    const auto newest_sent = bench.store->load_messages(sent);
+    if (!newest_sent) state.SkipWithError(newest_sent.error().full().c_str());
+    std::vector<std::string> ids;
+    for (const MailMessage& message : newest_sent.value_or(std::vector<MailMessage>{})) ids.push_back(message.id);
+    MessageFilter filter;
+    filter.words = words;
+    for (auto _ : state) {
+        auto kept = bench.store->filter_message_ids(ids, filter);
+        if (!kept) state.SkipWithError(kept.error().full().c_str());
+        benchmark::DoNotOptimize(kept);
+        state.counters["rows"] = kept ? static_cast<double>(kept->size()) : -1;
+    }
+}
+
+void BM_CountMessages(benchmark::State& state, const char* words) {
+    BenchStore& bench = search_store();
+    MessageQuery query;
+    query.filter.words = words;
+    query.excludeTrashJunk = true;
+    for (auto _ : state) {
+        auto count = bench.store->count_messages(query);
+        if (!count) state.SkipWithError(count.error().full().c_str());
+        state.counters["rows"] = count ? static_cast<double>(*count) : -1;
+    }
+}
+
 // Each query beside its twin, registered in this order.
 const bool short_word_searches = [] {
     for (const char* query :
@@ -231,6 +266,10 @@ const bool short_word_searches = [] {
         benchmark::RegisterBenchmark(fmt::format("BM_PaletteSearch/{}", query).c_str(), BM_PaletteSearch, query)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(fmt::format("BM_AgentSearch/{}", query).c_str(), BM_AgentSearch, query)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(fmt::format("BM_FilterIds/{}", query).c_str(), BM_FilterIds, query)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(fmt::format("BM_CountMessages/{}", query).c_str(), BM_CountMessages, query)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

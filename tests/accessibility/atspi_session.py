@@ -11,7 +11,7 @@ import tempfile
 import time
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi, Gio, GLib
 
 # How long the program may take to show its tree or to answer an action.
 DEADLINE_SECONDS = 60
@@ -111,6 +111,24 @@ class Display:
     def __exit__(self, *_):
         self.server.terminate()
         self.server.wait(timeout=30)
+
+
+class RuntimeFolder:
+    """A private XDG_RUNTIME_DIR for the accessibility bus and the program. Without one the bus's socket
+    lies at one path under the user's cache folder for every walk on the machine, and a walk that starts
+    takes it from one still running."""
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="quillery-a11y-runtime-")
+        os.environ["XDG_RUNTIME_DIR"] = self.path
+        # The session bus starts the accessibility bus, with its own environment.
+        Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "UpdateActivationEnvironment",
+            GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": self.path},)), None, Gio.DBusCallFlags.NONE, -1, None)
+        return self
+
+    def __exit__(self, *_):
+        shutil.rmtree(self.path, ignore_errors=True)
 
 
 class Program:

@@ -13,7 +13,7 @@ import sys
 
 import pyatspi
 
-from atspi_session import Display, Events, Keyboard, Program, wait_for
+from atspi_session import Display, Events, Keyboard, Program, RuntimeFolder, wait_for
 from atspi_tree import describe, do_action, find, has_state, interactive_nodes, walk as walk_tree
 
 # Share of the interactive nodes of a window that must carry a name.
@@ -205,7 +205,7 @@ def access_banner(program, walk):
 def main():
     binary = sys.argv[1]
     results = []
-    with Display() as display:
+    with Display() as display, RuntimeFolder():
         os.environ["DISPLAY"] = display.name
         # Starts the accessibility bus before the program looks for it.
         pyatspi.Registry.getDesktop(0).childCount

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "filter/filter_sql.h"
 #include "filter/search_terms.h"
 #include "store/mail_archive.h"
+#include "store/matching_rows.h"
 #include "store/message_query.h"
 #include "store/newest_matches.h"
 #include "store/record_readers.h"
@@ -34,6 +37,38 @@ std::optional<MatchQuery> narrowed_by_match(const MessageQuery& query, std::stri
     BuiltQuery built = message_query_conditions(rest);
     return MatchQuery{std::string(columns), std::move(built.sql), std::move(built.params), std::move(*expression),
                       place_of(query), query.limit};
+}
+
+std::string id_list_condition(std::span<const std::string> ids, sql::Params& params) {
+    std::string condition = " AND id IN (";
+    for (const std::string& id : ids) {
+        condition += &id == &ids.front() ? "?" : ",?";
+        params.push_back(sql::text(id));
+    }
+    return condition + ")";
+}
+
+// Adds the ids a statement selects.
+Result<void> add_ids(sql::Connection& connection, std::string_view statement, const sql::Params& params,
+                     std::set<std::string>& ids) {
+    return sql::for_each_row(connection, statement, params, [&](const sql::Statement& row) -> Result<void> {
+        auto id = row.text_at(0);
+        if (!id) return fail(id.error());
+        ids.insert(std::move(*id));
+        return {};
+    });
+}
+
+// The given ids that are in the narrowed list.
+Result<void> add_matching_ids(sql::Connection& connection, const MatchQuery& match, std::span<const std::string> ids,
+                              std::set<std::string>& found) {
+    sql::Params params = match.params;
+    const std::string conditions = match.conditions + id_list_condition(ids, params);
+    auto rowids = read_matching_rowids(connection, conditions, params, match.expression);
+    if (!rowids) return fail(rowids.error());
+    if (rowids->empty()) return {};
+    return add_ids(connection, "SELECT id FROM message WHERE rowid IN (SELECT value FROM json_each(?))",
+                   {sql::text(fmt::format("[{}]", fmt::join(*rowids, ",")))}, found);
 }
 
 }  // namespace
@@ -75,6 +110,13 @@ Result<std::vector<MailMessage>> MailArchive::load_messages(const MessageQuery& 
 }
 
 Result<std::int64_t> MailArchive::count_messages(const MessageQuery& query) const {
+    if (auto match = narrowed_by_match(query, "rowid")) {
+        return with_connection([&](sql::Connection& c) -> Result<std::int64_t> {
+            auto rowids = read_matching_rowids(c, match->conditions, match->params, match->expression);
+            if (!rowids) return fail(rowids.error());
+            return static_cast<std::int64_t>(rowids->size());
+        });
+    }
     BuiltQuery built = message_query_sql(query, "COUNT(*)");
     return with_connection([&](sql::Connection& c) { return sql::query_count(c, built.sql, built.params); });
 }
@@ -84,25 +126,21 @@ Result<std::set<std::string>> MailArchive::filter_message_ids(const std::vector<
     if (ids.empty()) return std::set<std::string>();
     MessageQuery query;
     query.filter = filter;
+    const auto match = narrowed_by_match(query, "rowid");
     BuiltQuery built = message_query_sql(query, "id");
     return with_connection([&](sql::Connection& c) -> Result<std::set<std::string>> {
         std::set<std::string> found;
         for (std::size_t start = 0; start < ids.size(); start += ids_per_statement) {
-            const std::size_t end = std::min(ids.size(), start + ids_per_statement);
-            std::string statement = built.sql + " AND id IN (";
-            sql::Params params = built.params;
-            for (std::size_t i = start; i < end; ++i) {
-                statement += i == start ? "?" : ",?";
-                params.push_back(sql::text(ids[i]));
+            const std::span<const std::string> chunk(ids.data() + start, std::min(ids.size() - start, ids_per_statement));
+            Result<void> added;
+            if (match) {
+                added = add_matching_ids(c, *match, chunk, found);
+            } else {
+                sql::Params params = built.params;
+                const std::string statement = built.sql + id_list_condition(chunk, params);
+                added = add_ids(c, statement, params, found);
             }
-            statement += ")";
-            auto read = sql::for_each_row(c, statement, params, [&](const sql::Statement& row) -> Result<void> {
-                auto id = row.text_at(0);
-                if (!id) return fail(id.error());
-                found.insert(std::move(*id));
-                return {};
-            });
-            if (!read) return fail(read.error());
+            if (!added) return fail(added.error());
         }
         return found;
     });

@@ -216,6 +216,14 @@ Result<PlannedOperand> plan_other(sql::Connection& connection, std::string_view 
 
 }  // namespace
 
+Result<IndexTokens*> prepare_match_plans(sql::Connection& connection) {
+    if (auto words = connection.execute_batch(
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.messageFtsWords USING fts5vocab(main,messageFts,instance)");
+        !words)
+        return fail(words.error());
+    return IndexTokens::of(connection);
+}
+
 Result<MatchPlan> plan_match(sql::Connection& connection, const IndexTokens& tokens, std::string_view expression) {
     const auto operands = and_operands(expression);
     if (!operands) {

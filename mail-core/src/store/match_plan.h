@@ -29,8 +29,12 @@ struct MatchPlan {
     std::vector<std::string> checked;
 };
 
-// Reads the index's word list through temp.messageFtsWords, which the
-// caller has made.
+// Makes the connection ready to plan: the index's word list as
+// temp.messageFtsWords, in its own temporary schema, and its tokenizer.
+Result<IndexTokens*> prepare_match_plans(sql::Connection& connection);
+
+// Reads the index's word list through temp.messageFtsWords
+// (prepare_match_plans).
 Result<MatchPlan> plan_match(sql::Connection& connection, const IndexTokens& tokens, std::string_view expression);
 
 }  // namespace quillery

@@ -343,12 +343,7 @@ Result<std::vector<MailMessage>> read_in_date_order(sql::Connection& connection,
 Result<std::vector<MailMessage>> read_newest_matches(sql::Connection& connection, const MatchQuery& given) {
     std::vector<MailMessage> rows;
     if (given.limit == 0) return rows;
-    // The index's word list, in this connection's own temporary schema.
-    if (auto words = connection.execute_batch(
-            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.messageFtsWords USING fts5vocab(main,messageFts,instance)");
-        !words)
-        return fail(words.error());
-    auto tokens = IndexTokens::of(connection);
+    auto tokens = prepare_match_plans(connection);
     if (!tokens) return fail(tokens.error());
     // One read transaction: the words and the rows come from one state of the file.
     return sql::in_transaction(connection, [&]() -> Result<std::vector<MailMessage>> {

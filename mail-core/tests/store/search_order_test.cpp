@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "filter/search_terms.h"
 #include "store/index_tokens.h"
@@ -123,6 +125,8 @@ std::vector<std::string> ordered_whole(const MailArchive& store, const std::stri
     EXPECT_TRUE(read) << read.error().full();
     return read ? *read : std::vector<std::string>{};
 }
+
+std::set<std::string> id_set(const std::vector<std::string>& ids) { return {ids.begin(), ids.end()}; }
 
 std::string prefix_expression(std::string_view text) {
     return fts_expression(word_terms(text), "*", " AND ");
@@ -277,15 +281,33 @@ TEST(ShortWordSearch, ElisionsAndInitialsKeepTheirMeaning) {
         {"Fattura n. 843", uid_ids({211, 210, 208})},
         {"c'è", uid_ids({213})},
     };
+    std::vector<std::string> every_id;
+    for (const MailMessage& m : messages) every_id.push_back(m.id);
+    MessageQuery query;
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ids(store->find_messages(text, std::nullopt, 7)), expected);
         EXPECT_EQ(ordered_whole(*store, "", {}, prefix_expression(text), 7), expected);
         EXPECT_EQ(ids(store->agent_search_messages(text, IdSet{"a1"}, 20)), expected);
+        query.filter.words = text;
+        EXPECT_EQ(store->count_messages(query), static_cast<std::int64_t>(expected.size()));
+        EXPECT_EQ(store->filter_message_ids(every_id, query.filter), id_set(expected));
     }
-    // The short words were checked on rows, not asked of the index.
-    ASSERT_TRUE(store->find_messages("D'Angelo", std::nullopt, 7));
-    EXPECT_GT(rows_checked(*store), 0u);
+    // The short words were checked on rows, not asked of the index, by
+    // every caller (a search without them checks none).
+    query.filter.words = "D'Angelo";
+    const std::vector<std::pair<const char*, std::function<bool()>>> callers = {
+        {"search", [&] { return store->find_messages("D'Angelo", std::nullopt, 7).has_value(); }},
+        {"count", [&] { return store->count_messages(query).has_value(); }},
+        {"filter", [&] { return store->filter_message_ids(every_id, query.filter).has_value(); }},
+    };
+    for (const auto& [caller, run] : callers) {
+        SCOPED_TRACE(caller);
+        ASSERT_TRUE(store->find_messages("Fattura", std::nullopt, 7));
+        ASSERT_EQ(rows_checked(*store), 0u);
+        ASSERT_TRUE(run());
+        EXPECT_GT(rows_checked(*store), 0u);
+    }
 }
 
 // Checking a word that few rows begin on long texts costs more than asking
@@ -300,10 +322,23 @@ TEST(ShortWordSearch, ARareShortWordAmongLongTextsIsAskedOfTheIndex) {
         messages.push_back(std::move(m));
     }
     ASSERT_TRUE(store->upsert_messages(messages));
-    EXPECT_EQ(ids(store->find_messages("fattura q", std::nullopt, 7)), std::vector<std::string>{"a1-inbox|3"});
-    auto tokens = StoreProbe::with_connection(*store, [](sql::Connection& c) { return IndexTokens::of(c); });
-    ASSERT_TRUE(tokens);
-    EXPECT_TRUE((*tokens)->counts.gave_up);
+    const auto gave_up = [&] {
+        auto tokens = StoreProbe::with_connection(*store, [](sql::Connection& c) { return IndexTokens::of(c); });
+        return tokens && (*tokens)->counts.gave_up;
+    };
+    MessageQuery query;
+    query.filter.words = "fattura q";
+    for (bool count : {false, true}) {
+        SCOPED_TRACE(count ? "count" : "search");
+        ASSERT_TRUE(store->find_messages("fattura", std::nullopt, 7));
+        ASSERT_FALSE(gave_up());
+        if (count) {
+            EXPECT_EQ(store->count_messages(query), 1);
+        } else {
+            EXPECT_EQ(ids(store->find_messages("fattura q", std::nullopt, 7)), std::vector<std::string>{"a1-inbox|3"});
+        }
+        EXPECT_TRUE(gave_up());
+    }
 }
 
 // Other programs share the database and must be able to run any statement
@@ -379,6 +414,10 @@ TEST_P(ShortWordSearch, EveryCallerGivesTheWholeMatch) {
     MessageQuery list;
     list.excludeTrashJunk = true;
     list.unreadOnly = true;
+    // The ids an awaiting-reply list would hand over: every third message.
+    std::vector<std::string> given_ids;
+    for (int i = 0; i < 1500; i += 3) given_ids.push_back(fmt::format("{}|{}", store.folders[(i * 7) % store.folders.size()].id, i));
+    const std::set<std::string> given = id_set(given_ids);
     std::uint64_t checked = 0;
     for (std::size_t i = 0; i < short_words.size(); ++i) {
         const std::string& word = short_words[i];
@@ -399,6 +438,16 @@ TEST_P(ShortWordSearch, EveryCallerGivesTheWholeMatch) {
             list.filter.words = text;
             list.limit = 50;
             EXPECT_EQ(ids(store->load_messages(list)), list_ordered_whole(*store, list));
+            MessageQuery all = list;
+            all.limit = std::numeric_limits<std::uint64_t>::max();
+            EXPECT_EQ(store->count_messages(all), static_cast<std::int64_t>(list_ordered_whole(*store, all).size()));
+            MessageQuery filter_only;
+            filter_only.filter = list.filter;
+            filter_only.limit = all.limit;
+            std::set<std::string> kept;
+            for (const std::string& id : list_ordered_whole(*store, filter_only))
+                if (given.contains(id)) kept.insert(id);
+            EXPECT_EQ(store->filter_message_ids(given_ids, list.filter), kept);
         }
     }
     EXPECT_GT(checked, 0u);

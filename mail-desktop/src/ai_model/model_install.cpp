@@ -105,13 +105,13 @@ void delete_model(ModelInstallOptions& options, Shell& shell, ReaderPaneState& r
 
 // Removing a model that was not yet whole (a partial, running or failed
 // download) is confirmed at once; an installed model is seen to go when its
-// card changes. A removal that fails says so in its own toast.
+// card changes. A removal that fails says so in its own toast. The status is
+// read before the removal starts: a removal done at once has changed it.
 void on_model_delete_clicked(ModelInstallOptions& options, Shell& shell, ReaderPaneState& reader) {
-    delete_model(options, shell, reader);
     const LocalModelState& model = shell.local_model_state();
-    const ModelInstallStatus& status = model.install_status;
-    const bool installed = std::holds_alternative<install_status::Installed>(status) ||
-                           std::holds_alternative<install_status::Starting>(status);
+    const bool installed = std::holds_alternative<install_status::Installed>(model.install_status) ||
+                           std::holds_alternative<install_status::Starting>(model.install_status);
+    delete_model(options, shell, reader);
     // The demo removes nothing: its refusal stays on screen.
     if (!model.demo && !installed) shell.show_toast(tr("Modello eliminato"), ToastKind::Info);
 }

@@ -33,7 +33,9 @@ ComposeContext build_compose_context(const Composer& composer) {
         context.style = style_prompt_text(*app->snapshot().style_profile, recipients.empty() ? std::nullopt
                                                                                   : std::optional<std::string_view>(recipients.front().address));
     }
-    if (!preferences.ai_language.empty()) context.language = preferences.ai_language;
+    // Any stored choice but the empty one means the interface's language, as
+    // the settings page shows it; empty follows the answered email.
+    if (!preferences.ai_language.empty()) context.language = context.ui_language;
     context.length = preferences.ai_length;
     context.creativity = preferences.ai_creativity;
     return context;

@@ -34,6 +34,28 @@ MailMessage shown_message(AppParts& app) {
     return message;
 }
 
+// Starts nothing: the thread bodies are kept, or the start fails.
+struct HeldThreads {
+    std::vector<std::function<void()>> bodies;
+    std::optional<std::string> refusal;
+    ThreadStarter starter() {
+        return [this](std::string_view, std::function<void()> body) -> Result<void> {
+            if (refusal) return fail(*refusal);
+            bodies.push_back(std::move(body));
+            return {};
+        };
+    }
+};
+
+// Runs each body before the start returns: a thread that is done before its
+// starter goes on.
+ThreadStarter threads_done_at_once() {
+    return [](std::string_view, std::function<void()> body) -> Result<void> {
+        body();
+        return {};
+    };
+}
+
 TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     ModelWindow w;
     const MailMessage message = shown_message(w.app());
@@ -44,12 +66,20 @@ TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     w.refresh();
     ASSERT_TRUE(setup_open(w.app()));
     EXPECT_EQ(w.app().local_model.pending_summary, message.id);
+    // The download's thread waits until the sheet has been seen downloading:
+    // a running one may have fetched the whole file by then.
+    const ThreadStarter own_threads = w.app().model_install.start_thread;
+    HeldThreads threads;
+    w.app().model_install.start_thread = threads.starter();
     w.window.click("ai-setup-download");
     w.refresh();
     ASSERT_TRUE(w.status_is<Downloading>());
     EXPECT_TRUE(w.exists("ai-setup-cancel"));
     EXPECT_FALSE(w.exists("ai-setup-later"));
     EXPECT_TRUE(w.exists("model-download-progress"));
+    w.app().model_install.start_thread = own_threads;
+    ASSERT_EQ(threads.bodies.size(), 1u);
+    threads.bodies[0]();
 
     w.run_until([&] { return w.status_is<Installed>(); });
     EXPECT_FALSE(w.app().sheet);
@@ -64,7 +94,9 @@ TEST(ModelInstall, DownloadsVerifiesRunsTheWaitingSummaryAndDeletes) {
     EXPECT_TRUE(w.app().reader.summary->error);
     EXPECT_TRUE(w.contains("settings-content", "Pronta"));
 
-    // An installed model goes without a toast: its card changes when the files are gone.
+    // An installed model goes without a toast: its card changes when the
+    // files are gone, even when they are gone before the click returns.
+    w.app().model_install.start_thread = threads_done_at_once();
     w.window.click("ai-model-delete");
     EXPECT_FALSE(w.app().toast);
     w.run_until([&] { return w.status_is<NotInstalled>(); });
@@ -125,9 +157,15 @@ TEST(ModelInstall, AFileThatFailsVerificationIsRemovedAndTheRetryStartsAfresh) {
     EXPECT_EQ(w.text_of("ai-setup-error"), kDamaged);
     EXPECT_EQ(w.text_of("ai-setup-download"), "Riprova");
 
+    // The retry's thread waits until its start has been seen: a running one
+    // may already have reported bytes when the click returns.
+    HeldThreads threads;
+    w.app().model_install.start_thread = threads.starter();
     w.serve(w.data);
     w.window.click("ai-setup-download");
     EXPECT_EQ(w.app().local_model.install_status, ModelInstallStatus(Downloading{0, w.data.size()}));
+    ASSERT_EQ(threads.bodies.size(), 1u);
+    threads.bodies[0]();
     w.run_until([&] { return w.status_is<Installed>(); });
     EXPECT_EQ(w.server.requests().back().range, "bytes=0-299999");
     EXPECT_FALSE(w.exists("sheet"));
@@ -185,19 +223,6 @@ TEST(ModelInstall, AFileALoadFindsDamagedIsOfferedForDeletionAndReplacement) {
     std::ifstream installed(w.model_file(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), w.data);
 }
-
-// Starts nothing: the thread bodies are kept, or the start fails.
-struct HeldThreads {
-    std::vector<std::function<void()>> bodies;
-    std::optional<std::string> refusal;
-    ThreadStarter starter() {
-        return [this](std::string_view, std::function<void()> body) -> Result<void> {
-            if (refusal) return fail(*refusal);
-            bodies.push_back(std::move(body));
-            return {};
-        };
-    }
-};
 
 TEST(ModelInstall, TheButtonsStartNothingWhereNoDownloadCanRun) {
     struct Case {

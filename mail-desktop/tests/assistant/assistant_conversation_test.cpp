@@ -68,6 +68,40 @@ TEST(AssistantConversation, ATypedRequestFindsItsIntentCardsAndJob) {
     }
 }
 
+// "app" means the interface's language, for new mail and replies alike; the
+// empty choice follows the answered email.
+TEST(AssistantConversation, TheWritingLanguageFollowsTheChoiceAndTheInterface) {
+    struct Case {
+        const char* interface;
+        const char* choice;
+        bool reply;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"it", "app", false, "Always write in Italian."},
+        {"it", "app", true, "Always write in Italian."},
+        {"de", "app", false, "Always write in German."},
+        {"de", "app", true, "Always write in German."},
+        {"de", "", false, "Always write in German."},
+        {"de", "", true, "Always write in the same language as the email being answered."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.interface) + " '" + c.choice + "'" + (c.reply ? " reply" : ""));
+        AssistantShell s;
+        s.shell.app->shell.set_language(c.interface);
+        s.shell.app->preferences.ai_language = c.choice;
+        if (c.reply) {
+            s.open_reply();
+        } else {
+            s.open();
+        }
+        s.type(c.reply ? "Digli che accetto" : "Scrivi a Paolo che arrivo tardi");
+        ASSERT_EQ(s.engine.requests.size(), 1u);
+        EXPECT_PRED2(contains, s.engine.requests[0].system, c.rule);
+        s.shell.app->shell.set_language("it");
+    }
+}
+
 TEST(AssistantConversation, ExtractionAcknowledgesWhatItFound) {
     struct Case {
         std::optional<std::string> extraction;  // none: the job fails

@@ -12,8 +12,10 @@
 namespace quillery::mcp {
 namespace {
 
+// One line with the whole chain: the outer message alone ("Secure <path>")
+// would hide what to change.
 int report_failure(const Error& error) {
-    std::fprintf(stderr, "[quillery-mcp] %s\n", error.message().c_str());
+    std::fprintf(stderr, "[quillery-mcp] %s\n", error.full().c_str());
     return 1;
 }
 

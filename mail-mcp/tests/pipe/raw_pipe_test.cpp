@@ -130,3 +130,16 @@ TEST_F(ServerProcess, AClosedOutputOrAnUnopenableStoreEndsWithStatusOne) {
     EXPECT_TRUE(no_store.err.starts_with("[quillery-mcp] ")) << no_store.err;
     EXPECT_EQ(std::count(no_store.err.begin(), no_store.err.end(), '\n'), 1);
 }
+
+TEST_F(ServerProcess, ARefusedStoreNamesTheCauseOnItsOneLine) {
+    const auto shared = dir_ / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    const auto path = shared / "mail.sqlite";
+    ProgramRun refused = run(kPing + "\n", path.string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "[quillery-mcp] Secure " + path.string() +
+                               ": Database directory grants access to other users; choose a private profile directory\n");
+}

@@ -82,6 +82,14 @@ Result<std::uint64_t> sync_folder_in_time(const MailArchive& store, const Folder
     return sync_folder_contents(store, folder, session);
 }
 
+Result<std::uint64_t> sync_stored_folder(const MailArchive& store, const std::string& account_id,
+                                         const std::string& folder_id, imap::ImapSession& session,
+                                         const EngineTimings& timings) {
+    auto stored = stored_folder(store, account_id, folder_id);
+    if (!stored) return fail(stored.error());
+    return sync_folder_in_time(store, *stored, session, timings);
+}
+
 AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account& account,
                                         imap::ImapSession& session, const EngineTimings& timings) {
     auto listed = imap::list_folders(session, account.id);
@@ -91,22 +99,28 @@ AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account&
 
     AccountSyncOutcome outcome;
     std::vector<Error> failures;
+    const auto gather = [&](const Folder& folder, Result<std::uint64_t> count) {
+        if (count) {
+            outcome.new_messages += *count;
+        } else {
+            failures.push_back(folder_failure(folder, count.error()));
+        }
+        return count.has_value();
+    };
     bool connected = true;
     for (const Folder& folder : *folders) {
         if (folder.role == FolderRole::other) continue;
-        auto count = sync_folder_in_time(store, folder, session, timings);
-        if (count) {
-            outcome.new_messages += *count;
-            continue;
-        }
-        failures.push_back(folder_failure(folder, count.error()));
+        if (gather(folder, sync_folder_in_time(store, folder, session, timings))) continue;
         // A lost connection (or one cut at a deadline) would fail every
         // remaining folder the same way.
         connected = session.command("NOOP").has_value();
         if (!connected) break;
     }
-    if (const Folder* sent = sent_folder_of(*folders); sent != nullptr && connected)
-        (void)file_kept_copies(session, store, account, *sent, timings);
+    if (const Folder* sent = sent_folder_of(*folders); sent != nullptr && connected &&
+                                                       file_kept_copies(session, store, account, *sent, timings) > 0) {
+        // The copies just filed reach the store only by a second look at the folder synced above.
+        gather(*sent, sync_stored_folder(store, account.id, sent->id, session, timings));
+    }
     if (!failures.empty()) outcome.error = gathered(failures);
     return outcome;
 }

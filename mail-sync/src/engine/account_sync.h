@@ -27,10 +27,10 @@ struct AccountSyncOutcome {
 
 // Refreshes the folder list, then synchronises every stored folder whose role
 // is not other, each by its own deadline, then files the Sent copies kept
-// for the account. A folder that fails (one deleted on the server, say) does
-// not stop the others; the failures are gathered in the outcome's error. A
-// kept copy that cannot be filed stays kept, with its error, and fails
-// nothing here.
+// for the account and, when it filed any, synchronises Sent once more. A
+// folder that fails (one deleted on the server, say) does not stop the
+// others; the failures are gathered in the outcome's error. A kept copy that
+// cannot be filed stays kept, with its error, and fails nothing here.
 AccountSyncOutcome sync_account_folders(const MailArchive& store, const Account& account,
                                         imap::ImapSession& session, const EngineTimings& timings);
 
@@ -44,5 +44,11 @@ AccountSyncOutcome sync_account(AccountLockTable& locks, const MailArchive& stor
 // folder sync has passed.
 Result<std::uint64_t> sync_folder_in_time(const MailArchive& store, const Folder& folder, imap::ImapSession& session,
                                           const EngineTimings& timings);
+
+// The same on the folder as the store holds it now: a pass that already
+// synchronised it recorded a later lastUID than a copy read before.
+Result<std::uint64_t> sync_stored_folder(const MailArchive& store, const std::string& account_id,
+                                         const std::string& folder_id, imap::ImapSession& session,
+                                         const EngineTimings& timings);
 
 }  // namespace quillery

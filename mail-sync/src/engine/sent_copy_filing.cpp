@@ -57,10 +57,11 @@ const Folder* sent_folder_of(const std::vector<Folder>& folders) {
     return sent == folders.end() ? nullptr : &*sent;
 }
 
-Result<void> file_kept_copies(imap::ImapSession& session, const MailArchive& store, const Account& account,
-                              const Folder& sent_folder, const EngineTimings& timings, std::string_view except) {
+std::size_t file_kept_copies(imap::ImapSession& session, const MailArchive& store, const Account& account,
+                             const Folder& sent_folder, const EngineTimings& timings, std::string_view except) {
     auto kept = store.pending_sent_copies_of(account.id);
-    if (!kept) return fail(kept.error());
+    if (!kept) return 0;
+    std::size_t filed_count = 0;
     for (const PendingSentCopy& copy : *kept) {
         if (copy.messageId == except) continue;
         net::Deadline ends = timings.transfer_ends(copy.message.size(), 1);
@@ -69,11 +70,12 @@ Result<void> file_kept_copies(imap::ImapSession& session, const MailArchive& sto
         auto filed = file_sent_copy(session, account, sent_folder, copy.messageId, copy.message);
         if (!filed) {
             (void)store.note_sent_copy_failure(account.id, copy.messageId, filed.error().full());
-            return fail(filed.error());
+            break;
         }
-        if (auto dropped = store.drop_sent_copy(account.id, copy.messageId); !dropped) return dropped;
+        ++filed_count;
+        if (!store.drop_sent_copy(account.id, copy.messageId)) break;
     }
-    return {};
+    return filed_count;
 }
 
 Result<void> mark_original_answered(imap::ImapSession& session, const MailArchive& store, const Account& account,

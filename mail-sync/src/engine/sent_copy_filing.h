@@ -3,6 +3,7 @@
 // step reports its own failure; the caller turns failures into warnings.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,10 @@ const Folder* sent_folder_of(const std::vector<Folder>& folders);
 // Files the account's kept copies but `except`, oldest first, in its Sent
 // folder, each within its own transfer deadline (never past the session's
 // own). A copy filed, or found there already, leaves the store; the first
-// that fails keeps its error there and ends the pass.
-Result<void> file_kept_copies(imap::ImapSession& session, const MailArchive& store, const Account& account,
-                              const Folder& sent_folder, const EngineTimings& timings,
-                              std::string_view except = {});
+// that fails keeps its error there and ends the pass. Returns how many were
+// filed or found.
+std::size_t file_kept_copies(imap::ImapSession& session, const MailArchive& store, const Account& account,
+                             const Folder& sent_folder, const EngineTimings& timings, std::string_view except = {});
 
 // Sets \Answered on the original after checking that it is the message the
 // mail replies to and is still stored as the caller saw it, then writes the

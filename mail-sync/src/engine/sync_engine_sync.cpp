@@ -25,9 +25,7 @@ Result<std::uint64_t> SyncEngine::sync_folder(const MailArchive& store, const Fo
     if (!account) return fail(account.error());
     auto session = log_in_to_account(*account);
     if (!session) return fail(session.error());
-    auto stored = stored_folder(store, account->id, folder.id);
-    if (!stored) return fail(stored.error());
-    return sync_folder_in_time(store, *stored, **session, timings_);
+    return sync_stored_folder(store, account->id, folder.id, **session, timings_);
 }
 
 }  // namespace quillery

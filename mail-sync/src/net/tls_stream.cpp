@@ -195,8 +195,13 @@ std::unexpected<IoError> Connection::deadline_failure() {
 }
 
 // A socket wait that ended at the deadline rather than at its own time-out.
-std::unexpected<IoError> Connection::timed_out(std::string_view text) {
-    return deadline_passed() ? deadline_failure() : io_fail(IoErrorKind::timed_out, std::string(text));
+// A wait cut short to end at the deadline is the deadline's even when it
+// ends a little before it by the steady clock: the kernel counts waits in
+// ticks, and may end one within its last tick.
+std::unexpected<IoError> Connection::timed_out(bool reading) {
+    const bool cut_short = reading ? socket_read_wait_ != read_timeout_ : socket_write_wait_ != write_timeout_;
+    if (deadline_passed() || (deadline_ && cut_short)) return deadline_failure();
+    return io_fail(IoErrorKind::timed_out, reading ? "read timed out" : "write timed out");
 }
 
 bool Connection::deadline_passed() const { return deadline_ && std::chrono::steady_clock::now() >= *deadline_; }
@@ -307,7 +312,7 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
             if (got > 0) return static_cast<std::size_t>(got);
             if (got == 0) return io_fail(IoErrorKind::closed, "connection closed by the server");
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out("read timed out");
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out(true);
             return io_fail(IoErrorKind::other, system_error_text(errno));
         }
     }
@@ -322,7 +327,7 @@ IoResult<std::size_t> Connection::read_some(char* buffer, std::size_t capacity) 
         if (code == SSL_ERROR_ZERO_RETURN) return io_fail(IoErrorKind::closed, "connection closed by the server");
         if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
         if ((code == SSL_ERROR_SYSCALL || code == SSL_ERROR_WANT_READ) && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return timed_out("read timed out");
+            return timed_out(true);
         if (deadline_passed()) return deadline_failure();
         bool unexpected_eof = code == SSL_ERROR_SSL &&
                               ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
@@ -344,7 +349,7 @@ IoResult<void> Connection::write_all(std::string_view bytes) {
             ssize_t sent = ::send(fd_, bytes.data(), chunk, MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EINTR) continue;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out("write timed out");
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out(false);
                 return io_fail(IoErrorKind::other, system_error_text(errno));
             }
             bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -356,7 +361,7 @@ IoResult<void> Connection::write_all(std::string_view bytes) {
         if (sent <= 0) {
             int code = SSL_get_error(ssl_, sent);
             if (code == SSL_ERROR_SYSCALL && errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out("write timed out");
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return timed_out(false);
             if (deadline_passed()) return deadline_failure();
             return io_fail(IoErrorKind::other, openssl_error_text(errno != 0 ? system_error_text(errno) : "TLS write failed"));
         }

@@ -105,7 +105,7 @@ private:
     bool watch_deadline(SSL* ssl);
     bool deadline_passed() const;
     std::unexpected<IoError> deadline_failure();
-    std::unexpected<IoError> timed_out(std::string_view text);
+    std::unexpected<IoError> timed_out(bool reading);
 
     int fd_ = -1;
     std::chrono::milliseconds read_timeout_{0};

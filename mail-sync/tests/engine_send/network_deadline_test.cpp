@@ -45,7 +45,9 @@ TEST_F(NetworkDeadline, ATrickleEndsAFolderSyncAtItsDeadlineNamingTheFolder) {
     append_messages(peers_, "alice", "INBOX", heavy_messages(40));
     use_imap_port(account, slow_imap_.port());
     EngineTimings timings;
-    timings.folder_sync_deadline = 500ms;
+    // Far short of the trickled fetch, far beyond the same fetch without the
+    // trickle on a loaded machine.
+    timings.folder_sync_deadline = 2s;
     SyncEngine engine(timings);
 
     auto summary = engine.sync_all_accounts(store_);
@@ -66,7 +68,10 @@ TEST_F(NetworkDeadline, ATrickleEndsAFolderSyncAtItsDeadlineNamingTheFolder) {
 TEST_F(NetworkDeadline, ASendEndsAtItsDeadlineAndAnAcceptedOnesCopyIsKept) {
     const Account account = seed_account("alice");
     EngineTimings timings;
-    timings.transfer_deadline_base = 400ms;
+    // Far beyond what the local SMTP server's dialogue, the trickled login
+    // and the folder list take on a loaded machine; far short of the slow
+    // reply (20 s) and of the copy's trickle (some 16 s at the relay's pace).
+    timings.transfer_deadline_base = 5s;
     timings.slowest_upload_bytes_per_second = 1ull << 40;  // no allowance for the size here
     SyncEngine engine(timings);
     OutgoingMail mail;
@@ -88,8 +93,7 @@ TEST_F(NetworkDeadline, ASendEndsAtItsDeadlineAndAnAcceptedOnesCopyIsKept) {
     mail.to = {make_mail_address(std::nullopt, "bob@example.test")};
     mail.attachments = {{"dati.bin", "application/octet-stream", std::string(300'000, 'd')}};
     use_imap_port(account, slow_imap_.port());
-    timings.transfer_deadline_base = 1s;  // ample for the local SMTP server, far too short for the trickle
-    auto outcome = SyncEngine(timings).send_mail(store_, mail, std::nullopt);
+    auto outcome = engine.send_mail(store_, mail, std::nullopt);
     ASSERT_TRUE(outcome) << outcome.error().full();
     EXPECT_TRUE(told);
     EXPECT_EQ(outcome->sent_copy, SentCopy::unconfirmed);

@@ -360,5 +360,30 @@ TEST_F(SendMail, ASyncFilesKeptCopiesAndNeverOneTwice) {
     EXPECT_EQ(ids, (std::vector<std::string>{"<landed@example.test>", "<lost@example.test>"}));
 }
 
+// The sync that files a copy kept at the send leaves the store's Sent equal
+// to the server's: the copy once, then still once.
+TEST_F(SendMail, TheSyncThatFilesAKeptCopyStoresItOnce) {
+    const MailMessage original = seed_original();
+    std::string kept_id;
+    {
+        ReadOnlyFolder cut(unwritable_sent("alice"));
+        auto outcome = engine_.send_mail(store_, reply_to_bob(), original);
+        ASSERT_TRUE(outcome) << outcome.error().full();
+        ASSERT_TRUE(outcome->sent_copy_kept);
+        kept_id = outcome->message_id;
+    }
+    MessageQuery in_sent;
+    in_sent.folderId = stored_folder("alice", "Sent").id;
+    for (const char* sync : {"the sync that files it", "the next one"}) {
+        SCOPED_TRACE(sync);
+        auto summary = engine_.sync_all_accounts(store_);
+        ASSERT_TRUE(summary && summary->errors.empty());
+        auto stored = store_.load_messages(in_sent);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->size(), 1u);
+        EXPECT_EQ(stored->at(0).messageId, kept_id);
+    }
+}
+
 }  // namespace
 }  // namespace quillery::testing
