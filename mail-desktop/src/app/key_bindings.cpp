@@ -127,6 +127,9 @@ void install_app_menus(qui::Keymap& keymap, UpdateCheckAvailable can_check) {
     // The palette opens over an open sheet or menu, and closes again.
     qui::App::get().set_global(std::make_shared<qui::ActionsPassingLayers>(
         qui::ActionsPassingLayers{{std::string(actions::SearchMail)}}));
+    // Under an open sheet or dialog Ctrl+W closes that, as Escape does, not the window.
+    qui::App::get().set_global(std::make_shared<qui::ActionsDismissingLayers>(
+        qui::ActionsDismissingLayers{{std::string(actions::CloseWindow)}}));
     std::vector<qui::Menu> menus = app_menus(std::move(can_check));
     for (const std::string& name : unknown_menu_actions(menus)) std::fprintf(stderr, "Menu: no action named %s\n", name.c_str());
     qui::set_app_menus(std::move(menus));

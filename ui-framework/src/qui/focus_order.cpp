@@ -28,15 +28,19 @@ bool meet(const QRectF& a, const QRectF& b) {
 }
 
 // Whether the element can be brought into view: it has a size, and no
-// container that clips without scrolling has cut it away.
+// container that clips without scrolling has cut it away. Inside a scroll
+// container an element can be scrolled to anywhere along the axes it
+// scrolls, so the clips above it see the container's own box there.
 bool could_show(const Element& element) {
-    const QRectF box = element.bounds();
+    QRectF box = element.bounds();
     if (box.width() <= 0 && box.height() <= 0) return false;
     for (const Element* a = element.parent(); a; a = a->parent()) {
         const Style& s = a->style();
-        const bool scrolls = s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll;
+        const QRectF view = a->bounds();
+        if (s.overflow_x == Overflow::Scroll) box.setCoords(view.left(), box.top(), view.right(), box.bottom());
+        if (s.overflow_y == Overflow::Scroll) box.setCoords(box.left(), view.top(), box.right(), view.bottom());
         const bool clips = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
-        if (clips && !scrolls && (a->bounds().isEmpty() || !meet(a->bounds(), box))) return false;
+        if (clips && (view.isEmpty() || !meet(view, box))) return false;
         if (a->deferred_priority()) break;  // an overlay is painted outside its ancestors' clips
     }
     return true;
@@ -69,14 +73,14 @@ void collect_stops(Element& element, const GroupEntry& entry, std::vector<TabSto
     collect_children(element, entry, out);
 }
 
-Element* first_member(const Element&, const std::vector<Element*>& members) { return members.front(); }
-
 void number_in_reading_order(const Element& element, std::unordered_map<const Element*, std::size_t>& order) {
     order.emplace(&element, order.size());
     for (const auto& child : element.child_elements()) number_in_reading_order(*child, order);
 }
 
 }  // namespace
+
+Element* first_member(const Element&, const std::vector<Element*>& members) { return members.front(); }
 
 bool is_pressable(const Element& element) {
     const Interactivity* inter = element.interactivity_if_any();
@@ -161,6 +165,23 @@ TabStop stop_beside(Element& scope, const std::vector<TabStop>& stops, const Ele
     }
     if (best_place) return best;
     return forward ? stops.front() : stops.back();
+}
+
+TabStop stop_from_view(const std::vector<TabStop>& stops, const Element& container, bool forward) {
+    const QRectF view = container.bounds().adjusted(-0.5, -0.5, 0.5, 0.5);
+    std::optional<std::size_t> first, last, pick;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (!is_inside(stops[i].element, &container)) continue;
+        const QRectF box = stops[i].part ? inline_part_bounds(*stops[i].element, *stops[i].part) : stops[i].element->bounds();
+        if (!first) first = i;
+        last = i;
+        if (forward && !pick && box.top() >= view.top()) pick = i;
+        if (!forward && box.bottom() <= view.bottom()) pick = i;
+    }
+    if (!first) return {};
+    if (pick) return stops[*pick];
+    const std::size_t n = stops.size();
+    return forward ? stops[(*last + 1) % n] : stops[(*first + n - 1) % n];
 }
 
 std::function<void(const ClickEvent&, Window&)> click_stopper() {

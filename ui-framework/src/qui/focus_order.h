@@ -34,11 +34,18 @@ using GroupEntry = std::function<Element*(const Element& group, const std::vecto
 // does not scroll and the insides of inert elements are left out; an arrow
 // group counts as the one stop `entry` picks. The parts of a text follow it.
 std::vector<TabStop> tab_stops(Element& scope, const GroupEntry& entry);
+// Enters every arrow group at its first stop.
+Element* first_member(const Element& group, const std::vector<Element*>& members);
 // The stops an arrow group moves among.
 std::vector<Element*> arrow_group_members(Element& group);
 // The innermost arrow group holding the element, up to `scope`.
 Element* arrow_group_of(Element* element, const Element* scope);
 // The stop after (or before) `anchor` in reading order among `stops`, wrapping around.
 TabStop stop_beside(Element& scope, const std::vector<TabStop>& stops, const Element& anchor, bool forward);
+// From a scroll container that holds the focus itself: the first of `stops`
+// inside it at or below the top of its view (backwards, the last above its
+// bottom), else the stop after (before) all of those inside it. Empty when
+// none lies inside.
+TabStop stop_from_view(const std::vector<TabStop>& stops, const Element& container, bool forward);
 
 }  // namespace qui

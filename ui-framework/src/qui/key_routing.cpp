@@ -21,19 +21,42 @@ std::vector<Element*> Window::key_path() const {
     return path;
 }
 
-Window::BindingOutcome Window::run_action(const Action& action, const std::vector<Element*>& path) {
+Window::BindingOutcome Window::run_action(const Action& action, const std::vector<Element*>& path, bool by_key) {
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         const Interactivity* inter = (*it)->interactivity_if_any();
         if (!inter) continue;
         for (const auto& [name, fn] : inter->actions) {
             if (name != action.name) continue;
-            if (action_blocked(name, *it, top_layer())) return BindingOutcome::Blocked;
+            if (action_blocked(name, *it, top_layer(), by_key)) return BindingOutcome::Blocked;
             auto handler = fn;  // the frame may be replaced while it runs
             handler(action, *this);
             return BindingOutcome::Handled;
         }
     }
+    // A key that reaches the application's own handlers waits behind an open layer too.
+    if (by_key && top_layer() && !passes_layers(action.name)) return BindingOutcome::Blocked;
     return App::get().handle_global_action(action, *this) ? BindingOutcome::Handled : BindingOutcome::None;
+}
+
+bool Window::dismiss_top_layer_for(const std::string& action) {
+    const auto* dismissing = App::get().global<ActionsDismissingLayers>();
+    Element* layer = top_layer();
+    if (!dismissing || !layer || std::find(dismissing->names.begin(), dismissing->names.end(), action) == dismissing->names.end())
+        return false;
+    const auto dismiss = layer->interactivity_if_any()->layer->dismiss;
+    if (!dismiss) return false;
+    dismiss(*this);
+    notify();
+    return true;
+}
+
+void Window::dismiss_open_layers() {
+    std::vector<std::function<void(Window&)>> dismissals;
+    for (auto it = frame_layers_.rbegin(); it != frame_layers_.rend(); ++it)
+        if (const auto& dismiss = (*it)->interactivity_if_any()->layer->dismiss) dismissals.push_back(dismiss);
+    // Copies: a dismissal may replace the frame the layers belong to.
+    for (const auto& dismiss : dismissals) dismiss(*this);
+    notify();
 }
 
 Window::BindingOutcome Window::run_key_bindings(const KeyDownEvent& event, bool& continued) {
@@ -49,7 +72,9 @@ Window::BindingOutcome Window::run_key_bindings(const KeyDownEvent& event, bool&
         const Action action = binding->action;  // the keymap may change while it runs
         const auto frame = frame_number_;
         key_continues_ = false;
-        const BindingOutcome ran = run_action(action, path);
+        const BindingOutcome ran = run_action(action, path, true);
+        // Closing the window, say, closes the layer over it instead, as Escape does.
+        if (ran == BindingOutcome::Blocked && dismiss_top_layer_for(action.name)) return BindingOutcome::Handled;
         if (ran != BindingOutcome::Handled) return ran == BindingOutcome::Blocked ? ran : outcome;
         outcome = ran;
         continued = std::exchange(key_continues_, false) && depth > 0;

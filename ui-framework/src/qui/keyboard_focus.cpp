@@ -23,6 +23,13 @@ Element* find_global(Element* element, const std::string& global_id) {
 
 bool plain(const Keystroke& keystroke) { return keystroke.modifiers == Modifiers{}; }
 
+// The innermost member holding the element: members come in tree order, so a
+// control nested in a member row (its chevron, say) comes after the row.
+Element* member_holding(const std::vector<Element*>& members, const Element* element) {
+    const auto in = std::find_if(members.rbegin(), members.rend(), [&](Element* m) { return is_inside(element, m); });
+    return in == members.rend() ? nullptr : *in;
+}
+
 // Moves `offset` the least so that [low, high) shows within [view_low, view_high).
 double offset_showing(double offset, double low, double high, double view_low, double view_high) {
     if (low < view_low) return offset - (view_low - low);
@@ -79,9 +86,7 @@ void Window::focus_by_keyboard(const FocusHandle& handle) {
     focus(handle);
     if (!focus_visible_) notify();
     focus_visible_ = true;
-    // A stop scrolled out of view is known by its global id until it shows.
-    if (Element* e = element_of_focus(handle.id())) reveal_ = e->global_id();
-    else if (auto it = implicit_focus_ids_.find(handle.id()); it != implicit_focus_ids_.end()) reveal_ = it->second;
+    reveal_ = handle.id();
 }
 
 void Window::note_pointer_press(QPointF position) {
@@ -99,9 +104,7 @@ void Window::move_focus(bool forward) {
     if (!scope) return;
     Element* focused = focused_element();
     const auto entry = [&](const Element& group, const std::vector<Element*>& members) -> Element* {
-        if (auto in = std::find_if(members.begin(), members.end(), [&](Element* m) { return is_inside(focused, m); });
-            in != members.end())
-            return *in;
+        if (Element* in = member_holding(members, focused)) return in;
         if (auto last = group_focus_.find(group.global_id()); last != group_focus_.end())
             for (Element* m : members)
                 if (m->global_id() == last->second) return m;
@@ -125,7 +128,11 @@ void Window::move_focus(bool forward) {
         // From where the user last pressed, or from the focus when it is no stop.
         Element* anchor = tab_start_.empty() ? nullptr : find_global(scope, tab_start_);
         if (!anchor && is_inside(focused, scope)) anchor = focused;
-        next = anchor ? stop_beside(*scope, stops, *anchor, forward) : forward ? stops.front() : stops.back();
+        // A container the keys scrolled goes on from what it shows.
+        if (anchor == focused && focused && focused->interactivity_if_any()->scroll)
+            next = stop_from_view(stops, *focused, forward);
+        if (!next.element)
+            next = anchor ? stop_beside(*scope, stops, *anchor, forward) : forward ? stops.front() : stops.back();
     }
     tab_start_.clear();
     if (next.part) return focus_by_keyboard(next.part->focus);
@@ -144,10 +151,10 @@ bool Window::move_in_arrow_group(const KeyDownEvent& event, Element* target) {
     if (!next && !previous && key != "home" && key != "end") return false;
     const auto members = arrow_group_members(*group);
     if (members.empty()) return false;
-    const auto at = std::find_if(members.begin(), members.end(), [&](Element* m) { return is_inside(target, m); });
+    Element* holder = member_holding(members, target);
     std::size_t to = next || key == "home" ? 0 : members.size() - 1;
-    if (at != members.end() && (next || previous)) {
-        const auto i = static_cast<std::size_t>(at - members.begin());
+    if (holder && (next || previous)) {
+        const auto i = static_cast<std::size_t>(std::find(members.begin(), members.end(), holder) - members.begin());
         const bool wrap = group->interactivity_if_any()->arrow_group->wrap;
         if (next) to = i + 1 < members.size() ? i + 1 : wrap ? 0 : i;
         else to = i > 0 ? i - 1 : wrap ? members.size() - 1 : 0;
@@ -169,6 +176,7 @@ bool Window::press_focused(const KeyDownEvent& event, Element* target) {
     if (!target || !is_pressable(*target) || !is_focus_stop(*target) || is_text_input(*target) || !is_focused_element(*target))
         return false;
     if (event.is_held) return true;  // one press per key press, as with the mouse
+    reveal_focus_if_hidden();
     Element* scope = top_layer() ? top_layer() : frame_root_.get();
     const QPointF centre = target->bounds().center();
     ClickEvent click;
@@ -187,13 +195,16 @@ bool Window::press_focused(const KeyDownEvent& event, Element* target) {
 }
 
 bool Window::reveal_focus() {
-    if (reveal_.empty()) return false;
-    Element* target = find_global(frame_root_.get(), reveal_);
-    reveal_.clear();
+    if (!reveal_) return false;
+    Element* target = element_of_focus(*reveal_);
+    const InlinePart* part = nullptr;
+    if (target)
+        for (const InlinePart& p : inline_parts_of(*target))
+            if (p.focus.id() == *reveal_) part = &p;
+    reveal_.reset();
     if (!target) return false;
     const Interactivity* own = interactivity_of(target);
     const double reach = own && own->focus_ring_inset ? 0 : kFocusRingReach;
-    const InlinePart* part = focused_element() == target ? focused_part() : nullptr;
     QRectF shown = part ? inline_part_bounds(*target, *part) : target->bounds();
     shown.adjust(-reach, -reach, reach, reach);
     bool moved = false;

@@ -28,6 +28,15 @@ struct ActionsPassingLayers {
     std::vector<std::string> names;
 };
 
+// Whether the App's ActionsPassingLayers names the action.
+bool passes_layers(const std::string& action);
+
+// The actions that, bound to a key pressed while a layer is open, dismiss
+// that layer instead (closing the window, say): an App global.
+struct ActionsDismissingLayers {
+    std::vector<std::string> names;
+};
+
 enum class ArrowAxis { Horizontal, Vertical };
 
 // A container whose focusable children are one Tab stop, moved among with the

@@ -59,12 +59,17 @@ void Window::update_layers() {
     focus(last && is_inside(last, *holder) ? *record->last_inside : focus_handle_of(**holder));
 }
 
-bool Window::action_blocked(const std::string& name, const Element* handler, const Element* layer) const {
-    if (!layer || is_inside(handler, layer)) return false;
-    if (const auto* passing = App::get().global<ActionsPassingLayers>();
-        passing && std::find(passing->names.begin(), passing->names.end(), name) != passing->names.end())
-        return false;
-    // The application's own shortcuts, bound in no key context, act from anywhere.
+bool passes_layers(const std::string& name) {
+    const auto* passing = App::get().global<ActionsPassingLayers>();
+    return passing && std::find(passing->names.begin(), passing->names.end(), name) != passing->names.end();
+}
+
+bool Window::action_blocked(const std::string& name, const Element* handler, const Element* layer, bool by_key) const {
+    if (!layer || is_inside(handler, layer) || passes_layers(name)) return false;
+    // An open layer owns every key, the window's shortcuts included.
+    if (by_key) return true;
+    // Asked for otherwise (a menu bar's item, say), the application's own
+    // shortcuts, bound in no key context, act from anywhere.
     const auto bindings = App::get().keymap().bindings_for(name);
     return std::none_of(bindings.begin(), bindings.end(), [](const KeyBinding* b) { return !b->predicate; });
 }

@@ -133,6 +133,7 @@ void Window::draw() {
     dirty_ = false;
     in_draw_ = false;
     update_layers();
+    keep_focus_drawn();
     update_focus_ring();
     if (mouse_inside_) update_hover(mouse_position_);
     update_drag_target();
@@ -412,6 +413,9 @@ void Window::focus(const FocusHandle& handle) {
     if (focus_history_.size() > kFocusHistory) focus_history_.pop_front();
     tab_start_.clear();
     if (keys_dispatching_ > 0) focus_visible_ = true;
+    // Whatever moved the focus, the user sees where it went.
+    if (pressing_) reveal_.reset();
+    else reveal_ = handle.id();
     fire_focus_change(before);
     notify();
     if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImEnabled | Qt::ImCursorRectangle);

@@ -150,6 +150,9 @@ public:
     void let_key_continue() { key_continues_ = true; }
     // The topmost open layer of the last frame (keyboard_options.h).
     Element* top_layer() const { return frame_layers_.empty() ? nullptr : frame_layers_.back(); }
+    // Dismisses every open layer, the topmost first, as Escape would: before
+    // a command that changes what lies under them.
+    void dismiss_open_layers();
     // Where the last frame draws the focus ring.
     const std::optional<FocusRing>& focus_ring() const { return focus_ring_; }
 
@@ -298,14 +301,31 @@ private:
     std::vector<Element*> key_path() const;
     BindingOutcome run_key_bindings(const KeyDownEvent& event, bool& continued);
     // Runs the action's handler on the path, unless a layer holds it back.
-    BindingOutcome run_action(const Action& action, const std::vector<Element*>& path);
-    bool action_blocked(const std::string& name, const Element* handler, const Element* layer) const;
+    // `by_key`: a key binding asks, which a layer over the handler always holds back.
+    BindingOutcome run_action(const Action& action, const std::vector<Element*>& path, bool by_key = false);
+    bool action_blocked(const std::string& name, const Element* handler, const Element* layer, bool by_key = false) const;
+    // For an action named in ActionsDismissingLayers: dismisses the topmost layer.
+    bool dismiss_top_layer_for(const std::string& action);
     bool handle_unbound_key(const KeyDownEvent& event, const std::shared_ptr<const LayerOptions>& layer,
                             BindingOutcome outcome, bool continued);
     // Shift+F10 or the Menu key: the context menu of the focused element (context_menu_key.cpp).
     bool open_context_menu_by_key(const KeyDownEvent& event);
     // After a frame is built: brings the keyboard's focus into view.
     bool reveal_focus();
+    // After a frame is built: a focus no longer drawn, or scrolled out of
+    // view by keys, goes to what is drawn (focus_keeping.cpp).
+    void keep_focus_drawn();
+    // Focuses a drawn stop inside `place`; after keys scrolled it, only one in
+    // view, else `place` itself. False when there is none to take.
+    bool hand_focus_within(Element& place, bool scrolled_away);
+    void remember_focus_trail();
+    // Before a key acts on the focused element: it comes into view.
+    void reveal_focus_if_hidden();
+    // The scroll keys (scroll_keys.cpp): the container around the focus,
+    // before the bindings; one inside the focus or under the pointer, after.
+    bool scroll_around_focus_by_key(const KeyDownEvent& event);
+    bool scroll_near_focus_by_key(const KeyDownEvent& event);
+    bool binding_claims_key_inside(const Keystroke& keystroke, const Element& scroller) const;
     void update_layers();
     void update_focus_ring();
     void paint_focus_ring(PaintContext& context, std::size_t layer) const;
@@ -386,7 +406,14 @@ private:
     // Arrow groups by global id: the stop focused in them last.
     std::unordered_map<std::string, std::string> group_focus_;
     std::string tab_start_;
-    std::string reveal_;
+    // The interactive elements around the focus in the last frame that drew
+    // it, innermost first, and the container keys scrolled since.
+    std::vector<std::string> focus_trail_;
+    std::string key_scrolled_;
+    // The focus to bring into view once the next frame is laid out.
+    std::optional<std::uint64_t> reveal_;
+    // While a press goes to the element under the pointer, what it focuses is where the user pressed.
+    bool pressing_ = false;
     std::optional<FocusRing> focus_ring_;
     int keys_dispatching_ = 0;
     bool focus_visible_ = false;

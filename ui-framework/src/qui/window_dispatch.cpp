@@ -150,6 +150,11 @@ void Window::dispatch_mouse_down(const MouseDownEvent& input, std::optional<std:
     const auto path = hit_path(event.position);
     propagation_stopped_ = false;
     const auto boxes = hitboxes_;
+    const struct Pressing {
+        bool& flag;
+        explicit Pressing(bool& f) : flag(f) { flag = true; }
+        ~Pressing() { flag = false; }
+    } pressing{pressing_};
     for (const auto& hb : boxes) {
         auto* inter = hb.element->interactivity_if_any();
         if (!inter) continue;
@@ -315,6 +320,14 @@ bool tracks_focus(const Element& e) {
     return inter && inter->focus.has_value();
 }
 
+// Whether a key pressed in a text input acts there, rather than leaving it
+// or being a modifier held for what comes next.
+bool acts_on_text(const Keystroke& k) {
+    for (const char* away : {"tab", "escape", "alt", "control", "shift", "meta"})
+        if (k.key == away) return false;
+    return true;
+}
+
 // The key listeners of a subtree that holds no focus, innermost first, left
 // out: overlays (they get keys on their own) and, unless `take_focusable`,
 // what tracks a focus of its own (it gets keys when it is focused).
@@ -361,6 +374,7 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
     Element* layer = top_layer();
     const auto layer_options = layer ? layer->interactivity_if_any()->layer : nullptr;
     const auto path = key_path();
+    if (!path.empty() && is_text_input(*path.back()) && acts_on_text(event.keystroke)) reveal_focus_if_hidden();
     const auto heard_from = layer ? std::find(path.begin(), path.end(), layer) : path.begin();
     const std::vector<Element*> heard(heard_from, path.end());
     Element* focused = path.empty() ? nullptr : path.back();
@@ -390,13 +404,14 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
     run_key_listeners({heard.rbegin(), heard.rend()}, DispatchPhase::Bubble, event);
     if (propagation_stopped_) return true;
     if (!heard.empty() && (move_in_arrow_group(event, heard.back()) || press_focused(event, heard.back()))) return true;
+    if (scroll_around_focus_by_key(event)) return true;
 
     bool continued = false;
     const BindingOutcome outcome = run_key_bindings(event, continued);
     if (handle_unbound_key(event, layer_options, outcome, continued)) return true;
     if (outcome != BindingOutcome::None) return true;
     if (!layer_options) run_overlays(1, focus_layer);
-    return propagation_stopped_;
+    return propagation_stopped_ || scroll_near_focus_by_key(event);
 }
 
 void Window::dispatch_key_up(const Keystroke& keystroke) {
@@ -418,6 +433,7 @@ bool Window::is_action_available_at(const std::string& name, const std::optional
 
 void Window::dispatch_text(const QString& text) {
     if (auto* handler = input_handler()) {
+        reveal_focus_if_hidden();
         handler->replace_text_in_range(std::nullopt, text);
         notify();
     }

@@ -83,16 +83,20 @@ protected:
         map.clear();
         for (auto [key, action, context] : {std::tuple{"ctrl-1", "page::Show", "Page"}, {"ctrl-k", "page::Search", "Page"},
                                             {"escape", "page::Close", "Page"}, {"escape", "input::Escape", "Input"},
-                                            {"ctrl-n", "app::New", ""}, {"ctrl-2", "app::Only", "Page"}})
+                                            {"ctrl-n", "app::New", ""}, {"ctrl-2", "app::Only", "Page"},
+                                            {"ctrl-w", "app::Close", ""}})
             ASSERT_TRUE(map.bind(key, action, context));
         App::get().on_action("page::Show", [this](const Action&, Window&) { app_ran.push_back("show"); });
         App::get().on_action("app::New", [this](const Action&, Window&) { app_ran.push_back("new"); });
         App::get().on_action("app::Only", [this](const Action&, Window&) { app_ran.push_back("only"); });
+        App::get().on_action("app::Close", [this](const Action&, Window&) { app_ran.push_back("close"); });
         App::get().set_global(std::make_shared<ActionsPassingLayers>(ActionsPassingLayers{{"page::Search"}}));
+        App::get().set_global(std::make_shared<ActionsDismissingLayers>(ActionsDismissingLayers{{"app::Close"}}));
     }
     void TearDown() override {
         App::get().keymap().clear();
         App::get().set_global(std::make_shared<ActionsPassingLayers>());
+        App::get().set_global(std::make_shared<ActionsDismissingLayers>());
     }
     std::vector<std::string> app_ran;
 };
@@ -103,14 +107,32 @@ TEST_F(Layers, ShortcutsHandledBehindALayerWaitUnlessLetThrough) {
     TestWindow t(view_of([&](Window&) { return page.render(); }));
     for (const char* key : {"ctrl-1", "ctrl-k", "ctrl-n", "ctrl-2"}) t.press(key);
     EXPECT_EQ(page.ran, (std::vector<std::string>{"search"}));
-    // An unscoped shortcut acts from anywhere; an application handler with none behind the layer runs.
-    EXPECT_EQ(app_ran, (std::vector<std::string>{"new", "only"}));
+    // The window's own shortcuts wait too, whether the page or the application handles them.
+    EXPECT_TRUE(app_ran.empty());
     EXPECT_FALSE(t.window().is_action_available("page::Show"));
     EXPECT_FALSE(t.window().dispatch_action({"page::Show", {}}));
-    page.sheet = false;
-    t.window().notify();
-    t.press("ctrl-1");
-    EXPECT_EQ(page.ran, (std::vector<std::string>{"search", "show"}));
+    // Asked for by a menu rather than a key, an unscoped one acts.
+    EXPECT_TRUE(t.window().dispatch_action({"app::New", {}}));
+    EXPECT_EQ(app_ran, (std::vector<std::string>{"new"}));
+
+    // Closing the window closes the sheet over it instead, as Escape does.
+    t.press("ctrl-w");
+    EXPECT_FALSE(page.sheet);
+    EXPECT_EQ(page.ran, (std::vector<std::string>{"search", "sheet:dismiss"}));
+    t.render();
+    for (const char* key : {"ctrl-1", "ctrl-n", "ctrl-2", "ctrl-w"}) t.press(key);
+    EXPECT_EQ(page.ran, (std::vector<std::string>{"search", "sheet:dismiss", "show"}));
+    EXPECT_EQ(app_ran, (std::vector<std::string>{"new", "new", "only", "close"}));
+}
+
+TEST_F(Layers, ACommandThatChangesThePageDismissesEveryLayerFirst) {
+    Page page;
+    page.sheet = page.menu = true;
+    TestWindow t(view_of([&](Window&) { return page.render(); }));
+    t.render();
+    t.window().dismiss_open_layers();
+    EXPECT_EQ(page.ran, (std::vector<std::string>{"menu:dismiss", "sheet:dismiss"}));
+    EXPECT_FALSE(page.sheet || page.menu);
 }
 
 TEST_F(Layers, TheFocusEntersTheLayerWrapsInsideAndComesBack) {

@@ -1,0 +1,89 @@
+// No key goes where the user cannot see: a focused element that is no longer
+// drawn gives the focus up to what stands around where it was, one that keys
+// scrolled out of view hands it to what is in view, and one a key acts on
+// comes into view first.
+#include "qui/focus_order.h"
+#include "qui/inline_part.h"
+#include "qui/window.h"
+
+#include <algorithm>
+
+namespace qui {
+
+namespace {
+
+bool shows_whole(const TabStop& stop) {
+    const QRectF box = stop.part ? inline_part_bounds(*stop.element, *stop.part) : stop.element->bounds();
+    const QRectF clip = stop.element->geometry().clip.adjusted(-0.5, -0.5, 0.5, 0.5);
+    return !box.isEmpty() && clip.contains(box);
+}
+
+bool shows(const Element& element, const InlinePart* part) {
+    if (part) return !inline_part_visible_rect(element, *part).isEmpty();
+    return !element.geometry().clip.isEmpty();
+}
+
+}  // namespace
+
+void Window::keep_focus_drawn() {
+    Element* focused = focused_element();
+    const std::string scrolled = std::exchange(key_scrolled_, {});
+    if (focused) {
+        if (!scrolled.empty() && !shows(*focused, focused_part()))
+            if (auto it = by_global_id_.find(scrolled); it != by_global_id_.end() && is_inside(focused, it->second))
+                hand_focus_within(*it->second, true);
+        remember_focus_trail();
+        return;
+    }
+    if (!focused_) return;
+    // Up the elements that held it, to the first one still drawn that can take it.
+    Element* scope = top_layer() ? top_layer() : frame_root_.get();
+    for (const std::string& id : focus_trail_) {
+        auto it = by_global_id_.find(id);
+        if (it != by_global_id_.end() && is_inside(it->second, scope) && hand_focus_within(*it->second, id == scrolled)) return;
+    }
+    if (scope && !hand_focus_within(*scope, false)) blur();
+}
+
+bool Window::hand_focus_within(Element& place, bool scrolled_away) {
+    // A pointer user sees no focus: it goes, and Tab goes on from where it was.
+    if (!focus_visible_ && !scrolled_away) {
+        blur();
+        tab_start_ = place.global_id();
+        return true;
+    }
+    for (auto it = focus_history_.rbegin(); it != focus_history_.rend() && !scrolled_away; ++it)
+        if (Element* e = element_of_focus(it->id()); e && *it != *focused_ && is_inside(e, &place) && shows(*e, nullptr)) {
+            focus(*it);
+            return true;
+        }
+    const auto stops = tab_stops(place, first_member);
+    auto pick = std::find_if(stops.begin(), stops.end(), shows_whole);
+    if (pick == stops.end() && !scrolled_away) pick = stops.begin();
+    if (pick != stops.end()) {
+        focus(pick->part ? pick->part->focus : focus_handle_of(*pick->element));
+        // What keys scrolled to stays where it is.
+        if (scrolled_away) reveal_.reset();
+        return true;
+    }
+    if (!scrolled_away) return false;
+    // Nothing to stop at in view: the container itself keeps the keys.
+    focus(focus_handle_of(place));
+    reveal_.reset();
+    return true;
+}
+
+void Window::remember_focus_trail() {
+    focus_trail_.clear();
+    for (const Element* e = focused_element(); e; e = e->parent())
+        if (e->interactivity_if_any()) focus_trail_.push_back(e->global_id());
+}
+
+void Window::reveal_focus_if_hidden() {
+    const Element* focused = focused_element();
+    if (!focused || shows(*focused, focused_part())) return;
+    reveal_ = focused_->id();
+    notify();
+}
+
+}  // namespace qui
