@@ -27,22 +27,22 @@ bool shows(const Element& element, const InlinePart* part) {
 
 void Window::keep_focus_drawn() {
     Element* focused = focused_element();
-    const std::string scrolled = std::exchange(key_scrolled_, {});
-    if (focused) {
-        if (!scrolled.empty() && !shows(*focused, focused_part()))
-            if (auto it = by_global_id_.find(scrolled); it != by_global_id_.end() && is_inside(focused, it->second))
-                hand_focus_within(*it->second, true);
-        remember_focus_trail();
-        return;
+    Element* scrolled = nullptr;
+    if (auto it = by_global_id_.find(std::exchange(key_scrolled_, {})); it != by_global_id_.end()) scrolled = it->second;
+    const bool was_inside = scrolled && (focused ? is_inside(focused, scrolled)
+                                                 : std::ranges::find(focus_trail_, scrolled->global_id()) != focus_trail_.end());
+    if (was_inside && !(focused && shows(*focused, focused_part()))) {
+        hand_focus_within(*scrolled, true);
+    } else if (!focused && focused_) {
+        // Up the elements that held it, to the first one still drawn that can take it.
+        Element* scope = top_layer() ? top_layer() : frame_root_.get();
+        const auto gave = std::ranges::any_of(focus_trail_, [&](const std::string& id) {
+            auto it = by_global_id_.find(id);
+            return it != by_global_id_.end() && is_inside(it->second, scope) && hand_focus_within(*it->second, false);
+        });
+        if (!gave && scope && !hand_focus_within(*scope, false)) blur();
     }
-    if (!focused_) return;
-    // Up the elements that held it, to the first one still drawn that can take it.
-    Element* scope = top_layer() ? top_layer() : frame_root_.get();
-    for (const std::string& id : focus_trail_) {
-        auto it = by_global_id_.find(id);
-        if (it != by_global_id_.end() && is_inside(it->second, scope) && hand_focus_within(*it->second, id == scrolled)) return;
-    }
-    if (scope && !hand_focus_within(*scope, false)) blur();
+    if (focused_element()) remember_focus_trail();
 }
 
 bool Window::hand_focus_within(Element& place, bool scrolled_away) {

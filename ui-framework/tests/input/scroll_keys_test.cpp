@@ -47,9 +47,17 @@ struct Page {
     std::shared_ptr<std::vector<InlinePart>> links = std::make_shared<std::vector<InlinePart>>(
         std::vector<InlinePart>{{"link", AccessibleRole::Link, 5, 9, [](Window&) {}, {}}});
 
+    // As a long mail builds only what is near its view: the link's block goes once scrolled far.
+    bool windowed = false;
+
     AnyElement render() {
+        const bool built = !windowed || body.offset().y() < 200;
+        Div doc = div().id("doc").flex_col().key_context("Document").flex_shrink_0()
+                      .child(built ? into_element(div().w(300).child(text("Read link first").id("words").inline_parts(links)))
+                                   : into_element(div().h(17)))
+                      .child(div().id("next").w(60).h(20).on_click(nothing));
         Div mail = div().id("body").flex_col().w(300).h(100).overflow_y_scroll().track_scroll(body)
-                       .child(div().w(300).flex_shrink_0().child(text("Read link first").id("words").inline_parts(links)))
+                       .child(std::move(doc))
                        .child(div().h(300).flex_shrink_0());
         for (int i = 0; i < 4; ++i) std::move(mail).child(div().id("b" + std::to_string(i)).w(60).h(20).flex_shrink_0().on_click(nothing));
         std::move(mail).child(div().h(600).flex_shrink_0());
@@ -108,6 +116,18 @@ TEST_F(ScrollKeys, WhatTheKeysScrollAwayHandsTheFocusToAStopInView) {
     t.press("home");
     EXPECT_DOUBLE_EQ(page.body.offset().y(), 0);
     EXPECT_EQ(t.window().focused_part(), &(*page.links)[0]) << "the first stop wholly in view";
+}
+
+TEST_F(ScrollKeys, AFocusWhoseBlockIsNoLongerBuiltStaysWithTheMail) {
+    Page page;
+    page.windowed = true;
+    TestWindow t(view_of([&](Window&) { return page.render(); }), QSize(400, 400));
+    t.press("tab");
+    t.press("tab");
+    ASSERT_NE(t.window().focused_part(), nullptr);
+    t.press("end");
+    EXPECT_DOUBLE_EQ(page.body.offset().y(), page.body.max_offset().y()) << "the mail was scrolled back to the link";
+    EXPECT_EQ(focused_id(t), "body");
 }
 
 TEST_F(ScrollKeys, BindingsInsideAndContainersInsideTheFocusOrUnderThePointer) {
