@@ -88,6 +88,9 @@ struct Interactivity {
     std::vector<DropTarget> drop;
 
     std::shared_ptr<ScrollState> scroll;
+    // What the keyboard brings into view in this scroll container stays this
+    // far below its top edge: a title strip is drawn over it there.
+    double scroll_padding_top = 0;
 
     // The keyboard's view of the element (keyboard_options.h).
     std::shared_ptr<const LayerOptions> layer;

@@ -162,6 +162,7 @@ public:
     D&& drag_over(StyleRefinement fn) && { self().interactivity().drag_over_style.push_back(std::move(fn)); return me(); }
 
     D&& track_scroll(const ScrollHandle& handle) && { self().interactivity().scroll = handle.state(); return me(); }
+    D&& scroll_padding_top(double px) && { self().interactivity().scroll_padding_top = px; return me(); }
 
     // Keyboard: a layer that holds the keys while open (the element needs an
     // id), an arrow-key group, the Tab order and the focus ring.

@@ -12,10 +12,12 @@ namespace qui {
 
 namespace {
 
-bool shows_whole(const TabStop& stop) {
+// Whether the stop shows whole, and inside `view` when one is given.
+bool shows_whole(const TabStop& stop, const std::optional<QRectF>& view) {
     const QRectF box = stop.part ? inline_part_bounds(*stop.element, *stop.part) : stop.element->bounds();
-    const QRectF clip = stop.element->geometry().clip.adjusted(-0.5, -0.5, 0.5, 0.5);
-    return !box.isEmpty() && clip.contains(box);
+    QRectF clip = stop.element->geometry().clip;
+    if (view) clip &= *view;
+    return !box.isEmpty() && clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box);
 }
 
 bool shows(const Element& element, const InlinePart* part) {
@@ -58,7 +60,9 @@ bool Window::hand_focus_within(Element& place, bool scrolled_away) {
             return true;
         }
     const auto stops = tab_stops(place, first_member);
-    auto pick = std::find_if(stops.begin(), stops.end(), shows_whole);
+    // Keys scrolled `place`: what shows below a title strip drawn over it.
+    const auto view = scrolled_away ? std::optional(scroll_view_of(place)) : std::nullopt;
+    auto pick = std::find_if(stops.begin(), stops.end(), [&](const TabStop& s) { return shows_whole(s, view); });
     if (pick == stops.end() && !scrolled_away) pick = stops.begin();
     if (pick != stops.end()) {
         focus(pick->part ? pick->part->focus : focus_handle_of(*pick->element));

@@ -167,8 +167,15 @@ TabStop stop_beside(Element& scope, const std::vector<TabStop>& stops, const Ele
     return forward ? stops.front() : stops.back();
 }
 
+QRectF scroll_view_of(const Element& container) {
+    const auto& w = container.style().border_widths;
+    const Interactivity* inter = container.interactivity_if_any();
+    const double padding = inter ? inter->scroll_padding_top : 0;
+    return container.bounds().adjusted(w.left, w.top + padding, -w.right, -w.bottom);
+}
+
 TabStop stop_from_view(const std::vector<TabStop>& stops, const Element& container, bool forward) {
-    const QRectF view = container.bounds().adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QRectF view = scroll_view_of(container).adjusted(-0.5, -0.5, 0.5, 0.5);
     std::optional<std::size_t> first, last, pick;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (!is_inside(stops[i].element, &container)) continue;

@@ -34,6 +34,9 @@ using GroupEntry = std::function<Element*(const Element& group, const std::vecto
 // does not scroll and the insides of inert elements are left out; an arrow
 // group counts as the one stop `entry` picks. The parts of a text follow it.
 std::vector<TabStop> tab_stops(Element& scope, const GroupEntry& entry);
+// Where a scroll container shows what the keyboard reaches: inside its
+// borders and below its scroll padding.
+QRectF scroll_view_of(const Element& container);
 // Enters every arrow group at its first stop.
 Element* first_member(const Element& group, const std::vector<Element*>& members);
 // The stops an arrow group moves among.

@@ -212,8 +212,7 @@ bool Window::reveal_focus() {
         const Interactivity* inter = a->interactivity_if_any();
         if (!inter || !inter->scroll) continue;
         ScrollState& s = *inter->scroll;
-        const auto& w = a->style().border_widths;
-        const QRectF view = a->bounds().adjusted(w.left, w.top, -w.right, -w.bottom);
+        const QRectF view = scroll_view_of(*a);
         const QPointF before = s.offset;
         s.offset.setY(std::clamp(offset_showing(before.y(), shown.top(), shown.bottom(), view.top(), view.bottom()), 0.0,
                                  std::max(0.0, s.max_offset.y())));

@@ -76,9 +76,11 @@ Element* scroller_inside(Element& element, ScrollAxis axis) {
     return nullptr;
 }
 
-void scroll_one_step(ScrollState& s, const ScrollKey& key) {
+void scroll_one_step(Element& scroller, const ScrollKey& key) {
+    ScrollState& s = *scroll_of(scroller);
     const bool vertical = key.axis == ScrollAxis::Vertical;
-    const double view = vertical ? s.viewport.height() : s.viewport.width();
+    const QRectF shown = scroll_view_of(scroller);
+    const double view = vertical ? shown.height() : shown.width();
     const double at = along(s.offset, key.axis), most = along(s.max_offset, key.axis);
     double to = at;
     switch (key.step) {
@@ -117,7 +119,7 @@ bool Window::scroll_around_focus_by_key(const KeyDownEvent& event) {
     if (!key || !focused || is_text_input(*focused)) return false;
     Element* scroller = scroller_around(focused, top_layer(), key->axis);
     if (!scroller || binding_claims_key_inside(event.keystroke, *scroller)) return false;
-    scroll_one_step(*scroll_of(*scroller), *key);
+    scroll_one_step(*scroller, *key);
     key_scrolled_ = scroller->global_id();
     notify();
     return true;
@@ -138,7 +140,7 @@ bool Window::scroll_near_focus_by_key(const KeyDownEvent& event) {
         scroller = at == under.end() ? nullptr : *at;
     }
     if (!scroller) return false;
-    scroll_one_step(*scroll_of(*scroller), *key);
+    scroll_one_step(*scroller, *key);
     if (focused && is_inside(focused, scroller)) key_scrolled_ = scroller->global_id();
     notify();
     return true;

@@ -174,7 +174,8 @@ TEST_F(FocusKeeping, AFocusedFieldOutOfViewComesIntoViewAndTakesTheKeys) {
 
 TEST_F(FocusKeeping, StopsScrolledAwayInsideAClippingCardAreWalkedAndShown) {
     TestWindow t(view_of([&](Window&) {
-        Div list = div().id("list").flex_col().h_full().overflow_y_scroll();
+        // A strip 30 px tall is drawn over the list's top.
+        Div list = div().id("list").flex_col().h_full().overflow_y_scroll().scroll_padding_top(30);
         // Each row a page below the last, as the links of a long mail's paragraphs.
         for (int i = 0; i < 10; ++i) std::move(list).child(div().h(150).flex_shrink_0()).child(button("row" + std::to_string(i)));
         return into_element(div().size_full().flex_col()
@@ -192,6 +193,13 @@ TEST_F(FocusKeeping, StopsScrolledAwayInsideAClippingCardAreWalkedAndShown) {
     }
     EXPECT_EQ(met.back(), "after");
     EXPECT_EQ(met[10], "row9");
+    // Backwards, each row comes into view below the strip, ring and all.
+    for (int i = 9; i >= 0; --i) {
+        t.press("shift-tab");
+        const std::string row = "row" + std::to_string(i);
+        ASSERT_EQ(focused_id(t), row);
+        EXPECT_GE(t.bounds(row)->top() - kFocusRingReach, t.bounds("list")->top() + 30 - 0.5) << row;
+    }
 }
 
 TEST_F(FocusKeeping, ArrowsWalkPastAControlInsideAGroupsRow) {
