@@ -35,8 +35,8 @@ qui::Hsla faint(float alpha) {
     return theme.dark ? qui::white().alpha_mul(alpha) : theme.ink.alpha_mul(alpha);
 }
 
-// The last item of the one-line meta row gives way when the card is narrow,
-// ending its text in "…" rather than cut through.
+// The last item of the meta row gives way when even a line of its own is too
+// narrow for it, ending its text in "…" rather than cut through.
 qui::Div meta_item(std::string_view icon_name, QString text, bool last = false) {
     qui::Div item = qui::div().flex().flex_row().items_center().gap(3).child(icon(icon_name, 9));
     if (!last) return std::move(item).flex_shrink_0().child(qui::text(std::move(text)).whitespace_nowrap());
@@ -103,8 +103,7 @@ std::string task_card_tooltip(const RankedTask& entry, UtcTime now, const date::
         }
         tooltip = tr_args("Punteggio %lld/100 · %@", {score.score, joined});
     }
-    // The one-line meta row of a narrow card cuts its last items: the due day
-    // and the estimate can always be read here.
+    // The due day and the estimate, named in words.
     std::string meta;
     if (task.dueDate) meta = tr("Scadenza") + ": " + due_item(task, now, zone).text;
     if (task.estimatedMinutes)
@@ -144,11 +143,13 @@ qui::AnyElement render_task_card_body(const TaskItem& task, int band, bool lifte
         for (const std::string& label : task.labels) std::move(labels).child(render_label_tag(label));
         std::move(body).child(std::move(labels));
     }
-    qui::Div meta = qui::div().flex().flex_row().items_center().gap(10).overflow_hidden();
+    // An item with no room beside the others goes on to the next line whole.
+    qui::Div meta = qui::div().flex().flex_row().flex_wrap().items_center().gap_x(10).gap_y(4);
     if (!done) std::move(meta).child(render_band_badge(band).flex_shrink_0());
     if (task.dueDate) std::move(meta).child(due_meta(task, lifted));
     if (task.estimatedMinutes)
         std::move(meta).child(meta_item("clock", q(tr_args("%lld min", {*task.estimatedMinutes})), true)
+                                  .id(lifted ? std::string() : "task-estimate-" + task.id)
                                   .text_size(12)
                                   .text_color(theme.text_muted));
     std::move(body).child(std::move(meta));

@@ -268,8 +268,8 @@ TEST(BoardWindow, SortAndLabelFilterControls) {
     EXPECT_FALSE(w.window.find("tasks-labels-all"));
 }
 
-// At the smallest window a card's meta row cuts its last items; resting the
-// pointer on the card tells them.
+// At the smallest window, resting the pointer on a card names its due day
+// and estimate in words.
 TEST(BoardWindow, ANarrowCardsTooltipTellsItsDueDayAndEstimate) {
     BoardWindow w(false, {1080, 640});
     const TaskItem* shown = nullptr;
@@ -285,6 +285,27 @@ TEST(BoardWindow, ANarrowCardsTooltipTellsItsDueDayAndEstimate) {
     EXPECT_NE(tooltip.find(tr("Tempo stimato") + ": " + minutes), std::string::npos) << tooltip;
     EXPECT_NE(tooltip.find(tr("Scadenza") + ": "), std::string::npos) << tooltip;
     w.keep_png("board-narrow-card-tooltip");
+}
+
+// At the smallest window a card's meta row goes on to a second line rather
+// than cut its due day or estimate: each is as wide as on a wide board.
+TEST(BoardWindow, ACardsDueDayAndEstimateShowWholeAtTheSmallestWindow) {
+    BoardWindow wide, narrow(false, {1080, 640});
+    int checked = 0;
+    for (const TaskItem& t : narrow.app().tasks)
+        for (const TaskItem& same : wide.app().tasks) {
+            if (same.title != t.title) continue;
+            const auto card = narrow.window.bounds("task-card-" + t.id);
+            for (const std::string item : {"task-due-", "task-estimate-"}) {
+                const auto shown = narrow.window.bounds(item + t.id), whole = wide.window.bounds(item + same.id);
+                if (!card || !shown || !whole) continue;
+                ++checked;
+                EXPECT_DOUBLE_EQ(shown->width(), whole->width()) << item << t.title;
+                EXPECT_LE(shown->right(), card->right() - 12) << item << t.title;
+            }
+        }
+    EXPECT_GE(checked, 6);
+    narrow.keep_png("board-narrow-cards");
 }
 
 TEST(TaskSheetWindow, ANewTaskIsTypedDatedAndCreatedFromTheSheet) {

@@ -123,7 +123,7 @@ Result<MediaType> parse_media_type(std::string_view text) {
 
 std::string format_mailbox(const Mailbox& mailbox) {
     if (!mailbox.name) return mailbox.address;
-    return fmt::format("{} <{}>", smtp::encode_display_name(*mailbox.name), mailbox.address);
+    return smtp::name_and_address(*mailbox.name, mailbox.address);
 }
 
 std::string address_header(std::string_view name, const std::vector<Mailbox>& mailboxes) {

@@ -12,6 +12,8 @@ constexpr std::size_t kMaxSevenBitLine = 75;
 // line even right after "Subject: ".
 constexpr std::size_t kEncodedWordBytes = 39;
 constexpr std::size_t kFoldColumn = 78;
+// "From: ", the longest start of a line a mailbox is written after.
+constexpr std::size_t kLongestFieldStart = 6;
 constexpr std::size_t kFilenamePiece = 60;
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -218,9 +220,19 @@ std::string text_header(std::string_view name, std::string_view text) {
     return prefix + encoded_words(text) + "\r\n";
 }
 
-std::string encode_display_name(std::string_view name) {
-    if (!is_printable_ascii(name)) return encoded_words(name);
-    return is_atom_text(name) ? std::string(name) : quoted_string(name);
+std::string name_and_address(std::string_view name, std::string_view address) {
+    // Readers decode "=?" words in a name as in any header text, and a name
+    // that fills a line is split: both go out as encoded words, as does
+    // non-ASCII text.
+    const bool plain = is_printable_ascii(name) && name.find("=?") == std::string_view::npos;
+    std::string written = !plain ? std::string() : is_atom_text(name) ? std::string(name) : quoted_string(name);
+    if (!plain || kLongestFieldStart + written.size() > kFoldColumn) written = encoded_words(name);
+    // The address follows on the name's last line where that line, and the
+    // comma of a list, still fit.
+    const std::size_t break_at = written.rfind('\n');
+    const std::size_t last_line = break_at == std::string::npos ? written.size() : written.size() - break_at - 1;
+    const bool fits = kLongestFieldStart + last_line + address.size() + 4 <= kFoldColumn;
+    return fmt::format("{}{}<{}>", written, fits ? " " : "\r\n ", address);
 }
 
 std::string filename_parameter(std::string_view name) {

@@ -31,8 +31,10 @@ std::string fold_at_blanks(std::string_view text, std::size_t column);
 // encoded words, one per line.
 std::string text_header(std::string_view name, std::string_view text);
 
-// A display name as an atom phrase, a quoted string or encoded words.
-std::string encode_display_name(std::string_view name);
+// "name <address>": the name as an atom phrase or a quoted string, else
+// (non-ASCII, holding "=?", or longer than a line) as encoded words; the
+// address on a line of its own when the name's last line cannot hold it.
+std::string name_and_address(std::string_view name, std::string_view address);
 
 // `filename="..."`, RFC 2231 continuations for long ASCII names, or the
 // percent-encoded UTF-8 form in numbered pieces.

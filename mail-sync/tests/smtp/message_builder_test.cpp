@@ -150,6 +150,37 @@ TEST(MessageBuilder, ASubjectArrivesAsTypedOnLinesOfAtMost78Bytes) {
     }
 }
 
+// A name, the sender's or a recipient's, arrives as typed too: readers decode
+// "=?" words in a name as in a subject, and a name no line can hold is split.
+TEST(MessageBuilder, ANameArrivesAsTypedOnLinesOfAtMost78Bytes) {
+    const struct {
+        std::string name;
+        std::string_view written;
+    } cases[] = {
+        {"Luca Rossi", "Luca Rossi <"},
+        {"Rossi, Luca", "\"Rossi, Luca\" <"},
+        {"Prova =?utf-8?q?ciao?= fine", "=?utf-8?b?"},
+        {"\"Luca\" =?x?q?y?=", "=?utf-8?b?"},
+        {std::string(1100, 'x'), "=?utf-8?b?"},
+        {"Luca " + std::string(80, 'r'), "=?utf-8?b?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        Account account = sender();
+        account.senderName = c.name;
+        auto built = build_message(account, mail_to({make_mail_address(c.name, "ann@example.com")}));
+        ASSERT_TRUE(built) << built.error().full();
+        EXPECT_LE(longest_header_line(built->bytes), 78u);
+        EXPECT_NE(built->bytes.find("From: " + std::string(c.written)), std::string::npos);
+        EXPECT_NE(built->bytes.find("To: " + std::string(c.written)), std::string::npos);
+        const std::string head = built->bytes.substr(0, built->bytes.find("\r\n\r\n") + 4);
+        const MailMessage read = mime::parse_fetched_headers(head, Folder{}, 1, UtcTime{}, {});
+        EXPECT_EQ(read.fromName, c.name);
+        ASSERT_EQ(read.toList.size(), 1u);
+        EXPECT_EQ(read.toList[0].name, c.name);
+    }
+}
+
 TEST(MessageBuilder, AlternativeInsideMixedWithEncodedNames) {
     auto mail = mail_to({make_mail_address("Zoë", "z@example.com")});
     mail.subject = "Città";
