@@ -174,8 +174,9 @@ qui::AnyElement render_block_stack(MailRenderContext& context, const std::vector
     };
     // The document's own column spans the pane, whatever its blocks.
     const bool fixed_width = &blocks == &context.document->blocks;
-    return windowed_column(context, &blocks, blocks.size(), 0, fixed_width, build,
-                           [&](std::size_t i) { account_block(context, blocks[i]); });
+    return windowed_column(context, &blocks, blocks.size(), 0, fixed_width,
+                           {build, [&](std::size_t i) { account_block(context, blocks[i]); },
+                            [&](std::size_t i) { return block_holds_link(context, blocks[i]); }});
 }
 
 qui::AnyElement render_mail_html(const SharedMailDocument& document, float scale, bool allow_remote_images,

@@ -163,10 +163,11 @@ qui::AnyElement render_table(MailRenderContext& context, const TableBlock& table
         for (const TableCell& cell : table.rows[index].cells)
             for (const Block& block : cell.blocks) account_block(context, block);
     };
+    const auto holds_link = [&](std::size_t index) { return row_holds_link(context, table.rows[index]); };
     // A table declared in pixels is as wide whatever rows are built.
     const bool fixed_width = table.style.width && table.style.width->is_px();
-    qui::AnyElement grid =
-        windowed_column(context, &table.rows, table.rows.size(), spacing, fixed_width, build_row, skip_row);
+    qui::AnyElement grid = windowed_column(context, &table.rows, table.rows.size(), spacing, fixed_width,
+                                           {build_row, skip_row, holds_link});
     grid->style().padding = {spacing, spacing, spacing, spacing};
     grid->style().gap_x = spacing;
     qui::Div outer = qui::div().flex_col();

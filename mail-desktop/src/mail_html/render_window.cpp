@@ -5,6 +5,7 @@
 #include "qui/layout.h"
 #include "qui/window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillery {
@@ -20,8 +21,9 @@ constexpr double kAhead = 600;
 
 class WindowedColumn final : public qui::Div {
 public:
+    // The slots are chosen for the part of the column seen last frame.
     WindowedColumn(std::shared_ptr<RenderMemory> memory, ColumnMemory& column)
-        : memory_(std::move(memory)), column_(column) {}
+        : memory_(std::move(memory)), column_(column), chosen_for_(column.visible) {}
 
     // The slot elements built (with their index) and the spacers (-1), in order.
     std::vector<std::pair<qui::Element*, std::ptrdiff_t>> parts;
@@ -47,11 +49,17 @@ public:
     }
 
 private:
-    // Slots still unmeasured, or a spacer in view (scrolled past what was built).
+    // Slots still unmeasured, a view moved since the slots were chosen (the
+    // next frame builds those near it, and the links beyond: a focus brought
+    // into view needs the next link built before the next Tab), or a spacer
+    // in view (scrolled past what was built).
     bool needs_another_frame(double top) const {
         if (std::any_of(column_.heights.begin(), column_.heights.end(), [](float h) { return std::isnan(h); }))
             return true;
         if (!column_.visible) return false;
+        if (!chosen_for_ || std::abs(chosen_for_->first - column_.visible->first) > 0.5 ||
+            std::abs(chosen_for_->second - column_.visible->second) > 0.5)
+            return true;
         for (const auto& [element, slot] : parts) {
             if (slot >= 0) continue;
             const QRectF spacer = element->bounds();
@@ -62,16 +70,36 @@ private:
 
     std::shared_ptr<RenderMemory> memory_;
     ColumnMemory& column_;
+    std::optional<std::pair<double, double>> chosen_for_;
 };
+
+// The nearest slot with a link before the first slot built and after the
+// last (the first and the last with one when none is built): where Tab and
+// Shift+Tab go from the links built.
+void build_nearest_links(const std::vector<bool>& links, std::vector<bool>& build) {
+    const auto first = static_cast<std::size_t>(std::find(build.begin(), build.end(), true) - build.begin());
+    const auto end = static_cast<std::size_t>(build.rend() - std::find(build.rbegin(), build.rend(), true));
+    for (std::size_t i = first; i-- > 0;)
+        if (links[i]) {
+            build[i] = true;
+            break;
+        }
+    for (std::size_t i = end; i < links.size(); ++i)
+        if (links[i]) {
+            build[i] = true;
+            break;
+        }
+}
 
 // Which slots to build: the first few of a column never laid out; else
 // those near the part in view (where it was last frame), then the next few
-// never laid out.
+// never laid out. Either way the nearest links beyond them.
 std::vector<bool> slots_to_build(const ColumnMemory& column, const std::vector<float>& heights) {
     std::vector<bool> build(heights.size(), false);
     const bool seen = std::any_of(column.heights.begin(), column.heights.end(), [](float h) { return !std::isnan(h); });
     if (!seen) {
         std::fill_n(build.begin(), std::min(kFirstSlots, build.size()), true);
+        build_nearest_links(column.links, build);
         return build;
     }
     std::optional<std::pair<double, double>> wanted;
@@ -79,17 +107,19 @@ std::vector<bool> slots_to_build(const ColumnMemory& column, const std::vector<f
         const double ahead = std::max(kAhead, column.visible->second - column.visible->first);
         wanted = std::make_pair(column.visible->first - ahead, column.visible->second + ahead);
     }
-    std::size_t measured_left = kMeasuredPerFrame;
     double y = 0;
     for (std::size_t i = 0; i < heights.size(); ++i) {
         const double bottom = y + heights[i];
         build[i] = wanted && bottom >= wanted->first && y <= wanted->second;
-        if (!build[i] && std::isnan(column.heights[i]) && measured_left > 0) {
+        y = bottom;
+    }
+    build_nearest_links(column.links, build);
+    std::size_t measured_left = kMeasuredPerFrame;
+    for (std::size_t i = 0; i < heights.size() && measured_left > 0; ++i)
+        if (!build[i] && std::isnan(column.heights[i])) {
             build[i] = true;
             --measured_left;
         }
-        y = bottom;
-    }
     return build;
 }
 
@@ -103,12 +133,11 @@ void RenderMemory::serve(const SharedMailDocument& document) {
 }
 
 qui::AnyElement windowed_column(MailRenderContext& context, const void* identity, std::size_t count, double gap,
-                                bool fixed_width, const std::function<qui::Element*(std::size_t, qui::Element&)>& build,
-                                const std::function<void(std::size_t)>& skip) {
+                                bool fixed_width, const ColumnSlots& each) {
     if (count < kWindowedSlots || !fixed_width || !context.memory) {
         qui::Div column = qui::div().flex_col();
         column.style().gap_y = gap;
-        for (std::size_t i = 0; i < count; ++i) build(i, column);
+        for (std::size_t i = 0; i < count; ++i) each.build(i, column);
         return qui::into_element(std::move(column));
     }
     ColumnMemory& memory = context.memory->column(identity);
@@ -117,6 +146,8 @@ qui::AnyElement windowed_column(MailRenderContext& context, const void* identity
         memory.heights.assign(count, std::nanf(""));
         memory.scale = context.scale;
         memory.remote_images = context.allow_remote_images;
+        memory.links.assign(count, false);
+        for (std::size_t i = 0; i < count; ++i) memory.links[i] = each.holds_link(i);
     }
     // Slots never laid out are taken to be as tall as the others on average.
     double measured = 0;
@@ -134,14 +165,14 @@ qui::AnyElement windowed_column(MailRenderContext& context, const void* identity
     const std::vector<bool> build_slot = slots_to_build(memory, heights);
     for (std::size_t i = 0; i < count;) {
         if (build_slot[i]) {
-            column->parts.emplace_back(build(i, *column), static_cast<std::ptrdiff_t>(i));
+            column->parts.emplace_back(each.build(i, *column), static_cast<std::ptrdiff_t>(i));
             ++i;
             continue;
         }
         double run = 0;
         for (; i < count && !build_slot[i]; ++i) {
             run += heights[i];
-            skip(i);
+            each.skip(i);
         }
         // The gap before the spacer is the first run slot's own.
         const double spacer = std::max(0.0, run - (column->parts.empty() ? 0.0 : gap));
@@ -202,7 +233,45 @@ void account_paragraph(MailRenderContext& context, const Paragraph& paragraph) {
     context.continuation = false;
 }
 
+bool blocks_hold_link(MailRenderContext& context, const std::vector<Block>& blocks) {
+    return std::any_of(blocks.begin(), blocks.end(), [&](const Block& block) { return block_holds_link(context, block); });
+}
+
+// As account_item counts the ids of links.
+bool item_holds_link(MailRenderContext& context, const InlineItem& item) {
+    if (const auto* text = std::get_if<StyledText>(&item)) return !text->link_ranges.empty();
+    if (const auto* image = std::get_if<ImageItem>(&item)) return image->link && image_item_drawn(context, *image);
+    const auto& box = std::get<InlineBox>(item);
+    return box.link || blocks_hold_link(context, box.blocks);
+}
+
 }  // namespace
+
+bool block_holds_link(MailRenderContext& context, const Block& block) {
+    return std::visit(
+        [&](const auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, Paragraph>)
+                return std::any_of(kind.items.begin(), kind.items.end(),
+                                   [&](const InlineItem& item) { return item_holds_link(context, item); });
+            else if constexpr (std::is_same_v<Kind, std::unique_ptr<BoxBlock>>)
+                return kind->link.has_value() || blocks_hold_link(context, kind->blocks);
+            else if constexpr (std::is_same_v<Kind, ListBlock>)
+                return std::any_of(kind.items.begin(), kind.items.end(),
+                                   [&](const ListItem& item) { return blocks_hold_link(context, item.blocks); });
+            else if constexpr (std::is_same_v<Kind, std::unique_ptr<TableBlock>>)
+                return std::any_of(kind->rows.begin(), kind->rows.end(),
+                                   [&](const TableRow& row) { return row_holds_link(context, row); });
+            else if constexpr (std::is_same_v<Kind, TableGroup>) return blocks_hold_link(context, kind.blocks);
+            else return false;
+        },
+        block.kind);
+}
+
+bool row_holds_link(MailRenderContext& context, const TableRow& row) {
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [&](const TableCell& cell) { return blocks_hold_link(context, cell.blocks); });
+}
 
 void account_block(MailRenderContext& context, const Block& block) {
     std::visit(

@@ -30,6 +30,8 @@ struct ColumnMemory {
     bool remote_images = false;
     // The part of the column seen last frame, in its own coordinates.
     std::optional<std::pair<double, double>> visible;
+    // Whether each slot holds a link, a stop of the keyboard's Tab walk.
+    std::vector<bool> links;
 };
 
 // What the renders of one document keep across frames, by the address of
@@ -50,17 +52,29 @@ private:
 // Columns with fewer slots are built whole.
 inline constexpr std::size_t kWindowedSlots = 32;
 
-// A column of `count` slots. `build(i, column)` adds slot i's elements to
-// the column and returns the last of them, whose bottom ends the slot;
-// `skip(i)` accounts for a slot not built. Only a column whose width does
-// not hang on its slots (`fixed_width`) leaves any out: the width of one
-// that shrinks to its content would change with the slots built.
+// How a column builds, skips and looks into its slots: `build(i, column)`
+// adds slot i's elements to the column and returns the last of them, whose
+// bottom ends the slot; `skip(i)` accounts for a slot not built;
+// `holds_link(i)` tells whether slot i has a link.
+struct ColumnSlots {
+    std::function<qui::Element*(std::size_t, qui::Element&)> build;
+    std::function<void(std::size_t)> skip;
+    std::function<bool(std::size_t)> holds_link;
+};
+
+// A column of `count` slots. Only a column whose width does not hang on its
+// slots (`fixed_width`) leaves any out: the width of one that shrinks to its
+// content would change with the slots built. Beyond the slots built on
+// either side, the nearest one with a link is built too, so that Tab and
+// Shift+Tab go on from the last link built to the next.
 qui::AnyElement windowed_column(MailRenderContext& context, const void* identity, std::size_t count, double gap,
-                                bool fixed_width, const std::function<qui::Element*(std::size_t, qui::Element&)>& build,
-                                const std::function<void(std::size_t)>& skip);
+                                bool fixed_width, const ColumnSlots& each);
 
 // What a block would register if it were rendered: its texts in the
 // selection, the ids of its links, its remote pictures.
 void account_block(MailRenderContext& context, const Block& block);
+// Whether a block (a table's row), rendered, would hold a link.
+bool block_holds_link(MailRenderContext& context, const Block& block);
+bool row_holds_link(MailRenderContext& context, const TableRow& row);
 
 }  // namespace quillery

@@ -167,7 +167,8 @@ std::vector<qui::AnyElement> label_menu(const Ref& ref, const TaskEditor& editor
     items.push_back(qui::into_element(menu_separator()));
     IconButton plus{on_view(ref, [](Shell& s, TaskEditor& e) { add_custom_label(e, s); }), t("Aggiungi"), "plus", "task-add-label", 32, 13};
     // Escape in the label field is the field's own (it closes the sheet),
-    // not the menu's, which would only close itself.
+    // not the menu's, which would only close itself. The row hears the keys
+    // of the menu focused as a whole too: those stay the menu's.
     std::weak_ptr<TextInput> field = editor.custom_label_input.shared();
     items.push_back(qui::into_element(qui::div()
                                           .flex()
@@ -176,10 +177,15 @@ std::vector<qui::AnyElement> label_menu(const Ref& ref, const TaskEditor& editor
                                           .gap(6)
                                           .px(4)
                                           .pb(2)
-                                          .on_key("escape",
-                                                  [field](qui::Window&) {
-                                                      if (auto input = field.lock()) input->escape();
-                                                  })
+                                          .on_key_down([field](const qui::KeyDownEvent& event, qui::Window& window) {
+                                              const auto input = field.lock();
+                                              const qui::Keystroke& key = event.keystroke;
+                                              if (!input || !input->focus_handle.is_focused(window) ||
+                                                  key.key != "escape" || key.modifiers != qui::Modifiers{})
+                                                  return;
+                                              window.stop_propagation();
+                                              input->escape();
+                                          })
                                           .child(input_box(w, editor.custom_label_input, 32).id("task-custom-label"))
                                           .child(accessible(plus.render(w), qui::AccessibleRole::Button, t("Aggiungi")))));
     return items;

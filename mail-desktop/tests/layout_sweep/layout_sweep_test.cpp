@@ -3,10 +3,10 @@
 // runs the layout check over each of its windows as they open and again
 // with everything that scrolls scrolled to its end, with the pointer resting
 // on each scroll container in turn to see its bar. In the first look the
-// keyboard's focus walks each window once round to see every control's ring.
+// keyboard alone walks each window (keyboard_walk.h).
 // A window with faults is kept as a picture
 // ("artefacts/layout-<view>-<look>-<window>.png").
-#include "../i18n/demo_program.h"
+#include "keyboard_walk.h"
 #include "qui/layout_check.h"
 
 #include <QDir>
@@ -38,8 +38,6 @@ std::vector<qui::testing::LayoutFault> layout_and_bars(qui::Window& window) {
     return faults;
 }
 
-std::vector<qui::testing::LayoutFault> focus_rings(qui::Window& window) { return qui::testing::check_focus_rings(window); }
-
 std::string faults_of(DemoProgram& program, const std::string& where, Check check = layout_and_bars) {
     std::string out;
     int index = 0;
@@ -64,13 +62,17 @@ TEST_P(LayoutSweep, NothingOverprintsIsCutOrOutOfReach) {
         DemoProgram program(view, look.language, {"--demo-theme", look.theme, "--demo-size", look.size});
         ASSERT_TRUE(program.opened()) << view << " " << look.name();
         const std::string where = view + "-" + look.name();
+        std::vector<std::unique_ptr<KeyboardWalk>> walks;
+        if (std::exchange(first, false))
+            for (qui::Window* window : program.windows())
+                walks.push_back(std::make_unique<KeyboardWalk>(program, *window, view));
         EXPECT_EQ(faults_of(program, where), "");
         for (qui::Window* window : program.windows()) qui::testing::scroll_to_ends(*window);
         program.settle();
         EXPECT_EQ(faults_of(program, where + "-scrolled"), "");
-        if (std::exchange(first, false)) {
-            EXPECT_EQ(faults_of(program, where + "-focused", focus_rings), "");
-        }
+        std::string keyboard;
+        for (const auto& walk : walks) keyboard += walk->walk();
+        EXPECT_EQ(keyboard, "") << where;
     }
 }
 

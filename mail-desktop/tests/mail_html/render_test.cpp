@@ -52,6 +52,25 @@ protected:
         window->draw();
     }
 
+    // The document in a pane that scrolls, as the reader shows it.
+    std::unique_ptr<qui::testing::TestWindow> pane(QSize size) {
+        return std::make_unique<qui::testing::TestWindow>(
+            qui::testing::view_of([this](qui::Window& w) {
+                return qui::into_element(qui::div().size_full().flex_col().overflow_y_scroll().id("pane").child(
+                    render_mail_html(document, 1, false, w)));
+            }),
+            size);
+    }
+    // Frames go on measuring what was never laid out, a chunk at a time.
+    static void settle(qui::testing::TestWindow& w) {
+        w.draw();
+        for (int frame = 0; frame < 200 && w.window().animation_requested(); ++frame) {
+            w.window().notify();
+            w.window().draw();
+        }
+        EXPECT_FALSE(w.window().animation_requested());
+    }
+
     std::string root_id() const { return "html-doc-" + std::to_string(document->id); }
     qui::Element& root() { return *window->find(root_id()); }
     // The column of the document's blocks.
@@ -503,23 +522,6 @@ TEST_F(MailRenderTest, ALongMailBuildsWhatIsInViewAndAccountsForTheRest) {
         paragraphs += "<p>" + part(i) + "</p>";
         table += "<tr><td>" + part(i) + "</td><td>second cell</td></tr>";
     }
-    const auto pane = [this](QSize size) {
-        return std::make_unique<qui::testing::TestWindow>(
-            qui::testing::view_of([this](qui::Window& w) {
-                return qui::into_element(qui::div().size_full().flex_col().overflow_y_scroll().id("pane").child(
-                    render_mail_html(document, 1, false, w)));
-            }),
-            size);
-    };
-    // Frames go on measuring what was never laid out, a chunk at a time.
-    const auto settle = [](qui::testing::TestWindow& w) {
-        w.draw();
-        for (int frame = 0; frame < 200 && w.window().animation_requested(); ++frame) {
-            w.window().notify();
-            w.window().draw();
-        }
-        EXPECT_FALSE(w.window().animation_requested());
-    };
     const auto built_links = [](qui::testing::TestWindow& w) {
         int count = 0;
         for (int i = 0; i < kParts; ++i) count += w.find("html-text-" + std::to_string(i)) != nullptr;
@@ -557,6 +559,33 @@ TEST_F(MailRenderTest, ALongMailBuildsWhatIsInViewAndAccountsForTheRest) {
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], "https://x.example/399");
     }
+}
+
+// Links further apart than the part of a long mail built around the view:
+// Tab goes from each to the next all the same, and Shift+Tab back, the mail
+// scrolling along.
+TEST_F(MailRenderTest, TabGoesOnToTheNextLinkPastTheTextNotBuilt) {
+    constexpr int kParts = 40;
+    std::string words;
+    for (int i = 0; i < 150; ++i) words += "words between the links ";
+    std::string html;
+    for (int i = 0; i < kParts; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<p><a href='https://x.example/" + n + "'>link " + n + "</a> " + words + "</p>";
+    }
+    document = parse_mail_html(html, {});
+    window = pane({640, 400});
+    settle(*window);
+    qui::Window& w = window->window();
+    qui::testing::PlatformInput input(w, [this] { settle(*window); });
+    const auto focused_link = [&w] { return w.focused_part() ? w.focused_part()->name.toStdString() : std::string(); };
+    for (int i = 0; i < kParts; ++i) {
+        input.key("tab");
+        ASSERT_EQ(focused_link(), "link " + std::to_string(i));
+    }
+    EXPECT_GT(window->find("pane")->interactivity_if_any()->scroll->offset.y(), 0);
+    input.key("shift-tab");
+    EXPECT_EQ(focused_link(), "link " + std::to_string(kParts - 2));
 }
 
 }  // namespace

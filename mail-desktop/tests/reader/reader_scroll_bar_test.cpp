@@ -3,9 +3,9 @@
 // the thumb dragged to the end of its track shows the end of the mail.
 #include "../i18n/demo_program.h"
 #include "heavy_mail.h"
+#include "long_mail_body.h"
 #include "qui/layout.h"
 #include "qui/scroll_bar.h"
-#include "qui/text.h"
 #include "qui/window.h"
 
 #include <fstream>
@@ -14,19 +14,6 @@
 namespace quillery::testing {
 namespace {
 
-qui::Element* find_prefixed(qui::Element& element, std::string_view prefix) {
-    if (element.element_id().starts_with(prefix)) return &element;
-    for (auto& child : element.child_elements())
-        if (qui::Element* found = find_prefixed(*child, prefix)) return found;
-    return nullptr;
-}
-
-const qui::Text* last_text(const qui::Element& element) {
-    for (auto it = element.child_elements().rbegin(); it != element.child_elements().rend(); ++it)
-        if (const qui::Text* text = last_text(**it)) return text;
-    return dynamic_cast<const qui::Text*>(&element);
-}
-
 struct ReaderBody {
     qui::Element* container;
     qui::ScrollState* state;
@@ -34,12 +21,11 @@ struct ReaderBody {
 };
 
 std::optional<ReaderBody> reader_body(qui::Window& window) {
-    qui::Element* container = find_prefixed(*window.root_element(), "message-body-");
-    if (!container || !container->interactivity_if_any() || !container->interactivity_if_any()->scroll) return std::nullopt;
-    qui::ScrollState* state = container->interactivity_if_any()->scroll.get();
-    const auto bar = qui::scroll_bar_geometry(*container, *state, qui::ScrollAxis::Vertical);
+    const auto body = long_mail_body(window);
+    if (!body) return std::nullopt;
+    const auto bar = qui::scroll_bar_geometry(*body->container, *body->state, qui::ScrollAxis::Vertical);
     if (!bar) return std::nullopt;
-    return ReaderBody{container, state, *bar};
+    return ReaderBody{body->container, body->state, *bar};
 }
 
 TEST(ReaderScrollBar, TheTrackPagesAndTheThumbReachesTheEndOfALongMail) {
@@ -78,12 +64,7 @@ TEST(ReaderScrollBar, TheTrackPagesAndTheThumbReachesTheEndOfALongMail) {
     body = reader_body(window);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->state->offset.y(), body->state->max_offset.y());
-    const qui::Text* last = last_text(*body->container);
-    ASSERT_TRUE(last);
-    EXPECT_TRUE(last->content().endsWith("end")) << last->content().right(40).toStdString();
-    const QRectF shows = body->container->geometry().clip;
-    EXPECT_GE(last->bounds().top(), shows.top());
-    EXPECT_LE(last->bounds().bottom(), shows.bottom() + 0.5) << "the mail's last line is on screen";
+    EXPECT_TRUE(shows_its_end({body->container, body->state})) << "the mail's last line is on screen";
 }
 
 }  // namespace

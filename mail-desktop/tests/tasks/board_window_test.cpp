@@ -1,5 +1,6 @@
 #include "app/mail_app_options.h"
 #include "demo/demo_seed.h"
+#include "focus_walk.h"
 #include "i18n/translator.h"
 #include "qui/platform_input.h"
 #include "qui/testing.h"
@@ -353,6 +354,23 @@ TEST(TaskSheetWindow, EscapeInTheCustomLabelFieldClosesTheSheet) {
     w.window.draw();
     EXPECT_FALSE(w.app().sheet);
     EXPECT_FALSE(w.window.find("task-custom-label"));
+}
+
+// Opened by Enter, the labels menu holds the focus itself, not the label
+// field inside it: Escape closes the menu alone, back to its trigger.
+TEST(TaskSheetWindow, EscapeInTheLabelsMenuOpenedByKeyClosesTheMenuAlone) {
+    BoardWindow w;
+    qui::Window& window = w.window.window();
+    qui::testing::PlatformInput input(window);
+    w.window.click("tasks-new");
+    for (int tab = 0; tab < 20 && focused_element_id(window) != "task-labels-add-trigger"; ++tab) input.key("tab");
+    ASSERT_EQ(focused_element_id(window), "task-labels-add-trigger");
+    input.key("enter");
+    ASSERT_TRUE(w.window.find("task-custom-label"));
+    input.key("escape");
+    EXPECT_TRUE(w.app().sheet) << "the sheet stays open";
+    EXPECT_FALSE(w.window.find("task-custom-label"));
+    EXPECT_EQ(focused_element_id(window), "task-labels-add-trigger");
 }
 
 }  // namespace

@@ -12,6 +12,19 @@ inline qui::testing::PlatformInput input_of(DemoProgram& program, qui::Window& w
     return qui::testing::PlatformInput(window, [&program] { program.settle(); });
 }
 
+// As input_of, and after each gesture the frames the window asks for (a
+// long mail builds what scrolled into view in the next one), a few at most,
+// as the platform's frame clock runs them before a user's next key.
+inline qui::testing::PlatformInput input_with_frames(DemoProgram& program, qui::Window& window) {
+    return qui::testing::PlatformInput(window, [&program, &window] {
+        program.settle();
+        for (int frame = 0; frame < 8 && window.animation_requested(); ++frame) {
+            window.notify();
+            program.settle();
+        }
+    });
+}
+
 // Whether the element is the one with the id or lies inside it.
 inline bool lies_inside(const qui::Element* element, const std::string& id) {
     for (const qui::Element* e = element; e; e = e->parent())
