@@ -177,13 +177,15 @@ QRectF scroll_view_of(const Element& container) {
 TabStop stop_from_view(const std::vector<TabStop>& stops, const Element& container, bool forward) {
     const QRectF view = scroll_view_of(container).adjusted(-0.5, -0.5, 0.5, 0.5);
     std::optional<std::size_t> first, last, pick;
+    double best = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         if (!is_inside(stops[i].element, &container)) continue;
         const QRectF box = stops[i].part ? inline_part_bounds(*stops[i].element, *stops[i].part) : stops[i].element->bounds();
         if (!first) first = i;
         last = i;
-        if (forward && !pick && box.top() >= view.top()) pick = i;
-        if (!forward && box.bottom() <= view.bottom()) pick = i;
+        // By place, not order: a long mail builds some far blocks ahead of time.
+        if (forward && box.top() >= view.top() && (!pick || box.top() < best)) pick = i, best = box.top();
+        if (!forward && box.bottom() <= view.bottom() && (!pick || box.bottom() > best)) pick = i, best = box.bottom();
     }
     if (!first) return {};
     if (pick) return stops[*pick];

@@ -130,7 +130,9 @@ bool Window::scroll_near_focus_by_key(const KeyDownEvent& event) {
     if (!key) return false;
     Element* focused = focused_element();
     if (focused && is_text_input(*focused)) return false;
-    Element* scroller = focused ? scroller_inside(*focused, key->axis) : nullptr;
+    // A control focused as a whole (a list's column) scrolls what it holds;
+    // a view's own focus is no such control: the pointer picks then.
+    Element* scroller = focused && is_focus_stop(*focused) ? scroller_inside(*focused, key->axis) : nullptr;
     if (!scroller) {
         const auto under = hit_path(mouse_position_);
         Element* layer = top_layer();
@@ -141,7 +143,6 @@ bool Window::scroll_near_focus_by_key(const KeyDownEvent& event) {
     }
     if (!scroller) return false;
     scroll_one_step(*scroller, *key);
-    if (focused && is_inside(focused, scroller)) key_scrolled_ = scroller->global_id();
     notify();
     return true;
 }

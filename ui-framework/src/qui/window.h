@@ -312,12 +312,12 @@ private:
     bool open_context_menu_by_key(const KeyDownEvent& event);
     // After a frame is built: brings the keyboard's focus into view.
     bool reveal_focus();
-    // After a frame is built: a focus no longer drawn, or scrolled out of
-    // view by keys, goes to what is drawn (focus_keeping.cpp).
+    // After a frame is built: a focus no longer drawn goes to what is drawn;
+    // one keys scrolled out of view, to the container they scrolled (focus_keeping.cpp).
     void keep_focus_drawn();
-    // Focuses a drawn stop inside `place`; after keys scrolled it, only one in
-    // view, else `place` itself. False when there is none to take.
-    bool hand_focus_within(Element& place, bool scrolled_away);
+    // Focuses a drawn stop inside `place` (an earlier focus there, else the
+    // first in view); false when there is none.
+    bool hand_focus_within(Element& place);
     void remember_focus_trail();
     // Before a key acts on the focused element: it comes into view.
     void reveal_focus_if_hidden();

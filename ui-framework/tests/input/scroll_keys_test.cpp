@@ -43,7 +43,7 @@ protected:
 // buttons down it) and a message column whose rows scroll inside it.
 struct Page {
     ScrollHandle body, rows;
-    FocusHandle field;
+    FocusHandle field, own;
     std::shared_ptr<std::vector<InlinePart>> links = std::make_shared<std::vector<InlinePart>>(
         std::vector<InlinePart>{{"link", AccessibleRole::Link, 5, 9, [](Window&) {}, {}}});
 
@@ -62,7 +62,7 @@ struct Page {
         for (int i = 0; i < 4; ++i) std::move(mail).child(div().id("b" + std::to_string(i)).w(60).h(20).flex_shrink_0().on_click(nothing));
         std::move(mail).child(div().h(600).flex_shrink_0());
         Div list = div().id("rows").flex_col().h(60).overflow_y_scroll().track_scroll(rows).child(div().h(400).flex_shrink_0());
-        return into_element(div().size_full().flex_col().key_context("App")
+        return into_element(div().size_full().flex_col().key_context("App").track_focus(own)
                                 .child(div().id("top").w(60).h(20).on_click(nothing))
                                 .child(std::move(mail))
                                 .child(div().id("column").flex_col().w(300).h(60).focusable().key_context("List")
@@ -91,31 +91,35 @@ TEST_F(ScrollKeys, TheKeysScrollTheMailAroundTheFocusedLink) {
     EXPECT_EQ(next, 0) << "Down in the mail reached the page's binding";
 }
 
-TEST_F(ScrollKeys, WhatTheKeysScrollAwayHandsTheFocusToAStopInView) {
+TEST_F(ScrollKeys, AFocusTheKeysScrollAwayStaysWithTheMailAndTabGoesOnFromItsView) {
     Page page;
     TestWindow t(view_of([&](Window&) { return page.render(); }), QSize(400, 400));
     t.press("tab");
     t.press("tab");
     t.press("pagedown");
-    EXPECT_EQ(focused_id(t), "body") << "with no stop in view the mail keeps the keys";
-    EXPECT_FALSE(t.window().focus_ring());
+    EXPECT_EQ(focused_id(t), "body");
+    EXPECT_FALSE(t.window().focus_ring()) << "the mail is no stop of its own here";
     t.press("pagedown");
     t.press("pagedown");
     EXPECT_DOUBLE_EQ(page.body.offset().y(), 270);
     t.press("tab");
     EXPECT_EQ(focused_id(t), "b0") << "Tab goes on from what the mail shows, not from its top";
     t.press("pagedown");
-    EXPECT_DOUBLE_EQ(page.body.offset().y(), 360) << "the new focus did not scroll the mail back";
-    EXPECT_TRUE(focused_id(t) == "b2" || focused_id(t) == "b3") << focused_id(t);
-    t.press("end");
+    EXPECT_DOUBLE_EQ(page.body.offset().y(), 360);
     EXPECT_EQ(focused_id(t), "body");
+    t.press("space");
+    EXPECT_DOUBLE_EQ(page.body.offset().y(), 450) << "Space pages on rather than pressing a control in view";
+    t.press("shift-tab");
+    EXPECT_EQ(focused_id(t), "b3") << "the last stop above the view's bottom";
+    t.press("end");
     t.press("tab");
     EXPECT_EQ(focused_id(t), "column") << "past the mail's last stop";
     t.press("shift-tab");
     ASSERT_EQ(focused_id(t), "b3");
     t.press("home");
     EXPECT_DOUBLE_EQ(page.body.offset().y(), 0);
-    EXPECT_EQ(t.window().focused_part(), &(*page.links)[0]) << "the first stop wholly in view";
+    t.press("tab");
+    EXPECT_EQ(t.window().focused_part(), &(*page.links)[0]) << "the first stop in view";
 }
 
 TEST_F(ScrollKeys, AFocusWhoseBlockIsNoLongerBuiltStaysWithTheMail) {
@@ -142,6 +146,13 @@ TEST_F(ScrollKeys, BindingsInsideAndContainersInsideTheFocusOrUnderThePointer) {
     EXPECT_EQ(next, 1);
     t.press("pagedown");
     EXPECT_DOUBLE_EQ(page.rows.offset().y(), 54);
+
+    // The page's own focus is no control: the container under the pointer scrolls, not the first inside.
+    t.window().focus(page.own);
+    t.move_to(t.centre_of("rows"));
+    t.press("pagedown");
+    EXPECT_DOUBLE_EQ(page.rows.offset().y(), 108);
+    EXPECT_DOUBLE_EQ(page.body.offset().y(), 0);
 
     // Nothing focused: what is under the pointer scrolls.
     t.window().blur();
