@@ -26,6 +26,7 @@
 #include "ui/motion.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quillery {
 
@@ -155,6 +156,13 @@ qui::AnyElement MailApp::render(qui::Window& win) {
     if (menu_bar) menu_bar->colors = menu_bar_colors(theme);
     qui::Div page = qui::div().flex().flex_1().min_w(0).h_full().child(render_page(self, win));
     const std::string key = "section-" + page_animation_key(section);
+    // The menu bar, while shown, takes the title strip the search field sits in.
+    std::optional<TopSearch> search;
+    if (!menu_bar || !menu_bar->is_shown()) search = render_top_search(*this, palette, palette_input, win);
+    // The title strip's controls come first in the tree, so first in the Tab
+    // order; lifted, they still paint above the page.
+    if (search) std::move(root).child(qui::lifted(std::move(search->field), layers::kTitleStrip));
+    std::move(root).child(qui::lifted(window_controls(win), layers::kWindowControls));
     std::move(root).child(sidebar_column(self, sidebar_width, win))
         .child(qui::div()
                    .id("main-column")
@@ -168,14 +176,12 @@ qui::AnyElement MailApp::render(qui::Window& win) {
         .child(sidebar_title_strip(sidebar_width))
         .child(render_resize_handle(*self, mailbox, Pane::Sidebar, sidebar_width));
     listen_for_pane_drag(*self, mailbox, root, Pane::Sidebar);
-    // The menu bar, while shown, takes the title strip the search field sits in.
-    if (!menu_bar || !menu_bar->is_shown()) std::move(root).child(render_top_search(*this, palette, palette_input, win));
+    if (search) std::move(root).child(std::move(search->band));
     if (sheet) std::move(root).child(qui::lifted(render_sheet_host(self, *sheet, win), layers::kSheet));
     if (palette.open) std::move(root).child(qui::lifted(render_palette(*this, palette, palette_input, search_input, win), layers::kPalette));
     if (auto undo_bar = render_undo_send_toast(*self, outbox, toast.has_value(), win))
         std::move(root).child(qui::lifted(std::move(undo_bar), layers::kToast));
     if (toast) std::move(root).child(qui::lifted(toast_layer(self, *toast, sidebar_width, win), layers::kToast));
-    std::move(root).child(qui::lifted(window_controls(win), layers::kWindowControls));
     return qui::into_element(std::move(root));
 }
 

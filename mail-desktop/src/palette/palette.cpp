@@ -126,6 +126,11 @@ void move_palette_selection(PaletteState& palette, Shell& shell, const TextInput
 void activate_palette_entry(PaletteState& palette, Shell& shell, const TextInputHandle& search_input,
                             const PaletteEntry& entry) {
     close_palette(palette, shell);
+    // The palette opens over a sheet or dialog; what goes to another page
+    // closes those first, so nothing is confirmed on a page no longer shown.
+    // A new message opens a window of its own and leaves them.
+    if (qui::Window* window = shell.main_window(); window && !std::holds_alternative<NewMessage>(entry))
+        window->dismiss_open_layers();
     if (const auto* found = std::get_if<MessageResult>(&entry)) {
         shell.reveal_message(Section::with_id(Section::Kind::Folder, found->message.folderId), found->message.id);
     } else if (const auto* all = std::get_if<ShowAllResults>(&entry)) {

@@ -36,8 +36,8 @@ double top_search_left(const Shell& shell, double sidebar_width, double list_wid
     return s + std::max((window_width - s - 300) * 0.5, 16.0);
 }
 
-qui::AnyElement render_top_search(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
-                                  qui::Window& window) {
+TopSearch render_top_search(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
+                            qui::Window& window) {
     const Theme& theme = current_theme();
     const Preferences& preferences = shell.user_preferences();
     const double left = top_search_left(shell, preferences.sidebar_width, preferences.list_width, window.size().width());
@@ -51,7 +51,7 @@ qui::AnyElement render_top_search(Shell& shell, PaletteState& palette, const Tex
                          .id("top-search")
                          .absolute()
                          .top(kFieldTop)
-                         .left(left - backdrop_left)
+                         .left(left)
                          .w(std::min(kFieldWidth, window.size().width() - kCaptionArea - left))
                          .h(kFieldHeight)
                          .flex()
@@ -82,14 +82,14 @@ qui::AnyElement render_top_search(Shell& shell, PaletteState& palette, const Tex
     // Content scrolled up passes under a band of the page's own colour, not
     // under the field alone. The band takes no presses: the title strip under
     // it still moves the window.
-    return qui::into_element(qui::div()
-                                 .absolute()
-                                 .top(0)
-                                 .left(backdrop_left)
-                                 .right(0)
-                                 .h(kFieldTop + kFieldHeight + kFieldTop)
-                                 .bg(over_list ? theme.surface : theme.background)
-                                 .child(std::move(field)));
+    qui::Div band = qui::div()
+                        .absolute()
+                        .top(0)
+                        .left(backdrop_left)
+                        .right(0)
+                        .h(kFieldTop + kFieldHeight + kFieldTop)
+                        .bg(over_list ? theme.surface : theme.background);
+    return {qui::into_element(std::move(field)), qui::into_element(std::move(band))};
 }
 
 }  // namespace quillery

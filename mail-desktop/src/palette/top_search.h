@@ -16,7 +16,15 @@ struct PaletteState;
 // The field's left edge for a sidebar width, list width and window width.
 double top_search_left(const Shell& shell, double sidebar_width, double list_width, double window_width);
 
-qui::AnyElement render_top_search(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
-                                  qui::Window& window);
+// The field, placed in the window, and the band of the page's colour that
+// content scrolled up passes under; the window puts the field first in its
+// Tab order, above the band.
+struct TopSearch {
+    qui::AnyElement field;
+    qui::AnyElement band;
+};
+
+TopSearch render_top_search(Shell& shell, PaletteState& palette, const TextInputHandle& palette_input,
+                            qui::Window& window);
 
 }  // namespace quillery

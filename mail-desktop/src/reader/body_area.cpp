@@ -59,10 +59,11 @@ qui::AnyElement remote_images_banner(Shell& shell, ReaderPaneState& reader) {
             .child(qui::div().w_full().h(1).flex_shrink_0().bg(theme.border)));
 }
 
-qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body) {
+qui::AnyElement body_container(const MailMessage& message, const QString& subject, qui::AnyElement body) {
     // A column stretches the document to the pane's width (a row would lay it out at its content width,
     // cutting it off in a narrow pane); it keeps its full height and the container scrolls.
     body->style().flex_shrink = 0;
+    // A stop of its own, so that the keyboard reaches and scrolls a mail with no link in it.
     return qui::into_element(qui::div()
                                  .id("message-body-" + message.id)
                                  .flex()
@@ -70,6 +71,10 @@ qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body)
                                  .flex_1()
                                  .min_h(0)
                                  .overflow_y_scroll()
+                                 .focusable()
+                                 .focus_ring_inset()
+                                 .role(qui::AccessibleRole::Group)
+                                 .accessible_name(subject)
                                  .child(std::move(body)));
 }
 

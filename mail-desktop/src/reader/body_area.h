@@ -30,6 +30,7 @@ BodyArea render_body_area(Shell& shell, ReaderPaneState& reader, const MailMessa
 bool remote_images_allowed(const Shell& shell, const ReaderPaneState& reader);
 
 qui::AnyElement remote_images_banner(Shell& shell, ReaderPaneState& reader);
-qui::AnyElement body_container(const MailMessage& message, qui::AnyElement body);
+// The mail's own scrolling area, named for a screen reader by the subject.
+qui::AnyElement body_container(const MailMessage& message, const QString& subject, qui::AnyElement body);
 
 }  // namespace quillery

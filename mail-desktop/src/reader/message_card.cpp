@@ -92,10 +92,14 @@ std::string header_read_out(const MailMessage& message, const std::string& subje
     return out + ", " + reader_date_label(message.date);
 }
 
+std::string shown_subject(const MailMessage& message) {
+    return unicode::is_blank(message.subject) ? tr("(nessun oggetto)") : message.subject;
+}
+
 qui::Div header(const Shell& shell, const ReaderPaneState& reader, const MailMessage& message,
                 qui::AnyElement label_chips) {
     const Theme& theme = current_theme();
-    const std::string subject = unicode::is_blank(message.subject) ? tr("(nessun oggetto)") : message.subject;
+    const std::string subject = shown_subject(message);
     qui::Div column = qui::div()
                           .id("reader-header")
                           .role(qui::AccessibleRole::StaticText)
@@ -144,7 +148,8 @@ qui::AnyElement render_message_card(Shell& shell, ReaderPaneState& reader, const
     if (qui::AnyElement list = render_attachment_list(shell, reader, message, window)) std::move(card_element).child(std::move(list));
     std::move(card_element).child(qui::div().w_full().h(1).flex_shrink_0().bg(theme.border));
     if (body.banner) std::move(card_element).child(remote_images_banner(shell, reader));
-    return qui::into_element(std::move(card_element).child(body_container(message, std::move(body.element))));
+    return qui::into_element(
+        std::move(card_element).child(body_container(message, q(shown_subject(message)), std::move(body.element))));
 }
 
 }  // namespace quillery

@@ -6,6 +6,9 @@
 
 namespace quillery::layers {
 
+// The title strip's search field over the page: first in the tree, it lies
+// under the pop-ups of the same rank that the content opens.
+inline constexpr int kTitleStrip = 1;
 inline constexpr int kSheet = 20;
 inline constexpr int kPalette = 21;
 inline constexpr int kToast = 22;

@@ -1,7 +1,8 @@
 // The main window with the keyboard alone: an open confirmation or sheet
 // holds the keys (shortcuts do not change the view behind it, Escape closes
-// it and only it, Tab stays inside), and Tab walks a settings page's
-// controls, each showing the focus ring, with Space pressing a switch.
+// it and only it, Tab stays inside, a palette command that leaves the page
+// closes it first), and Tab walks a settings page's controls, each showing
+// the focus ring, with Space pressing a switch.
 #include "demo_input.h"
 #include "mailbox/mailbox_state.h"
 #include "qui/window.h"
@@ -47,23 +48,34 @@ std::vector<std::string> tab_round(qui::testing::PlatformInput& input, qui::Wind
     return met;
 }
 
+// Moves the first message to the Trash and selects it there.
+void select_a_message_in_the_trash(DemoProgram& program, qui::testing::PlatformInput& input) {
+    input.click("message-row-0");
+    input.key("delete");
+    program.app().navigate(Section::mailbox(MailboxScope::unified(FolderRole::trash)));
+    program.settle();
+    input.click("message-row-0");
+    ASSERT_FALSE(program.app().mailbox.selection.selected_ids.empty());
+}
+
+// Delete on a message in the Trash asks before deleting it for good.
+void ask_to_delete_for_good(DemoProgram& program, qui::testing::PlatformInput& input) {
+    MailApp& app = program.app();
+    input.key("delete");
+    ASSERT_TRUE(app.sheet && app.sheet->kind == SheetKind::Kind::Confirm);
+    EXPECT_EQ(app.sheet->confirm.tag, ConfirmKindTag::EmptyTrash);
+    ASSERT_TRUE(program.has(program.main(), "confirm-ok"));
+}
+
 TEST(Keyboard, AConfirmationHoldsTheKeysUntilEscapeClosesItAlone) {
     DemoProgram program("inbox", "it");
     ASSERT_TRUE(program.opened());
     MailApp& app = program.app();
     auto input = input_of(program, program.main());
-    input.click("message-row-0");
-    input.key("delete");
-    app.navigate(Section::mailbox(MailboxScope::unified(FolderRole::trash)));
-    program.settle();
-    input.click("message-row-0");
+    ASSERT_NO_FATAL_FAILURE(select_a_message_in_the_trash(program, input));
     const auto focus_before = program.main().focused();
     const auto selected = app.mailbox.selection.selected_ids;
-    ASSERT_FALSE(selected.empty());
-    input.key("delete");
-    ASSERT_TRUE(app.sheet && app.sheet->kind == SheetKind::Kind::Confirm);
-    EXPECT_EQ(app.sheet->confirm.tag, ConfirmKindTag::EmptyTrash);
-    ASSERT_TRUE(program.has(program.main(), "confirm-ok"));
+    ASSERT_NO_FATAL_FAILURE(ask_to_delete_for_good(program, input));
 
     const Section trash = app.section;
     for (const char* shortcut : {"ctrl-1", "ctrl-2", "ctrl-4", "ctrl-shift-u", "delete"}) input.key(shortcut);
@@ -79,6 +91,40 @@ TEST(Keyboard, AConfirmationHoldsTheKeysUntilEscapeClosesItAlone) {
     EXPECT_EQ(app.mailbox.selection.selected_ids, selected);
     ASSERT_TRUE(program.main().focused() && focus_before);
     EXPECT_EQ(*program.main().focused(), *focus_before) << "the focus is back where it was";
+}
+
+TEST(Keyboard, APaletteCommandThatLeavesThePageClosesTheConfirmationUnderIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        bool leaves_page;
+    };
+    const Case cases[] = {
+        {"Home, the second command", {"down", "enter"}, true},
+        {"the settings, up from the first command", {"up", "enter"}, true},
+        {"a new message, in a window of its own", {"enter"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoProgram program("inbox", "en");
+        ASSERT_TRUE(program.opened());
+        MailApp& app = program.app();
+        auto input = input_of(program, program.main());
+        ASSERT_NO_FATAL_FAILURE(select_a_message_in_the_trash(program, input));
+        ASSERT_NO_FATAL_FAILURE(ask_to_delete_for_good(program, input));
+        const std::string trashed = *app.mailbox.selection.selected_ids.begin();
+        const Section trash = app.section;
+        input.key("ctrl-k");
+        ASSERT_TRUE(app.palette.open) << "the palette opens over the confirmation";
+        ASSERT_TRUE(app.sheet);
+        for (const std::string& key : c.keys) input.key(key);
+        EXPECT_FALSE(app.palette.open);
+        EXPECT_EQ(!(app.section == trash), c.leaves_page);
+        EXPECT_EQ(!app.sheet, c.leaves_page) << "no confirmation stays over a page it does not belong to";
+        // Enter on what is left confirms nothing the user cannot see.
+        if (c.leaves_page) input.key("enter");
+        EXPECT_TRUE(app.store.message_by_id(trashed).value().has_value());
+    }
 }
 
 TEST(Keyboard, EscapeInASheetsFieldClosesTheSheetAndThePaletteOverItAlone) {
