@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/page_blocks.h"
 #include "ui/shortcut_label.h"
+#include "ui/window_controls.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ namespace quillery {
 
 namespace {
 
-constexpr double kFieldTop = 10, kFieldHeight = 32, kFieldWidth = 300;
+constexpr double kFieldTop = 10, kFieldHeight = kTopBandHeight - 2 * kFieldTop, kFieldWidth = 300;
 // Between the message list and the field.
 constexpr double kListGap = 16;
 // The window's top right corner, where the caption buttons sit (the title
@@ -87,7 +88,7 @@ TopSearch render_top_search(Shell& shell, PaletteState& palette, const TextInput
                         .top(0)
                         .left(backdrop_left)
                         .right(0)
-                        .h(kFieldTop + kFieldHeight + kFieldTop)
+                        .h(kTopBandHeight)
                         .bg(over_list ? theme.surface : theme.background);
     return {qui::into_element(std::move(field)), qui::into_element(std::move(band))};
 }

@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 #include "ui/icon_tile.h"
 #include "ui/button.h"
+#include "ui/window_controls.h"
 
 namespace quillery {
 
@@ -33,6 +34,7 @@ PageScaffold page_scaffold(std::string id, double max_width) {
             .min_w(0)
             .size_full()
             .overflow_y_scroll()
+            .scroll_padding_top(kTopBandHeight)
             .bg(theme.background),
         qui::div().flex().flex_col().w_full().max_w(max_width).pt(56).pr(32).pb(48).pl(32),
     };

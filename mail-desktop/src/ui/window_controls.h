@@ -11,6 +11,9 @@
 namespace quillery {
 
 inline constexpr double kCaptionButtonHeight = 30;
+// How far down a page the band behind the top search field reaches: what
+// scrolls under it is hidden, so the keyboard brings nothing into view there.
+inline constexpr double kTopBandHeight = 52;
 
 enum class WindowControl : std::uint8_t { Close = 1, Maximize = 2, Minimize = 3 };
 
