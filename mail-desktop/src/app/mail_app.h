@@ -254,7 +254,6 @@ public:
     const ShellExecutor& shell_executor() const override { return executor; }
     const DesktopHooks& desktop_hooks() const override { return hooks; }
     qui::Window* main_window() const override { return window; }
-    qui::FocusHandle& root_focus() override { return focus; }
     const SnapshotData& snapshot() const override { return *this; }
     SnapshotData& snapshot() override { return *this; }
     std::uint64_t snapshot_revision() const override { return data_revision; }

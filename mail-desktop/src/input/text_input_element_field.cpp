@@ -5,6 +5,7 @@
 #include "input/text_input_context_menu.h"
 #include "input/text_input_element.h"
 #include "input/text_input_element_pointer.h"
+#include "input/text_input_ime.h"
 #include "qui/div.h"
 #include "qui/window.h"
 
@@ -40,6 +41,9 @@ qui::AnyElement text_input_field(const std::shared_ptr<TextInput>& input, qui::W
     }
 
     std::move(container)
+        // Painting the input hands it the typing; until the frame that draws the
+        // new focus is painted, what is typed right after Tab would be lost.
+        .on_focus([input](qui::Window& w) { register_text_input_ime(w, input, input->last_bounds.value_or(QRectF())); })
         .on_mouse_down(qui::MouseButton::Left,
                        [input](const qui::MouseDownEvent& event, qui::Window& w) { text_input_pointer_down(*input, event, w); })
         .on_mouse_down(qui::MouseButton::Right,

@@ -106,7 +106,10 @@ void close_palette(PaletteState& palette, Shell& shell) {
     if (!palette.open) return;  // Escape closes it from the input and again as the layer's
     palette.open = false;
     palette.message_cache.reset();
-    if (qui::Window* window = shell.main_window()) window->focus(shell.root_focus());
+    // The focus is left in the closing palette: the window gives it back to
+    // what opened it (else to a stop of the page), with its ring for a
+    // keyboard user. Moving it here would keep it on the window's root,
+    // where no ring shows and Tab starts over.
     shell.redraw();
 }
 

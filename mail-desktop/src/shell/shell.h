@@ -62,7 +62,6 @@ public:
     virtual const DesktopHooks& desktop_hooks() const = 0;
     // The main window once it shows the shell; null before.
     virtual qui::Window* main_window() const = 0;
-    virtual qui::FocusHandle& root_focus() = 0;
     virtual const SnapshotData& snapshot() const = 0;
     // Written by the views that edit a snapshot field themselves (the agent
     // policy, the accounts, the saved filters), so the change shows before

@@ -139,7 +139,10 @@ qui::AnyElement account_row(const NavContext& nav, const Account& account, bool 
                        .pl(8)
                        .text_color(theme.text)
                        .tooltip(tooltip_for(q(account.lastError.value_or(account.email))))
+                       // Named, so that the chevron inside keeps its place (and
+                       // the focus) when the row's hover or selection layer comes or goes.
                        .child(qui::div()
+                                  .id("account-lead-" + account.id)
                                   .relative()
                                   .flex()
                                   .flex_row()

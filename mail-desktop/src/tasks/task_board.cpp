@@ -242,10 +242,10 @@ qui::AnyElement card_menu(Shell& shell, TaskEditor& editor, qui::Window& window)
             s.redraw();
         });
     };
+    // Escape closes it, and so does a key that would close the window under it (Ctrl+W).
     std::move(panel)
-        .layer({})
-        .on_mouse_down_out([close_menu](const qui::MouseDownEvent&, qui::Window&) { close_menu(); })
-        .on_key("escape", [close_menu](qui::Window&) { close_menu(); });
+        .layer({.dismiss = [close_menu](qui::Window&) { close_menu(); }})
+        .on_mouse_down_out([close_menu](const qui::MouseDownEvent&, qui::Window&) { close_menu(); });
     qui::Deferred layer =
         qui::deferred(qui::anchored().position(anchor->position).snap_to_window_with_margin(8).child(std::move(panel)))
             .with_priority(2);

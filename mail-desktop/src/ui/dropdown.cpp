@@ -98,14 +98,14 @@ qui::AnyElement Dropdown::render(qui::Window& window) {
                          .max_h(panel_height(id, window))
                          .track_focus(state->focus_handle)
                          .track_scroll(state->panel_scroll)
-                         .layer({})
+                         // Escape closes it, and so does a key that would close the window under it (Ctrl+W).
+                         .layer({.dismiss = [state](qui::Window&) { close_dropdown(*state); }})
                          .on_mouse_down_out([state, trigger_id = id + "-trigger"](const qui::MouseDownEvent& event,
                                                                                   qui::Window& w) {
                              // The trigger's own click closes it; closing here too would reopen it.
                              const auto trigger_bounds = w.bounds_of(trigger_id);
                              if (!trigger_bounds || !trigger_bounds->contains(event.position)) close_dropdown(*state);
                          })
-                         .on_key("escape", [state](qui::Window&) { close_dropdown(*state); })
                          .children(std::move(rows));
     const double slide = open_upward ? kPanelSlide : -kPanelSlide;
     panel = qui::with_animation<qui::Div>(std::move(panel), id + "-panel",

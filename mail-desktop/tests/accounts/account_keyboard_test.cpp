@@ -111,5 +111,24 @@ TEST(AccountSheetKeyboard, SpaceAndEnterPressTheControlTabReached) {
     }
 }
 
+// In a window too short for the edit sheet, Tab reaches "Nuova password"
+// below the sheet's view: the field scrolls into view and takes the typing.
+TEST(AccountSheetKeyboard, AFieldTabReachesBelowTheViewComesIntoViewAndTakesTheTyping) {
+    AccountWindow w;
+    w.window.window().resize(QSize(1080, 470));
+    w.open(SheetKind::with_id(SheetKind::Kind::EditAccount, "a1"));
+    const QRectF sheet = *w.window.bounds("sheet");
+    ASSERT_GT(w.window.bounds("edit-password")->top(), sheet.bottom()) << "the password lies below the sheet's view";
+    w.reach("edit-password-input");
+    w.window.render();  // the focused input takes typing once painted
+    w.input().type("nuova-segreta");
+    EXPECT_EQ(w.form().edit_password_input->text(), "nuova-segreta");
+    const qui::Element* field = w.window.window().find_element("edit-password-input");
+    ASSERT_TRUE(field);
+    const QRectF view = *w.window.bounds("sheet");
+    EXPECT_GE(field->bounds().top(), view.top());
+    EXPECT_LE(field->bounds().bottom(), view.bottom()) << "what is typed shows";
+}
+
 }  // namespace
 }  // namespace quillery::test

@@ -1,8 +1,10 @@
 #include "sidebar/mail_nav.h"
 #include "sidebar/nav_row.h"
 
+#include "focus_walk.h"
 #include "input/text_input.h"
 #include "mailbox/mailbox_state.h"
+#include "qui/platform_input.h"
 #include "sidebar_fixture.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,58 @@ TEST(MailNav, TheNewFilterRowStoresAFilterAndShowsIt) {
     ASSERT_EQ(w.app().saved_filters.size(), 2u);
     EXPECT_EQ(w.app().saved_filters.back().name, "Nuovo filtro");
     EXPECT_EQ(w.app().section.kind, Section::Kind::Filter);
+}
+
+// The arrows walk the rows through an account's "Show folders" chevron, a
+// stop of its own inside the account's row: Down goes on past it, Up reaches
+// the account's row, and the ring follows each stop.
+TEST(MailNav, TheArrowsWalkPastAnAccountsChevronBothWays) {
+    SidebarWindow w;
+    qui::testing::PlatformInput input(w.window.window(), [&w] {
+        w.harness.settle();
+        w.window.draw();
+    });
+    auto at = [&w] { return focused_element_id(w.window.window()); };
+    auto ring = [&w] {
+        const auto& r = w.window.window().focus_ring();
+        return r ? r->element_id : std::string("(no ring)");
+    };
+    for (int i = 0; i < 40 && at().rfind("nav-", 0) != 0; ++i) input.key("tab");
+    ASSERT_EQ(at().rfind("nav-", 0), 0u) << "Tab reached the sidebar's rows";
+    for (int i = 0; i < 30 && at() != "account-a1"; ++i) input.key("down");
+    ASSERT_EQ(at(), "account-a1");
+
+    const std::vector<std::string> down{"account-chevron-a1", "account-a2", "account-chevron-a2", "nav-add-account"};
+    for (const std::string& id : down) {
+        input.key("down");
+        EXPECT_EQ(at(), id);
+        EXPECT_EQ(ring(), id);
+    }
+    const std::vector<std::string> up{"account-chevron-a2", "account-a2", "account-chevron-a1", "account-a1", "nav-new-label"};
+    for (const std::string& id : up) {
+        input.key("up");
+        EXPECT_EQ(at(), id);
+        EXPECT_EQ(ring(), id);
+    }
+
+    // Shown, the account's folders follow its chevron.
+    input.key("down");
+    input.key("down");
+    ASSERT_EQ(at(), "account-chevron-a1");
+    input.key("enter");
+    ASSERT_TRUE(w.app().expanded_accounts.contains("a1"));
+    EXPECT_EQ(w.app().section, Section::with_id(Section::Kind::Account, "a1")) << "as a click, it shows the account";
+    EXPECT_EQ(at(), "account-chevron-a1") << "the focus stays on the chevron the row now draws selected";
+    EXPECT_EQ(ring(), "account-chevron-a1");
+    input.key("down");
+    EXPECT_EQ(at(), "nav-folder-a1|INBOX");
+    input.key("up");
+    EXPECT_EQ(at(), "account-chevron-a1");
+    // The pointer over the row (its hover layer) leaves the focus where it is.
+    input.move(w.window.bounds("account-a1")->center());
+    EXPECT_EQ(at(), "account-chevron-a1");
+    input.key("up");
+    EXPECT_EQ(at(), "account-a1");
 }
 
 }  // namespace

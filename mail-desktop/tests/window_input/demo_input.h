@@ -25,6 +25,21 @@ inline qui::testing::PlatformInput input_with_frames(DemoProgram& program, qui::
     });
 }
 
+// The same, with the window painted after each gesture as on screen: a
+// focused text input takes typing only once painted.
+inline qui::testing::PlatformInput typing_input_of(DemoProgram& program, qui::Window& window) {
+    return qui::testing::PlatformInput(window, [&program, &window] {
+        program.settle();
+        window.render_image();
+    });
+}
+
+// The id of the element the last frame draws the focus ring on.
+inline std::string ring_of(const qui::Window& window) {
+    const auto& ring = window.focus_ring();
+    return ring ? ring->element_id : std::string("(no ring)");
+}
+
 // Whether the element is the one with the id or lies inside it.
 inline bool lies_inside(const qui::Element* element, const std::string& id) {
     for (const qui::Element* e = element; e; e = e->parent())
