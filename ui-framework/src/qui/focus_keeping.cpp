@@ -48,10 +48,11 @@ void Window::keep_focus_drawn() {
 }
 
 bool Window::hand_focus_within(Element& place) {
-    // A pointer user sees no focus: it goes, and Tab goes on from where it was.
+    // A pointer user sees no focus: it goes, and Tab goes on from where they
+    // last pressed, or from where it was.
     if (!focus_visible_) {
         blur();
-        tab_start_ = place.global_id();
+        if (tab_start_.empty()) tab_start_ = place.global_id();
         return true;
     }
     for (auto it = focus_history_.rbegin(); it != focus_history_.rend(); ++it)

@@ -179,7 +179,7 @@ TabStop stop_from_view(const std::vector<TabStop>& stops, const Element& contain
     std::optional<std::size_t> first, last, pick;
     double best = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
-        if (!is_inside(stops[i].element, &container)) continue;
+        if (stops[i].element == &container || !is_inside(stops[i].element, &container)) continue;
         const QRectF box = stops[i].part ? inline_part_bounds(*stops[i].element, *stops[i].part) : stops[i].element->bounds();
         if (!first) first = i;
         last = i;

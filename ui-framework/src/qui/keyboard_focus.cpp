@@ -120,20 +120,23 @@ void Window::move_focus(bool forward) {
     const auto is_current = [&](const TabStop& s) {
         return s.element == focused && (s.part ? s.part == focused_link : !focused_link);
     };
-    TabStop next;
-    if (auto at = std::find_if(stops.begin(), stops.end(), is_current); at != stops.end() && tab_start_.empty()) {
-        const auto i = static_cast<std::size_t>(at - stops.begin());
-        next = stops[(i + (forward ? 1 : stops.size() - 1)) % stops.size()];
-    } else {
+    const auto step_from_focus = [&]() -> TabStop {
+        if (auto at = std::find_if(stops.begin(), stops.end(), is_current); at != stops.end() && tab_start_.empty()) {
+            const auto i = static_cast<std::size_t>(at - stops.begin());
+            return stops[(i + (forward ? 1 : stops.size() - 1)) % stops.size()];
+        }
         // From where the user last pressed, or from the focus when it is no stop.
         Element* anchor = tab_start_.empty() ? nullptr : find_global(scope, tab_start_);
         if (!anchor && is_inside(focused, scope)) anchor = focused;
-        // A container the keys scrolled goes on from what it shows.
-        if (anchor == focused && focused && focused->interactivity_if_any()->scroll)
-            next = stop_from_view(stops, *focused, forward);
-        if (!next.element)
-            next = anchor ? stop_beside(*scope, stops, *anchor, forward) : forward ? stops.front() : stops.back();
-    }
+        return anchor ? stop_beside(*scope, stops, *anchor, forward) : forward ? stops.front() : stops.back();
+    };
+    // A container the focus rests on (keys scrolled it, say) goes on from what
+    // it shows; backwards, one that is a stop itself goes before it, as its
+    // insides come after it.
+    const bool from_view = focused && tab_start_.empty() && !focused_link && focused->interactivity_if_any()->scroll &&
+                           (forward || !is_focus_stop(*focused));
+    TabStop next = from_view ? stop_from_view(stops, *focused, forward) : TabStop{};
+    if (!next.element) next = step_from_focus();
     tab_start_.clear();
     if (next.part) return focus_by_keyboard(next.part->focus);
     if (Element* group = arrow_group_of(next.element, scope)) group_focus_[group->global_id()] = next.element->global_id();

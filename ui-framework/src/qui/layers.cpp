@@ -28,7 +28,11 @@ void Window::update_layers() {
         const bool lost = focused_ && !focused_element();
         const auto own = focused_ ? implicit_focus_ids_.find(focused_->id()) : implicit_focus_ids_.end();
         const bool on_layer = own != implicit_focus_ids_.end() && own->second == closed.global_id;
-        if ((lost || on_layer) && closed.restore && element_of_focus(closed.restore->id())) focus(*closed.restore);
+        Element* back = closed.restore ? element_of_focus(closed.restore->id()) : nullptr;
+        if (!(lost || on_layer) || !back) continue;
+        focus(*closed.restore);
+        // Opened from a view's own focus (at start, say), no control: the keyboard's goes to one there.
+        if (focus_visible_ && !is_focus_stop(*back)) hand_focus_within(*back);
     }
     std::erase_if(open_layers_, [&](const LayerRecord& r) { return in_frame(r.global_id) == frame_layers_.end(); });
     for (Element* layer : frame_layers_) {

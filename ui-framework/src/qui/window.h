@@ -310,6 +310,8 @@ private:
                             BindingOutcome outcome, bool continued);
     // Shift+F10 or the Menu key: the context menu of the focused element (context_menu_key.cpp).
     bool open_context_menu_by_key(const KeyDownEvent& event);
+    // Draws a frame a change is waiting for before a key or text is dispatched.
+    void draw_before_input();
     // After a frame is built: brings the keyboard's focus into view.
     bool reveal_focus();
     // After a frame is built: a focus no longer drawn goes to what is drawn;

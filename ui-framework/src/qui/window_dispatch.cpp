@@ -366,6 +366,7 @@ void Window::run_key_listeners(const std::vector<Element*>& elements, DispatchPh
 // overlays under it hear nothing, and Tab and Escape stay inside it.
 bool Window::dispatch_key_down(const KeyDownEvent& event) {
     if (key_observer && key_observer(event.keystroke, true)) return true;
+    draw_before_input();
     ++keys_dispatching_;
     const struct Done {
         int& depth;
@@ -402,7 +403,11 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
         run_key_listeners(idle, DispatchPhase::Bubble, event);
     }
     run_key_listeners({heard.rbegin(), heard.rend()}, DispatchPhase::Bubble, event);
-    if (propagation_stopped_) return true;
+    // A listener that took the key changed something: the next key sees it drawn.
+    if (propagation_stopped_) {
+        notify();
+        return true;
+    }
     if (!heard.empty() && (move_in_arrow_group(event, heard.back()) || press_focused(event, heard.back()))) return true;
     if (scroll_around_focus_by_key(event)) return true;
 
@@ -412,6 +417,12 @@ bool Window::dispatch_key_down(const KeyDownEvent& event) {
     if (outcome != BindingOutcome::None) return true;
     if (!layer_options) run_overlays(1, focus_layer);
     return propagation_stopped_ || scroll_near_focus_by_key(event);
+}
+
+void Window::draw_before_input() {
+    // Keys typed faster than frames come (a burst, a paste of keystrokes) act
+    // on what the last one left: a closed panel's field no longer takes them.
+    if (dirty_ && keys_dispatching_ == 0 && !in_draw_) draw();
 }
 
 void Window::dispatch_key_up(const Keystroke& keystroke) {
@@ -432,6 +443,7 @@ bool Window::is_action_available_at(const std::string& name, const std::optional
 }
 
 void Window::dispatch_text(const QString& text) {
+    draw_before_input();
     if (auto* handler = input_handler()) {
         reveal_focus_if_hidden();
         handler->replace_text_in_range(std::nullopt, text);

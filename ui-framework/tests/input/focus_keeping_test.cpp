@@ -117,6 +117,13 @@ TEST_F(FocusKeeping, AFieldThatIsNoLongerDrawnTakesNoKeysAndHandsTheFocusBack) {
     type(t, "zz");
     EXPECT_EQ(page.typed->text, "ab") << "the closed panel's field took what was typed";
     EXPECT_EQ(focused_id(t), "filter");
+    // Again, with the keys coming faster than frames.
+    t.press("enter");
+    ASSERT_EQ(focused_id(t), "name");
+    t.render();
+    t.window().dispatch_key_down({*Keystroke::parse("escape"), false});
+    t.window().dispatch_text("zz");
+    EXPECT_EQ(page.typed->text, "ab") << "keys ahead of the frame reached the closed field";
     ASSERT_TRUE(t.window().focus_ring());
     EXPECT_EQ(t.window().focus_ring()->element_id, "filter");
 
@@ -131,7 +138,7 @@ TEST_F(FocusKeeping, AFieldThatIsNoLongerDrawnTakesNoKeysAndHandsTheFocusBack) {
         EXPECT_EQ(focused_id(other), "sort");
     }
 
-    // By pointer: no focus is left to show, and Tab goes on from the toolbar.
+    // By pointer: no focus is left to show, and Tab goes on from the button pressed.
     t.click("filter");
     t.click("name");
     ASSERT_EQ(focused_id(t), "name");
@@ -140,7 +147,7 @@ TEST_F(FocusKeeping, AFieldThatIsNoLongerDrawnTakesNoKeysAndHandsTheFocusBack) {
     EXPECT_EQ(page.typed->text, "ab");
     EXPECT_EQ(t.window().focused(), std::nullopt);
     t.press("tab");
-    EXPECT_EQ(focused_id(t), "sort");
+    EXPECT_EQ(focused_id(t), "list");
 }
 
 TEST_F(FocusKeeping, AFocusedFieldOutOfViewComesIntoViewAndTakesTheKeys) {

@@ -49,6 +49,8 @@ struct Page {
 
     // As a long mail builds only what is near its view: the link's block goes once scrolled far.
     bool windowed = false;
+    // As a mail a reader lets the keyboard reach even without links.
+    bool body_is_stop = false;
 
     AnyElement render() {
         const bool built = !windowed || body.offset().y() < 200;
@@ -59,6 +61,7 @@ struct Page {
         Div mail = div().id("body").flex_col().w(300).h(100).overflow_y_scroll().track_scroll(body)
                        .child(std::move(doc))
                        .child(div().h(300).flex_shrink_0());
+        if (body_is_stop) std::move(mail).focusable();
         for (int i = 0; i < 4; ++i) std::move(mail).child(div().id("b" + std::to_string(i)).w(60).h(20).flex_shrink_0().on_click(nothing));
         std::move(mail).child(div().h(600).flex_shrink_0());
         Div list = div().id("rows").flex_col().h(60).overflow_y_scroll().track_scroll(rows).child(div().h(400).flex_shrink_0());
@@ -132,6 +135,22 @@ TEST_F(ScrollKeys, AFocusWhoseBlockIsNoLongerBuiltStaysWithTheMail) {
     t.press("end");
     EXPECT_DOUBLE_EQ(page.body.offset().y(), page.body.max_offset().y()) << "the mail was scrolled back to the link";
     EXPECT_EQ(focused_id(t), "body");
+}
+
+TEST_F(ScrollKeys, AMailThatIsAStopGoesOnFromWhatItShowsAndBackBeforeItself) {
+    Page page;
+    page.body_is_stop = true;
+    TestWindow t(view_of([&](Window&) { return page.render(); }), QSize(400, 400));
+    t.press("tab");
+    t.press("tab");
+    ASSERT_EQ(focused_id(t), "body");
+    for (const char* key : {"pagedown", "pagedown", "pagedown"}) t.press(key);
+    t.press("tab");
+    EXPECT_EQ(focused_id(t), "b0");
+    t.press("end");
+    ASSERT_EQ(focused_id(t), "body");
+    t.press("shift-tab");
+    EXPECT_EQ(focused_id(t), "top") << "its insides come after it";
 }
 
 TEST_F(ScrollKeys, BindingsInsideAndContainersInsideTheFocusOrUnderThePointer) {

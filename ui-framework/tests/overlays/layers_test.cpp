@@ -164,6 +164,22 @@ TEST_F(Layers, TheFocusEntersTheLayerWrapsInsideAndComesBack) {
     EXPECT_EQ(focused_id(t), "other");
 }
 
+TEST_F(Layers, ALayerOpenedFromThePagesOwnFocusLeavesTheKeyboardOnAControl) {
+    Page page;
+    TestWindow t(view_of([&](Window&) { return page.render(); }));
+    t.render();
+    // As a sheet the program opens at start, over the page's own focus.
+    t.window().focus_by_keyboard(page.page_focus);
+    page.sheet = true;
+    t.window().notify();
+    t.render();
+    ASSERT_EQ(focused_id(t), "sheet");
+    t.press("escape");
+    EXPECT_EQ(focused_id(t), "open");
+    ASSERT_TRUE(t.window().focus_ring());
+    EXPECT_EQ(t.window().focus_ring()->element_id, "open");
+}
+
 TEST_F(Layers, EscapeClosesOnlyTheTopmostLayer) {
     Page page;
     page.sheet = page.menu = true;
