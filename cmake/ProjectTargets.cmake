@@ -178,7 +178,9 @@ endfunction()
 # are what the fixture's own code uses.
 function(quillery_test_fixture name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} OBJECT ${ARG_SOURCES})
+  # Built for the programs that link it, so a build without window tests
+  # leaves out the fixtures only they use.
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   quillery_warnings(${name})
