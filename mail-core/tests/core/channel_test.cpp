@@ -17,9 +17,9 @@ TEST(Channel, SendersCopiedOnManyThreadsCloseTheChannelOnlyWhenAllAreGone) {
     constexpr int kCopies = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([sender = sender] {
+        threads.emplace_back([own = sender] {
             for (int i = 0; i < kCopies; ++i) {
-                Sender<int> copy = sender;
+                Sender<int> copy = own;
                 copy.send(1);
             }
         });

@@ -57,7 +57,7 @@ struct VariedStore {
         EXPECT_TRUE(store->upsert_folders(folders));
         std::vector<MailMessage> messages;
         for (int i = 0; i < count; ++i) {
-            const Folder& folder = folders[static_cast<std::size_t>((i * 7) % folders.size())];
+            const Folder& folder = folders[static_cast<std::size_t>(i * 7) % folders.size()];
             auto m = make_message(folder, i, "");
             write(m, i);
             m.date = testing::at("2024-01-01 00:00:00.000") + std::chrono::minutes(i % 10 == 0 && i > 0 ? i - 1 : i);
@@ -416,14 +416,14 @@ TEST_P(ShortWordSearch, EveryCallerGivesTheWholeMatch) {
     list.unreadOnly = true;
     // The ids an awaiting-reply list would hand over: every third message.
     std::vector<std::string> given_ids;
-    for (int i = 0; i < 1500; i += 3) given_ids.push_back(fmt::format("{}|{}", store.folders[(i * 7) % store.folders.size()].id, i));
+    for (int i = 0; i < 1500; i += 3) given_ids.push_back(fmt::format("{}|{}", store.folders[static_cast<std::size_t>(i * 7) % store.folders.size()].id, i));
     const std::set<std::string> given = id_set(given_ids);
     std::uint64_t checked = 0;
     for (std::size_t i = 0; i < short_words.size(); ++i) {
         const std::string& word = short_words[i];
         const std::string& other = short_words[(i + 5) % short_words.size()];
         for (const std::string& text : {word, "comune " + word, "l'" + word + " medio comune", word + " " + other}) {
-            for (std::uint64_t limit : {1, 7}) {
+            for (std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{7}}) {
                 SCOPED_TRACE(fmt::format("{} / {}", text, limit));
                 EXPECT_EQ(ids(store->find_messages(text, std::nullopt, limit)),
                           ordered_whole(*store, "", {}, prefix_expression(text), limit));

@@ -45,7 +45,7 @@ void with_zone(const char* zone, const std::function<void()>& body) {
 }
 
 UtcTime utc(int y, unsigned m, unsigned d, int h, int min, int s = 0) {
-    return UtcTime(date::sys_days(date::year(y) / m / d) + std::chrono::hours(h) + std::chrono::minutes(min) +
+    return UtcTime(date::sys_days(date::year(y) / date::month(m) / date::day(d)) + std::chrono::hours(h) + std::chrono::minutes(min) +
                    std::chrono::seconds(s));
 }
 

@@ -41,7 +41,7 @@ TEST(EmbeddedAssets, TableFollowsTheFolderOrder) {
         "samples/newsletter.html", "sf/archivebox.svg"};
     const auto all = listed("");
     ASSERT_EQ(all.size(), head.size() - 1 + 144);
-    EXPECT_EQ(std::vector(all.begin(), all.begin() + head.size()), head);
+    EXPECT_EQ(std::vector(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
     EXPECT_EQ(all.back(), "sf/xmark.svg");
 }
 

@@ -234,7 +234,7 @@ TEST(ReaderWindow, ABodyAsLongAsTheLoadingTextIsShownOnceFetched) {
     ASSERT_TRUE(text);
     const QString loading = text->content();
     ASSERT_EQ(loading, QString::fromUtf8("Caricamento del messaggio…"));
-    const std::string same_length(loading.toUtf8().size(), 'x');
+    const std::string same_length(static_cast<std::size_t>(loading.toUtf8().size()), 'x');
     ASSERT_TRUE(w.harness.store->save_message_body(id, same_length, std::nullopt, {}));
     w.app().shell.reload_data();
     w.settle();

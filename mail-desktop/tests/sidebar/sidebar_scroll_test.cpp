@@ -46,7 +46,7 @@ TEST_P(SidebarScroll, TheWheelBringsTheLastRowIntoViewAtEverySize) {
         for (const Mode& mode : modes) {
             for (const bool dark : {false, true}) {
                 SCOPED_TRACE(std::string(mode.name) + (dark ? " dark " : " light ") + std::to_string(size.height()));
-                SidebarWindow w(false, dark, [this](MailAppOptions& o) { o.preferences.language = GetParam(); }, size);
+                SidebarWindow w(false, dark, [](MailAppOptions& o) { o.preferences.language = GetParam(); }, size);
                 ASSERT_EQ(current_language(), GetParam());
                 w.app().expanded_accounts.insert("a1");
                 w.app().available_update = AvailableUpdate{"2.0", "", "https://esempio.it", std::nullopt};

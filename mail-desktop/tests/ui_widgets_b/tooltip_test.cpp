@@ -23,7 +23,7 @@ TEST(Tooltip, LongTextWrapsWithinTheBoxAndDarkColours) {
         expect_color(label.style().border_color, dark ? qui::white().alpha_mul(0.12f) : theme.ink.alpha_mul(0.12f));
         ASSERT_EQ(label.style().shadows.size(), 3u);
         const float alphas[] = {0.08f, 0.07f, 0.04f};
-        for (int i = 0; i < 3; ++i) expect_color(label.style().shadows[i].color, theme.ink.alpha_mul(alphas[i]));
+        for (std::size_t i = 0; i < 3; ++i) expect_color(label.style().shadows[i].color, theme.ink.alpha_mul(alphas[i]));
         EXPECT_EQ(label.style().shadows[2].offset_y, 26);
         EXPECT_EQ(label.style().text.font_size, 12);
     }

@@ -48,7 +48,7 @@ TEST(Executor, ResultsForDroppedViewsAreDiscarded) {
     auto [tx, rx] = unbounded_channel<int>();
     inbox = Entity<Inbox>();
     spawn(weak, [] { return 1; }, [&](Inbox&, int) { delivered = true; });
-    run_in_background([&finished, tx = std::move(tx)]() mutable { tx.send(1); });
+    run_in_background([sender = std::move(tx)]() mutable { sender.send(1); });
     rx.on_ui([&](int) { finished = true; });
     pump_until([&] { return finished; });
     QCoreApplication::processEvents();
@@ -90,8 +90,8 @@ TEST(Channels, UnboundedChannelFromANamedThreadToTheUi) {
     auto [tx, rx] = unbounded_channel<int>();
     std::vector<int> got;
     rx.on_ui([&](int v) { got.push_back(v); });
-    spawn_thread("qui-test-sender", [tx = std::move(tx)]() mutable {
-        for (int i = 0; i < 5; ++i) tx.send(i);
+    spawn_thread("qui-test-sender", [sender = std::move(tx)]() mutable {
+        for (int i = 0; i < 5; ++i) sender.send(i);
     });
     pump_until([&] { return got.size() == 5; });
     EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
